@@ -1,0 +1,20 @@
+// The verbs of transkit. Each takes the arguments after the verb and returns
+// the exit code: 0 success, 1 failure, 2 usage error.
+#ifndef COMMANDS_H
+#define COMMANDS_H
+
+#include <string>
+#include <vector>
+
+using Arguments = std::vector<std::string>;
+
+int RunList(const Arguments& arguments);
+int RunIdentify(const Arguments& arguments);
+int RunTranslate(const Arguments& arguments);
+
+// Prints "transkit: message" to standard error and returns the exit code.
+int Fail(const std::string& message, int exitCode = 1);
+// Prints the usage line and returns 2.
+int Usage(const char* usage, const std::string& problem = "");
+
+#endif

@@ -1,0 +1,64 @@
+#include "HostStreams.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "File.h"
+#include "StatusName.h"
+
+std::unique_ptr<BPositionIO> OpenInput(const std::string& path, std::string* error)
+{
+	if (path == "-") {
+		auto memory = std::make_unique<BMallocIO>();
+		char buffer[65536];
+		for (;;) {
+			ssize_t count = read(STDIN_FILENO, buffer, sizeof(buffer));
+			if (count < 0) {
+				*error = "cannot read standard input: " + DescribeStatus(StatusFromErrno(errno));
+				return nullptr;
+			}
+			if (count == 0)
+				break;
+			if (ssize_t written = memory->Write(buffer, size_t(count)); written < 0) {
+				*error = "cannot hold standard input: " + DescribeStatus(status_t(written));
+				return nullptr;
+			}
+		}
+		memory->Seek(0, SEEK_SET);
+		return memory;
+	}
+	auto file = std::make_unique<BFile>(path.c_str(), B_READ_ONLY);
+	if (status_t status = file->InitCheck(); status != B_OK) {
+		*error = "cannot open " + path + ": " + DescribeStatus(status);
+		return nullptr;
+	}
+	return file;
+}
+
+std::unique_ptr<BPositionIO> OpenOutput(const std::string& path, std::string* error)
+{
+	auto file = std::make_unique<BFile>();
+	status_t status = path == "-" ? file->SetToDescriptor(STDOUT_FILENO, B_WRITE_ONLY)
+		: file->SetTo(path.c_str(), B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE);
+	if (status != B_OK) {
+		*error = "cannot create " + path + ": " + DescribeStatus(status);
+		return nullptr;
+	}
+	return file;
+}
+
+status_t FinishOutput(BPositionIO* stream)
+{
+	if (auto* file = dynamic_cast<BFile*>(stream))
+		return file->Sync();
+	return B_OK;
+}
+
+bool SameFile(const std::string& a, const std::string& b)
+{
+	struct stat first;
+	struct stat second;
+	if (a == "-" || b == "-" || stat(a.c_str(), &first) != 0 || stat(b.c_str(), &second) != 0)
+		return false;
+	return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}

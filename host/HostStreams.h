@@ -1,0 +1,23 @@
+// Opening the files a user names as streams; "-" is standard input/output.
+#ifndef HOST_STREAMS_H
+#define HOST_STREAMS_H
+
+#include <memory>
+#include <string>
+
+#include "DataIO.h"
+
+// A file is streamed through a BFile, never read whole; standard input is
+// read whole into memory (it cannot seek). Null with a message on failure.
+std::unique_ptr<BPositionIO> OpenInput(const std::string& path, std::string* error);
+
+// Creates or truncates the file, or wraps standard output for "-".
+std::unique_ptr<BPositionIO> OpenOutput(const std::string& path, std::string* error);
+
+// Writes out what a stream from OpenOutput still buffers.
+status_t FinishOutput(BPositionIO* stream);
+
+// True when both paths name the same existing file.
+bool SameFile(const std::string& a, const std::string& b);
+
+#endif

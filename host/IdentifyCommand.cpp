@@ -1,0 +1,95 @@
+#include <cstdio>
+
+#include "Commands.h"
+#include "HostStreams.h"
+#include "Json.h"
+#include "Roster.h"
+#include "StatusName.h"
+#include "TypeCode.h"
+
+namespace {
+
+const char kUsage[] = "usage: transkit identify [--addon A]... [--to TYPE] [--json] FILE...\n"
+	"Asks every add-on about each file and names the best one's reading.\n"
+	"TYPE is a four-character code or bits, gif, xpm, kmed; 0 (the default) means any.\n";
+
+}  // namespace
+
+int RunIdentify(const Arguments& arguments)
+{
+	bool json = false;
+	uint32 outType = 0;
+	std::vector<std::string> addOnSpecs;
+	std::vector<std::string> files;
+	for (size_t i = 0; i < arguments.size(); i++) {
+		const std::string& argument = arguments[i];
+		if (argument == "--json") {
+			json = true;
+		} else if (argument == "--addon" || argument == "--to") {
+			if (i + 1 >= arguments.size())
+				return Usage(kUsage, argument + " needs a value");
+			const std::string& value = arguments[++i];
+			if (argument == "--addon") {
+				addOnSpecs.push_back(value);
+			} else {
+				std::optional<uint32> type = ParseTypeCode(value);
+				if (!type)
+					return Usage(kUsage, "not a type code: '" + value + "'");
+				outType = *type;
+			}
+		} else if (argument == "--help" || argument == "-h") {
+			fputs(kUsage, stdout);
+			return 0;
+		} else if (argument.size() > 1 && argument[0] == '-' && argument != "-") {
+			return Usage(kUsage, "unknown option '" + argument + "'");
+		} else {
+			files.push_back(argument);
+		}
+	}
+	if (files.empty())
+		return Usage(kUsage, "no file named");
+
+	Roster roster;
+	std::string error;
+	if (!roster.Load(addOnSpecs, &error))
+		return Fail(error);
+
+	int exitCode = 0;
+	for (const std::string& file : files) {
+		std::unique_ptr<BPositionIO> source = OpenInput(file, &error);
+		if (!source) {
+			exitCode = Fail(error);
+			continue;
+		}
+		Roster::Choice choice = roster.Identify(source.get(), nullptr, outType);
+		if (choice.addOn == nullptr) {
+			exitCode = 1;
+			if (json) {
+				const char* name = StatusName(choice.status);
+				printf("{\"file\":%s,\"status\":%d,\"status_name\":%s}\n",
+					JsonString(file).c_str(), int(choice.status),
+					name != nullptr ? JsonString(name).c_str() : "null");
+			} else {
+				printf("%s: not identified: %s\n", file.c_str(),
+					DescribeStatus(choice.status).c_str());
+			}
+			continue;
+		}
+		const translator_info& info = choice.info;
+		if (json) {
+			printf("{\"file\":%s,\"status\":0,\"addon\":%s,\"type\":%s,\"group\":%s,"
+				   "\"quality\":%s,\"capability\":%s,\"name\":%s,\"mime\":%s}\n",
+				JsonString(file).c_str(), JsonString(choice.addOn->Stem()).c_str(),
+				JsonString(TypeCodeText(info.type)).c_str(),
+				JsonString(TypeCodeText(info.group)).c_str(), JsonFloat(info.quality).c_str(),
+				JsonFloat(info.capability).c_str(), JsonString(info.name).c_str(),
+				JsonString(info.MIME).c_str());
+		} else {
+			printf("%s: %s ('%s', group '%s', %s) by %s, quality %s, capability %s\n",
+				file.c_str(), info.name, TypeCodeText(info.type).c_str(),
+				TypeCodeText(info.group).c_str(), info.MIME, choice.addOn->Stem().c_str(),
+				JsonFloat(info.quality).c_str(), JsonFloat(info.capability).c_str());
+		}
+	}
+	return exitCode;
+}

@@ -1,0 +1,115 @@
+#include <cstdio>
+
+#include "Commands.h"
+#include "ExtensionArgs.h"
+#include "HostStreams.h"
+#include "Roster.h"
+#include "StatusName.h"
+#include "TypeCode.h"
+
+namespace {
+
+const char kUsage[]
+	= "usage: transkit translate [--addon A]... --to TYPE [--from TYPE] [--set KEY=VALUE]... IN OUT\n"
+	  "Converts IN into TYPE and writes OUT; either may be '-' (standard input/output).\n"
+	  "  --to TYPE      wanted type: a four-character code or bits, gif, xpm, kmed\n"
+	  "  --from TYPE    take IN to be of TYPE and skip identification\n"
+	  "  --set K=V      a setting for the add-on: dither=BOOL interlace=BOOL\n"
+	  "                 palette=websafe|greyscale|optimized|system|INT\n"
+	  "                 transparency=none|chromakey|alpha|INT threshold=INT\n"
+	  "                 chromakey=R,G,B[,A]  int32:KEY=INT bool:KEY=BOOL data:KEY=HEX\n"
+	  "Exit status: 0 success, 1 failure (OUT keeps what was written), 2 usage error.\n";
+
+struct TranslateOptions {
+	std::vector<std::string> addOnSpecs;
+	std::optional<uint32> outType;
+	std::optional<uint32> inType;
+	BMessage extension;
+	bool hasExtension = false;
+	std::string input;
+	std::string output;
+};
+
+}  // namespace
+
+int RunTranslate(const Arguments& arguments)
+{
+	TranslateOptions options;
+	std::vector<std::string> positional;
+	for (size_t i = 0; i < arguments.size(); i++) {
+		const std::string& argument = arguments[i];
+		if (argument == "--help" || argument == "-h") {
+			fputs(kUsage, stdout);
+			return 0;
+		}
+		if (argument == "--addon" || argument == "--to" || argument == "--from"
+			|| argument == "--set") {
+			if (i + 1 >= arguments.size())
+				return Usage(kUsage, argument + " needs a value");
+			const std::string& value = arguments[++i];
+			if (argument == "--addon") {
+				options.addOnSpecs.push_back(value);
+			} else if (argument == "--set") {
+				std::string error;
+				if (!AddExtensionSetting(&options.extension, value, &error))
+					return Usage(kUsage, error);
+				options.hasExtension = true;
+			} else {
+				std::optional<uint32> type = ParseTypeCode(value);
+				if (!type)
+					return Usage(kUsage, "not a type code: '" + value + "'");
+				(argument == "--to" ? options.outType : options.inType) = type;
+			}
+		} else if (argument.size() > 1 && argument[0] == '-') {
+			return Usage(kUsage, "unknown option '" + argument + "'");
+		} else {
+			positional.push_back(argument);
+		}
+	}
+	if (!options.outType)
+		return Usage(kUsage, "--to is required");
+	if (positional.size() != 2)
+		return Usage(kUsage, "need IN and OUT");
+	options.input = positional[0];
+	options.output = positional[1];
+	if (SameFile(options.input, options.output))
+		return Usage(kUsage, "IN and OUT are the same file");
+
+	Roster roster;
+	std::string error;
+	if (!roster.Load(options.addOnSpecs, &error))
+		return Fail(error);
+
+	std::unique_ptr<BPositionIO> source = OpenInput(options.input, &error);
+	if (!source)
+		return Fail(error);
+
+	BMessage* extension = options.hasExtension ? &options.extension : nullptr;
+	Roster::Choice choice;
+	if (options.inType) {
+		if (roster.AddOns().size() == 1) {
+			choice.addOn = roster.AddOns().front().get();
+			choice.info.type = *options.inType;
+		} else {
+			choice = roster.ChooseFor(*options.inType, *options.outType);
+		}
+	} else {
+		choice = roster.Identify(source.get(), extension, *options.outType);
+	}
+	if (choice.addOn == nullptr)
+		return Fail(DescribeStatus(choice.status));
+
+	std::unique_ptr<BPositionIO> destination = OpenOutput(options.output, &error);
+	if (!destination)
+		return Fail(error);
+
+	source->Seek(0, SEEK_SET);
+	status_t status = choice.addOn->Translate(source.get(), &choice.info, extension,
+		*options.outType, destination.get());
+	status_t finished = FinishOutput(destination.get());
+	if (status == B_OK)
+		status = finished;
+	if (status != B_OK)
+		return Fail(DescribeStatus(status));
+	return 0;
+}

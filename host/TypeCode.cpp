@@ -1,0 +1,55 @@
+#include "TypeCode.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+std::optional<uint32> ParseTypeCode(const std::string& rawText)
+{
+	std::string text = rawText;
+	if (text.size() == 6 && text.front() == '\'' && text.back() == '\'')
+		text = text.substr(1, 4);
+
+	std::string lower;
+	for (char c : text)
+		lower += char(tolower(uint8(c)));
+	if (lower == "bits")
+		return FourCC("bits");
+	if (lower == "gif")
+		return FourCC("GIF ");
+	if (lower == "xpm")
+		return FourCC("XPM ");
+	if (lower == "kmed")
+		return FourCC("kmed");
+
+	if (!text.empty() && isdigit(uint8(text[0]))) {
+		errno = 0;
+		char* end = nullptr;
+		unsigned long long value = strtoull(text.c_str(), &end, 0);
+		if (errno == 0 && *end == '\0' && value <= 0xFFFFFFFFull)
+			return uint32(value);
+	}
+	if (text.size() == 4) {
+		for (char c : text) {
+			if (!isprint(uint8(c)))
+				return std::nullopt;
+		}
+		return (uint32(uint8(text[0])) << 24) | (uint32(uint8(text[1])) << 16)
+			| (uint32(uint8(text[2])) << 8) | uint32(uint8(text[3]));
+	}
+	return std::nullopt;
+}
+
+std::string TypeCodeText(uint32 code)
+{
+	char chars[4] = {char(code >> 24), char(code >> 16), char(code >> 8), char(code)};
+	bool printable = true;
+	for (char c : chars)
+		printable = printable && isprint(uint8(c)) && c != '"' && c != '\\';
+	if (printable)
+		return std::string(chars, 4);
+	char text[16];
+	snprintf(text, sizeof(text), "0x%08X", unsigned(code));
+	return text;
+}

@@ -1,0 +1,18 @@
+// Four-character type codes on the command line and in output.
+#ifndef TYPE_CODE_H
+#define TYPE_CODE_H
+
+#include <optional>
+#include <string>
+
+#include "SupportDefs.h"
+
+// Parses a four-character code ("GIF ", with or without quotes), the aliases
+// bits, gif, xpm and kmed (any case), a number ("0", "0x62697473"). Returns
+// nothing for anything else.
+std::optional<uint32> ParseTypeCode(const std::string& text);
+
+// The code as its four characters when all are printable, else "0x%08X".
+std::string TypeCodeText(uint32 code);
+
+#endif

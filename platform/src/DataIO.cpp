@@ -1,0 +1,207 @@
+#include "DataIO.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+BDataIO::~BDataIO() = default;
+
+ssize_t BPositionIO::Read(void* buffer, size_t size)
+{
+	off_t position = Position();
+	ssize_t result = ReadAt(position, buffer, size);
+	if (result > 0)
+		Seek(position + result, SEEK_SET);
+	return result;
+}
+
+ssize_t BPositionIO::Write(const void* buffer, size_t size)
+{
+	off_t position = Position();
+	ssize_t result = WriteAt(position, buffer, size);
+	if (result > 0)
+		Seek(position + result, SEEK_SET);
+	return result;
+}
+
+status_t BPositionIO::SetSize(off_t)
+{
+	return B_ERROR;
+}
+
+status_t BPositionIO::GetSize(off_t* size) const
+{
+	// The generic answer: seek to the end and back.
+	auto* self = const_cast<BPositionIO*>(this);
+	off_t current = Position();
+	off_t end = self->Seek(0, SEEK_END);
+	self->Seek(current, SEEK_SET);
+	if (end < 0)
+		return status_t(end);
+	*size = end;
+	return B_OK;
+}
+
+// #pragma mark - BMallocIO
+
+BMallocIO::BMallocIO() = default;
+
+BMallocIO::~BMallocIO()
+{
+	free(fData);
+}
+
+status_t BMallocIO::_Reserve(size_t capacity)
+{
+	if (capacity <= fCapacity)
+		return B_OK;
+	size_t newCapacity = fCapacity < 256 ? 256 : fCapacity;
+	while (newCapacity < capacity) {
+		if (newCapacity > std::numeric_limits<size_t>::max() / 2)
+			return B_NO_MEMORY;
+		newCapacity *= 2;
+	}
+	char* data = static_cast<char*>(realloc(fData, newCapacity));
+	if (data == nullptr)
+		return B_NO_MEMORY;
+	fData = data;
+	fCapacity = newCapacity;
+	return B_OK;
+}
+
+ssize_t BMallocIO::ReadAt(off_t position, void* buffer, size_t size)
+{
+	if (position < 0)
+		return B_BAD_VALUE;
+	if (size_t(position) >= fLength)
+		return 0;
+	size_t count = fLength - size_t(position);
+	if (count > size)
+		count = size;
+	memcpy(buffer, fData + position, count);
+	return ssize_t(count);
+}
+
+ssize_t BMallocIO::WriteAt(off_t position, const void* buffer, size_t size)
+{
+	if (position < 0)
+		return B_BAD_VALUE;
+	if (size == 0)
+		return 0;
+	if (size > std::numeric_limits<size_t>::max() - size_t(position))
+		return B_NO_MEMORY;
+	size_t end = size_t(position) + size;
+	if (status_t status = _Reserve(end); status != B_OK)
+		return status;
+	if (size_t(position) > fLength)
+		memset(fData + fLength, 0, size_t(position) - fLength);
+	memcpy(fData + position, buffer, size);
+	if (end > fLength)
+		fLength = end;
+	return ssize_t(size);
+}
+
+off_t BMallocIO::Seek(off_t position, uint32 seekMode)
+{
+	off_t base = 0;
+	switch (seekMode) {
+		case SEEK_SET: base = 0; break;
+		case SEEK_CUR: base = fPosition; break;
+		case SEEK_END: base = off_t(fLength); break;
+		default: return B_BAD_VALUE;
+	}
+	if (position < 0 && base + position < 0)
+		return B_BAD_VALUE;
+	fPosition = base + position;
+	return fPosition;
+}
+
+off_t BMallocIO::Position() const
+{
+	return fPosition;
+}
+
+status_t BMallocIO::SetSize(off_t size)
+{
+	if (size < 0)
+		return B_BAD_VALUE;
+	if (status_t status = _Reserve(size_t(size)); status != B_OK)
+		return status;
+	if (size_t(size) > fLength)
+		memset(fData + fLength, 0, size_t(size) - fLength);
+	fLength = size_t(size);
+	return B_OK;
+}
+
+// #pragma mark - BMemoryIO
+
+BMemoryIO::BMemoryIO(void* data, size_t length)
+	: fData(static_cast<char*>(data)), fLength(length), fBufferSize(length), fReadOnly(false)
+{
+}
+
+BMemoryIO::BMemoryIO(const void* data, size_t length)
+	: fData(const_cast<char*>(static_cast<const char*>(data))), fLength(length),
+	  fBufferSize(length), fReadOnly(true)
+{
+}
+
+ssize_t BMemoryIO::ReadAt(off_t position, void* buffer, size_t size)
+{
+	if (position < 0)
+		return B_BAD_VALUE;
+	if (size_t(position) >= fLength)
+		return 0;
+	size_t count = fLength - size_t(position);
+	if (count > size)
+		count = size;
+	memcpy(buffer, fData + position, count);
+	return ssize_t(count);
+}
+
+ssize_t BMemoryIO::WriteAt(off_t position, const void* buffer, size_t size)
+{
+	if (fReadOnly)
+		return B_NOT_ALLOWED;
+	if (position < 0)
+		return B_BAD_VALUE;
+	if (size_t(position) >= fBufferSize)
+		return size == 0 ? 0 : B_DEVICE_FULL;
+	size_t count = fBufferSize - size_t(position);
+	if (count > size)
+		count = size;
+	memcpy(fData + position, buffer, count);
+	if (size_t(position) + count > fLength)
+		fLength = size_t(position) + count;
+	return ssize_t(count);
+}
+
+off_t BMemoryIO::Seek(off_t position, uint32 seekMode)
+{
+	off_t base = 0;
+	switch (seekMode) {
+		case SEEK_SET: base = 0; break;
+		case SEEK_CUR: base = fPosition; break;
+		case SEEK_END: base = off_t(fLength); break;
+		default: return B_BAD_VALUE;
+	}
+	if (position < 0 && base + position < 0)
+		return B_BAD_VALUE;
+	fPosition = base + position;
+	return fPosition;
+}
+
+off_t BMemoryIO::Position() const
+{
+	return fPosition;
+}
+
+status_t BMemoryIO::SetSize(off_t size)
+{
+	if (fReadOnly)
+		return B_NOT_ALLOWED;
+	if (size < 0 || size_t(size) > fBufferSize)
+		return B_BAD_VALUE;
+	fLength = size_t(size);
+	return B_OK;
+}

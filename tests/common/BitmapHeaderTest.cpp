@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+
+int Placeholder3() { return 0; }

@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+
+int Placeholder2() { return 0; }

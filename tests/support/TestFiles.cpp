@@ -1,0 +1,120 @@
+#include "TestFiles.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+std::vector<uint8> ReadFileBytes(const std::string& path)
+{
+	std::ifstream in(path, std::ios::binary);
+	return std::vector<uint8>(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFileBytes(const std::string& path, const std::vector<uint8>& bytes)
+{
+	std::ofstream out(path, std::ios::binary | std::ios::trunc);
+	out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::string SourcePath(const std::string& relative)
+{
+	return std::string(TRANSKIT_SOURCE_DIR) + "/" + relative;
+}
+
+std::string MakeTempDir(const std::string& name)
+{
+	std::string base = testing::TempDir();
+	if (base.empty() || base.back() != '/')
+		base += '/';
+	std::string pattern = base + name + "-XXXXXX";
+	std::vector<char> buffer(pattern.begin(), pattern.end());
+	buffer.push_back('\0');
+	const char* made = mkdtemp(buffer.data());
+	return made != nullptr ? std::string(made) : std::string();
+}
+
+LoadedAddOn::LoadedAddOn(const std::string& addOnName)
+{
+	std::string path = std::string(TRANSKIT_ADDON_DIR) + "/" + addOnName + ".so";
+	fHandle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+	if (fHandle == nullptr) {
+		ADD_FAILURE() << "cannot load " << path << ": " << dlerror();
+		return;
+	}
+	name = static_cast<const char*>(Symbol("translatorName"));
+	info = static_cast<const char*>(Symbol("translatorInfo"));
+	version = static_cast<const int32*>(Symbol("translatorVersion"));
+	inputFormats = static_cast<const translation_format*>(Symbol("inputFormats"));
+	outputFormats = static_cast<const translation_format*>(Symbol("outputFormats"));
+	Identify = reinterpret_cast<translator_identify_func>(Symbol("Identify"));
+	Translate = reinterpret_cast<translator_translate_func>(Symbol("Translate"));
+	MakeConfig = reinterpret_cast<translator_make_config_func>(Symbol("MakeConfig"));
+	GetConfigMessage
+		= reinterpret_cast<translator_get_config_message_func>(Symbol("GetConfigMessage"));
+}
+
+LoadedAddOn::~LoadedAddOn()
+{
+	if (fHandle != nullptr)
+		dlclose(fHandle);
+}
+
+void* LoadedAddOn::Symbol(const char* symbol) const
+{
+	return fHandle != nullptr ? dlsym(fHandle, symbol) : nullptr;
+}
+
+namespace {
+
+std::string Quote(const std::string& text)
+{
+	std::string quoted = "'";
+	for (char c : text) {
+		if (c == '\'')
+			quoted += "'\\''";
+		else
+			quoted += c;
+	}
+	return quoted + "'";
+}
+
+std::string Slurp(const std::string& path)
+{
+	std::ifstream in(path, std::ios::binary);
+	return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+CommandResult RunTranskit(const std::vector<std::string>& arguments,
+	const std::string& stdinText, const std::vector<std::string>& environment)
+{
+	std::string dir = MakeTempDir("transkit-run");
+	std::string in = dir + "/stdin";
+	std::string out = dir + "/stdout";
+	std::string err = dir + "/stderr";
+	{
+		std::ofstream stream(in, std::ios::binary);
+		stream << stdinText;
+	}
+	std::string command = "env";
+	for (const std::string& setting : environment)
+		command += " " + Quote(setting);
+	command += " " + Quote(TRANSKIT_BINARY);
+	for (const std::string& argument : arguments)
+		command += " " + Quote(argument);
+	command += " <" + Quote(in) + " >" + Quote(out) + " 2>" + Quote(err);
+
+	CommandResult result;
+	int status = system(command.c_str());
+	result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+	result.out = Slurp(out);
+	result.err = Slurp(err);
+	return result;
+}

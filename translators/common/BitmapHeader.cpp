@@ -1,0 +1,153 @@
+#include "BitmapHeader.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "ByteOrder.h"
+#include "Checked.h"
+#include "FormatRecords.h"
+#include "GraphicsDefs.h"
+
+namespace {
+
+uint32 LoadBig(const uint8* bytes)
+{
+	uint32 value;
+	memcpy(&value, bytes, 4);
+	return __swap_int32(value);
+}
+
+void StoreBig(uint8* bytes, uint32 value)
+{
+	value = __swap_int32(value);
+	memcpy(bytes, &value, 4);
+}
+
+// ceil(high - low) + 1 in double precision, or a negative value when that is
+// not a whole number of pixels below limit.
+double PixelCount(float low, float high, double limit)
+{
+	double count = std::ceil(double(high) - double(low)) + 1.0;
+	if (!(count >= 1.0 && count <= limit))
+		return -1.0;
+	return count;
+}
+
+}  // namespace
+
+BitmapHeader MakeBitmapHeader(uint32 width, uint32 height, int32 left, int32 top)
+{
+	BitmapHeader header;
+	header.magic = B_TRANSLATOR_BITMAP;
+	header.left = float(left);
+	header.top = float(top);
+	header.right = float(int64(left) + int64(width) - 1);
+	header.bottom = float(int64(top) + int64(height) - 1);
+	header.rowBytes = 4 * width;
+	header.colorSpace = B_RGBA32;
+	header.dataSize = header.rowBytes * height;
+	return header;
+}
+
+void EncodeBitmapHeader(const BitmapHeader& header, uint8 bytes[kBitmapHeaderSize])
+{
+	StoreBig(bytes + 0, header.magic);
+	StoreBig(bytes + 4, std::bit_cast<uint32>(header.left));
+	StoreBig(bytes + 8, std::bit_cast<uint32>(header.top));
+	StoreBig(bytes + 12, std::bit_cast<uint32>(header.right));
+	StoreBig(bytes + 16, std::bit_cast<uint32>(header.bottom));
+	StoreBig(bytes + 20, header.rowBytes);
+	StoreBig(bytes + 24, header.colorSpace);
+	StoreBig(bytes + 28, header.dataSize);
+}
+
+BitmapHeader DecodeBitmapHeader(const uint8 bytes[kBitmapHeaderSize])
+{
+	BitmapHeader header;
+	header.magic = LoadBig(bytes + 0);
+	header.left = std::bit_cast<float>(LoadBig(bytes + 4));
+	header.top = std::bit_cast<float>(LoadBig(bytes + 8));
+	header.right = std::bit_cast<float>(LoadBig(bytes + 12));
+	header.bottom = std::bit_cast<float>(LoadBig(bytes + 16));
+	header.rowBytes = LoadBig(bytes + 20);
+	header.colorSpace = LoadBig(bytes + 24);
+	header.dataSize = LoadBig(bytes + 28);
+	return header;
+}
+
+status_t WriteBitmapHeader(BPositionIO* destination, const BitmapHeader& header)
+{
+	uint8 bytes[kBitmapHeaderSize];
+	EncodeBitmapHeader(header, bytes);
+	ssize_t written = destination->Write(bytes, sizeof(bytes));
+	return written < 0 ? status_t(written) : B_OK;
+}
+
+ssize_t ReadBitmapHeader(BPositionIO* source, BitmapHeader* header)
+{
+	off_t position = source->Seek(0, SEEK_SET);
+	if (position < 0)
+		return ssize_t(position);
+	uint8 bytes[kBitmapHeaderSize];
+	ssize_t count = source->Read(bytes, sizeof(bytes));
+	if (count == ssize_t(sizeof(bytes)))
+		*header = DecodeBitmapHeader(bytes);
+	return count;
+}
+
+status_t CheckBitmapHeader(const BitmapHeader& header, BitmapExtent* extent)
+{
+	if (!(header.right >= header.left) || !(header.bottom >= header.top))
+		return B_ILLEGAL_DATA;
+
+	// 4 * W must fit in 32 bits, and H * rowBytes with rowBytes >= 4 too.
+	double width = PixelCount(header.left, header.right, double(UINT32_MAX / 4));
+	double height = PixelCount(header.top, header.bottom, double(UINT32_MAX / 4));
+	if (width < 0 || height < 0)
+		return B_ILLEGAL_DATA;
+
+	uint32 w = uint32(width);
+	uint32 h = uint32(height);
+	uint32 minRowBytes;
+	if (!CheckedMul<uint32>(4, w, &minRowBytes) || header.rowBytes < minRowBytes)
+		return B_ILLEGAL_DATA;
+	uint32 minDataSize;
+	if (!CheckedMul<uint32>(h, header.rowBytes, &minDataSize) || header.dataSize < minDataSize)
+		return B_ILLEGAL_DATA;
+
+	extent->width = w;
+	extent->height = h;
+	return B_OK;
+}
+
+status_t IdentifyBitmapStream(BPositionIO* source, const translation_format& bitsRow,
+	translator_info* outInfo, BitmapTestObserver* observer)
+{
+	BitmapHeader header;
+	ssize_t count = ReadBitmapHeader(source, &header);
+	if (count < 0)
+		return status_t(count);
+	if (count < ssize_t(kBitmapHeaderSize) || header.magic != B_TRANSLATOR_BITMAP)
+		return B_NO_TRANSLATOR;
+	if (observer != nullptr)
+		observer->HeaderAccepted(header);
+
+	if (header.colorSpace != B_RGB32 && header.colorSpace != B_RGBA32) {
+		if (observer != nullptr)
+			observer->ColorSpaceRefused(header.colorSpace);
+		return B_NO_TRANSLATOR;
+	}
+	BitmapExtent extent;
+	if (status_t status = CheckBitmapHeader(header, &extent); status != B_OK)
+		return status;
+
+	char name[B_MIME_TYPE_LENGTH];
+	if (snprintf(name, sizeof(name), "%s, type %d", bitsRow.name, int(header.colorSpace)) < 0)
+		name[0] = '\0';
+	FillTranslatorInfo(outInfo, bitsRow, name);
+	if (observer != nullptr)
+		observer->Identified(*outInfo);
+	return B_OK;
+}

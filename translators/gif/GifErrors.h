@@ -1,0 +1,34 @@
+// giflib error codes as the add-on reports them.
+//
+// giflib 5 returns its codes through out-parameters and the handle's Error
+// field; the add-on keeps the pending code itself, one per thread, so that
+// calls on different threads never see each other's errors. A failed giflib
+// operation sets the code (SetPendingGifError), GifErrorToStatus takes and
+// clears it. Successful opens clear it.
+#ifndef GIF_ERRORS_H
+#define GIF_ERRORS_H
+
+#include "SupportDefs.h"
+
+void SetPendingGifError(int code);
+
+// Returns the pending code and clears it to 0.
+int GifLastError();
+
+// The add-on's own message for a giflib code, or null when it has none.
+const char* GifErrorMessage(int code);
+
+// With the debug switch on, prints "\nGIF-LIB error: %s.\n" (or
+// "\nGIF-LIB undefined error %d.\n") for the pending code to standard error,
+// without clearing it.
+void PrintGifError();
+
+// Prints (when debugging), takes and clears the pending code and maps it to a
+// status: read/not-GIF/EOF failures give B_ILLEGAL_DATA, memory B_NO_MEMORY,
+// and codes without a mapping (0 included) B_NO_TRANSLATOR.
+status_t GifErrorToStatus();
+
+// The mapping alone.
+status_t GifCodeToStatus(int code);
+
+#endif

@@ -1,0 +1,103 @@
+#include "GifSettings.h"
+
+#include <cstring>
+#include <mutex>
+
+#include "File.h"
+#include "FindDirectory.h"
+#include "Path.h"
+
+namespace {
+
+std::mutex sLock;
+GifSettings sShared;
+bool sFileRead = false;
+
+// Reads the file once, under sLock. Directory not found: the flag stays
+// false and the next load tries again.
+void ReadFileIfNeeded()
+{
+	if (sFileRead)
+		return;
+	BPath path;
+	if (find_directory(B_USER_SETTINGS_DIRECTORY, &path, false) != B_OK)
+		return;
+	path.Append(kGifSettingsFileName);
+	BFile file(path.Path(), B_READ_ONLY);
+	if (file.InitCheck() == B_OK) {
+		// A short file replaces only the leading bytes; bytes beyond the
+		// twentieth are never read.
+		uint8 bytes[sizeof(GifSettings)];
+		ssize_t count = file.ReadAt(0, bytes, sizeof(bytes));
+		if (count > 0)
+			memcpy(&sShared, bytes, size_t(count));
+	}
+	sFileRead = true;
+}
+
+}  // namespace
+
+void LoadSettings(GifSettings* settings)
+{
+	std::lock_guard<std::mutex> lock(sLock);
+	ReadFileIfNeeded();
+	*settings = sShared;
+}
+
+void ApplyExtensionSettings(const BMessage* ioExtension, GifSettings* settings)
+{
+	if (ioExtension == nullptr)
+		return;
+	bool flag;
+	if (ioExtension->FindBool("dither", &flag) == B_OK)
+		settings->dither = flag ? 1 : 0;
+	if (ioExtension->FindBool("interlace", &flag) == B_OK)
+		settings->interlace = flag ? 1 : 0;
+	int32 number;
+	if (ioExtension->FindInt32("palette", &number) == B_OK)
+		settings->palette = number;
+	if (ioExtension->FindInt32("transparency", &number) == B_OK)
+		settings->transparency = number;
+	if (ioExtension->FindInt32("threshold", &number) == B_OK)
+		settings->threshold = number;
+	const void* data;
+	ssize_t size;
+	if (ioExtension->FindData("chromakey", B_RGB_COLOR_TYPE, &data, &size) == B_OK
+		&& size >= ssize_t(sizeof(rgb_color)))
+		memcpy(&settings->chromakey, data, sizeof(rgb_color));
+}
+
+void SaveSettings(const GifSettings& settings)
+{
+	BPath path;
+	if (find_directory(B_USER_SETTINGS_DIRECTORY, &path, true) != B_OK)
+		return;
+	if (path.Append(kGifSettingsFileName) != B_OK)
+		return;
+	BFile file(path.Path(), B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE);
+	if (file.InitCheck() != B_OK)
+		return;
+	file.WriteAt(0, &settings, sizeof(settings));
+	file.Sync();
+}
+
+GifSettings ReplaceSharedSettings(const GifSettings& settings)
+{
+	std::lock_guard<std::mutex> lock(sLock);
+	sShared = settings;
+	return sShared;
+}
+
+GifSettings ChangeSharedSettings(const std::function<void(GifSettings&)>& change)
+{
+	std::lock_guard<std::mutex> lock(sLock);
+	change(sShared);
+	return sShared;
+}
+
+void ResetSettingsForTesting()
+{
+	std::lock_guard<std::mutex> lock(sLock);
+	sShared = GifSettings();
+	sFileRead = false;
+}

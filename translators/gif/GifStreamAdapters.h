@@ -1,0 +1,49 @@
+// The functions through which giflib reads and writes the platform streams.
+#ifndef GIF_STREAM_ADAPTERS_H
+#define GIF_STREAM_ADAPTERS_H
+
+#include <gif_lib.h>
+
+#include "DataIO.h"
+
+// What a giflib handle's UserData points at: the stream, and whether a read
+// came back short (the end of the stream was reached).
+struct GifStreamContext {
+	BPositionIO* stream = nullptr;
+	bool reachedEnd = false;
+};
+
+// Return the result of Read / Write on the context's stream unchanged.
+int ReadFromStream(GifFileType* gif, GifByteType* buffer, int length);
+int WriteToStream(GifFileType* gif, const GifByteType* buffer, int length);
+
+// Owns a giflib reading handle; closes it when it goes.
+class GifReader {
+public:
+	GifReader() = default;
+	~GifReader();
+	GifReader(const GifReader&) = delete;
+	GifReader& operator=(const GifReader&) = delete;
+
+	// DGifOpen on the stream at its current position. On failure returns false
+	// with the pending error set (see GifErrors.h); on success clears it.
+	bool Open(BPositionIO* stream);
+	// Records a failure of a later operation on the handle as the pending
+	// error.
+	void NoteFailure();
+	void Close();
+
+	GifFileType* Handle() const { return fGif; }
+	const GifStreamContext& Context() const { return fContext; }
+
+private:
+	GifStreamContext fContext;
+	GifFileType* fGif = nullptr;
+};
+
+// giflib 5 names some ends of data differently from the read failure older
+// releases reported: when the stream ran out during the failing call and the
+// code is D_GIF_ERR_NO_SCRN_DSCR or none at all, the read failed.
+int AdjustReadError(int code, const GifStreamContext& context);
+
+#endif

@@ -1,0 +1,6 @@
+#include "GifToAnimatedBitmap.h"
+
+status_t GifToAnimatedBitmap(BPositionIO*, BPositionIO*)
+{
+	return B_NO_TRANSLATOR;
+}

@@ -1,0 +1,94 @@
+// The exported face of the GIF add-on: published tables, Identify and
+// Translate routing.
+#include <cstdio>
+
+#include "AddOnNotice.h"
+#include "BitmapHeader.h"
+#include "BitmapToGif.h"
+#include "DebugSwitch.h"
+#include "FormatRecords.h"
+#include "GifErrors.h"
+#include "GifFormats.h"
+#include "GifStreamAdapters.h"
+#include "GifToAnimatedBitmap.h"
+#include "GifToBitmap.h"
+#include "PassThrough.h"
+#include "TranslatorAddOn.h"
+
+DebugSwitch gDebugSwitch("GIF_DEBUG");
+
+const char translatorName[] = "GIF Translator";
+const char translatorInfo[] = "GIF Translator Version 1.0 " ADD_ON_MAKERS_NOTICE;
+const int32 translatorVersion = 100;
+
+const translation_format inputFormats[] = {
+	MakeFormat(GIF_TYPE, B_TRANSLATOR_BITMAP, 1.0f, 1.0f, "image/gif", "GIF image"),
+	MakeFormat(B_TRANSLATOR_BITMAP, B_TRANSLATOR_BITMAP, 0.4f, 0.6f, "image/x-be-bitmap",
+		"Be Bitmap Format"),
+	MakeFormat(GIF_TYPE, KMED_TYPE, 1.0f, 1.0f, "image/gif", "GIF image"),
+	MakeFormat(KMED_TYPE, KMED_TYPE, 0.5f, 0.6f, "image/x-kovo-animated-bitmap",
+		"Kovo Animated Bitmap Format"),
+	translation_format{},
+};
+
+const translation_format outputFormats[] = {
+	MakeFormat(GIF_TYPE, B_TRANSLATOR_BITMAP, 0.5f, 0.4f, "image/gif", "GIF image"),
+	MakeFormat(B_TRANSLATOR_BITMAP, B_TRANSLATOR_BITMAP, 1.0f, 1.0f, "image/x-be-bitmap",
+		"Be Bitmap Format"),
+	translation_format{},
+};
+
+status_t Identify(BPositionIO* inSource, const translation_format*, BMessage*,
+	translator_info* outInfo, uint32 outType)
+{
+	gDebugSwitch.Update();
+	if (outType != 0 && outType != B_TRANSLATOR_BITMAP && outType != GIF_TYPE
+		&& outType != KMED_TYPE)
+		return B_NO_TRANSLATOR;
+	if (inSource == nullptr || outInfo == nullptr)
+		return B_BAD_VALUE;
+
+	GifReader reader;
+	if (reader.Open(inSource)) {
+		reader.Close();
+		const translation_format& row
+			= inputFormats[outType == KMED_TYPE ? kGifKmedRow : kGifBitsRow];
+		FillTranslatorInfo(outInfo, row);
+		return B_OK;
+	}
+	PrintGifError();
+	return IdentifyBitmapStream(inSource, inputFormats[kBitsRow], outInfo);
+}
+
+status_t Translate(BPositionIO* inSource, const translator_info* inInfo, BMessage* ioExtension,
+	uint32 outType, BPositionIO* outDestination)
+{
+	gDebugSwitch.Update();
+	if (inSource == nullptr || inInfo == nullptr || outDestination == nullptr)
+		return B_BAD_VALUE;
+
+	uint32 inType = inInfo->type;
+	if (outType == inType)
+		return CopyStream(inSource, outDestination);
+	if (outType == GIF_TYPE)
+		return inType == B_TRANSLATOR_BITMAP
+			? BitmapToGif(inSource, outDestination, ioExtension) : B_NO_TRANSLATOR;
+	if (outType == B_TRANSLATOR_BITMAP && inType == GIF_TYPE)
+		return GifToBitmap(inSource, outDestination);
+	if (outType == KMED_TYPE && inType == GIF_TYPE)
+		return GifToAnimatedBitmap(inSource, outDestination);
+	return B_NO_TRANSLATOR;
+}
+
+status_t MakeConfig(BMessage*, BView** outView, BRect*)
+{
+	// The settings panel is not built yet: no view.
+	if (outView != nullptr)
+		*outView = nullptr;
+	return B_ERROR;
+}
+
+status_t GetConfigMessage(BMessage*)
+{
+	return B_OK;
+}
