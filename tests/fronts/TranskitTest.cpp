@@ -1,0 +1,177 @@
+// transkit end to end: the built host running the built add-ons.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "FrontFixtures.h"
+#include "TestFiles.h"
+
+namespace {
+
+class Transkit : public testing::Test {
+protected:
+	void SetUp() override
+	{
+		fDir = MakeTempDir("transkit");
+		ASSERT_FALSE(fDir.empty());
+	}
+
+	std::string File(const std::string& name, const std::string& bytes)
+	{
+		std::string path = fDir + "/" + name;
+		WriteFileBytes(path, std::vector<uint8>(bytes.begin(), bytes.end()));
+		return path;
+	}
+
+	static std::string BitsFile()
+	{
+		return BitmapHeaderBytes(0, 0, 1, 0, 8, 0x2008, 8) + std::string("\x01\x02\x03\xFF\x04\x05\x06\x80", 8);
+	}
+
+	std::string fDir;
+};
+
+bool Exists(const std::string& path)
+{
+	struct stat info;
+	return stat(path.c_str(), &info) == 0;
+}
+
+}  // namespace
+
+TEST_F(Transkit, ListPrintsBothTables)
+{
+	CommandResult text = RunTranskit({"list"});
+	EXPECT_EQ(text.exitCode, 0) << text.err;
+	EXPECT_NE(text.out.find("Wicket: GIF Translator, version 100"), std::string::npos);
+	EXPECT_NE(text.out.find("Sorrel: XPM Translator, version 100"), std::string::npos);
+	EXPECT_NE(text.out.find("Kovo Animated Bitmap Format"), std::string::npos);
+
+	CommandResult json = RunTranskit({"list", "--json"});
+	EXPECT_EQ(json.exitCode, 0);
+	EXPECT_NE(json.out.find("{\"addon\":\"Sorrel\""), std::string::npos);
+	EXPECT_NE(json.out.find("\"outputFormats\":[{\"type\":\"GIF \",\"group\":\"bits\","
+							"\"quality\":0.5,\"capability\":0.4,\"mime\":\"image/gif\","
+							"\"name\":\"GIF image\"}"),
+		std::string::npos) << json.out;
+}
+
+TEST_F(Transkit, IdentifyNamesEachFileOrTheBestRefusal)
+{
+	std::string gif = File("a.gif", TinyGif());
+	std::string xpm = File("b.xpm", "/* XPM */\n");
+	std::string bits = File("c.bits", BitsFile());
+	std::string junk = File("d.txt", "hello, world\n");
+	std::string bad = File("e.bits", BitmapHeaderBytes(3, 0, 0, 0, 4, 0x2008, 4));
+
+	CommandResult result = RunTranskit({"identify", "--json", gif, xpm, bits, junk, bad});
+	EXPECT_EQ(result.exitCode, 1);
+	const std::string expected
+		= "{\"file\":\"" + gif + "\",\"status\":0,\"addon\":\"Wicket\",\"type\":\"GIF \","
+		  "\"group\":\"bits\",\"quality\":1.0,\"capability\":1.0,\"name\":\"GIF image\","
+		  "\"mime\":\"image/gif\"}\n"
+		  "{\"file\":\"" + xpm + "\",\"status\":0,\"addon\":\"Sorrel\",\"type\":\"XPM \","
+		  "\"group\":\"bits\",\"quality\":1.0,\"capability\":1.0,\"name\":\"XPM image\","
+		  "\"mime\":\"image/x-xpm\"}\n"
+		  "{\"file\":\"" + bits + "\",\"status\":0,\"addon\":\"Sorrel\",\"type\":\"bits\","
+		  "\"group\":\"bits\",\"quality\":0.4,\"capability\":0.6,"
+		  "\"name\":\"Be Bitmap Format, type 8200\",\"mime\":\"image/x-be-bitmap\"}\n"
+		  "{\"file\":\"" + junk + "\",\"status\":-2147465216,\"status_name\":\"B_NO_TRANSLATOR\"}\n"
+		  "{\"file\":\"" + bad + "\",\"status\":-2147465215,\"status_name\":\"B_ILLEGAL_DATA\"}\n";
+	EXPECT_EQ(result.out, expected);
+
+	CommandResult kmed = RunTranskit({"identify", "--json", "--to", "kmed", gif});
+	EXPECT_EQ(kmed.exitCode, 0);
+	EXPECT_NE(kmed.out.find("\"group\":\"kmed\""), std::string::npos);
+
+	CommandResult text = RunTranskit({"identify", gif});
+	EXPECT_EQ(text.exitCode, 0);
+	EXPECT_NE(text.out.find("GIF image"), std::string::npos);
+}
+
+TEST_F(Transkit, TranslateToTheSameTypeCopiesByteForByte)
+{
+	std::string bits = File("in.bits", BitsFile());
+	std::string out = fDir + "/out.bits";
+	CommandResult result = RunTranskit({"translate", "--to", "bits", bits, out});
+	EXPECT_EQ(result.exitCode, 0) << result.err;
+	EXPECT_EQ(ReadFileBytes(out), ReadFileBytes(bits));
+
+	// Standard input and output.
+	CommandResult piped = RunTranskit({"translate", "--to", "bits", "-", "-"}, BitsFile());
+	EXPECT_EQ(piped.exitCode, 0) << piped.err;
+	EXPECT_EQ(piped.out, BitsFile());
+
+	// --from skips identification: any bytes pass through.
+	std::string text = File("in.txt", "not an image");
+	CommandResult forced
+		= RunTranskit({"translate", "--addon", "Wicket", "--from", "0", "--to", "0", text, out});
+	EXPECT_EQ(forced.exitCode, 0) << forced.err;
+	EXPECT_EQ(ReadFileBytes(out), ReadFileBytes(text));
+}
+
+TEST_F(Transkit, FailuresNameTheStatus)
+{
+	std::string gif = File("a.gif", TinyGif());
+	std::string out = fDir + "/never.xpm";
+	CommandResult result = RunTranskit({"translate", "--to", "xpm", gif, out});
+	EXPECT_EQ(result.exitCode, 1);
+	EXPECT_EQ(result.err, "transkit: B_NO_TRANSLATOR (0x80004800)\n");
+	EXPECT_FALSE(Exists(out));
+
+	CommandResult missing = RunTranskit({"translate", "--to", "bits", fDir + "/none.gif", out});
+	EXPECT_EQ(missing.exitCode, 1);
+	EXPECT_NE(missing.err.find("B_ENTRY_NOT_FOUND"), std::string::npos);
+}
+
+TEST_F(Transkit, UsageErrorsExitTwo)
+{
+	std::string gif = File("a.gif", TinyGif());
+	const std::vector<std::vector<std::string>> cases = {
+		{},
+		{"frobnicate"},
+		{"translate", gif, fDir + "/x"},
+		{"translate", "--to", "toolong", gif, fDir + "/x"},
+		{"translate", "--to", "bits", gif},
+		{"translate", "--to", "gif", "--set", "palette=rainbow", gif, fDir + "/x"},
+		{"translate", "--to", "bits", gif, gif},
+		{"identify"},
+		{"identify", "--bogus", gif},
+	};
+	for (const auto& arguments : cases) {
+		CommandResult result = RunTranskit(arguments);
+		EXPECT_EQ(result.exitCode, 2) << testing::PrintToString(arguments);
+		EXPECT_NE(result.err.find("usage: transkit"), std::string::npos);
+	}
+	EXPECT_EQ(ReadFileBytes(gif).size(), TinyGif().size());
+	for (const char* verb : {"list", "identify", "translate"}) {
+		CommandResult help = RunTranskit({verb, "--help"});
+		EXPECT_EQ(help.exitCode, 0);
+		EXPECT_NE(help.out.find("usage: transkit"), std::string::npos);
+	}
+}
+
+TEST_F(Transkit, AddOnsComeFromOptionsEnvironmentOrDefault)
+{
+	std::string gif = File("a.gif", TinyGif());
+	std::string wicket = std::string(TRANSKIT_ADDON_DIR) + "/Wicket.so";
+	for (const std::string& spec : {std::string("Wicket"), std::string("GIF Translator"), wicket}) {
+		CommandResult result = RunTranskit({"list", "--addon", spec, "--json"});
+		EXPECT_EQ(result.exitCode, 0) << spec << result.err;
+		EXPECT_NE(result.out.find("\"addon\":\"Wicket\""), std::string::npos);
+		EXPECT_EQ(result.out.find("\"addon\":\"Sorrel\""), std::string::npos);
+	}
+	CommandResult fromEnvironment = RunTranskit({"list", "--json"}, "",
+		{"TRANSKIT_ADDONS=" + std::string(TRANSKIT_ADDON_DIR) + "/Sorrel.so"});
+	EXPECT_EQ(fromEnvironment.out.find("Wicket"), std::string::npos);
+	EXPECT_NE(fromEnvironment.out.find("Sorrel"), std::string::npos);
+
+	CommandResult unknown = RunTranskit({"list", "--addon", "Nothing"});
+	EXPECT_EQ(unknown.exitCode, 1);
+	EXPECT_NE(unknown.err.find("no add-on named Nothing"), std::string::npos);
+
+	CommandResult broken = RunTranskit({"list", "--addon", BROKEN_ADDON});
+	EXPECT_EQ(broken.exitCode, 1);
+	EXPECT_NE(broken.err.find("is not a translator: it lacks translatorInfo"), std::string::npos)
+		<< broken.err;
+}
