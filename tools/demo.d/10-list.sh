@@ -2,5 +2,9 @@
 set -euo pipefail
 echo "== transkit list"
 "$TRANSKIT" list
-echo "== transkit identify samples/*"
-"$TRANSKIT" identify "$SAMPLES"/* || true
+shopt -s nullglob
+samples=("$SAMPLES"/*)
+if [ ${#samples[@]} -gt 0 ]; then
+	echo "== transkit identify samples/*"
+	(cd "$SAMPLES" && "$TRANSKIT" identify *) || true
+fi
