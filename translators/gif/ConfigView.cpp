@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <memory>
 
-#include "AddOnNotice.h"
 #include "GifSettings.h"
 #include "Menu.h"
 #include "MenuItem.h"
@@ -12,6 +11,8 @@
 namespace {
 
 constexpr uint32 kFollowLeftTop = B_FOLLOW_LEFT | B_FOLLOW_TOP;
+// The maker's notice, short enough for the panel's 200-pixel width.
+constexpr char kPanelNotice[] = "\u00A9 2026 the transkit authors";
 constexpr const char* kPaletteLabels[] = {"Web Safe", "Greyscale", "Optimized", "System"};
 constexpr const char* kTransparencyLabels[] = {"None", "Chromakey", "Alpha Threshold"};
 constexpr const char* kChromaNames[] = {"r", "g", "b"};
@@ -75,7 +76,7 @@ ConfigView::ConfigView(const BMessage* ioExtension)
 	} const strings[] = {
 		{"title", "GIF Translator", &bold},
 		{"info", "Version 1.0 Apr 21 2003", &plain},
-		{"author", ADD_ON_MAKERS_NOTICE, &plain},
+		{"author", kPanelNotice, &plain},
 	};
 	for (const auto& string : strings) {
 		std::unique_ptr<BStringView> view(

@@ -2,13 +2,14 @@
 
 #include <memory>
 
-#include "AddOnNotice.h"
 #include "AlphaThreshold.h"
 #include "StringView.h"
 
 namespace {
 
 constexpr uint32 kFollowLeftTop = B_FOLLOW_LEFT | B_FOLLOW_TOP;
+// The maker's notice, short enough for the panel's 200-pixel width.
+constexpr char kPanelNotice[] = "\u00A9 2026 the transkit authors";
 
 // Each control is held by a unique_ptr until the view owns it, so a
 // std::bad_alloc half way through the building leaks nothing.
@@ -37,7 +38,7 @@ ConfigView::ConfigView(const BMessage* ioExtension)
 	} const strings[] = {
 		{"title", "XPM Translator", &bold},
 		{"info", "Version 1.0 Apr 21 2003", &plain},
-		{"author", ADD_ON_MAKERS_NOTICE, &plain},
+		{"author", kPanelNotice, &plain},
 	};
 	for (const auto& string : strings) {
 		std::unique_ptr<BStringView> view(
