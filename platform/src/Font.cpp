@@ -50,10 +50,25 @@ public:
 private:
 	static constexpr int kMaxFaces = 8;
 
+	// The engine keeps a fontconfig configuration of its own, so that it can
+	// release everything it took when the process ends.
 	FontEngine()
+		: fConfig(FcInitLoadConfigAndFonts())
 	{
 		if (FT_Init_FreeType(&fLibrary) != 0)
 			fLibrary = nullptr;
+	}
+
+	~FontEngine()
+	{
+		for (int i = 0; i < fFaceCount; i++) {
+			if (fFaces[i].face != nullptr)
+				FT_Done_Face(fFaces[i].face);
+		}
+		if (fLibrary != nullptr)
+			FT_Done_FreeType(fLibrary);
+		if (fConfig != nullptr)
+			FcConfigDestroy(fConfig);
 	}
 
 	FT_Face _Find(const char* family, const char* style)
@@ -74,17 +89,17 @@ private:
 
 	FT_Face _Open(const char* family, const char* style)
 	{
-		if (fLibrary == nullptr)
+		if (fLibrary == nullptr || fConfig == nullptr)
 			return nullptr;
 		FcPattern* pattern = FcPatternCreate();
 		if (pattern == nullptr)
 			return nullptr;
 		FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
 		FcPatternAddString(pattern, FC_STYLE, reinterpret_cast<const FcChar8*>(style));
-		FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+		FcConfigSubstitute(fConfig, pattern, FcMatchPattern);
 		FcDefaultSubstitute(pattern);
 		FcResult result;
-		FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+		FcPattern* match = FcFontMatch(fConfig, pattern, &result);
 		FcPatternDestroy(pattern);
 		if (match == nullptr)
 			return nullptr;
@@ -101,6 +116,7 @@ private:
 	}
 
 	std::mutex fLock;
+	FcConfig* fConfig = nullptr;
 	FT_Library fLibrary = nullptr;
 	Face fFaces[kMaxFaces];
 	int fFaceCount = 0;

@@ -17,9 +17,11 @@ BLooper::~BLooper()
 
 void BLooper::AddHandler(BHandler* handler)
 {
-	if (handler == nullptr || handler == this || HasHandler(handler))
+	if (handler == nullptr || handler == this)
 		return;
 	std::lock_guard<std::recursive_mutex> lock(fLock);
+	if (HasHandler(handler))
+		return;
 	fHandlers.push_back(handler);
 	handler->fLooper = this;
 }

@@ -153,3 +153,20 @@ void operator delete[](void* memory, size_t) noexcept
 {
 	free(memory);
 }
+
+// cairo loads fontconfig's default configuration, which lives until the
+// process ends and which LeakSanitizer cannot trace; it is no leak of ours.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PANEL_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define PANEL_LEAK_CHECKED 1
+#endif
+#ifdef PANEL_LEAK_CHECKED
+extern "C" const char* __lsan_default_suppressions()
+{
+	return "leak:libfontconfig.so\n";
+}
+#endif
