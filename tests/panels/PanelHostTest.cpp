@@ -146,6 +146,12 @@ TEST_F(PanelHostTest, SettingsGivenToTheSorrelPanel)
 	std::string slider = LineFor(result.out, "threshold");
 	EXPECT_TRUE(Has(slider, "\"value\":200"));
 	EXPECT_TRUE(Has(slider, "\"label\":\"Alpha Threshold\""));
+	// Without --json, an outline a person reads.
+	CommandResult outline = Panel({"Sorrel", "--set", "threshold=7"});
+	ASSERT_EQ(outline.exitCode, 0) << outline.err;
+	EXPECT_EQ(outline.out.find("ConfigView \"XPM Translator\" (0, 0, 200, "), 0u) << outline.out;
+	EXPECT_TRUE(Has(outline.out, "\n  BSlider \"threshold\" (8, "));
+	EXPECT_TRUE(Has(outline.out, "value 7 of 1..255"));
 	CommandResult slid = Panel({"Sorrel", "--json", "--do", "slide threshold=300"});
 	ASSERT_EQ(slid.exitCode, 0) << slid.err;
 	EXPECT_TRUE(Has(LineFor(slid.out, "threshold"), "\"value\":255"));
