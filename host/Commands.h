@@ -11,6 +11,7 @@ using Arguments = std::vector<std::string>;
 int RunList(const Arguments& arguments);
 int RunIdentify(const Arguments& arguments);
 int RunTranslate(const Arguments& arguments);
+int RunPanel(const Arguments& arguments);
 
 // Prints "transkit: message" to standard error and returns the exit code.
 int Fail(const std::string& message, int exitCode = 1);

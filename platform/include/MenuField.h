@@ -1,0 +1,39 @@
+// BMenuField: a label and, from the divider on, a pop-up field that shows
+// the menu's marked item (label-from-marked menus; with none marked, the
+// menu's name). Preferred size: width the divider + the widest item label
+// or the menu name (rounded up) + 20 (inner padding and the pop-up arrow),
+// height the line height + 6.
+#ifndef _MENU_FIELD_H
+#define _MENU_FIELD_H
+
+#include <memory>
+#include <string>
+
+#include "Menu.h"
+#include "View.h"
+
+class BMenuField : public BView {
+public:
+	// Takes ownership of menu.
+	BMenuField(BRect frame, const char* name, const char* label, BMenu* menu,
+		uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
+		uint32 flags = B_WILL_DRAW | B_NAVIGABLE);
+	~BMenuField() override;
+
+	BMenu* Menu() const { return fMenu.get(); }
+	const char* Label() const { return fLabel.c_str(); }
+	// The text the field shows now.
+	const char* FieldText() const;
+
+	void SetDivider(float divider);
+	float Divider() const { return fDivider; }
+
+	void GetPreferredSize(float* width, float* height) override;
+
+private:
+	std::unique_ptr<BMenu> fMenu;  // first, so it is owned before anything can throw
+	std::string fLabel;
+	float fDivider;
+};
+
+#endif
