@@ -51,7 +51,9 @@ XPMImage::XPMImage(BPositionIO* source, XpmAllocator& allocator)
 	fCodeTable(allocator),
 	fPixels(allocator),
 	fSource(source),
-	fBuffer(allocator)
+	fBuffer(allocator),
+	fValues(allocator),
+	fValueCodes(allocator)
 {
 	fBufferSize = kInitialBufferSize;
 	if (!fBuffer.Allocate(fBufferSize + 1)) {

@@ -12,6 +12,11 @@
 //           ... fEnd       the end of the text read so far
 // It starts at 10 bytes and doubles only when one string fills all of it; it
 // never shrinks, so it ends up about as large as the longest string.
+//
+// Writing: the writing constructor starts an empty colour list; AddRow
+// collects the distinct pixel values of every row, FinishColors sorts them
+// and chooses the code width (ComputeCharsPerPixel), then FormatColor writes
+// the colour lines and FormatRow the pixel rows.
 #ifndef XPM_IMAGE_H
 #define XPM_IMAGE_H
 
@@ -19,6 +24,7 @@
 #include "GraphicsDefs.h"
 #include "XpmCodeTable.h"
 #include "XpmMemory.h"
+#include "XpmValueTable.h"
 
 // The limits of the values line.
 constexpr int32 kXpmMaxCharsPerPixel = 6;
@@ -30,6 +36,9 @@ public:
 	// Reading role: reads the signature (at the source's current position)
 	// and the values line. fStatus tells the outcome.
 	XPMImage(BPositionIO* source, XpmAllocator& allocator);
+	// Writing role: an empty colour list; pixels with alpha below threshold
+	// (as unsigned numbers) are transparent.
+	XPMImage(int32 threshold, int32 width, int32 height, XpmAllocator& allocator);
 	XPMImage(const XPMImage&) = delete;
 	XPMImage& operator=(const XPMImage&) = delete;
 
@@ -50,6 +59,19 @@ public:
 	// blue, green, red, alpha). A pixel whose code matches no entry is left
 	// as it was, and the codes after it are not read.
 	void ReadRow(uint8* row);
+
+	// Collects count pixels (bytes blue, green, red, alpha) of a row.
+	// Returns false when memory runs out.
+	[[nodiscard]] bool AddPixels(const uint8* pixels, size_t count);
+	// Sorts the collected values, sets fColorCount and fCharsPerPixel and
+	// makes the codes. Returns false when memory runs out.
+	[[nodiscard]] bool FinishColors();
+	void ComputeCharsPerPixel();
+	// Colour line i, from its second character on (the first is the quote
+	// before the code); returns its length including that first character.
+	size_t FormatColor(size_t i, char* line) const;
+	// The codes of count pixels of a row, fCharsPerPixel characters each.
+	void FormatRow(const uint8* pixels, size_t count, char* out) const;
 
 	status_t fStatus = B_OK;
 	int32 fColorCount = 0;
@@ -80,6 +102,11 @@ private:
 	char* fCursor = nullptr;
 	char* fEnd = nullptr;
 	size_t fBufferSize = 0;
+
+	// Writing role.
+	int32 fThreshold = 0;
+	XpmValueTable fValues;
+	XpmArray<char> fValueCodes;   // code of sorted value i at i * fCharsPerPixel
 };
 
 #endif
