@@ -239,16 +239,25 @@ TEST(XpmWriter, RowPaddingIsSkipped)
 	EXPECT_EQ(result.text, kExampleText);
 }
 
-TEST(XpmWriter, MissingPixelsAreTransparentBlack)
+TEST(XpmWriter, TruncatedBitmapsAreRefused)
 {
-	// The stream ends after three pixels: the fourth reads as 0 in both
-	// passes.
+	// The stream ends inside the last row, or a header claims a huge image
+	// that the stream does not hold: refused before anything is written.
 	std::vector<uint8> bits = BitsStream(2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF});
 	WriteResult result = Write(bits);
-	ASSERT_EQ(result.status, B_OK);
-	EXPECT_EQ(ColorLines(result.text),
-		"\"  c None\",\n\"b c #0000FF\",\n\"c c #00FF00\",\n\"d c #FF0000\",\n");
-	EXPECT_EQ(PixelLines(result.text), "\"dc\",\n\"b \" \n};\n");
+	EXPECT_EQ(result.status, B_ILLEGAL_DATA);
+	EXPECT_TRUE(result.text.empty());
+
+	std::vector<uint8> huge = WithHeader(kExample, MakeBitmapHeader(16384, 16384));
+	WriteResult claimed = Write(huge);
+	EXPECT_EQ(claimed.status, B_ILLEGAL_DATA);
+	EXPECT_TRUE(claimed.text.empty());
+
+	// With rowBytes 12 the second row lies partly beyond the end of the stream.
+	BitmapHeader padded = MakeBitmapHeader(2, 2);
+	padded.rowBytes = 12;
+	padded.dataSize = 24;
+	EXPECT_EQ(Write(WithHeader(kExample, padded)).status, B_ILLEGAL_DATA);
 }
 
 TEST(XpmWriter, WideRowsAreWrittenInPieces)

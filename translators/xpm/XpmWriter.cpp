@@ -17,17 +17,15 @@ namespace {
 // is one read and one write.
 constexpr size_t kChunkPixels = 16384;
 
-// Reads size bytes. A stream that ends early leaves the rest zero
-// (transparent black), the same in both passes, so a truncated bitmap still
-// gives a defined picture.
+// Reads size bytes. A stream that ends before the pixels its header claims
+// is refused: a truncated bitmap gives no picture, and a tiny stream cannot
+// make the writer produce text for an image it does not hold.
 status_t ReadPixels(BPositionIO* source, uint8* pixels, size_t size)
 {
 	ssize_t count = source->Read(pixels, size);
 	if (count < 0)
 		return status_t(count);
-	if (size_t(count) < size)
-		memset(pixels + count, 0, size - size_t(count));
-	return B_OK;
+	return size_t(count) < size ? B_ILLEGAL_DATA : B_OK;
 }
 
 status_t Write(BPositionIO* destination, const void* data, size_t size)
