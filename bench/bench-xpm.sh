@@ -1,23 +1,26 @@
 #!/usr/bin/env bash
 # XPM reading and writing speed. Reading: a 2048 x 2048 XPM with cpp 2 and
 # 4096 colours against the same with 16 colours (goal: within 1.5x), side by
-# side with libXpm, Pillow and ImageMagick. Writing: a 2048 x 2048 bitmap with
-# 60,000 distinct colours against one with 64 (goal: within 3x). Best of 3.
+# side with libXpm, Pillow and ImageMagick (Pillow reads only cpp 1 with at
+# most 256 colours, so it gets a 16-colour cpp 1 image, also read by us).
+# Writing: a 2048 x 2048 bitmap with
+# 60,000 distinct colours against one with 64 (goal: within 3x). Best of 5.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 data="$BENCH_DATA/xpm"
 mkdir -p "$data"
-gen() {   # kind file colours
-	[ -s "$data/$2" ] || python3 "$here/xpm-gen.py" "$1" "$data/$2" 2048 2048 "$3"
+gen() {   # kind file colours [cpp]
+	[ -s "$data/$2" ] || python3 "$here/xpm-gen.py" "$1" "$data/$2" 2048 2048 "${@:3}"
 }
 gen xpm read-16.xpm 16
+gen xpm read-16-cpp1.xpm 16 1
 gen xpm read-4096.xpm 4096
 gen bits write-64.bits 64
 gen bits write-60000.bits 60000
 
-best() {   # command... ; prints the best wall time of 3 runs in seconds
+best() {   # command... ; prints the best wall time of 5 runs in seconds
 	local best="" t start end
-	for _ in 1 2 3; do
+	for _ in 1 2 3 4 5; do
 		start=$(date +%s.%N)
 		"$@" >/dev/null 2>&1 || { echo "failed"; return; }
 		end=$(date +%s.%N)
@@ -41,9 +44,9 @@ else
 fi
 if /usr/bin/python3 -c 'import PIL' 2>/dev/null; then
 	pil() { /usr/bin/python3 -c 'import sys; from PIL import Image; Image.open(sys.argv[1]).convert("RGBA").tobytes()' "$1"; }
-	p16=$(best pil "$data/read-16.xpm")
-	p4096=$(best pil "$data/read-4096.xpm")
-	echo "Pillow      16 colours: ${p16}s   4096 colours: ${p4096}s"
+	p1=$(best pil "$data/read-16-cpp1.xpm")
+	t1=$(best "$TRANSKIT" translate --to bits "$data/read-16-cpp1.xpm" "$data/out.bits")
+	echo "Pillow      16 colours, cpp 1: ${p1}s   (transkit on the same file: ${t1}s)"
 else
 	echo "Pillow      skipped (python3-pil missing)"
 fi

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Deterministic inputs of the XPM benchmarks.
 
-usage: xpm-gen.py xpm OUT WIDTH HEIGHT COLORS   an XPM, cpp 2, hex colours
+usage: xpm-gen.py xpm OUT WIDTH HEIGHT COLORS [CPP]  an XPM (cpp 2 unless
+                                                    given), hex colours
        xpm-gen.py bits OUT WIDTH HEIGHT COLORS  a B_RGBA32 bitmap stream
 Pixels take the colours in a fixed scrambled order, so every colour occurs
 and runs of equal pixels are short.
@@ -19,14 +20,14 @@ def pixel_indices(width, height, colors):
         yield [((x * 7919 + y * 104729) ^ (y * 31)) % colors for x in range(width)]
 
 
-def write_xpm(out, width, height, colors):
+def write_xpm(out, width, height, colors, cpp=2):
     digits = [chr(c) for c in range(35, 127) if chr(c) not in '"\\']
     base = len(digits)
-    assert colors <= base * base
-    codes = [digits[i % base] + digits[i // base] for i in range(colors)]
+    assert colors <= base ** cpp
+    codes = ["".join(digits[i // base ** k % base] for k in range(cpp)) for i in range(colors)]
     with open(out, "w", encoding="ascii") as f:
         f.write("/* XPM */\nstatic char *bench[] = {\n")
-        f.write(f'"{width} {height} {colors} 2",\n')
+        f.write(f'"{width} {height} {colors} {cpp}",\n')
         for i, code in enumerate(codes):
             f.write(f'"{code} c #{color_of(i):06X}",\n')
         rows = pixel_indices(width, height, colors)
@@ -47,8 +48,9 @@ def write_bits(out, width, height, colors):
 
 
 def main():
-    kind, out, width, height, colors = sys.argv[1], sys.argv[2], *map(int, sys.argv[3:6])
-    (write_xpm if kind == "xpm" else write_bits)(out, width, height, colors)
+    kind, out = sys.argv[1], sys.argv[2]
+    numbers = [int(value) for value in sys.argv[3:]]
+    (write_xpm if kind == "xpm" else write_bits)(out, *numbers)
 
 
 if __name__ == "__main__":

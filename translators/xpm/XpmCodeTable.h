@@ -31,6 +31,14 @@ public:
 		}
 	}
 
+	// For codes of 1 or 2 characters: the table indexed by the code bytes
+	// (the first in the low byte), -1 where no entry has the code; null for
+	// longer codes.
+	const int32* DirectTable() const
+	{
+		return fKeys.Count() == 0 ? fIndices.Data() : nullptr;
+	}
+
 private:
 	// The code bytes, the first in the lowest byte; never 0, as codes hold
 	// no NUL.

@@ -213,22 +213,57 @@ void XPMImage::FinishColorTable()
 	}
 }
 
+namespace {
+
+// Decodes the pixels of one row string until its end or the first code that
+// matches no entry: the position would not move past such a code, so no
+// later pixel of the row could match either.
+template<size_t kCpp, typename Find>
+void DecodeRow(const char* text, size_t length, int32 width, const uint32* pixels,
+	uint8* row, Find find)
+{
+	size_t count = length / kCpp;
+	if (count > size_t(width))
+		count = size_t(width);
+	for (size_t x = 0; x < count; x++) {
+		int32 entry = find(text + x * kCpp);
+		if (entry < 0)
+			return;
+		memcpy(row + 4 * x, &pixels[size_t(entry)], 4);
+	}
+}
+
+}  // namespace
+
 void XPMImage::ReadRow(uint8* row)
 {
 	if (NextString() != B_OK)
 		return;
-	size_t cpp = size_t(fCharsPerPixel);
-	const char* position = fToken;
-	const char* end = fToken + fTokenLength;
-	for (int32 x = 0; x < fWidth; x++) {
-		// A code that matches nothing stops the row: the position would not
-		// move, so no later pixel of the row could match either.
-		if (size_t(end - position) < cpp)
+	const uint32* pixels = fPixels.Data();
+	const int32* direct = fCodeTable.DirectTable();
+	switch (fCharsPerPixel) {
+		case 1:
+			DecodeRow<1>(fToken, fTokenLength, fWidth, pixels, row,
+				[direct](const char* code) { return direct[uint8(code[0])]; });
 			break;
-		int32 entry = fCodeTable.Find(position);
-		if (entry < 0)
+		case 2:
+			DecodeRow<2>(fToken, fTokenLength, fWidth, pixels, row,
+				[direct](const char* code) {
+					return direct[uint8(code[0]) | (size_t(uint8(code[1])) << 8)];
+				});
 			break;
-		memcpy(row + 4 * size_t(x), &fPixels[size_t(entry)], 4);
-		position += cpp;
+		default: {
+			size_t cpp = size_t(fCharsPerPixel);
+			size_t count = fTokenLength / cpp;
+			if (count > size_t(fWidth))
+				count = size_t(fWidth);
+			for (size_t x = 0; x < count; x++) {
+				int32 entry = fCodeTable.Find(fToken + x * cpp);
+				if (entry < 0)
+					return;
+				memcpy(row + 4 * x, &pixels[size_t(entry)], 4);
+			}
+			break;
+		}
 	}
 }

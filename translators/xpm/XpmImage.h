@@ -70,7 +70,8 @@ public:
 	// Colour line i, from its second character on (the first is the quote
 	// before the code); returns its length including that first character.
 	size_t FormatColor(size_t i, char* line) const;
-	// The codes of count pixels of a row, fCharsPerPixel characters each.
+	// The codes of count pixels of a row, fCharsPerPixel characters each;
+	// out must have 8 bytes of room beyond them.
 	void FormatRow(const uint8* pixels, size_t count, char* out) const;
 
 	status_t fStatus = B_OK;
@@ -106,7 +107,10 @@ private:
 	// Writing role.
 	int32 fThreshold = 0;
 	XpmValueTable fValues;
-	XpmArray<char> fValueCodes;   // code of sorted value i at i * fCharsPerPixel
+	// The code of sorted value i at i * kCodeStride, so that a code is
+	// copied as one 8-byte word (n is at most 7 for 32-bit counts).
+	static constexpr size_t kCodeStride = 8;
+	XpmArray<char> fValueCodes;
 };
 
 #endif

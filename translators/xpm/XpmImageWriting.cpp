@@ -62,12 +62,12 @@ bool XPMImage::FinishColors()
 
 	size_t n = size_t(fCharsPerPixel);
 	size_t bytes;
-	if (!CheckedMul(fValues.Count(), n, &bytes) || !fValueCodes.Allocate(bytes))
+	if (!CheckedMul(fValues.Count(), kCodeStride, &bytes) || !fValueCodes.Allocate(bytes, true))
 		return false;
 	uint32 threshold = uint32(fThreshold);
 	for (size_t i = 0; i < fValues.Count(); i++) {
 		uint32 value = fValues.Sorted()[i];
-		char* code = fValueCodes.Data() + i * n;
+		char* code = fValueCodes.Data() + i * kCodeStride;
 		if ((value >> 24) < threshold) {
 			memset(code, ' ', n);
 		} else if ((value & 0xFFFFFF) == 0) {
@@ -88,7 +88,7 @@ size_t XPMImage::FormatColor(size_t i, char* line) const
 {
 	size_t n = size_t(fCharsPerPixel);
 	uint32 value = fValues.Sorted()[i];
-	memcpy(line + 1, fValueCodes.Data() + i * n, n);
+	memcpy(line + 1, fValueCodes.Data() + i * kCodeStride, n);
 	char* rest = line + 1 + n;
 	int length;
 	if ((value >> 24) < uint32(fThreshold)) {
@@ -110,9 +110,9 @@ void XPMImage::FormatRow(const uint8* pixels, size_t count, char* out) const
 		uint32 value = PixelValue(pixels + 4 * x);
 		if (lastCode == nullptr || value != lastValue) {
 			lastValue = value;
-			lastCode = codes + fValues.IndexOf(value) * n;
+			lastCode = codes + fValues.IndexOf(value) * kCodeStride;
 		}
-		memcpy(out, lastCode, n);
+		memcpy(out, lastCode, kCodeStride);
 		out += n;
 	}
 }

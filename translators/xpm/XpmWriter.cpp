@@ -80,8 +80,8 @@ status_t WriteText(XPMImage& image, BPositionIO* source, BPositionIO* destinatio
 	size_t n = size_t(image.fCharsPerPixel);
 
 	// A row line: quote, n * width code characters, quote, comma, newline;
-	// the buffer holds one chunk of it.
-	size_t lineLength = n * chunk + 4;
+	// the buffer holds one chunk of it, and 8 bytes of room for FormatRow.
+	size_t lineLength = n * chunk + 4 + 8;
 	XpmArray<char> line(allocator);
 	if (!line.Allocate(lineLength < 80 ? 80 : lineLength))
 		return B_NO_MEMORY;
