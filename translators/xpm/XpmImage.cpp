@@ -217,16 +217,16 @@ namespace {
 
 // Decodes the pixels of one row string until its end or the first code that
 // matches no entry: the position would not move past such a code, so no
-// later pixel of the row could match either.
-template<size_t kCpp, typename Find>
-void DecodeRow(const char* text, size_t length, int32 width, const uint32* pixels,
-	uint8* row, Find find)
+// later pixel of the row could match either. Inlined per code width.
+template<typename Find>
+inline void DecodeRow(const char* text, size_t length, size_t cpp, int32 width,
+	const uint32* pixels, uint8* row, Find find)
 {
-	size_t count = length / kCpp;
+	size_t count = length / cpp;
 	if (count > size_t(width))
 		count = size_t(width);
 	for (size_t x = 0; x < count; x++) {
-		int32 entry = find(text + x * kCpp);
+		int32 entry = find(text + x * cpp);
 		if (entry < 0)
 			return;
 		memcpy(row + 4 * x, &pixels[size_t(entry)], 4);
@@ -241,29 +241,15 @@ void XPMImage::ReadRow(uint8* row)
 		return;
 	const uint32* pixels = fPixels.Data();
 	const int32* direct = fCodeTable.DirectTable();
-	switch (fCharsPerPixel) {
-		case 1:
-			DecodeRow<1>(fToken, fTokenLength, fWidth, pixels, row,
-				[direct](const char* code) { return direct[uint8(code[0])]; });
-			break;
-		case 2:
-			DecodeRow<2>(fToken, fTokenLength, fWidth, pixels, row,
-				[direct](const char* code) {
-					return direct[uint8(code[0]) | (size_t(uint8(code[1])) << 8)];
-				});
-			break;
-		default: {
-			size_t cpp = size_t(fCharsPerPixel);
-			size_t count = fTokenLength / cpp;
-			if (count > size_t(fWidth))
-				count = size_t(fWidth);
-			for (size_t x = 0; x < count; x++) {
-				int32 entry = fCodeTable.Find(fToken + x * cpp);
-				if (entry < 0)
-					return;
-				memcpy(row + 4 * x, &pixels[size_t(entry)], 4);
-			}
-			break;
-		}
+	if (fCharsPerPixel == 1) {
+		DecodeRow(fToken, fTokenLength, 1, fWidth, pixels, row,
+			[direct](const char* code) { return direct[uint8(code[0])]; });
+	} else if (fCharsPerPixel == 2) {
+		DecodeRow(fToken, fTokenLength, 2, fWidth, pixels, row, [direct](const char* code) {
+			return direct[uint8(code[0]) | (size_t(uint8(code[1])) << 8)];
+		});
+	} else {
+		DecodeRow(fToken, fTokenLength, size_t(fCharsPerPixel), fWidth, pixels, row,
+			[this](const char* code) { return fCodeTable.Find(code); });
 	}
 }
