@@ -4,7 +4,10 @@
 #include <set>
 #include <string>
 
+#include <unistd.h>
+
 #include "NamedColors.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -74,4 +77,18 @@ TEST(NamedColors, LookupIsExactAndFindsEveryEntry)
 		EXPECT_EQ(FindNamedColor(miss, strlen(miss)), nullptr) << miss;
 	// The length counts, not a terminator: "snowflake" cut to 4 is "snow".
 	EXPECT_EQ(FindNamedColor("snowflake", 4), &namedColors[0]);
+}
+
+TEST(NamedColors, CommittedTableIsWhatTheGeneratorMakes)
+{
+	const char* database = "/etc/X11/rgb.txt";
+	if (access(database, R_OK) != 0 || system("python3 -c '' 2>/dev/null") != 0)
+		GTEST_SKIP() << "needs python3 and the X11 colour database (x11-common)";
+	std::string dir = MakeTempDir("named-colors");
+	ASSERT_FALSE(dir.empty());
+	std::string generated = dir + "/NamedColors.cpp";
+	std::string command = "python3 '" + SourcePath("tools/gen-named-colors.py") + "' "
+		+ database + " '" + generated + "' >/dev/null";
+	ASSERT_EQ(system(command.c_str()), 0);
+	EXPECT_EQ(ReadFileBytes(generated), ReadFileBytes(SourcePath("translators/xpm/NamedColors.cpp")));
 }

@@ -253,6 +253,15 @@ TEST(XpmWriter, TruncatedBitmapsAreRefused)
 	EXPECT_EQ(claimed.status, B_ILLEGAL_DATA);
 	EXPECT_TRUE(claimed.text.empty());
 
+	// A fuzzer's find: 11.5 million rows claimed by a 33-byte stream once
+	// took seconds of work on rows that were not there.
+	const uint8 tall[] = {0x62, 0x69, 0x74, 0x73, 0, 0, 0, 0, 0x2D, 0, 0, 0x2E, 0x23, 0x36,
+		0x37, 0x46, 0x4B, 0x30, 0x33, 0, 0, 0, 0, 0x10, 0, 0, 0x20, 0x08, 0xFF, 0, 0, 0xAE,
+		0x80};
+	WriteResult tallResult = Write(std::vector<uint8>(tall, tall + sizeof(tall)));
+	EXPECT_EQ(tallResult.status, B_ILLEGAL_DATA);
+	EXPECT_TRUE(tallResult.text.empty());
+
 	// With rowBytes 12 the second row lies partly beyond the end of the stream.
 	BitmapHeader padded = MakeBitmapHeader(2, 2);
 	padded.rowBytes = 12;
