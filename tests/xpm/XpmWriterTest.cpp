@@ -100,6 +100,9 @@ TEST(XpmWriter, DiagnosticLines)
 		rgb32[27] = 0x08;
 		rgb32[26] = 0x00;
 		EXPECT_EQ(Write(rgb32).status, B_NO_TRANSLATOR);
+		BitmapHeader reversed = MakeBitmapHeader(2, 2);
+		reversed.right = -1;
+		EXPECT_EQ(Write(WithHeader(kExample, reversed)).status, B_ILLEGAL_DATA);
 		printed = capture.Text();
 	}
 	unsetenv("XPM_DEBUG");
@@ -115,7 +118,10 @@ TEST(XpmWriter, DiagnosticLines)
 		  "XPM Translator - Exiting (00000000)\n"
 		  "XPM Translator - Getting settings\n"
 		  "XPM Translator - Reading header\n"
-		  "XPM Translator - unacceptable color space: 8\n");
+		  "XPM Translator - unacceptable color space: 8\n"
+		  "XPM Translator - Getting settings\n"
+		  "XPM Translator - Reading header\n"
+		  "XPM Translator - Exiting (80004801)\n");
 }
 
 TEST(XpmWriter, CodeWidthFollowsTheColourCount)

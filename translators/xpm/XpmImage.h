@@ -13,7 +13,7 @@
 // It starts at 10 bytes and doubles only when one string fills all of it; it
 // never shrinks, so it ends up about as large as the longest string.
 //
-// Writing: the writing constructor starts an empty colour list; AddRow
+// Writing: the writing constructor starts an empty colour list; AddPixels
 // collects the distinct pixel values of every row, FinishColors sorts them
 // and chooses the code width (ComputeCharsPerPixel), then FormatColor writes
 // the colour lines and FormatRow the pixel rows.

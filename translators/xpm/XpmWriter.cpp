@@ -162,12 +162,10 @@ status_t WriteXPM(BPositionIO* source, BPositionIO* destination, BMessage* setti
 		return B_NO_TRANSLATOR;
 	}
 
-	// Bounds and row size are checked as Identify checks them, so that the
-	// row buffer holds every pixel of a row.
+	// Bounds and sizes are checked as Identify checks them: each row's pixels
+	// lie within rowBytes, and width and height stay below 2^30.
 	BitmapExtent extent;
 	status_t status = CheckBitmapHeader(header, &extent);
-	if (status == B_OK && (extent.width > uint32(INT32_MAX) || extent.height > uint32(INT32_MAX)))
-		status = B_ILLEGAL_DATA;
 	if (status == B_OK) {
 		XPMImage image(threshold, int32(extent.width), int32(extent.height), allocator);
 		if (debug)
