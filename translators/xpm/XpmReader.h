@@ -4,7 +4,16 @@
 
 #include "DataIO.h"
 #include "Message.h"
+#include "XpmMemory.h"
 
+// Reads the XPM text at source's current position and writes the bitmap
+// header, then the rows, to destination. settings is not used. Returns B_OK,
+// the stream's negative status, B_ILLEGAL_DATA for text it refuses, B_ERROR
+// (-1) when the text ends while a string is still needed, or B_NO_MEMORY.
+// What was written before a failure stays written.
 status_t ReadXPM(BPositionIO* source, BPositionIO* destination, BMessage* settings);
+
+// The same with the buffers from allocator.
+status_t ReadXPM(BPositionIO* source, BPositionIO* destination, XpmAllocator& allocator);
 
 #endif
