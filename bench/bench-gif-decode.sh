@@ -48,7 +48,7 @@ measure() {
 		fi
 		local peak
 		peak=$(tail -n 1 "$memory_file")
-		[ "$peak" -gt "$rss" ] && rss=$peak
+		if [ "$peak" -gt "$rss" ]; then rss=$peak; fi
 	done
 }
 

@@ -42,9 +42,7 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <vector>
 
@@ -53,6 +51,7 @@
 #include "Checked.h"
 #include "GifFormats.h"
 #include "GifImageReader.h"
+#include "GifPixelBuffer.h"
 #include "GifRowOrder.h"
 #include "GraphicsDefs.h"
 
@@ -168,10 +167,6 @@ status_t GatherFrames(GifImageReader& reader, std::vector<StoredFrame>* frames)
 	}
 }
 
-struct FreeDeleter {
-	void operator()(uint8* buffer) const { free(buffer); }
-};
-
 status_t WriteFrame(BPositionIO* destination, const StoredFrame& frame, uint32 index,
 	const ColorMapObject* globalMap, uint32* time)
 {
@@ -194,8 +189,8 @@ status_t WriteFrame(BPositionIO* destination, const StoredFrame& frame, uint32 i
 	if (!fits || frame.tooLarge)
 		return B_NO_MEMORY;
 
-	std::unique_ptr<uint8, FreeDeleter> pixels(static_cast<uint8*>(calloc(dataSize, 1)));
-	if (pixels == nullptr)
+	GifPixelBuffer pixels;
+	if (!pixels.Obtain(dataSize))
 		return B_NO_MEMORY;
 
 	if (frame.hasMap) {
@@ -206,10 +201,10 @@ status_t WriteFrame(BPositionIO* destination, const StoredFrame& frame, uint32 i
 		size_t rowBytes = 4 * size_t(frame.width);
 		for (uint32 k = 0; k < frame.height; k++) {
 			palette.PaintRow(frame.raster.data() + k * size_t(frame.width), frame.width,
-				pixels.get() + order.Next() * rowBytes);
+				pixels.Bits() + order.Next() * rowBytes);
 		}
 	}
-	return WriteAll(destination, pixels.get(), dataSize);
+	return WriteAll(destination, pixels.Bits(), dataSize);
 }
 
 }  // namespace

@@ -18,40 +18,14 @@
 #include "GifToBitmap.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
 
 #include "BitmapHeader.h"
 #include "Checked.h"
 #include "GifImageReader.h"
+#include "GifPixelBuffer.h"
 #include "GifRowOrder.h"
 
 namespace {
-
-struct FreeDeleter {
-	void operator()(uint8* buffer) const { free(buffer); }
-};
-
-// The canvas starts with every byte 0: unpainted pixels are transparent
-// black. calloc leaves the pages of a large canvas untouched until an image
-// paints them.
-class Canvas {
-public:
-	// False when the memory cannot be had.
-	bool Obtain(uint32 size)
-	{
-		fTried = true;
-		fBuffer.reset(static_cast<uint8*>(calloc(size > 0 ? size : 1, 1)));
-		return fBuffer != nullptr;
-	}
-
-	bool Tried() const { return fTried; }
-	uint8* Bits() const { return fBuffer.get(); }
-
-private:
-	std::unique_ptr<uint8, FreeDeleter> fBuffer;
-	bool fTried = false;
-};
 
 // Paints one image's rows as they are decoded; with no canvas (or no colour
 // map) the rows are only read.
@@ -92,7 +66,7 @@ status_t GifToBitmap(BPositionIO* inSource, BPositionIO* outDestination)
 	uint32 dataSize = 0;
 	bool fits = CheckedMul<uint32>(4, width, height, &dataSize);
 
-	Canvas canvas;
+	GifPixelBuffer canvas;
 	for (;;) {
 		GifImage image;
 		bool found;
