@@ -76,3 +76,38 @@ TEST_P(RealGif, PaintsAsGiflibReadsIt)
 INSTANTIATE_TEST_SUITE_P(Fixtures, RealGif, testing::Values(REAL_GIF_FIXTURES));
 
 }  // namespace
+
+namespace {
+
+// The bundled samples are what their generator says: the interlaced one has
+// each row in the colour of its row number mod 8 (its last ten columns the
+// reverse), the animated one four frames with their delays.
+TEST(Samples, InterlacedSampleRowsInPlace)
+{
+	std::vector<uint8> file = ReadFileBytes(SourcePath("samples/interlaced.gif"));
+	Decoded result = DecodeBits(file);
+	ASSERT_EQ(result.status, B_OK);
+	const std::vector<Rgb> map = {{255, 0, 0}, {255, 128, 0}, {255, 255, 0}, {0, 192, 0},
+		{0, 192, 192}, {0, 0, 255}, {128, 0, 192}, {255, 255, 255}};
+	std::string expected;
+	for (uint32 y = 0; y < 30; y++) {
+		if (y > 0)
+			expected += '|';
+		expected += std::string(30, char('0' + y % 8)) + std::string(10, char('0' + 7 - y % 8));
+	}
+	EXPECT_EQ(Grid(result.out, 32, 40, 30, map), expected);
+}
+
+TEST(Samples, AnimatedSampleFrames)
+{
+	std::vector<uint8> file = ReadFileBytes(SourcePath("samples/animated.gif"));
+	Decoded result = DecodeKmed(file);
+	ASSERT_EQ(result.status, B_OK);
+	EXPECT_EQ(Hex(result.out, 44, 4), "04 00 00 00");
+	size_t second = 48 + 12 + 32 + 24 * 24 * 4;
+	EXPECT_EQ(Hex(result.out, second, 12), "6B 66 72 6D 00 00 00 0C 00 00 00 46");   // 70
+	// Its corner is the transparent index on a later frame: 00 00 00 00.
+	EXPECT_EQ(Hex(result.out, second + 12 + 32, 4), "00 00 00 00");
+}
+
+}  // namespace
