@@ -3,6 +3,7 @@
 #include "Commands.h"
 #include "ExtensionArgs.h"
 #include "HostStreams.h"
+#include "PngOutput.h"
 #include "Roster.h"
 #include "StatusName.h"
 #include "TypeCode.h"
@@ -10,9 +11,15 @@
 namespace {
 
 const char kUsage[]
-	= "usage: transkit translate [--addon A]... --to TYPE [--from TYPE] [--set KEY=VALUE]... IN OUT\n"
+	= "usage: transkit translate [--addon A]... --to TYPE [--via TYPE] [--from TYPE]\n"
+	  "                          [--set KEY=VALUE]... IN OUT\n"
 	  "Converts IN into TYPE and writes OUT; either may be '-' (standard input/output).\n"
-	  "  --to TYPE      wanted type: a four-character code or bits, gif, xpm, kmed\n"
+	  "  --to TYPE      wanted type: a four-character code or bits, gif, xpm, kmed,\n"
+	  "                 or png: the add-on makes a bitmap and transkit writes it as an\n"
+	  "                 RGBA PNG file\n"
+	  "  --via TYPE     with --to png: bits (the default), or kmed for one PNG per\n"
+	  "                 frame (OUT-0001.png, ...) of the frame's own rectangle, with\n"
+	  "                 each frame's position and running time printed\n"
 	  "  --from TYPE    take IN to be of TYPE and skip identification\n"
 	  "  --set K=V      a setting for the add-on: dither=BOOL interlace=BOOL\n"
 	  "                 palette=websafe|greyscale|optimized|system|INT\n"
@@ -20,10 +27,49 @@ const char kUsage[]
 	  "                 chromakey=R,G,B[,A]  int32:KEY=INT bool:KEY=BOOL data:KEY=HEX\n"
 	  "Exit status: 0 success, 1 failure (OUT keeps what was written), 2 usage error.\n";
 
+// --to png and --via: the add-on is asked for the 'via' type and transkit
+// writes PNG files from what it returns.
+struct PngRequest {
+	bool wanted = false;
+	std::optional<uint32> via;
+};
+
+// Takes "--to png" and "--via TYPE"; false when the argument is neither.
+bool ParsePngArgument(const std::string& option, const std::string& value, PngRequest* png,
+	std::string* problem)
+{
+	if (option == "--to" && (value == "png" || value == "PNG")) {
+		png->wanted = true;
+		return true;
+	}
+	if (option != "--via")
+		return false;
+	std::optional<uint32> type = ParseTypeCode(value);
+	if (!type || (*type != FourCC("bits") && *type != FourCC("kmed")))
+		*problem = "--via must be bits or kmed, not '" + value + "'";
+	else
+		png->via = type;
+	return true;
+}
+
+// Checks the PNG options once all are read; sets the type to ask the add-on
+// for. Returns a problem for the usage message, or "".
+std::string FinishPngRequest(const PngRequest& png, const std::string& output,
+	std::optional<uint32>* outType)
+{
+	if (!png.wanted)
+		return png.via ? "--via needs --to png" : "";
+	*outType = png.via.value_or(FourCC("bits"));
+	if (**outType == FourCC("kmed") && output == "-")
+		return "--via kmed writes one file per frame: OUT cannot be '-'";
+	return "";
+}
+
 struct TranslateOptions {
 	std::vector<std::string> addOnSpecs;
 	std::optional<uint32> outType;
 	std::optional<uint32> inType;
+	PngRequest png;
 	BMessage extension;
 	bool hasExtension = false;
 	std::string input;
@@ -43,11 +89,15 @@ int RunTranslate(const Arguments& arguments)
 			return 0;
 		}
 		if (argument == "--addon" || argument == "--to" || argument == "--from"
-			|| argument == "--set") {
+			|| argument == "--set" || argument == "--via") {
 			if (i + 1 >= arguments.size())
 				return Usage(kUsage, argument + " needs a value");
 			const std::string& value = arguments[++i];
-			if (argument == "--addon") {
+			std::string problem;
+			if (ParsePngArgument(argument, value, &options.png, &problem)) {
+				if (!problem.empty())
+					return Usage(kUsage, problem);
+			} else if (argument == "--addon") {
 				options.addOnSpecs.push_back(value);
 			} else if (argument == "--set") {
 				std::string error;
@@ -66,12 +116,15 @@ int RunTranslate(const Arguments& arguments)
 			positional.push_back(argument);
 		}
 	}
-	if (!options.outType)
-		return Usage(kUsage, "--to is required");
 	if (positional.size() != 2)
 		return Usage(kUsage, "need IN and OUT");
 	options.input = positional[0];
 	options.output = positional[1];
+	if (std::string problem = FinishPngRequest(options.png, options.output, &options.outType);
+		!problem.empty())
+		return Usage(kUsage, problem);
+	if (!options.outType)
+		return Usage(kUsage, "--to is required");
 	if (SameFile(options.input, options.output))
 		return Usage(kUsage, "IN and OUT are the same file");
 
@@ -99,13 +152,18 @@ int RunTranslate(const Arguments& arguments)
 	if (choice.addOn == nullptr)
 		return Fail(DescribeStatus(choice.status));
 
-	std::unique_ptr<BPositionIO> destination = OpenOutput(options.output, &error);
+	// PNG output is made from the add-on's stream once it is complete.
+	std::unique_ptr<BPositionIO> destination = options.png.wanted
+		? std::make_unique<BMallocIO>() : OpenOutput(options.output, &error);
 	if (!destination)
 		return Fail(error);
 
 	source->Seek(0, SEEK_SET);
 	status_t status = choice.addOn->Translate(source.get(), &choice.info, extension,
 		*options.outType, destination.get());
+	if (options.png.wanted && status == B_OK)
+		return WritePngOutput(*static_cast<BMallocIO*>(destination.get()), *options.outType,
+			options.output);
 	status_t finished = FinishOutput(destination.get());
 	if (status == B_OK)
 		status = finished;

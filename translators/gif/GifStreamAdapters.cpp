@@ -8,7 +8,8 @@ int ReadFromStream(GifFileType* gif, GifByteType* buffer, int length)
 	if (length < 0)
 		return -1;
 	ssize_t result = context->stream->Read(buffer, size_t(length));
-	if (result >= 0 && result < length)
+	// A failed read ends the data as surely as a short one.
+	if (result < length)
 		context->reachedEnd = true;
 	return int(result);
 }

@@ -7,7 +7,7 @@
 #include "DataIO.h"
 
 // What a giflib handle's UserData points at: the stream, and whether a read
-// came back short (the end of the stream was reached).
+// came back short or failed (the stream gives no more).
 struct GifStreamContext {
 	BPositionIO* stream = nullptr;
 	bool reachedEnd = false;

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# GIF decoding side by side: transkit to 'bits' and to 'kmed', giflib's
+# whole-file reader alone, and the peers a user would pick (Pillow and
+# ImageMagick decoding to raw RGBA; each is skipped when missing).
+# Inputs are generated deterministically into $BENCH_DATA/gif-decode.
+# Goals for 'bits': within 1.25 x of giflib alone, faster than both peers,
+# peak memory within giflib's images + one canvas + 10 %.
+# env: BUILD, TRANSKIT, TRANSKIT_ADDONS, BENCH_DATA; GIF_BENCH_RUNS (best of, 3)
+set -euo pipefail
+runs=${GIF_BENCH_RUNS:-3}
+data="$BENCH_DATA/gif-decode"
+mkdir -p "$data"
+if [ ! -e "$data/anim.gif" ] || [ "$BUILD/bin/gif_decode_inputs" -nt "$data/anim.gif" ]; then
+	"$BUILD/bin/gif_decode_inputs" "$data"
+fi
+
+timer=/usr/bin/time
+if [ ! -x "$timer" ]; then
+	echo "skipped: /usr/bin/time (package 'time') is needed for peak memory"
+	exit 0
+fi
+python=/usr/bin/python3
+have_pil=false
+if [ -x "$python" ] && "$python" -c 'import PIL' 2>/dev/null; then have_pil=true; fi
+have_magick=false
+if command -v convert >/dev/null 2>&1; then have_magick=true; fi
+
+pil_script='import sys
+from PIL import Image, ImageSequence
+with Image.open(sys.argv[1]) as image:
+    for frame in ImageSequence.Iterator(image):
+        frame.convert("RGBA").tobytes()'
+
+# measure COMMAND...: sets best (seconds, best of $runs) and rss (peak KB).
+memory_file=$(mktemp)
+trap 'rm -f "$memory_file"' EXIT
+measure() {
+	best=""
+	rss=0
+	for _ in $(seq "$runs"); do
+		local start=$EPOCHREALTIME
+		"$timer" -f "%M" -o "$memory_file" "$@" >/dev/null 2>&1
+		local end=$EPOCHREALTIME
+		local seconds
+		seconds=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }')
+		if [ -z "$best" ] || awk -v s="$seconds" -v b="$best" 'BEGIN { exit !(s < b) }'; then
+			best=$seconds
+		fi
+		local peak
+		peak=$(tail -n 1 "$memory_file")
+		if [ "$peak" -gt "$rss" ]; then rss=$peak; fi
+	done
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+printf "%-20s %-16s %9s %10s\n" input decoder seconds "peak MB"
+row() { printf "%-20s %-16s %9s %10.1f\n" "$1" "$2" "$3" "$(awk -v k="$4" 'BEGIN { print k / 1024 }')"; }
+
+summary=""
+for name in big big-interlaced anim; do
+	gif="$data/$name.gif"
+	measure "$BUILD/bin/gif_slurp_bench" "$gif"; slurp_t=$best; slurp_m=$rss
+	row "$name.gif" "giflib slurp" "$slurp_t" "$slurp_m"
+	measure "$TRANSKIT" translate --to bits "$gif" /dev/null; bits_t=$best; bits_m=$rss
+	row "$name.gif" "transkit bits" "$bits_t" "$bits_m"
+	measure "$TRANSKIT" translate --to kmed "$gif" /dev/null; kmed_t=$best; kmed_m=$rss
+	row "$name.gif" "transkit kmed" "$kmed_t" "$kmed_m"
+	pil_t=""; magick_t=""
+	if $have_pil; then
+		measure "$python" -c "$pil_script" "$gif"; pil_t=$best
+		row "$name.gif" "Pillow RGBA" "$pil_t" "$rss"
+	fi
+	if $have_magick; then
+		measure convert "$gif" rgba:-; magick_t=$best
+		row "$name.gif" "ImageMagick RGBA" "$magick_t" "$rss"
+	fi
+
+	# The goal's memory: giflib's process with its images, plus one canvas.
+	size=$(head -c 10 "$gif" | od -An -tu2 -j6 -N4 | awk '{ print $1 * $2 * 4 / 1024 }')
+	limit=$(awk -v s="$slurp_m" -v c="$size" 'BEGIN { printf "%d", (s + c) * 1.1 }')
+	line="$name: bits/giflib $(ratio "$bits_t" "$slurp_t") (goal <= 1.25)"
+	[ -n "$pil_t" ] && line="$line, Pillow/bits $(ratio "$pil_t" "$bits_t")"
+	[ -n "$magick_t" ] && line="$line, ImageMagick/bits $(ratio "$magick_t" "$bits_t")"
+	line="$line (goal > 1), peak $((bits_m / 1024)) MB of at most $((limit / 1024)) MB"
+	line="$line, kmed/giflib $(ratio "$kmed_t" "$slurp_t")"
+	summary="$summary$line"$'\n'
+done
+echo
+printf "%s" "$summary"
+$have_pil || echo "Pillow skipped: $python with PIL (python3-pil) not found"
+$have_magick || echo "ImageMagick skipped: convert (imagemagick) not found"

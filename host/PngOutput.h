@@ -1,0 +1,20 @@
+// 'transkit translate --to png': the add-on's bitmap stream (or animated
+// bitmap stream, with --via kmed) turned into PNG files.
+#ifndef PNG_OUTPUT_H
+#define PNG_OUTPUT_H
+
+#include <string>
+
+#include "DataIO.h"
+
+// Writes the bitmap stream held by stream as the PNG output (or "-"), or, for
+// viaType 'kmed', each frame as output with -0001, -0002, ... inserted before
+// ".png", printing each frame's position and running time. Returns the exit
+// code: 0, or 1 after a message.
+int WritePngOutput(const BMallocIO& stream, uint32 viaType, const std::string& output);
+
+// "out-0003.png" for frame 3 of "out.png"; the number is appended (with
+// ".png") when output does not end in ".png".
+std::string FramePngPath(const std::string& output, size_t frame);
+
+#endif

@@ -1,0 +1,90 @@
+#include "PngWriter.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <png.h>
+#include <vector>
+
+namespace {
+
+struct PngFailure {
+	char message[256] = "libpng failed";
+};
+
+void OnPngError(png_structp png, png_const_charp message)
+{
+	auto* failure = static_cast<PngFailure*>(png_get_error_ptr(png));
+	snprintf(failure->message, sizeof(failure->message), "libpng: %s", message);
+	png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp)
+{
+}
+
+// The part that libpng may leave by longjmp: it holds nothing that needs a
+// destructor, the row buffer belongs to the caller.
+bool WriteRows(FILE* file, const BitsImage& image, png_bytep row, PngFailure* failure)
+{
+	png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, failure, OnPngError,
+		OnPngWarning);
+	if (png == nullptr)
+		return false;
+	png_infop info = png_create_info_struct(png);
+	if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
+		png_destroy_write_struct(&png, &info);
+		return false;
+	}
+	png_init_io(png, file);
+	png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB_ALPHA,
+		PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+	png_write_info(png, info);
+	for (uint32 y = 0; y < image.height; y++) {
+		const uint8* source = image.pixels + size_t(y) * image.rowBytes;
+		// Bitmap pixels are blue, green, red, alpha; PNG wants red first.
+		for (uint32 x = 0; x < image.width; x++) {
+			row[4 * size_t(x) + 0] = source[4 * size_t(x) + 2];
+			row[4 * size_t(x) + 1] = source[4 * size_t(x) + 1];
+			row[4 * size_t(x) + 2] = source[4 * size_t(x) + 0];
+			row[4 * size_t(x) + 3] = image.hasAlpha ? source[4 * size_t(x) + 3] : 255;
+		}
+		png_write_row(png, row);
+	}
+	png_write_end(png, info);
+	png_destroy_write_struct(&png, &info);
+	return true;
+}
+
+}  // namespace
+
+bool WritePng(const std::string& path, const BitsImage& image, std::string* error)
+{
+	std::vector<png_byte> row;
+	try {
+		row.resize(4 * size_t(image.width));
+	} catch (const std::bad_alloc&) {
+		*error = "no memory for a row of " + std::to_string(image.width) + " pixels";
+		return false;
+	}
+	bool toStandardOutput = path == "-";
+	FILE* file = toStandardOutput ? stdout : fopen(path.c_str(), "wb");
+	if (file == nullptr) {
+		*error = "cannot create " + path + ": " + strerror(errno);
+		return false;
+	}
+	PngFailure failure;
+	bool written = WriteRows(file, image, row.data(), &failure);
+	bool flushed = fflush(file) == 0;
+	if (!toStandardOutput)
+		flushed = fclose(file) == 0 && flushed;
+	if (!written) {
+		*error = std::string("cannot write ") + path + ": " + failure.message;
+		return false;
+	}
+	if (!flushed) {
+		*error = "cannot write " + path + ": " + strerror(errno);
+		return false;
+	}
+	return true;
+}

@@ -1,0 +1,138 @@
+#include "GifImageReader.h"
+
+#include "GifErrors.h"
+
+status_t GifImageReader::Open(BPositionIO* source)
+{
+	if (!fReader.Open(source))
+		return GifErrorToStatus();
+	return B_OK;
+}
+
+uint32 GifImageReader::ScreenWidth() const
+{
+	return uint32(fReader.Handle()->SWidth);
+}
+
+uint32 GifImageReader::ScreenHeight() const
+{
+	return uint32(fReader.Handle()->SHeight);
+}
+
+uint8 GifImageReader::BackgroundIndex() const
+{
+	return uint8(fReader.Handle()->SBackGroundColor);
+}
+
+const ColorMapObject* GifImageReader::GlobalMap() const
+{
+	return fReader.Handle()->SColorMap;
+}
+
+status_t GifImageReader::_Failed()
+{
+	fReader.NoteFailure();
+	return GifErrorToStatus();
+}
+
+status_t GifImageReader::_ReadExtension(GifImageControl* control)
+{
+	GifFileType* gif = fReader.Handle();
+	int label = 0;
+	GifByteType* block = nullptr;
+	if (DGifGetExtension(gif, &label, &block) == GIF_ERROR)
+		return _Failed();
+
+	if (label == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] >= 4) {
+		control->delay = uint16(block[2] | (block[3] << 8));
+		if ((block[1] & 0x01) != 0)
+			control->transparentIndex = block[4];
+	}
+
+	// A null block is the terminator: an extension may end at its first
+	// sub-block (an empty comment, "21 FE 00"), and asking for more there
+	// would read the next record as data.
+	while (block != nullptr) {
+		if (DGifGetExtensionNext(gif, &block) == GIF_ERROR)
+			return _Failed();
+	}
+	return B_OK;
+}
+
+status_t GifImageReader::NextImage(GifImage* image, bool* found)
+{
+	*found = false;
+	while (fRowsLeft > 0) {
+		const uint8* row;
+		if (status_t status = ReadRow(&row); status != B_OK)
+			return status;
+	}
+
+	GifFileType* gif = fReader.Handle();
+	GifImageControl control;
+	for (;;) {
+		GifRecordType type;
+		if (DGifGetRecordType(gif, &type) == GIF_ERROR)
+			return _Failed();
+		if (type == TERMINATE_RECORD_TYPE)
+			return B_OK;
+		if (type == EXTENSION_RECORD_TYPE) {
+			if (status_t status = _ReadExtension(&control); status != B_OK)
+				return status;
+			continue;
+		}
+		if (type != IMAGE_DESC_RECORD_TYPE) {
+			SetPendingGifError(D_GIF_ERR_WRONG_RECORD);
+			return GifErrorToStatus();
+		}
+
+		if (DGifGetImageDesc(gif) == GIF_ERROR)
+			return _Failed();
+		// giflib 5 keeps a copy of every descriptor read for its whole-file
+		// reader; nothing here uses them, and thousands of frames would
+		// pile them up.
+		GifFreeSavedImages(gif);
+		gif->SavedImages = nullptr;
+		gif->ImageCount = 0;
+
+		const GifImageDesc& desc = gif->Image;
+		if (desc.Width <= 0 || desc.Height <= 0) {
+			// An image without pixels is refused, as giflib's whole-file
+			// reader refuses it: without an error code.
+			SetPendingGifError(0);
+			return GifErrorToStatus();
+		}
+
+		image->index = fImageCount++;
+		image->left = uint32(desc.Left);
+		image->top = uint32(desc.Top);
+		image->width = uint32(desc.Width);
+		image->height = uint32(desc.Height);
+		image->interlaced = desc.Interlace;
+		image->hasOwnMap = desc.ColorMap != nullptr;
+		image->colorMap = image->hasOwnMap ? desc.ColorMap : gif->SColorMap;
+		image->control = control;
+
+		try {
+			if (fRow.size() < image->width)
+				fRow.resize(image->width);
+		} catch (const std::bad_alloc&) {
+			return B_NO_MEMORY;
+		}
+		fRowsLeft = image->height;
+		*found = true;
+		return B_OK;
+	}
+}
+
+status_t GifImageReader::ReadRow(const uint8** row)
+{
+	if (fRowsLeft == 0)
+		return B_ERROR;
+	GifFileType* gif = fReader.Handle();
+	if (DGifGetLine(gif, fRow.data(), gif->Image.Width) == GIF_ERROR)
+		return _Failed();
+	fRowsLeft--;
+	*row = fRow.data();
+	return B_OK;
+}

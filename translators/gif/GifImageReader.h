@@ -1,0 +1,86 @@
+// Reads a GIF record by record with giflib's sequential calls, handing over
+// each image with what the extension blocks before it said about it.
+//
+// Order of calls:
+//   1. Open(stream): the signature, the screen descriptor and the global
+//      colour map are read; the screen getters are valid from here on.
+//   2. NextImage(&image, &found): reads extension records up to the next
+//      image descriptor (found true, image filled) or the trailer (found
+//      false: the file is complete).
+//   3. ReadRow(&row), image.height times: each gives image.width colour
+//      indices of the next row in stored order (see GifRowOrder for where an
+//      interlaced row belongs). Rows left unread are skipped by the next
+//      NextImage.
+//   4. Back to 2.
+// Every failure returns its status, already mapped from giflib's code (see
+// GifErrors.h); the reader is then spent.
+//
+// Nothing is held per image beyond the current one: giflib's own copy of
+// every descriptor is dropped as it is made, so memory stays flat however
+// many images a file holds.
+#ifndef GIF_IMAGE_READER_H
+#define GIF_IMAGE_READER_H
+
+#include <vector>
+
+#include "DataIO.h"
+#include "GifPalette.h"
+#include "GifStreamAdapters.h"
+
+// A frame's delay when no graphic control block gives one, in hundredths of
+// a second.
+constexpr uint16 kDefaultFrameDelay = 100;
+
+// What the graphic control blocks (label 0xF9) before an image said. Each
+// block with at least 4 data bytes (packed flags, delay low, delay high,
+// transparent index) sets the delay; one with bit 0 of its flags set also
+// sets the transparent index. Later blocks replace earlier ones.
+struct GifImageControl {
+	int transparentIndex = kNoTransparentIndex;
+	uint16 delay = kDefaultFrameDelay;
+};
+
+struct GifImage {
+	uint32 index = 0;   // 0 for the first image of the file
+	uint32 left = 0;
+	uint32 top = 0;
+	uint32 width = 0;
+	uint32 height = 0;
+	bool interlaced = false;
+	// The image's own colour map, else the global one, else null. Valid
+	// until the next NextImage.
+	const ColorMapObject* colorMap = nullptr;
+	bool hasOwnMap = false;
+	GifImageControl control;
+};
+
+class GifImageReader {
+public:
+	GifImageReader() = default;
+	GifImageReader(const GifImageReader&) = delete;
+	GifImageReader& operator=(const GifImageReader&) = delete;
+
+	status_t Open(BPositionIO* source);
+
+	uint32 ScreenWidth() const;
+	uint32 ScreenHeight() const;
+	uint8 BackgroundIndex() const;
+	const ColorMapObject* GlobalMap() const;
+
+	status_t NextImage(GifImage* image, bool* found);
+	status_t ReadRow(const uint8** row);
+
+	// Images handed over so far.
+	uint32 ImageCount() const { return fImageCount; }
+
+private:
+	status_t _Failed();
+	status_t _ReadExtension(GifImageControl* control);
+
+	GifReader fReader;
+	uint32 fImageCount = 0;
+	uint32 fRowsLeft = 0;
+	std::vector<uint8> fRow;
+};
+
+#endif
