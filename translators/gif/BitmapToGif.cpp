@@ -1,6 +1,359 @@
 #include "BitmapToGif.h"
 
-status_t BitmapToGif(BPositionIO*, BPositionIO*, BMessage*)
+#include <algorithm>
+#include <climits>
+#include <memory>
+#include <new>
+
+#include <gif_lib.h>
+
+#include "BitmapHeader.h"
+#include "BitmapRowReader.h"
+#include "Checked.h"
+#include "GifErrors.h"
+#include "GifSettings.h"
+#include "GifStreamAdapters.h"
+#include "GraphicsDefs.h"
+#include "GreyMapper.h"
+#include "OptimizedMapper.h"
+#include "PaletteMapper.h"
+#include "WebSafePalette.h"
+
+namespace {
+
+// A GIF's logical screen and image sizes are 16-bit fields.
+constexpr uint32 kMaxGifSide = 65535;
+
+// Owns a giflib writing handle. Its life: Open; the writing operations, where
+// a failing one is recorded with NoteFailure while the handle still holds its
+// code; Close, which writes the trailer byte and frees the handle. The
+// destructor closes a handle that is still open.
+class GifWriter {
+public:
+	GifWriter() = default;
+	~GifWriter() { Close(); }
+	GifWriter(const GifWriter&) = delete;
+	GifWriter& operator=(const GifWriter&) = delete;
+
+	// EGifOpen; writes nothing. On failure the pending error is set.
+	bool Open(BPositionIO* stream)
+	{
+		fContext = GifStreamContext{stream, false};
+		int error = 0;
+		fGif = EGifOpen(&fContext, WriteToStream, &error);
+		if (fGif == nullptr) {
+			SetPendingGifError(error != 0 ? error : E_GIF_ERR_NOT_ENOUGH_MEM);
+			return false;
+		}
+		SetPendingGifError(0);
+		return true;
+	}
+
+	GifFileType* Handle() const { return fGif; }
+
+	void NoteFailure() { SetPendingGifError(fGif->Error); }
+
+	// False when the close failed; its code becomes the pending error unless
+	// an earlier failure is already pending.
+	bool Close()
+	{
+		if (fGif == nullptr)
+			return true;
+		int error = 0;
+		int result = EGifCloseFile(fGif, &error);
+		fGif = nullptr;
+		if (result == GIF_OK)
+			return true;
+		int pending = GifLastError();
+		SetPendingGifError(pending != 0 ? pending : error);
+		return false;
+	}
+
+private:
+	GifStreamContext fContext;
+	GifFileType* fGif = nullptr;
+};
+
+std::unique_ptr<ColorMapper> MakeMapper(const GifSettings& settings, BPositionIO* source,
+	const BitmapExtent& extent, uint32 rowBytes)
 {
-	return B_NO_TRANSLATOR;
+	std::unique_ptr<ColorMapper> mapper;
+	switch (settings.palette) {
+		case 0:
+			mapper.reset(new (std::nothrow)
+				PaletteMapper(kWebSafeColors, kWebSafeIndexMap, kWebSafeColorCount));
+			if (mapper)
+				mapper->fTransparentIndex = kWebSafeColorCount;
+			break;
+		case 1:
+			mapper.reset(new (std::nothrow) GreyMapper());
+			break;
+		case 2:
+			mapper.reset(new (std::nothrow) OptimizedMapper(source, int32(extent.width),
+				int32(extent.height), int32(rowBytes), settings.transparency != 0));
+			break;
+		case 3: {
+			const color_map* system = system_colors();
+			mapper.reset(new (std::nothrow)
+				PaletteMapper(system->color_list, system->index_map, kColorMapEntries));
+			if (mapper)
+				mapper->fTransparentIndex = B_TRANSPARENT_8_BIT;
+			break;
+		}
+	}
+	return mapper;
+}
+
+// How one pixel's colour becomes an index: a lookup in the mapper's index map
+// where it has one, its MapColor otherwise.
+struct TableLookup {
+	const uint8* map;
+	uint8 operator()(uint8 red, uint8 green, uint8 blue) const
+	{
+		return map[ColorAddress(red, green, blue)];
+	}
+};
+
+struct MapperLookup {
+	const ColorMapper* mapper;
+	uint8 operator()(uint8 red, uint8 green, uint8 blue) const
+	{
+		return mapper->MapColor(red, green, blue);
+	}
+};
+
+// The working state of one translation's pixel rows.
+class RowEncoder {
+public:
+	RowEncoder(const GifSettings& settings, const ColorMapper& mapper, uint32 width)
+		:
+		fSettings(settings),
+		fMapper(mapper),
+		fWidth(width)
+	{
+	}
+
+	// The error buffer (zeroed) and the index row. B_OK or B_NO_MEMORY.
+	status_t Allocate()
+	{
+		size_t triples;
+		size_t floats;
+		if (!CheckedAdd(size_t(fWidth), size_t(2), &triples)
+			|| !CheckedMul(triples, size_t(3), &floats))
+			return B_NO_MEMORY;
+		fErrors.reset(new (std::nothrow) float[floats]());
+		fIndices.reset(new (std::nothrow) uint8[fWidth]());
+		return fErrors && fIndices ? B_OK : B_NO_MEMORY;
+	}
+
+	// Maps one row of blue, green, red, alpha pixels into indices (by default
+	// into the index row).
+	void EncodeRow(const uint8* pixels, uint8* indices)
+	{
+		if (const uint8* map = fMapper.IndexMap(); map != nullptr)
+			EncodeRowWith(TableLookup{map}, pixels, indices);
+		else
+			EncodeRowWith(MapperLookup{&fMapper}, pixels, indices);
+	}
+
+	uint8* IndexRow() const { return fIndices.get(); }
+
+private:
+	template<typename Lookup>
+	void EncodeRowWith(Lookup lookup, const uint8* pixels, uint8* indices)
+	{
+		const GifColorType* colors = fMapper.fColorMap.Colors;
+		const int32 mode = fSettings.transparency;
+		const rgb_color key = fSettings.chromakey;
+		const int32 threshold = fSettings.threshold;
+		const uint8 transparent = fMapper.fTransparentIndex;
+		const bool dither = fSettings.dither != 0;
+
+		float left[3] = {0, 0, 0};
+		for (uint32 x = 0; x < fWidth; x++, pixels += 4) {
+			int32 channel[3] = {pixels[2], pixels[1], pixels[0]};
+			const uint8 alpha = pixels[3];
+			if (dither) {
+				// Floyd-Steinberg weights, gathered at the receiving pixel:
+				// the left error and the errors of columns x - 1, x, x + 1 of
+				// the row above (triples x, x + 1, x + 2).
+				float* above = &fErrors[size_t(x) * 3];
+				for (int c = 0; c < 3; c++) {
+					double sum = 7.0 / 16 * left[c] + 1.0 / 16 * above[c]
+						+ 5.0 / 16 * above[3 + c] + 3.0 / 16 * above[6 + c];
+					channel[c] = std::clamp(channel[c] + int32(sum), int32(0), int32(255));
+				}
+				// Triple x now holds this row's error of column x - 1.
+				above[0] = left[0];
+				above[1] = left[1];
+				above[2] = left[2];
+			}
+			const uint8 red = uint8(channel[0]);
+			const uint8 green = uint8(channel[1]);
+			const uint8 blue = uint8(channel[2]);
+
+			uint8 index;
+			switch (mode) {
+				case 0:
+					index = lookup(red, green, blue);
+					break;
+				case 1:
+					index = red == key.red && green == key.green && blue == key.blue
+						? transparent : lookup(red, green, blue);
+					break;
+				case 2:
+					index = int32(alpha) < threshold ? transparent : lookup(red, green, blue);
+					break;
+				default:
+					// An unknown transparency mode maps nothing: every pixel
+					// gets index 0.
+					index = 0;
+					break;
+			}
+			indices[x] = index;
+
+			if (dither) {
+				const GifColorType& entry = colors[index];
+				left[0] = float(channel[0] - entry.Red);
+				left[1] = float(channel[1] - entry.Green);
+				left[2] = float(channel[2] - entry.Blue);
+			}
+		}
+	}
+
+	const GifSettings& fSettings;
+	const ColorMapper& fMapper;
+	uint32 fWidth;
+	std::unique_ptr<float[]> fErrors;
+	std::unique_ptr<uint8[]> fIndices;
+};
+
+// What ended the writing of the image.
+struct Outcome {
+	status_t status = B_OK;     // a status named by the failing step
+	bool giflibFailed = false;  // a giflib operation failed: its error decides
+};
+
+Outcome Fail(status_t status)
+{
+	return Outcome{status, false};
+}
+
+Outcome GiflibFailed(GifWriter& writer)
+{
+	writer.NoteFailure();
+	return Outcome{B_ERROR, true};
+}
+
+Outcome WriteImage(GifWriter& writer, const GifSettings& settings, ColorMapper& mapper,
+	BPositionIO* source, const BitmapExtent& extent, uint32 rowBytes)
+{
+	const uint32 width = extent.width;
+	const uint32 height = extent.height;
+	const bool interlace = settings.interlace != 0;
+
+	RowEncoder encoder(settings, mapper, width);
+	BitmapRowReader rows(source, width, rowBytes);
+	if (encoder.Allocate() != B_OK || rows.InitCheck() != B_OK)
+		return Fail(B_NO_MEMORY);
+	std::unique_ptr<uint8[]> held;
+	if (interlace) {
+		size_t size;
+		if (!CheckedMul(size_t(width), size_t(height), &size))
+			return Fail(B_NO_MEMORY);
+		held.reset(new (std::nothrow) uint8[size]);
+		if (!held)
+			return Fail(B_NO_MEMORY);
+	}
+
+	GifFileType* gif = writer.Handle();
+	EGifSetGifVersion(gif, true);
+	if (EGifPutScreenDesc(gif, int(width), int(height), 8, 0, &mapper.fColorMap) != GIF_OK)
+		return GiflibFailed(writer);
+	if (settings.transparency != 0) {
+		// Graphic control block: packed flags (transparent colour flag set,
+		// disposal 0, no user input), delay 0 (little-endian), the
+		// transparent colour index.
+		const GifByteType control[4] = {0x01, 0x00, 0x00, mapper.fTransparentIndex};
+		if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control) != GIF_OK)
+			return GiflibFailed(writer);
+	}
+	if (EGifPutImageDesc(gif, 0, 0, int(width), int(height), interlace, nullptr) != GIF_OK)
+		return GiflibFailed(writer);
+
+	// giflib masks each row it is given in place: the rows passed are ours.
+	for (uint32 y = 0; y < height; y++) {
+		if (status_t status = rows.ReadRow(); status != B_OK)
+			return Fail(status);
+		uint8* indices = interlace ? &held[size_t(y) * width] : encoder.IndexRow();
+		encoder.EncodeRow(rows.Pixels(), indices);
+		if (!interlace && EGifPutLine(gif, indices, int(width)) != GIF_OK)
+			return GiflibFailed(writer);
+	}
+	if (interlace) {
+		// The four passes: every eighth row from 0, every eighth from 4,
+		// every fourth from 2, every second from 1.
+		static constexpr uint32 kStart[4] = {0, 4, 2, 1};
+		static constexpr uint32 kStep[4] = {8, 8, 4, 2};
+		for (int pass = 0; pass < 4; pass++) {
+			for (uint32 y = kStart[pass]; y < height; y += kStep[pass]) {
+				if (EGifPutLine(gif, &held[size_t(y) * width], int(width)) != GIF_OK)
+					return GiflibFailed(writer);
+			}
+		}
+	}
+	return Outcome{};
+}
+
+}  // namespace
+
+status_t BitmapToGif(BPositionIO* inSource, BPositionIO* outDestination, BMessage* ioExtension)
+{
+	if (inSource == nullptr || outDestination == nullptr)
+		return B_BAD_VALUE;
+
+	GifSettings settings;
+	LoadSettings(&settings);
+	ApplyExtensionSettings(ioExtension, &settings);
+
+	BitmapHeader header;
+	ssize_t got = ReadBitmapHeader(inSource, &header);
+	if (got < 0)
+		return status_t(got);
+	if (size_t(got) < kBitmapHeaderSize)
+		return B_NO_TRANSLATOR;
+	if (header.colorSpace != B_RGB32 && header.colorSpace != B_RGBA32)
+		return B_NO_TRANSLATOR;
+	// Translate may come without Identify: the header gets the same test
+	// before any size taken from it is used.
+	BitmapExtent extent;
+	if (CheckBitmapHeader(header, &extent) != B_OK || header.rowBytes > uint32(INT32_MAX))
+		return B_ILLEGAL_DATA;
+	if (extent.width > kMaxGifSide || extent.height > kMaxGifSide)
+		return B_NO_TRANSLATOR;
+	// No mapper exists for other palette codes, and a GIF without a colour
+	// table is no use to anyone: refused before anything is written.
+	if (settings.palette < 0 || settings.palette > 3)
+		return B_BAD_VALUE;
+
+	GifWriter writer;
+	if (!writer.Open(outDestination))
+		return GifErrorToStatus();
+
+	Outcome outcome;
+	{
+		std::unique_ptr<ColorMapper> mapper
+			= MakeMapper(settings, inSource, extent, header.rowBytes);
+		status_t status = mapper ? mapper->InitCheck() : B_NO_MEMORY;
+		if (status != B_OK)
+			outcome = Fail(status);
+		else
+			outcome = WriteImage(writer, settings, *mapper, inSource, extent, header.rowBytes);
+	}
+	bool closed = writer.Close();
+	if (outcome.giflibFailed)
+		return GifErrorToStatus();
+	if (outcome.status != B_OK)
+		return outcome.status;
+	return closed ? B_OK : GifErrorToStatus();
 }

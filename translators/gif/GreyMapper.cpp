@@ -1,0 +1,20 @@
+#include "GreyMapper.h"
+
+GreyMapper::GreyMapper()
+{
+	fTransparentIndex = 128;
+	fColorMap.ColorCount = kColorMapEntries;
+	if (!AllocateColors(kColorMapEntries))
+		return;
+	for (int32 i = 0; i < kColorMapEntries; i++)
+		fColorMap.Colors[i] = GifColorType{uint8(i), uint8(i), uint8(i)};
+}
+
+uint8 GreyMapper::MapColor(uint8 red, uint8 green, uint8 blue) const
+{
+	// The sum is formed blue first: red first rounds some colours differently,
+	// (1, 40, 60) among them.
+	double luma = ((0.11 * blue + 0.59 * green) + 0.30 * red) + 0.5;
+	int32 level = int32(luma);
+	return level == 128 ? 127 : uint8(level);
+}
