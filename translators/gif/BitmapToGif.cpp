@@ -122,7 +122,31 @@ struct MapperLookup {
 	}
 };
 
+// How the transparency setting picks the transparent pixels; any mode but
+// the three known ones maps nothing: every pixel gets index 0.
+enum TransparencyMode { kNoTransparency, kChromaKey, kAlphaThreshold, kUnknownMode };
+
+TransparencyMode ModeOf(int32 transparency)
+{
+	switch (transparency) {
+		case 0:
+			return kNoTransparency;
+		case 1:
+			return kChromaKey;
+		case 2:
+			return kAlphaThreshold;
+		default:
+			return kUnknownMode;
+	}
+}
+
 // The working state of one translation's pixel rows.
+//
+// The dithering errors are kept as whole numbers: every error is the
+// difference of two 8-bit values, so the float triples the algorithm speaks of
+// always hold integers, and the double sum 7/16 L + 1/16 U0 + 5/16 U1 +
+// 3/16 U2 is exactly (7 L + U0 + 5 U1 + 3 U2) / 16; truncating it toward zero
+// is C++'s integer division.
 class RowEncoder {
 public:
 	RowEncoder(const GifSettings& settings, const ColorMapper& mapper, uint32 width)
@@ -133,21 +157,21 @@ public:
 	{
 	}
 
-	// The error buffer (zeroed) and the index row. B_OK or B_NO_MEMORY.
+	// The error buffer (width + 2 triples, zeroed) and the index row. B_OK or
+	// B_NO_MEMORY.
 	status_t Allocate()
 	{
 		size_t triples;
-		size_t floats;
+		size_t values;
 		if (!CheckedAdd(size_t(fWidth), size_t(2), &triples)
-			|| !CheckedMul(triples, size_t(3), &floats))
+			|| !CheckedMul(triples, size_t(3), &values))
 			return B_NO_MEMORY;
-		fErrors.reset(new (std::nothrow) float[floats]());
+		fErrors.reset(new (std::nothrow) int32[values]());
 		fIndices.reset(new (std::nothrow) uint8[fWidth]());
 		return fErrors && fIndices ? B_OK : B_NO_MEMORY;
 	}
 
-	// Maps one row of blue, green, red, alpha pixels into indices (by default
-	// into the index row).
+	// Maps one row of blue, green, red, alpha pixels into indices.
 	void EncodeRow(const uint8* pixels, uint8* indices)
 	{
 		if (const uint8* map = fMapper.IndexMap(); map != nullptr)
@@ -162,26 +186,47 @@ private:
 	template<typename Lookup>
 	void EncodeRowWith(Lookup lookup, const uint8* pixels, uint8* indices)
 	{
+		if (fSettings.dither != 0)
+			EncodeRowWith<Lookup, true>(lookup, pixels, indices);
+		else
+			EncodeRowWith<Lookup, false>(lookup, pixels, indices);
+	}
+
+	template<typename Lookup, bool kDither>
+	void EncodeRowWith(Lookup lookup, const uint8* pixels, uint8* indices)
+	{
+		switch (ModeOf(fSettings.transparency)) {
+			case kNoTransparency:
+				return EncodePixels<Lookup, kDither, kNoTransparency>(lookup, pixels, indices);
+			case kChromaKey:
+				return EncodePixels<Lookup, kDither, kChromaKey>(lookup, pixels, indices);
+			case kAlphaThreshold:
+				return EncodePixels<Lookup, kDither, kAlphaThreshold>(lookup, pixels, indices);
+			case kUnknownMode:
+				return EncodePixels<Lookup, kDither, kUnknownMode>(lookup, pixels, indices);
+		}
+	}
+
+	template<typename Lookup, bool kDither, TransparencyMode kMode>
+	void EncodePixels(Lookup lookup, const uint8* pixels, uint8* indices)
+	{
 		const GifColorType* colors = fMapper.fColorMap.Colors;
-		const int32 mode = fSettings.transparency;
 		const rgb_color key = fSettings.chromakey;
 		const int32 threshold = fSettings.threshold;
 		const uint8 transparent = fMapper.fTransparentIndex;
-		const bool dither = fSettings.dither != 0;
+		int32* errors = fErrors.get();
 
-		float left[3] = {0, 0, 0};
+		int32 left[3] = {0, 0, 0};
 		for (uint32 x = 0; x < fWidth; x++, pixels += 4) {
 			int32 channel[3] = {pixels[2], pixels[1], pixels[0]};
-			const uint8 alpha = pixels[3];
-			if (dither) {
+			if constexpr (kDither) {
 				// Floyd-Steinberg weights, gathered at the receiving pixel:
 				// the left error and the errors of columns x - 1, x, x + 1 of
 				// the row above (triples x, x + 1, x + 2).
-				float* above = &fErrors[size_t(x) * 3];
+				int32* above = &errors[size_t(x) * 3];
 				for (int c = 0; c < 3; c++) {
-					double sum = 7.0 / 16 * left[c] + 1.0 / 16 * above[c]
-						+ 5.0 / 16 * above[3 + c] + 3.0 / 16 * above[6 + c];
-					channel[c] = std::clamp(channel[c] + int32(sum), int32(0), int32(255));
+					int32 sum = 7 * left[c] + above[c] + 5 * above[3 + c] + 3 * above[6 + c];
+					channel[c] = std::clamp(channel[c] + sum / 16, int32(0), int32(255));
 				}
 				// Triple x now holds this row's error of column x - 1.
 				above[0] = left[0];
@@ -193,30 +238,26 @@ private:
 			const uint8 blue = uint8(channel[2]);
 
 			uint8 index;
-			switch (mode) {
-				case 0:
-					index = lookup(red, green, blue);
-					break;
-				case 1:
-					index = red == key.red && green == key.green && blue == key.blue
-						? transparent : lookup(red, green, blue);
-					break;
-				case 2:
-					index = int32(alpha) < threshold ? transparent : lookup(red, green, blue);
-					break;
-				default:
-					// An unknown transparency mode maps nothing: every pixel
-					// gets index 0.
-					index = 0;
-					break;
+			if constexpr (kMode == kNoTransparency) {
+				index = lookup(red, green, blue);
+			} else if constexpr (kMode == kChromaKey) {
+				// The key's alpha and the pixel's play no part.
+				index = red == key.red && green == key.green && blue == key.blue
+					? transparent : lookup(red, green, blue);
+			} else if constexpr (kMode == kAlphaThreshold) {
+				index = int32(pixels[3]) < threshold ? transparent : lookup(red, green, blue);
+			} else {
+				index = 0;
 			}
 			indices[x] = index;
 
-			if (dither) {
+			if constexpr (kDither) {
+				// Transparent pixels pass on their error too, taken against
+				// the colour of their index.
 				const GifColorType& entry = colors[index];
-				left[0] = float(channel[0] - entry.Red);
-				left[1] = float(channel[1] - entry.Green);
-				left[2] = float(channel[2] - entry.Blue);
+				left[0] = channel[0] - entry.Red;
+				left[1] = channel[1] - entry.Green;
+				left[2] = channel[2] - entry.Blue;
 			}
 		}
 	}
@@ -224,7 +265,7 @@ private:
 	const GifSettings& fSettings;
 	const ColorMapper& fMapper;
 	uint32 fWidth;
-	std::unique_ptr<float[]> fErrors;
+	std::unique_ptr<int32[]> fErrors;
 	std::unique_ptr<uint8[]> fIndices;
 };
 

@@ -8,104 +8,109 @@
 
 namespace {
 
-// The most-recently-seen list: a fixed pool of kOptimizedListLength nodes in
-// a doubly linked recency order (head = seen last), found by colour through
-// a chained hash. Adding a colour gives the same list as searching the list
-// linearly and moving the colour to the front.
+// The most-recently-seen list, kept a row at a time. The list is the image's
+// distinct colours ordered by their last occurrence, latest first, cut at
+// kOptimizedListLength: exactly what searching the list for each pixel and
+// moving it to the front gives. After one more row, the colours of that row
+// come first, in the order in which a right-to-left walk meets them, followed
+// by the earlier list without them. A colour that dropped out of the list
+// earlier can never come back this way: the colours seen after it already
+// fill the list. So each row is walked from its end until it has given
+// kOptimizedListLength colours, and only a row with fewer needs the old list.
 class RecentColors {
 public:
-	static constexpr uint16 kNone = 0xFFFF;
-	static constexpr int kHashBits = 12;
-
-	RecentColors()
-	{
-		std::fill(std::begin(fBuckets), std::end(fBuckets), kNone);
-	}
-
 	int32 Length() const { return fLength; }
 
-	void Add(uint32 color)
+	// Adds a row of width blue, green, red, alpha pixels.
+	void AddRow(const uint8* pixels, int32 width)
 	{
-		if (fHead != kNone && fNodes[fHead].color == color)
-			return;
-		uint32 bucket = Hash(color);
-		for (uint16 node = fBuckets[bucket]; node != kNone; node = fNodes[node].chain) {
-			if (fNodes[node].color == color) {
-				Unlink(node);
-				PushFront(node);
-				return;
+		fSeen.Clear();
+		int32 count = 0;
+		uint32 previous = 0;
+		bool havePrevious = false;
+		for (int32 x = width - 1; x >= 0; x--) {
+			const uint8* pixel = pixels + size_t(x) * 4;
+			uint32 color = (uint32(pixel[2]) << 16) | (uint32(pixel[1]) << 8) | pixel[0];
+			if (havePrevious && color == previous)
+				continue;
+			previous = color;
+			havePrevious = true;
+			if (fSeen.Insert(color)) {
+				fNext[count++] = color;
+				if (count == kOptimizedListLength)
+					break;
 			}
 		}
-		uint16 node;
-		if (fLength < kOptimizedListLength) {
-			node = uint16(fLength++);
-		} else {
-			node = fTail;
-			Unlink(node);
-			Unhash(node);
+		for (int32 i = 0; i < fLength && count < kOptimizedListLength; i++) {
+			if (!fSeen.Contains(fList[i]))
+				fNext[count++] = fList[i];
 		}
-		fNodes[node].color = color;
-		fNodes[node].chain = fBuckets[bucket];
-		fBuckets[bucket] = node;
-		PushFront(node);
+		std::swap(fList, fNext);
+		fLength = count;
 	}
 
 	// The colours in list order, seen last first.
 	void CopyTo(GifColorType* colors) const
 	{
-		int32 i = 0;
-		for (uint16 node = fHead; node != kNone; node = fNodes[node].next, i++) {
-			uint32 color = fNodes[node].color;
+		for (int32 i = 0; i < fLength; i++) {
+			uint32 color = fList[i];
 			colors[i] = GifColorType{uint8(color >> 16), uint8(color >> 8), uint8(color)};
 		}
 	}
 
 private:
-	struct Node {
-		uint32 color;
-		uint16 prev;
-		uint16 next;
-		uint16 chain;
+	// The distinct colours of one row, at most kOptimizedListLength: open
+	// addressing at a load of at most one quarter; a generation count clears
+	// it in O(1).
+	class ColorSet {
+	public:
+		void Clear()
+		{
+			if (++fGeneration == 0) {
+				std::fill(std::begin(fStamps), std::end(fStamps), 0);
+				fGeneration = 1;
+			}
+		}
+
+		bool Insert(uint32 color)
+		{
+			for (uint32 slot = Hash(color);; slot = (slot + 1) & kMask) {
+				if (fStamps[slot] != fGeneration) {
+					fStamps[slot] = fGeneration;
+					fKeys[slot] = color;
+					return true;
+				}
+				if (fKeys[slot] == color)
+					return false;
+			}
+		}
+
+		bool Contains(uint32 color) const
+		{
+			for (uint32 slot = Hash(color);; slot = (slot + 1) & kMask) {
+				if (fStamps[slot] != fGeneration)
+					return false;
+				if (fKeys[slot] == color)
+					return true;
+			}
+		}
+
+	private:
+		static constexpr int kBits = 12;
+		static constexpr uint32 kMask = (1u << kBits) - 1;
+		static_assert((1 << kBits) >= 4 * kOptimizedListLength);
+
+		static uint32 Hash(uint32 color) { return (color * 2654435761u) >> (32 - kBits); }
+
+		uint32 fKeys[1 << kBits];
+		uint32 fStamps[1 << kBits] = {};
+		uint32 fGeneration = 0;
 	};
 
-	static uint32 Hash(uint32 color) { return (color * 2654435761u) >> (32 - kHashBits); }
-
-	void Unlink(uint16 node)
-	{
-		Node& n = fNodes[node];
-		if (n.prev != kNone)
-			fNodes[n.prev].next = n.next;
-		else
-			fHead = n.next;
-		if (n.next != kNone)
-			fNodes[n.next].prev = n.prev;
-		else
-			fTail = n.prev;
-	}
-
-	void PushFront(uint16 node)
-	{
-		fNodes[node].prev = kNone;
-		fNodes[node].next = fHead;
-		if (fHead != kNone)
-			fNodes[fHead].prev = node;
-		fHead = node;
-		if (fTail == kNone)
-			fTail = node;
-	}
-
-	void Unhash(uint16 node)
-	{
-		uint16* link = &fBuckets[Hash(fNodes[node].color)];
-		while (*link != node)
-			link = &fNodes[*link].chain;
-		*link = fNodes[node].chain;
-	}
-
-	Node fNodes[kOptimizedListLength];
-	uint16 fBuckets[1 << kHashBits];
-	uint16 fHead = kNone;
-	uint16 fTail = kNone;
+	ColorSet fSeen;
+	uint32 fBuffers[2][kOptimizedListLength];
+	uint32* fList = fBuffers[0];
+	uint32* fNext = fBuffers[1];
 	int32 fLength = 0;
 };
 
@@ -173,9 +178,7 @@ void OptimizedMapper::ScanImage(BPositionIO* source, int32 width, int32 height, 
 			fStatus = status;
 			return;
 		}
-		const uint8* pixel = rows.Pixels();
-		for (int32 x = 0; x < width; x++, pixel += 4)
-			list->Add((uint32(pixel[2]) << 16) | (uint32(pixel[1]) << 8) | pixel[0]);
+		list->AddRow(rows.Pixels(), width);
 	}
 	fColorMap.ColorCount = list->Length();
 	list->CopyTo(fColorMap.Colors);

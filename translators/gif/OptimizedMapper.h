@@ -9,9 +9,9 @@
 // entry nearest to the cell's low corner by ColorDistance, ties to the lower
 // index.
 //
-// The list is kept as a least-recently-used set (a hash of the colours plus a
-// linked recency order), so each pixel costs O(1) and the result is the same
-// list the move-to-front search would give.
+// The list is built a row at a time from the row's end (see RecentColors in
+// the source): O(1) per pixel, and the same list the move-to-front search of
+// each pixel would give.
 #ifndef OPTIMIZED_MAPPER_H
 #define OPTIMIZED_MAPPER_H
 
