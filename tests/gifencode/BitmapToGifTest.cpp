@@ -2,6 +2,7 @@
 // every file read back with giflib.
 #include <cmath>
 #include <cstdlib>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,9 @@
 #include "GifEncodeSupport.h"
 #include "GifSettings.h"
 #include "GraphicsDefs.h"
+#include "GreyMapper.h"
 #include "NoMemory.h"
+#include "PaletteMapper.h"
 #include "TestFiles.h"
 #include "TestStream.h"
 #include "WebSafePalette.h"
@@ -219,6 +222,72 @@ TEST_F(BitmapToGifTest, DitheringCarriesTheErrorOfTransparentPixels)
 	std::vector<Rgba> pixels = {{25, 0, 0, 0}, {25, 0, 0}, {25, 0, 0}};
 	SlurpedGif gif = EncodeAndSlurp(MakeBits(3, 1, pixels), {.transparency = 2, .dither = true});
 	EXPECT_EQ(IndexGrid(gif.rows), "216 36 0\n");
+}
+
+// Dithering as written down: float error triples, the weighted sum in double
+// precision truncated toward zero, one pixel after the other.
+std::string ReferenceDither(const ColorMapper& mapper, uint32 width, uint32 height,
+	const std::vector<Rgba>& pixels, int32 transparency, int32 threshold)
+{
+	std::vector<float> errors(size_t(width + 2) * 3, 0.0f);
+	std::vector<std::vector<uint8>> rows;
+	for (uint32 y = 0; y < height; y++) {
+		std::vector<uint8> row;
+		float left[3] = {0, 0, 0};
+		for (uint32 x = 0; x < width; x++) {
+			const Rgba& pixel = pixels[y * width + x];
+			int channel[3] = {pixel.red, pixel.green, pixel.blue};
+			float* above = &errors[x * 3];
+			for (int c = 0; c < 3; c++) {
+				double sum = 7.0 / 16.0 * left[c] + 1.0 / 16.0 * above[c]
+					+ 5.0 / 16.0 * above[3 + c] + 3.0 / 16.0 * above[6 + c];
+				channel[c] = std::min(255, std::max(0, channel[c] + int(std::trunc(sum))));
+			}
+			for (int c = 0; c < 3; c++)
+				above[c] = left[c];
+			uint8 index = transparency == 2 && pixel.alpha < threshold ? mapper.fTransparentIndex
+				: mapper.MapColor(uint8(channel[0]), uint8(channel[1]), uint8(channel[2]));
+			row.push_back(index);
+			const GifColorType& entry = mapper.fColorMap.Colors[index];
+			left[0] = float(channel[0] - entry.Red);
+			left[1] = float(channel[1] - entry.Green);
+			left[2] = float(channel[2] - entry.Blue);
+		}
+		rows.push_back(row);
+	}
+	return IndexGrid(rows);
+}
+
+TEST_F(BitmapToGifTest, DitheringMatchesTheReference)
+{
+	std::mt19937 random(3);
+	PaletteMapper webSafe(kWebSafeColors, kWebSafeIndexMap, kWebSafeColorCount);
+	webSafe.fTransparentIndex = 216;
+	GreyMapper grey;
+	for (uint32 width : {1u, 2u, 3u, 4u, 5u, 7u, 41u}) {
+		for (uint32 height : {1u, 3u, 4u, 5u, 9u}) {
+			std::vector<Rgba> pixels;
+			for (uint32 i = 0; i < width * height; i++) {
+				pixels.push_back(Rgba{uint8(random()), uint8(random()), uint8(random()),
+					uint8(random() % 2 ? 255 : random())});
+			}
+			for (int32 palette : {0, 1}) {
+				for (int32 transparency : {0, 2}) {
+					for (bool interlace : {false, true}) {
+						SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height)
+							+ " palette " + std::to_string(palette) + " transparency "
+							+ std::to_string(transparency) + (interlace ? " interlaced" : ""));
+						SlurpedGif gif = EncodeAndSlurp(MakeBits(width, height, pixels),
+							{.palette = palette, .transparency = transparency,
+								.threshold = 100, .dither = true, .interlace = interlace});
+						EXPECT_EQ(IndexGrid(gif.rows),
+							ReferenceDither(palette == 0 ? static_cast<ColorMapper&>(webSafe)
+								: grey, width, height, pixels, transparency, 100));
+					}
+				}
+			}
+		}
+	}
 }
 
 TEST_F(BitmapToGifTest, InterlacedRowsInFourPassOrder)

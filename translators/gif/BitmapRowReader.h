@@ -6,7 +6,8 @@
 // never grows with rowBytes. What a short read (the end of the data) leaves:
 // the bytes that did not come keep what the previous row put there, and before
 // the first row the buffer is all zero, so missing pixels of the first row are
-// transparent black.
+// transparent black. With several slots (rows held at once) the missing bytes
+// are taken from the slot read last, so the rows come out as with one buffer.
 #ifndef BITMAP_ROW_READER_H
 #define BITMAP_ROW_READER_H
 
@@ -17,22 +18,23 @@
 class BitmapRowReader {
 public:
 	// width >= 1 and rowBytes >= 4 * width, as the header check guarantees.
-	BitmapRowReader(BPositionIO* source, uint32 width, uint32 rowBytes);
+	BitmapRowReader(BPositionIO* source, uint32 width, uint32 rowBytes, uint32 slots = 1);
 
 	// B_OK, or B_NO_MEMORY when the row buffer could not be had.
 	status_t InitCheck() const { return fPixels ? B_OK : B_NO_MEMORY; }
 
-	// Reads the next row: B_OK (also at the end of the data) or the stream's
-	// negative status.
-	status_t ReadRow();
+	// Reads the next row into slot (below the slot count): B_OK (also at the
+	// end of the data) or the stream's negative status.
+	status_t ReadRow(uint32 slot = 0);
 
-	// Blue, green, red, alpha for each of the width pixels.
-	uint8* Pixels() const { return fPixels.get(); }
+	// Blue, green, red, alpha for each of the width pixels of a slot.
+	uint8* Pixels(uint32 slot = 0) const { return fPixels.get() + slot * fPixelBytes; }
 
 private:
 	BPositionIO* fSource;
 	size_t fPixelBytes = 0;
 	size_t fPaddingBytes = 0;
+	uint32 fLastSlot = 0;
 	std::unique_ptr<uint8[]> fPixels;
 };
 

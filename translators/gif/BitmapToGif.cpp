@@ -140,6 +140,11 @@ TransparencyMode ModeOf(int32 transparency)
 	}
 }
 
+// Rows read and mapped together (see EncodeRowsIn), and the columns by which
+// each row of a dithered group trails the row above.
+constexpr uint32 kRowGroup = 4;
+constexpr uint32 kRowLag = 3;
+
 // The working state of one translation's pixel rows.
 //
 // The dithering errors are kept as whole numbers: every error is the
@@ -157,109 +162,131 @@ public:
 	{
 	}
 
-	// The error buffer (width + 2 triples, zeroed) and the index row. B_OK or
-	// B_NO_MEMORY.
+	// The error buffer (width + 2 triples, zeroed) and kRowGroup index rows.
+	// B_OK or B_NO_MEMORY.
 	status_t Allocate()
 	{
 		size_t triples;
 		size_t values;
+		size_t indices;
 		if (!CheckedAdd(size_t(fWidth), size_t(2), &triples)
-			|| !CheckedMul(triples, size_t(3), &values))
+			|| !CheckedMul(triples, size_t(3), &values)
+			|| !CheckedMul(size_t(fWidth), size_t(kRowGroup), &indices))
 			return B_NO_MEMORY;
 		fErrors.reset(new (std::nothrow) int32[values]());
-		fIndices.reset(new (std::nothrow) uint8[fWidth]());
+		fIndices.reset(new (std::nothrow) uint8[indices]());
 		return fErrors && fIndices ? B_OK : B_NO_MEMORY;
 	}
 
-	// Maps one row of blue, green, red, alpha pixels into indices.
-	void EncodeRow(const uint8* pixels, uint8* indices)
+	// Maps count (1 ... kRowGroup) consecutive rows of blue, green, red, alpha
+	// pixels into indices, with the same result as one row after the other.
+	void EncodeRows(const uint8* const* pixels, uint8* const* indices, uint32 count)
 	{
 		if (const uint8* map = fMapper.IndexMap(); map != nullptr)
-			EncodeRowWith(TableLookup{map}, pixels, indices);
+			EncodeRowsWith(TableLookup{map}, pixels, indices, count);
 		else
-			EncodeRowWith(MapperLookup{&fMapper}, pixels, indices);
+			EncodeRowsWith(MapperLookup{&fMapper}, pixels, indices, count);
 	}
 
-	uint8* IndexRow() const { return fIndices.get(); }
+	uint8* IndexRow(uint32 slot) const { return fIndices.get() + size_t(slot) * fWidth; }
 
 private:
 	template<typename Lookup>
-	void EncodeRowWith(Lookup lookup, const uint8* pixels, uint8* indices)
-	{
-		if (fSettings.dither != 0)
-			EncodeRowWith<Lookup, true>(lookup, pixels, indices);
-		else
-			EncodeRowWith<Lookup, false>(lookup, pixels, indices);
-	}
-
-	template<typename Lookup, bool kDither>
-	void EncodeRowWith(Lookup lookup, const uint8* pixels, uint8* indices)
+	void EncodeRowsWith(Lookup lookup, const uint8* const* pixels, uint8* const* indices,
+		uint32 count)
 	{
 		switch (ModeOf(fSettings.transparency)) {
 			case kNoTransparency:
-				return EncodePixels<Lookup, kDither, kNoTransparency>(lookup, pixels, indices);
+				return EncodeRowsIn<Lookup, kNoTransparency>(lookup, pixels, indices, count);
 			case kChromaKey:
-				return EncodePixels<Lookup, kDither, kChromaKey>(lookup, pixels, indices);
+				return EncodeRowsIn<Lookup, kChromaKey>(lookup, pixels, indices, count);
 			case kAlphaThreshold:
-				return EncodePixels<Lookup, kDither, kAlphaThreshold>(lookup, pixels, indices);
+				return EncodeRowsIn<Lookup, kAlphaThreshold>(lookup, pixels, indices, count);
 			case kUnknownMode:
-				return EncodePixels<Lookup, kDither, kUnknownMode>(lookup, pixels, indices);
+				return EncodeRowsIn<Lookup, kUnknownMode>(lookup, pixels, indices, count);
 		}
 	}
 
-	template<typename Lookup, bool kDither, TransparencyMode kMode>
-	void EncodePixels(Lookup lookup, const uint8* pixels, uint8* indices)
+	template<typename Lookup, TransparencyMode kMode>
+	void EncodeRowsIn(Lookup lookup, const uint8* const* pixels, uint8* const* indices,
+		uint32 count)
 	{
-		const GifColorType* colors = fMapper.fColorMap.Colors;
-		const rgb_color key = fSettings.chromakey;
-		const int32 threshold = fSettings.threshold;
-		const uint8 transparent = fMapper.fTransparentIndex;
-		int32* errors = fErrors.get();
-
-		int32 left[3] = {0, 0, 0};
-		for (uint32 x = 0; x < fWidth; x++, pixels += 4) {
-			int32 channel[3] = {pixels[2], pixels[1], pixels[0]};
-			if constexpr (kDither) {
-				// Floyd-Steinberg weights, gathered at the receiving pixel:
-				// the left error and the errors of columns x - 1, x, x + 1 of
-				// the row above (triples x, x + 1, x + 2).
-				int32* above = &errors[size_t(x) * 3];
-				for (int c = 0; c < 3; c++) {
-					int32 sum = 7 * left[c] + above[c] + 5 * above[3 + c] + 3 * above[6 + c];
-					channel[c] = std::clamp(channel[c] + sum / 16, int32(0), int32(255));
-				}
-				// Triple x now holds this row's error of column x - 1.
-				above[0] = left[0];
-				above[1] = left[1];
-				above[2] = left[2];
+		if (fSettings.dither == 0) {
+			for (uint32 r = 0; r < count; r++) {
+				const uint8* pixel = pixels[r];
+				for (uint32 x = 0; x < fWidth; x++, pixel += 4)
+					indices[r][x] = Index<Lookup, kMode>(lookup, pixel[2], pixel[1], pixel[0], pixel[3]);
 			}
-			const uint8 red = uint8(channel[0]);
-			const uint8 green = uint8(channel[1]);
-			const uint8 blue = uint8(channel[2]);
-
-			uint8 index;
-			if constexpr (kMode == kNoTransparency) {
-				index = lookup(red, green, blue);
-			} else if constexpr (kMode == kChromaKey) {
-				// The key's alpha and the pixel's play no part.
-				index = red == key.red && green == key.green && blue == key.blue
-					? transparent : lookup(red, green, blue);
-			} else if constexpr (kMode == kAlphaThreshold) {
-				index = int32(pixels[3]) < threshold ? transparent : lookup(red, green, blue);
-			} else {
-				index = 0;
-			}
-			indices[x] = index;
-
-			if constexpr (kDither) {
-				// Transparent pixels pass on their error too, taken against
-				// the colour of their index.
-				const GifColorType& entry = colors[index];
-				left[0] = channel[0] - entry.Red;
-				left[1] = channel[1] - entry.Green;
-				left[2] = channel[2] - entry.Blue;
+			return;
+		}
+		// Each dithered pixel waits for the one to its left, so one row is a
+		// single long chain of dependent steps. The rows of a group run as a
+		// wavefront instead, each kRowLag columns behind the row above: pixel
+		// x of a row needs the errors of columns up to x + 1 of the row above,
+		// stored when that row did column x + 2, and the row above no longer
+		// reads triple x when this row overwrites it. The chains of the rows
+		// then overlap in the processor.
+		int32 left[kRowGroup][3] = {};
+		uint32 steps = fWidth + kRowLag * (count - 1);
+		for (uint32 step = 0; step < steps; step++) {
+			for (uint32 r = 0; r < count; r++) {
+				if (step < kRowLag * r)
+					break;
+				uint32 x = step - kRowLag * r;
+				if (x < fWidth)
+					DitherPixel<Lookup, kMode>(lookup, pixels[r], indices[r], x, left[r]);
 			}
 		}
+	}
+
+	template<typename Lookup, TransparencyMode kMode>
+	uint8 Index(Lookup lookup, uint8 red, uint8 green, uint8 blue, uint8 alpha) const
+	{
+		if constexpr (kMode == kNoTransparency) {
+			return lookup(red, green, blue);
+		} else if constexpr (kMode == kChromaKey) {
+			// The key's alpha and the pixel's play no part.
+			const rgb_color& key = fSettings.chromakey;
+			return red == key.red && green == key.green && blue == key.blue
+				? fMapper.fTransparentIndex : lookup(red, green, blue);
+		} else if constexpr (kMode == kAlphaThreshold) {
+			return int32(alpha) < fSettings.threshold
+				? fMapper.fTransparentIndex : lookup(red, green, blue);
+		} else {
+			return 0;
+		}
+	}
+
+	template<typename Lookup, TransparencyMode kMode>
+	void DitherPixel(Lookup lookup, const uint8* row, uint8* indices, uint32 x, int32* left)
+	{
+		const uint8* pixel = row + size_t(x) * 4;
+		// Floyd-Steinberg weights, gathered at the receiving pixel: the left
+		// error and the errors of columns x - 1, x, x + 1 of the row above
+		// (triples x, x + 1, x + 2). The channels are spelled out one by one:
+		// kept in a small array, they went through memory on every pixel.
+		int32* above = &fErrors[size_t(x) * 3];
+		auto gather = [above, left](int c, int32 value) {
+			int32 sum = 7 * left[c] + above[c] + 5 * above[3 + c] + 3 * above[6 + c];
+			return std::clamp(value + sum / 16, int32(0), int32(255));
+		};
+		const int32 red = gather(0, pixel[2]);
+		const int32 green = gather(1, pixel[1]);
+		const int32 blue = gather(2, pixel[0]);
+		// Triple x now holds this row's error of column x - 1.
+		above[0] = left[0];
+		above[1] = left[1];
+		above[2] = left[2];
+
+		uint8 index = Index<Lookup, kMode>(lookup, uint8(red), uint8(green), uint8(blue),
+			pixel[3]);
+		indices[x] = index;
+		// Transparent pixels pass on their error too, taken against the colour
+		// of their index.
+		const GifColorType& entry = fMapper.fColorMap.Colors[index];
+		left[0] = red - entry.Red;
+		left[1] = green - entry.Green;
+		left[2] = blue - entry.Blue;
 	}
 
 	const GifSettings& fSettings;
@@ -294,7 +321,7 @@ Outcome WriteImage(GifWriter& writer, const GifSettings& settings, ColorMapper& 
 	const bool interlace = settings.interlace != 0;
 
 	RowEncoder encoder(settings, mapper, width);
-	BitmapRowReader rows(source, width, rowBytes);
+	BitmapRowReader rows(source, width, rowBytes, kRowGroup);
 	if (encoder.Allocate() != B_OK || rows.InitCheck() != B_OK)
 		return Fail(B_NO_MEMORY);
 	std::unique_ptr<uint8[]> held;
@@ -323,13 +350,28 @@ Outcome WriteImage(GifWriter& writer, const GifSettings& settings, ColorMapper& 
 		return GiflibFailed(writer);
 
 	// giflib masks each row it is given in place: the rows passed are ours.
-	for (uint32 y = 0; y < height; y++) {
-		if (status_t status = rows.ReadRow(); status != B_OK)
-			return Fail(status);
-		uint8* indices = interlace ? &held[size_t(y) * width] : encoder.IndexRow();
-		encoder.EncodeRow(rows.Pixels(), indices);
-		if (!interlace && EGifPutLine(gif, indices, int(width)) != GIF_OK)
-			return GiflibFailed(writer);
+	// The rows are read and mapped in groups; a failing read ends the
+	// translation after the rows before it are written.
+	for (uint32 y = 0; y < height;) {
+		uint32 count = std::min(kRowGroup, height - y);
+		status_t readStatus = B_OK;
+		uint32 got = 0;
+		const uint8* pixels[kRowGroup];
+		uint8* indices[kRowGroup];
+		for (; got < count; got++) {
+			if (readStatus = rows.ReadRow(got); readStatus != B_OK)
+				break;
+			pixels[got] = rows.Pixels(got);
+			indices[got] = interlace ? &held[size_t(y + got) * width] : encoder.IndexRow(got);
+		}
+		encoder.EncodeRows(pixels, indices, got);
+		for (uint32 r = 0; r < got && !interlace; r++) {
+			if (EGifPutLine(gif, indices[r], int(width)) != GIF_OK)
+				return GiflibFailed(writer);
+		}
+		if (readStatus != B_OK)
+			return Fail(readStatus);
+		y += got;
 	}
 	if (interlace) {
 		// The four passes: every eighth row from 0, every eighth from 4,
