@@ -140,6 +140,8 @@ TransparencyMode ModeOf(int32 transparency)
 	}
 }
 
+typedef int32 ErrorTriple __attribute__((vector_size(16)));
+
 // Rows read and mapped together (see EncodeRowsIn), and the columns by which
 // each row of a dithered group trails the row above.
 constexpr uint32 kRowGroup = 4;
@@ -150,8 +152,9 @@ constexpr uint32 kRowLag = 3;
 // The dithering errors are kept as whole numbers: every error is the
 // difference of two 8-bit values, so the float triples the algorithm speaks of
 // always hold integers, and the double sum 7/16 L + 1/16 U0 + 5/16 U1 +
-// 3/16 U2 is exactly (7 L + U0 + 5 U1 + 3 U2) / 16; truncating it toward zero
-// is C++'s integer division.
+// 3/16 U2 is exactly (7 L + U0 + 5 U1 + 3 U2) / 16, truncated toward zero.
+// A triple is a vector of four int32 (red, green, blue and an unused lane
+// that stays 0), so the three channels are computed at once.
 class RowEncoder {
 public:
 	RowEncoder(const GifSettings& settings, const ColorMapper& mapper, uint32 width)
@@ -167,13 +170,11 @@ public:
 	status_t Allocate()
 	{
 		size_t triples;
-		size_t values;
 		size_t indices;
 		if (!CheckedAdd(size_t(fWidth), size_t(2), &triples)
-			|| !CheckedMul(triples, size_t(3), &values)
 			|| !CheckedMul(size_t(fWidth), size_t(kRowGroup), &indices))
 			return B_NO_MEMORY;
-		fErrors.reset(new (std::nothrow) int32[values]());
+		fErrors.reset(new (std::nothrow) ErrorTriple[triples]());
 		fIndices.reset(new (std::nothrow) uint8[indices]());
 		return fErrors && fIndices ? B_OK : B_NO_MEMORY;
 	}
@@ -226,7 +227,7 @@ private:
 		// stored when that row did column x + 2, and the row above no longer
 		// reads triple x when this row overwrites it. The chains of the rows
 		// then overlap in the processor.
-		int32 left[kRowGroup][3] = {};
+		ErrorTriple left[kRowGroup] = {};
 		uint32 steps = fWidth + kRowLag * (count - 1);
 		for (uint32 step = 0; step < steps; step++) {
 			for (uint32 r = 0; r < count; r++) {
@@ -258,41 +259,37 @@ private:
 	}
 
 	template<typename Lookup, TransparencyMode kMode>
-	void DitherPixel(Lookup lookup, const uint8* row, uint8* indices, uint32 x, int32* left)
+	void DitherPixel(Lookup lookup, const uint8* row, uint8* indices, uint32 x, ErrorTriple& left)
 	{
 		const uint8* pixel = row + size_t(x) * 4;
 		// Floyd-Steinberg weights, gathered at the receiving pixel: the left
 		// error and the errors of columns x - 1, x, x + 1 of the row above
-		// (triples x, x + 1, x + 2). The channels are spelled out one by one:
-		// kept in a small array, they went through memory on every pixel.
-		int32* above = &fErrors[size_t(x) * 3];
-		auto gather = [above, left](int c, int32 value) {
-			int32 sum = 7 * left[c] + above[c] + 5 * above[3 + c] + 3 * above[6 + c];
-			return std::clamp(value + sum / 16, int32(0), int32(255));
-		};
-		const int32 red = gather(0, pixel[2]);
-		const int32 green = gather(1, pixel[1]);
-		const int32 blue = gather(2, pixel[0]);
+		// (triples x, x + 1, x + 2), for the three channels at once.
+		ErrorTriple* above = &fErrors[x];
+		ErrorTriple sum = 7 * left + above[0] + 5 * above[1] + 3 * above[2];
+		// Division by 16 truncated toward zero.
+		ErrorTriple value = ErrorTriple{pixel[2], pixel[1], pixel[0], 0}
+			+ ((sum + ((sum >> 31) & 15)) >> 4);
+		// Clamped to 0 ... 255.
+		value &= ~(value >> 31);
+		ErrorTriple over = value > 255;
+		value = (value & ~over) | (over & 255);
 		// Triple x now holds this row's error of column x - 1.
-		above[0] = left[0];
-		above[1] = left[1];
-		above[2] = left[2];
+		above[0] = left;
 
-		uint8 index = Index<Lookup, kMode>(lookup, uint8(red), uint8(green), uint8(blue),
-			pixel[3]);
+		uint8 index = Index<Lookup, kMode>(lookup, uint8(value[0]), uint8(value[1]),
+			uint8(value[2]), pixel[3]);
 		indices[x] = index;
 		// Transparent pixels pass on their error too, taken against the colour
 		// of their index.
 		const GifColorType& entry = fMapper.fColorMap.Colors[index];
-		left[0] = red - entry.Red;
-		left[1] = green - entry.Green;
-		left[2] = blue - entry.Blue;
+		left = value - ErrorTriple{entry.Red, entry.Green, entry.Blue, 0};
 	}
 
 	const GifSettings& fSettings;
 	const ColorMapper& fMapper;
 	uint32 fWidth;
-	std::unique_ptr<int32[]> fErrors;
+	std::unique_ptr<ErrorTriple[]> fErrors;
 	std::unique_ptr<uint8[]> fIndices;
 };
 
