@@ -9,6 +9,7 @@
 #include "GifEncodeSupport.h"
 #include "TestFiles.h"
 #include "TestStream.h"
+#include "WebSafePalette.h"
 
 namespace {
 
@@ -232,6 +233,40 @@ TEST_F(GifEncodeHostTest, TranskitReportsFailures)
 		out + "/cut.gif"}, "", environment);
 	EXPECT_EQ(cut.exitCode, 1);
 	EXPECT_NE(cut.err.find("cannot read PNG"), std::string::npos) << cut.err;
+}
+
+TEST_F(GifEncodeHostTest, TranskitEncodesRealPngs)
+{
+	// Each pixel of a real PNG gets its web-safe index, or 216 below alpha 128.
+	std::string out = OutputDir();
+	std::vector<std::string> environment = {"XDG_CONFIG_HOME=" + fConfig};
+	for (const char* name : {"git-logo.png", "git-favicon.png", "fvwm-bg1.png", "fvwm-conf.png",
+			"libxslt-up.png"}) {
+		SCOPED_TRACE(name);
+		std::string png = SourcePath(std::string("tests/fixtures/png/") + name);
+		CommandResult gifRun = RunTranskit({"translate", "--to", "gif", png, out + "/real.gif"},
+			"", environment);
+		ASSERT_EQ(gifRun.exitCode, 0) << gifRun.err;
+		CommandResult bitsRun = RunTranskit({"translate", "--to", "bits", png,
+			out + "/real.bits"}, "", environment);
+		ASSERT_EQ(bitsRun.exitCode, 0) << bitsRun.err;
+		std::vector<uint8> bits = ReadFileBytes(out + "/real.bits");
+		SlurpedGif gif = SlurpGif(ReadFileBytes(out + "/real.gif"));
+		ASSERT_EQ(gif.error, 0);
+		ASSERT_EQ(size_t(gif.width) * gif.height * 4 + 32, bits.size());
+		std::vector<std::vector<uint8>> expected;
+		for (int y = 0; y < gif.height; y++) {
+			std::vector<uint8> row;
+			for (int x = 0; x < gif.width; x++) {
+				const uint8* pixel = &bits[32 + (size_t(y) * gif.width + x) * 4];
+				row.push_back(pixel[3] < 128 ? 216
+					: kWebSafeIndexMap[((pixel[2] & 0xF8) << 7) | ((pixel[1] & 0xF8) << 2)
+						| (pixel[0] >> 3)]);
+			}
+			expected.push_back(row);
+		}
+		EXPECT_EQ(IndexGrid(gif.rows), IndexGrid(expected));
+	}
 }
 
 }  // namespace

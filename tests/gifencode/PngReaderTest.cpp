@@ -143,3 +143,50 @@ TEST(PngReaderTest, CutFilesFail)
 }
 
 }  // namespace
+
+namespace {
+
+// Real PNG files from Debian packages (git's gitweb logos, fvwm icons, a
+// libxslt documentation arrow): palette, 2-bit palette, grey, grey with alpha
+// and RGBA.
+const char* const kRealPngs[] = {"git-logo.png", "git-favicon.png", "fvwm-bg1.png",
+	"fvwm-conf.png", "libxslt-up.png"};
+
+// The same file through libpng's simplified reading interface.
+std::vector<uint8> DecodeWithPngImage(const std::vector<uint8>& png, uint32* width,
+	uint32* height)
+{
+	png_image image{};
+	image.version = PNG_IMAGE_VERSION;
+	if (!png_image_begin_read_from_memory(&image, png.data(), png.size()))
+		return {};
+	image.format = PNG_FORMAT_BGRA;
+	std::vector<uint8> pixels(PNG_IMAGE_SIZE(image));
+	if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+		return {};
+	*width = image.width;
+	*height = image.height;
+	return pixels;
+}
+
+TEST(PngReaderTest, RealFilesMatchLibpngsSimplifiedReader)
+{
+	for (const char* name : kRealPngs) {
+		SCOPED_TRACE(name);
+		std::vector<uint8> png = ReadFileBytes(SourcePath(std::string("tests/fixtures/png/")
+			+ name));
+		uint32 width = 0, height = 0;
+		std::vector<uint8> expected = DecodeWithPngImage(png, &width, &height);
+		ASSERT_FALSE(expected.empty());
+		std::string error;
+		std::vector<uint8> bits = Decode(png, &error);
+		ASSERT_EQ(error, "");
+		ASSERT_EQ(bits.size(), 32 + expected.size());
+		std::vector<uint8> header = MakeBitsHeader(0, 0, float(width - 1), float(height - 1),
+			4 * width, 0x2008, 4 * width * height);
+		EXPECT_EQ(std::vector<uint8>(bits.begin(), bits.begin() + 32), header);
+		EXPECT_TRUE(std::equal(expected.begin(), expected.end(), bits.begin() + 32));
+	}
+}
+
+}  // namespace
