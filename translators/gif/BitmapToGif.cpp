@@ -215,8 +215,10 @@ private:
 		if (fSettings.dither == 0) {
 			for (uint32 r = 0; r < count; r++) {
 				const uint8* pixel = pixels[r];
-				for (uint32 x = 0; x < fWidth; x++, pixel += 4)
-					indices[r][x] = Index<Lookup, kMode>(lookup, pixel[2], pixel[1], pixel[0], pixel[3]);
+				for (uint32 x = 0; x < fWidth; x++, pixel += 4) {
+					indices[r][x]
+						= Index<Lookup, kMode>(lookup, pixel[2], pixel[1], pixel[0], pixel[3]);
+				}
 			}
 			return;
 		}
