@@ -176,7 +176,15 @@ public:
 			return B_NO_MEMORY;
 		fErrors.reset(new (std::nothrow) ErrorTriple[triples]());
 		fIndices.reset(new (std::nothrow) uint8[indices]());
-		return fErrors && fIndices ? B_OK : B_NO_MEMORY;
+		fEntries.reset(new (std::nothrow) ErrorTriple[kColorMapEntries]);
+		if (!fErrors || !fIndices || !fEntries)
+			return B_NO_MEMORY;
+		// The table entries as triples, for the errors.
+		for (int32 i = 0; i < kColorMapEntries; i++) {
+			const GifColorType& entry = fMapper.fColorMap.Colors[i];
+			fEntries[i] = ErrorTriple{entry.Red, entry.Green, entry.Blue, 0};
+		}
+		return B_OK;
 	}
 
 	// Maps count (1 ... kRowGroup) consecutive rows of blue, green, red, alpha
@@ -284,14 +292,14 @@ private:
 		indices[x] = index;
 		// Transparent pixels pass on their error too, taken against the colour
 		// of their index.
-		const GifColorType& entry = fMapper.fColorMap.Colors[index];
-		left = value - ErrorTriple{entry.Red, entry.Green, entry.Blue, 0};
+		left = value - fEntries[index];
 	}
 
 	const GifSettings& fSettings;
 	const ColorMapper& fMapper;
 	uint32 fWidth;
 	std::unique_ptr<ErrorTriple[]> fErrors;
+	std::unique_ptr<ErrorTriple[]> fEntries;
 	std::unique_ptr<uint8[]> fIndices;
 };
 
