@@ -1,5 +1,14 @@
 #include "GreyMapper.h"
 
+// The grey level must come out of the double expression exactly as written:
+// a fused multiply-add (which compilers may form on machines that have one)
+// rounds differently.
+#if defined(__clang__)
+#pragma STDC FP_CONTRACT OFF
+#elif defined(__GNUC__)
+#pragma GCC optimize("fp-contract=off")
+#endif
+
 GreyMapper::GreyMapper()
 {
 	fTransparentIndex = 128;

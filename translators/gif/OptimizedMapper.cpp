@@ -125,6 +125,7 @@ OptimizedMapper::OptimizedMapper(BPositionIO* source, int32 width, int32 height,
 		return;
 	}
 	ScanImage(source, width, height, rowBytes);
+	// After a failed scan the mapper is only ever discarded: no index map.
 	if (fStatus != B_OK)
 		return;
 
@@ -189,10 +190,23 @@ void OptimizedMapper::ScanImage(BPositionIO* source, int32 width, int32 height, 
 	fStatus = B_OK;
 }
 
+// ColorDistance between two colours is the square root of
+// ((m + 512) div 256) dr^2 + 4 dg^2 + ((767 - m) div 256) db^2 with
+// m = (r1 + r2) div 2. For 8-bit channels both quotients are 2, so the
+// distances order the entries as 2 dr^2 + 4 dg^2 + 2 db^2 does.
+constexpr bool WeightsAreConstant()
+{
+	for (int32 m = 0; m <= 255; m++) {
+		if ((m + 512) / 256 != 2 || (767 - m) / 256 != 2)
+			return false;
+	}
+	return true;
+}
+static_assert(WeightsAreConstant());
+
 void OptimizedMapper::BuildIndexMap(int32 searchCount)
 {
-	// Squared integer distances order the entries as the distances do. A
-	// later entry equal to an earlier one can never be strictly nearer, so
+	// A later entry equal to an earlier one can never be strictly nearer, so
 	// each colour is searched once, under its lowest index.
 	struct Candidate {
 		int32 red, green, blue;

@@ -55,13 +55,4 @@ private:
 	std::unique_ptr<uint8[]> fIndexMap;
 };
 
-// ((m + 512) div 256) dr^2 + 4 dg^2 + ((767 - m) div 256) db^2 with
-// m = (r1 + r2) div 2, the square of the distance between two colours.
-constexpr int32 ColorDistanceSquared(int32 r1, int32 g1, int32 b1, int32 r2, int32 g2, int32 b2)
-{
-	int32 m = (r1 + r2) / 2;
-	return ((m + 512) / 256) * (r1 - r2) * (r1 - r2) + 4 * (g1 - g2) * (g1 - g2)
-		+ ((767 - m) / 256) * (b1 - b2) * (b1 - b2);
-}
-
 #endif
