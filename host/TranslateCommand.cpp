@@ -4,6 +4,7 @@
 #include "ExtensionArgs.h"
 #include "HostStreams.h"
 #include "PngOutput.h"
+#include "PngReader.h"
 #include "Roster.h"
 #include "StatusName.h"
 #include "TypeCode.h"
@@ -136,6 +137,12 @@ int RunTranslate(const Arguments& arguments)
 	std::unique_ptr<BPositionIO> source = OpenInput(options.input, &error);
 	if (!source)
 		return Fail(error);
+	// The add-ons take bitmap streams: a PNG is decoded into one first.
+	if (IsPngStream(source.get())) {
+		source = ReadPngAsBitmap(source.get(), &error);
+		if (!source)
+			return Fail(error);
+	}
 
 	BMessage* extension = options.hasExtension ? &options.extension : nullptr;
 	Roster::Choice choice;

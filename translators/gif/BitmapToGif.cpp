@@ -1,6 +1,449 @@
 #include "BitmapToGif.h"
 
-status_t BitmapToGif(BPositionIO*, BPositionIO*, BMessage*)
+#include <algorithm>
+#include <climits>
+#include <memory>
+#include <new>
+
+#include <gif_lib.h>
+
+#include "BitmapHeader.h"
+#include "BitmapRowReader.h"
+#include "Checked.h"
+#include "GifErrors.h"
+#include "GifSettings.h"
+#include "GifStreamAdapters.h"
+#include "GraphicsDefs.h"
+#include "GreyMapper.h"
+#include "OptimizedMapper.h"
+#include "PaletteMapper.h"
+#include "WebSafePalette.h"
+
+namespace {
+
+// A GIF's logical screen and image sizes are 16-bit fields.
+constexpr uint32 kMaxGifSide = 65535;
+
+// Owns a giflib writing handle. Its life: Open; the writing operations, where
+// a failing one is recorded with NoteFailure while the handle still holds its
+// code; Close, which writes the trailer byte and frees the handle. The
+// destructor closes a handle that is still open.
+class GifWriter {
+public:
+	GifWriter() = default;
+	~GifWriter() { Close(); }
+	GifWriter(const GifWriter&) = delete;
+	GifWriter& operator=(const GifWriter&) = delete;
+
+	// EGifOpen; writes nothing. On failure the pending error is set.
+	bool Open(BPositionIO* stream)
+	{
+		fContext = GifStreamContext{stream, false};
+		int error = 0;
+		fGif = EGifOpen(&fContext, WriteToStream, &error);
+		if (fGif == nullptr) {
+			SetPendingGifError(error != 0 ? error : E_GIF_ERR_NOT_ENOUGH_MEM);
+			return false;
+		}
+		SetPendingGifError(0);
+		return true;
+	}
+
+	GifFileType* Handle() const { return fGif; }
+
+	void NoteFailure() { SetPendingGifError(fGif->Error); }
+
+	// False when the close failed; its code becomes the pending error unless
+	// an earlier failure is already pending.
+	bool Close()
+	{
+		if (fGif == nullptr)
+			return true;
+		int error = 0;
+		int result = EGifCloseFile(fGif, &error);
+		fGif = nullptr;
+		if (result == GIF_OK)
+			return true;
+		int pending = GifLastError();
+		SetPendingGifError(pending != 0 ? pending : error);
+		return false;
+	}
+
+private:
+	GifStreamContext fContext;
+	GifFileType* fGif = nullptr;
+};
+
+std::unique_ptr<ColorMapper> MakeMapper(const GifSettings& settings, BPositionIO* source,
+	const BitmapExtent& extent, uint32 rowBytes)
 {
-	return B_NO_TRANSLATOR;
+	std::unique_ptr<ColorMapper> mapper;
+	switch (settings.palette) {
+		case 0:
+			mapper.reset(new (std::nothrow)
+				PaletteMapper(kWebSafeColors, kWebSafeIndexMap, kWebSafeColorCount));
+			if (mapper)
+				mapper->fTransparentIndex = kWebSafeColorCount;
+			break;
+		case 1:
+			mapper.reset(new (std::nothrow) GreyMapper());
+			break;
+		case 2:
+			mapper.reset(new (std::nothrow) OptimizedMapper(source, int32(extent.width),
+				int32(extent.height), int32(rowBytes), settings.transparency != 0));
+			break;
+		case 3: {
+			const color_map* system = system_colors();
+			mapper.reset(new (std::nothrow)
+				PaletteMapper(system->color_list, system->index_map, kColorMapEntries));
+			if (mapper)
+				mapper->fTransparentIndex = B_TRANSPARENT_8_BIT;
+			break;
+		}
+	}
+	return mapper;
+}
+
+// How one pixel's colour becomes an index: a lookup in the mapper's index map
+// where it has one, its MapColor otherwise.
+struct TableLookup {
+	const uint8* map;
+	uint8 operator()(uint8 red, uint8 green, uint8 blue) const
+	{
+		return map[ColorAddress(red, green, blue)];
+	}
+};
+
+struct MapperLookup {
+	const ColorMapper* mapper;
+	uint8 operator()(uint8 red, uint8 green, uint8 blue) const
+	{
+		return mapper->MapColor(red, green, blue);
+	}
+};
+
+// How the transparency setting picks the transparent pixels; any mode but
+// the three known ones maps nothing: every pixel gets index 0.
+enum TransparencyMode { kNoTransparency, kChromaKey, kAlphaThreshold, kUnknownMode };
+
+TransparencyMode ModeOf(int32 transparency)
+{
+	switch (transparency) {
+		case 0:
+			return kNoTransparency;
+		case 1:
+			return kChromaKey;
+		case 2:
+			return kAlphaThreshold;
+		default:
+			return kUnknownMode;
+	}
+}
+
+typedef int32 ErrorTriple __attribute__((vector_size(16)));
+
+// Rows read and mapped together (see EncodeRowsIn), and the columns by which
+// each row of a dithered group trails the row above.
+constexpr uint32 kRowGroup = 4;
+constexpr uint32 kRowLag = 3;
+
+// The working state of one translation's pixel rows.
+//
+// The dithering errors are kept as whole numbers: every error is the
+// difference of two 8-bit values, so the float triples the algorithm speaks of
+// always hold integers, and the double sum 7/16 L + 1/16 U0 + 5/16 U1 +
+// 3/16 U2 is exactly (7 L + U0 + 5 U1 + 3 U2) / 16, truncated toward zero.
+// A triple is a vector of four int32 (red, green, blue and an unused lane
+// that stays 0), so the three channels are computed at once.
+class RowEncoder {
+public:
+	RowEncoder(const GifSettings& settings, const ColorMapper& mapper, uint32 width)
+		:
+		fSettings(settings),
+		fMapper(mapper),
+		fWidth(width)
+	{
+	}
+
+	// The error buffer (width + 2 triples, zeroed) and kRowGroup index rows.
+	// B_OK or B_NO_MEMORY.
+	status_t Allocate()
+	{
+		size_t triples;
+		size_t indices;
+		if (!CheckedAdd(size_t(fWidth), size_t(2), &triples)
+			|| !CheckedMul(size_t(fWidth), size_t(kRowGroup), &indices))
+			return B_NO_MEMORY;
+		fErrors.reset(new (std::nothrow) ErrorTriple[triples]());
+		fIndices.reset(new (std::nothrow) uint8[indices]());
+		fEntries.reset(new (std::nothrow) ErrorTriple[kColorMapEntries]);
+		if (!fErrors || !fIndices || !fEntries)
+			return B_NO_MEMORY;
+		// The table entries as triples, for the errors.
+		for (int32 i = 0; i < kColorMapEntries; i++) {
+			const GifColorType& entry = fMapper.fColorMap.Colors[i];
+			fEntries[i] = ErrorTriple{entry.Red, entry.Green, entry.Blue, 0};
+		}
+		return B_OK;
+	}
+
+	// Maps count (1 ... kRowGroup) consecutive rows of blue, green, red, alpha
+	// pixels into indices, with the same result as one row after the other.
+	void EncodeRows(const uint8* const* pixels, uint8* const* indices, uint32 count)
+	{
+		if (const uint8* map = fMapper.IndexMap(); map != nullptr)
+			EncodeRowsWith(TableLookup{map}, pixels, indices, count);
+		else
+			EncodeRowsWith(MapperLookup{&fMapper}, pixels, indices, count);
+	}
+
+	uint8* IndexRow(uint32 slot) const { return fIndices.get() + size_t(slot) * fWidth; }
+
+private:
+	template<typename Lookup>
+	void EncodeRowsWith(Lookup lookup, const uint8* const* pixels, uint8* const* indices,
+		uint32 count)
+	{
+		switch (ModeOf(fSettings.transparency)) {
+			case kNoTransparency:
+				return EncodeRowsIn<Lookup, kNoTransparency>(lookup, pixels, indices, count);
+			case kChromaKey:
+				return EncodeRowsIn<Lookup, kChromaKey>(lookup, pixels, indices, count);
+			case kAlphaThreshold:
+				return EncodeRowsIn<Lookup, kAlphaThreshold>(lookup, pixels, indices, count);
+			case kUnknownMode:
+				return EncodeRowsIn<Lookup, kUnknownMode>(lookup, pixels, indices, count);
+		}
+	}
+
+	template<typename Lookup, TransparencyMode kMode>
+	void EncodeRowsIn(Lookup lookup, const uint8* const* pixels, uint8* const* indices,
+		uint32 count)
+	{
+		if (fSettings.dither == 0) {
+			for (uint32 r = 0; r < count; r++) {
+				const uint8* pixel = pixels[r];
+				for (uint32 x = 0; x < fWidth; x++, pixel += 4) {
+					indices[r][x]
+						= Index<Lookup, kMode>(lookup, pixel[2], pixel[1], pixel[0], pixel[3]);
+				}
+			}
+			return;
+		}
+		// Each dithered pixel waits for the one to its left, so one row is a
+		// single long chain of dependent steps. The rows of a group run as a
+		// wavefront instead, each kRowLag columns behind the row above: pixel
+		// x of a row needs the errors of columns up to x + 1 of the row above,
+		// stored when that row did column x + 2, and the row above no longer
+		// reads triple x when this row overwrites it. The chains of the rows
+		// then overlap in the processor.
+		ErrorTriple left[kRowGroup] = {};
+		uint32 steps = fWidth + kRowLag * (count - 1);
+		for (uint32 step = 0; step < steps; step++) {
+			for (uint32 r = 0; r < count; r++) {
+				if (step < kRowLag * r)
+					break;
+				uint32 x = step - kRowLag * r;
+				if (x < fWidth)
+					DitherPixel<Lookup, kMode>(lookup, pixels[r], indices[r], x, left[r]);
+			}
+		}
+	}
+
+	template<typename Lookup, TransparencyMode kMode>
+	uint8 Index(Lookup lookup, uint8 red, uint8 green, uint8 blue, uint8 alpha) const
+	{
+		if constexpr (kMode == kNoTransparency) {
+			return lookup(red, green, blue);
+		} else if constexpr (kMode == kChromaKey) {
+			// The key's alpha and the pixel's play no part.
+			const rgb_color& key = fSettings.chromakey;
+			return red == key.red && green == key.green && blue == key.blue
+				? fMapper.fTransparentIndex : lookup(red, green, blue);
+		} else if constexpr (kMode == kAlphaThreshold) {
+			return int32(alpha) < fSettings.threshold
+				? fMapper.fTransparentIndex : lookup(red, green, blue);
+		} else {
+			return 0;
+		}
+	}
+
+	template<typename Lookup, TransparencyMode kMode>
+	void DitherPixel(Lookup lookup, const uint8* row, uint8* indices, uint32 x, ErrorTriple& left)
+	{
+		const uint8* pixel = row + size_t(x) * 4;
+		// Floyd-Steinberg weights, gathered at the receiving pixel: the left
+		// error and the errors of columns x - 1, x, x + 1 of the row above
+		// (triples x, x + 1, x + 2), for the three channels at once.
+		ErrorTriple* above = &fErrors[x];
+		ErrorTriple sum = 7 * left + above[0] + 5 * above[1] + 3 * above[2];
+		// Division by 16 truncated toward zero.
+		ErrorTriple value = ErrorTriple{pixel[2], pixel[1], pixel[0], 0}
+			+ ((sum + ((sum >> 31) & 15)) >> 4);
+		// Clamped to 0 ... 255.
+		value &= ~(value >> 31);
+		ErrorTriple over = value > 255;
+		value = (value & ~over) | (over & 255);
+		// Triple x now holds this row's error of column x - 1.
+		above[0] = left;
+
+		uint8 index = Index<Lookup, kMode>(lookup, uint8(value[0]), uint8(value[1]),
+			uint8(value[2]), pixel[3]);
+		indices[x] = index;
+		// Transparent pixels pass on their error too, taken against the colour
+		// of their index.
+		left = value - fEntries[index];
+	}
+
+	const GifSettings& fSettings;
+	const ColorMapper& fMapper;
+	uint32 fWidth;
+	std::unique_ptr<ErrorTriple[]> fErrors;
+	std::unique_ptr<ErrorTriple[]> fEntries;
+	std::unique_ptr<uint8[]> fIndices;
+};
+
+// What ended the writing of the image.
+struct Outcome {
+	status_t status = B_OK;     // a status named by the failing step
+	bool giflibFailed = false;  // a giflib operation failed: its error decides
+};
+
+Outcome Fail(status_t status)
+{
+	return Outcome{status, false};
+}
+
+Outcome GiflibFailed(GifWriter& writer)
+{
+	writer.NoteFailure();
+	return Outcome{B_ERROR, true};
+}
+
+Outcome WriteImage(GifWriter& writer, const GifSettings& settings, ColorMapper& mapper,
+	BPositionIO* source, const BitmapExtent& extent, uint32 rowBytes)
+{
+	const uint32 width = extent.width;
+	const uint32 height = extent.height;
+	const bool interlace = settings.interlace != 0;
+
+	RowEncoder encoder(settings, mapper, width);
+	BitmapRowReader rows(source, width, rowBytes, kRowGroup);
+	if (encoder.Allocate() != B_OK || rows.InitCheck() != B_OK)
+		return Fail(B_NO_MEMORY);
+	std::unique_ptr<uint8[]> held;
+	if (interlace) {
+		size_t size;
+		if (!CheckedMul(size_t(width), size_t(height), &size))
+			return Fail(B_NO_MEMORY);
+		held.reset(new (std::nothrow) uint8[size]);
+		if (!held)
+			return Fail(B_NO_MEMORY);
+	}
+
+	GifFileType* gif = writer.Handle();
+	EGifSetGifVersion(gif, true);
+	if (EGifPutScreenDesc(gif, int(width), int(height), 8, 0, &mapper.fColorMap) != GIF_OK)
+		return GiflibFailed(writer);
+	if (settings.transparency != 0) {
+		// Graphic control block: packed flags (transparent colour flag set,
+		// disposal 0, no user input), delay 0 (little-endian), the
+		// transparent colour index.
+		const GifByteType control[4] = {0x01, 0x00, 0x00, mapper.fTransparentIndex};
+		if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control) != GIF_OK)
+			return GiflibFailed(writer);
+	}
+	if (EGifPutImageDesc(gif, 0, 0, int(width), int(height), interlace, nullptr) != GIF_OK)
+		return GiflibFailed(writer);
+
+	// giflib masks each row it is given in place: the rows passed are ours.
+	// The rows are read and mapped in groups; a failing read ends the
+	// translation after the rows before it are written.
+	for (uint32 y = 0; y < height;) {
+		uint32 count = std::min(kRowGroup, height - y);
+		status_t readStatus = B_OK;
+		uint32 got = 0;
+		const uint8* pixels[kRowGroup];
+		uint8* indices[kRowGroup];
+		for (; got < count; got++) {
+			if (readStatus = rows.ReadRow(got); readStatus != B_OK)
+				break;
+			pixels[got] = rows.Pixels(got);
+			indices[got] = interlace ? &held[size_t(y + got) * width] : encoder.IndexRow(got);
+		}
+		encoder.EncodeRows(pixels, indices, got);
+		for (uint32 r = 0; r < got && !interlace; r++) {
+			if (EGifPutLine(gif, indices[r], int(width)) != GIF_OK)
+				return GiflibFailed(writer);
+		}
+		if (readStatus != B_OK)
+			return Fail(readStatus);
+		y += got;
+	}
+	if (interlace) {
+		// The four passes: every eighth row from 0, every eighth from 4,
+		// every fourth from 2, every second from 1.
+		static constexpr uint32 kStart[4] = {0, 4, 2, 1};
+		static constexpr uint32 kStep[4] = {8, 8, 4, 2};
+		for (int pass = 0; pass < 4; pass++) {
+			for (uint32 y = kStart[pass]; y < height; y += kStep[pass]) {
+				if (EGifPutLine(gif, &held[size_t(y) * width], int(width)) != GIF_OK)
+					return GiflibFailed(writer);
+			}
+		}
+	}
+	return Outcome{};
+}
+
+}  // namespace
+
+status_t BitmapToGif(BPositionIO* inSource, BPositionIO* outDestination, BMessage* ioExtension)
+{
+	if (inSource == nullptr || outDestination == nullptr)
+		return B_BAD_VALUE;
+
+	GifSettings settings;
+	LoadSettings(&settings);
+	ApplyExtensionSettings(ioExtension, &settings);
+
+	BitmapHeader header;
+	ssize_t got = ReadBitmapHeader(inSource, &header);
+	if (got < 0)
+		return status_t(got);
+	if (size_t(got) < kBitmapHeaderSize)
+		return B_NO_TRANSLATOR;
+	if (header.colorSpace != B_RGB32 && header.colorSpace != B_RGBA32)
+		return B_NO_TRANSLATOR;
+	// Translate may come without Identify: the header gets the same test
+	// before any size taken from it is used.
+	BitmapExtent extent;
+	if (CheckBitmapHeader(header, &extent) != B_OK || header.rowBytes > uint32(INT32_MAX))
+		return B_ILLEGAL_DATA;
+	if (extent.width > kMaxGifSide || extent.height > kMaxGifSide)
+		return B_NO_TRANSLATOR;
+	// No mapper exists for other palette codes, and a GIF without a colour
+	// table is no use to anyone: refused before anything is written.
+	if (settings.palette < 0 || settings.palette > 3)
+		return B_BAD_VALUE;
+
+	GifWriter writer;
+	if (!writer.Open(outDestination))
+		return GifErrorToStatus();
+
+	Outcome outcome;
+	{
+		std::unique_ptr<ColorMapper> mapper
+			= MakeMapper(settings, inSource, extent, header.rowBytes);
+		status_t status = mapper ? mapper->InitCheck() : B_NO_MEMORY;
+		if (status != B_OK)
+			outcome = Fail(status);
+		else
+			outcome = WriteImage(writer, settings, *mapper, inSource, extent, header.rowBytes);
+	}
+	bool closed = writer.Close();
+	if (outcome.giflibFailed)
+		return GifErrorToStatus();
+	if (outcome.status != B_OK)
+		return outcome.status;
+	return closed ? B_OK : GifErrorToStatus();
 }

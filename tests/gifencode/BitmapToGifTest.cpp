@@ -1,0 +1,485 @@
+// bits to GIF: file layout, pixel rules, dithering, interlacing and failures,
+// every file read back with giflib.
+#include <cmath>
+#include <cstdlib>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "BitmapToGif.h"
+#include "GifEncodeSupport.h"
+#include "GifSettings.h"
+#include "GraphicsDefs.h"
+#include "GreyMapper.h"
+#include "NoMemory.h"
+#include "PaletteMapper.h"
+#include "TestFiles.h"
+#include "TestStream.h"
+#include "WebSafePalette.h"
+
+namespace {
+
+class BitmapToGifTest : public testing::Test {
+protected:
+	void SetUp() override
+	{
+		// No settings file: the compiled-in defaults.
+		setenv("XDG_CONFIG_HOME", MakeTempDir("gif-encode").c_str(), 1);
+		ResetSettingsForTesting();
+	}
+	void TearDown() override { ResetSettingsForTesting(); }
+};
+
+struct Encoded {
+	status_t status;
+	std::vector<uint8> bytes;
+};
+
+Encoded Encode(const std::vector<uint8>& bits, const Overrides& overrides = {},
+	bool withExtension = true)
+{
+	TestStream source(bits);
+	TestStream destination;
+	BMessage extension = MakeExtension(overrides);
+	status_t status = BitmapToGif(&source, &destination, withExtension ? &extension : nullptr);
+	return Encoded{status, destination.Data()};
+}
+
+// Encodes and reads the file back; fails the test when either step fails.
+SlurpedGif EncodeAndSlurp(const std::vector<uint8>& bits, const Overrides& overrides = {})
+{
+	Encoded encoded = Encode(bits, overrides);
+	EXPECT_EQ(encoded.status, B_OK);
+	SlurpedGif gif = SlurpGif(encoded.bytes);
+	EXPECT_EQ(gif.error, 0);
+	return gif;
+}
+
+std::string Hex(const std::vector<uint8>& bytes)
+{
+	std::string text;
+	char digits[4];
+	for (uint8 byte : bytes) {
+		snprintf(digits, sizeof(digits), "%s%02X", text.empty() ? "" : " ", byte);
+		text += digits;
+	}
+	return text;
+}
+
+TEST_F(BitmapToGifTest, DefaultSettingsFileLayout)
+{
+	// Alpha 127 is below the default threshold 128; alpha 128 is not.
+	std::vector<Rgba> pixels = {{255, 0, 0}, {0, 0, 255, 127}, {0, 255, 0, 128}, {0, 0, 0, 0}};
+	Encoded encoded = Encode(MakeBits(2, 2, pixels), {}, false);
+	ASSERT_EQ(encoded.status, B_OK);
+	const std::vector<uint8>& bytes = encoded.bytes;
+	ASSERT_GT(bytes.size(), 13u + 768u + 8u + 10u);
+	// Signature, screen 2 x 2, global table of 256 entries (packed F7),
+	// background 0, aspect 0.
+	EXPECT_EQ(Hex({bytes.begin(), bytes.begin() + 13}), "47 49 46 38 39 61 02 00 02 00 F7 00 00");
+	for (int i = 0; i < kWebSafeColorCount; i++) {
+		const uint8* entry = &bytes[13 + 3 * i];
+		ASSERT_EQ(Hex({entry, entry + 3}),
+			Hex({kWebSafeColors[i].red, kWebSafeColors[i].green, kWebSafeColors[i].blue}));
+	}
+	// The graphic control extension, then the image descriptor.
+	EXPECT_EQ(Hex({bytes.begin() + 781, bytes.begin() + 799}),
+		"21 F9 04 01 00 00 D8 00 2C 00 00 00 00 02 00 02 00 00");
+	EXPECT_EQ(bytes.back(), 0x3B);
+
+	SlurpedGif gif = SlurpGif(bytes);
+	ASSERT_EQ(gif.error, 0);
+	EXPECT_EQ(gif.colors.size(), 256u);
+	EXPECT_EQ(Hex(gif.control), "01 00 00 D8");
+	EXPECT_FALSE(gif.interlaced);
+	EXPECT_EQ(IndexGrid(gif.rows), "180 216\n30 216\n");
+}
+
+TEST_F(BitmapToGifTest, BoundsGiveTheImageSize)
+{
+	std::vector<uint8> bits = MakeBits(100, 50, Fill(100, 50, Rgba{1, 2, 3}));
+	SlurpedGif gif = EncodeAndSlurp(bits);
+	EXPECT_EQ(gif.width, 100);
+	EXPECT_EQ(gif.height, 50);
+	EXPECT_EQ(gif.imageWidth, 100);
+
+	// left 0.5, right 2.0: ceil(1.5) + 1 = 3 columns.
+	bits = MakeBitsHeader(0.5f, 0, 2.0f, 0, 12, B_RGBA32, 12);
+	bits.insert(bits.end(), 12, 0xFF);
+	gif = EncodeAndSlurp(bits);
+	EXPECT_EQ(gif.width, 3);
+	EXPECT_EQ(gif.height, 1);
+}
+
+struct PixelCase {
+	const char* name;
+	Overrides overrides;
+	std::vector<Rgba> pixels;   // one row
+	std::string grid;
+	std::string control;        // "" when no graphic control block
+};
+
+const Rgba kRed{255, 0, 0};
+const Rgba kCyan{0, 255, 255};
+
+const PixelCase kPixelCases[] = {
+	{"mode 0 maps alpha 0 by its colour", {.transparency = 0},
+		{{255, 0, 0, 0}, {0, 0, 255, 255}}, "180 5\n", ""},
+	{"mode 2 threshold 0: none transparent", {.transparency = 2, .threshold = 0},
+		{{255, 0, 0, 0}, kRed}, "180 180\n", "01 00 00 D8"},
+	{"mode 2 threshold 256: all transparent", {.transparency = 2, .threshold = 256},
+		{{255, 0, 0, 255}, kRed}, "216 216\n", "01 00 00 D8"},
+	{"mode 2 negative threshold", {.transparency = 2, .threshold = -5},
+		{{255, 0, 0, 0}}, "180\n", "01 00 00 D8"},
+	{"chroma key ignores both alphas",
+		{.transparency = 1, .chromakey = Rgba{0, 255, 255, 77}},
+		{{0, 255, 255, 0}, {0, 255, 255, 255}, {0, 255, 254, 255}, {255, 0, 0, 0}},
+		"216 216 35 180\n", "01 00 00 D8"},
+	{"mode 3 gives index 0", {.transparency = 3}, {kRed, kCyan, {9, 9, 9, 0}}, "0 0 0\n",
+		"01 00 00 D8"},
+	{"mode -1 gives index 0", {.transparency = -1}, {kRed, kCyan}, "0 0\n", "01 00 00 D8"},
+	{"greyscale: transparent 128, grey 128 gives 127",
+		{.palette = 1, .transparency = 2},
+		{{128, 128, 128}, {10, 10, 10, 0}, {1, 40, 60}}, "127 128 30\n", "01 00 00 80"},
+	{"system palette", {.palette = 3, .transparency = 2},
+		{{0, 0, 0}, {255, 255, 255}, {0, 0, 0, 0}}, "216 215 255\n", "01 00 00 FF"},
+	{"optimized, no transparency", {.palette = 2, .transparency = 0},
+		{kRed, kCyan, kRed, {0, 0, 0, 0}}, "1 2 1 0\n", ""},
+	{"optimized keeps entry 255 for transparency", {.palette = 2, .transparency = 2},
+		{kRed, kCyan, {0, 0, 0, 0}}, "2 1 255\n", "01 00 00 FF"},
+};
+
+TEST_F(BitmapToGifTest, PixelRules)
+{
+	for (const PixelCase& entry : kPixelCases) {
+		SCOPED_TRACE(entry.name);
+		uint32 width = uint32(entry.pixels.size());
+		SlurpedGif gif = EncodeAndSlurp(MakeBits(width, 1, entry.pixels), entry.overrides);
+		EXPECT_EQ(IndexGrid(gif.rows), entry.grid);
+		EXPECT_EQ(gif.hasControl, !entry.control.empty());
+		EXPECT_EQ(Hex(gif.control), entry.control);
+		EXPECT_EQ(gif.colors.size(), 256u);
+	}
+}
+
+TEST_F(BitmapToGifTest, Rgb32TakesTheFourthByteAsAlpha)
+{
+	SlurpedGif gif = EncodeAndSlurp(MakeBits(2, 1, {{255, 0, 0, 0}, {255, 0, 0, 200}}, B_RGB32));
+	EXPECT_EQ(IndexGrid(gif.rows), "216 180\n");
+}
+
+TEST_F(BitmapToGifTest, RowPaddingIsSkipped)
+{
+	std::vector<Rgba> pixels = {kRed, kCyan, {0, 0, 255}, {255, 255, 255}};
+	SlurpedGif gif = EncodeAndSlurp(MakeBits(2, 2, pixels, B_RGBA32, 20));
+	EXPECT_EQ(IndexGrid(gif.rows), "180 35\n5 215\n");
+}
+
+TEST_F(BitmapToGifTest, OptimizedPaletteTable)
+{
+	std::vector<Rgba> pixels = {kRed, kCyan, {0, 0, 255}, kRed};
+	SlurpedGif gif = EncodeAndSlurp(MakeBits(2, 2, pixels), {.palette = 2, .transparency = 0});
+	EXPECT_EQ(IndexGrid(gif.rows), "0 2\n1 0\n");
+	ASSERT_EQ(gif.colors.size(), 256u);
+	EXPECT_EQ(Hex({gif.colors[0].red, gif.colors[1].blue, gif.colors[2].green, gif.colors[3].red}),
+		"FF FF FF FF");
+}
+
+struct DitherCase {
+	const char* name;
+	uint32 width;
+	uint32 height;
+	Rgba color;
+	std::string dithered;
+	std::string plain;
+};
+
+const DitherCase kDitherCases[] = {
+	{"2x2 grey 25", 2, 2, {25, 25, 25}, "0 43\n43 0\n", "0 0\n0 0\n"},
+	{"3x2 red 25", 3, 2, {25, 0, 0}, "0 36 0\n0 36 0\n", "0 0 0\n0 0 0\n"},
+	{"one column gets no error", 1, 4, {25, 25, 25}, "0\n0\n0\n0\n", "0\n0\n0\n0\n"},
+	{"a palette colour stays", 3, 3, {255, 255, 255}, "215 215 215\n215 215 215\n215 215 215\n",
+		"215 215 215\n215 215 215\n215 215 215\n"},
+};
+
+TEST_F(BitmapToGifTest, Dithering)
+{
+	for (const DitherCase& entry : kDitherCases) {
+		SCOPED_TRACE(entry.name);
+		std::vector<uint8> bits = MakeBits(entry.width, entry.height,
+			Fill(entry.width, entry.height, entry.color));
+		SlurpedGif dithered = EncodeAndSlurp(bits, {.transparency = 0, .dither = true});
+		EXPECT_EQ(IndexGrid(dithered.rows), entry.dithered);
+		SlurpedGif plain = EncodeAndSlurp(bits, {.transparency = 0, .dither = false});
+		EXPECT_EQ(IndexGrid(plain.rows), entry.plain);
+	}
+}
+
+TEST_F(BitmapToGifTest, DitheringCarriesTheErrorOfTransparentPixels)
+{
+	// The transparent pixel's error is taken against entry 216 (black), so
+	// the 25 of red reaches the pixel to its right: 25 + 7/16 x 25 = 35.
+	std::vector<Rgba> pixels = {{25, 0, 0, 0}, {25, 0, 0}, {25, 0, 0}};
+	SlurpedGif gif = EncodeAndSlurp(MakeBits(3, 1, pixels), {.transparency = 2, .dither = true});
+	EXPECT_EQ(IndexGrid(gif.rows), "216 36 0\n");
+}
+
+// Dithering as written down: float error triples, the weighted sum in double
+// precision truncated toward zero, one pixel after the other.
+std::string ReferenceDither(const ColorMapper& mapper, uint32 width, uint32 height,
+	const std::vector<Rgba>& pixels, int32 transparency, int32 threshold)
+{
+	std::vector<float> errors(size_t(width + 2) * 3, 0.0f);
+	std::vector<std::vector<uint8>> rows;
+	for (uint32 y = 0; y < height; y++) {
+		std::vector<uint8> row;
+		float left[3] = {0, 0, 0};
+		for (uint32 x = 0; x < width; x++) {
+			const Rgba& pixel = pixels[y * width + x];
+			int channel[3] = {pixel.red, pixel.green, pixel.blue};
+			float* above = &errors[x * 3];
+			for (int c = 0; c < 3; c++) {
+				double sum = 7.0 / 16.0 * left[c] + 1.0 / 16.0 * above[c]
+					+ 5.0 / 16.0 * above[3 + c] + 3.0 / 16.0 * above[6 + c];
+				channel[c] = std::min(255, std::max(0, channel[c] + int(std::trunc(sum))));
+			}
+			for (int c = 0; c < 3; c++)
+				above[c] = left[c];
+			uint8 index = transparency == 2 && pixel.alpha < threshold ? mapper.fTransparentIndex
+				: mapper.MapColor(uint8(channel[0]), uint8(channel[1]), uint8(channel[2]));
+			row.push_back(index);
+			const GifColorType& entry = mapper.fColorMap.Colors[index];
+			left[0] = float(channel[0] - entry.Red);
+			left[1] = float(channel[1] - entry.Green);
+			left[2] = float(channel[2] - entry.Blue);
+		}
+		rows.push_back(row);
+	}
+	return IndexGrid(rows);
+}
+
+TEST_F(BitmapToGifTest, DitheringMatchesTheReference)
+{
+	std::mt19937 random(3);
+	PaletteMapper webSafe(kWebSafeColors, kWebSafeIndexMap, kWebSafeColorCount);
+	webSafe.fTransparentIndex = 216;
+	GreyMapper grey;
+	for (uint32 width : {1u, 2u, 3u, 4u, 5u, 7u, 41u}) {
+		for (uint32 height : {1u, 3u, 4u, 5u, 9u}) {
+			std::vector<Rgba> pixels;
+			for (uint32 i = 0; i < width * height; i++) {
+				pixels.push_back(Rgba{uint8(random()), uint8(random()), uint8(random()),
+					uint8(random() % 2 ? 255 : random())});
+			}
+			for (int32 palette : {0, 1}) {
+				for (int32 transparency : {0, 2}) {
+					for (bool interlace : {false, true}) {
+						SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height)
+							+ " palette " + std::to_string(palette) + " transparency "
+							+ std::to_string(transparency) + (interlace ? " interlaced" : ""));
+						SlurpedGif gif = EncodeAndSlurp(MakeBits(width, height, pixels),
+							{.palette = palette, .transparency = transparency,
+								.threshold = 100, .dither = true, .interlace = interlace});
+						EXPECT_EQ(IndexGrid(gif.rows),
+							ReferenceDither(palette == 0 ? static_cast<ColorMapper&>(webSafe)
+								: grey, width, height, pixels, transparency, 100));
+					}
+				}
+			}
+		}
+	}
+}
+
+TEST_F(BitmapToGifTest, InterlacedRowsInFourPassOrder)
+{
+	// Row y is the web-safe colour with index y.
+	std::vector<Rgba> pixels;
+	for (uint8 y = 0; y < 10; y++) {
+		const rgb_color& color = kWebSafeColors[y];
+		pixels.push_back(Rgba{color.red, color.green, color.blue});
+		pixels.push_back(Rgba{color.red, color.green, color.blue});
+	}
+	std::vector<uint8> bits = MakeBits(2, 10, pixels);
+	Encoded interlaced = Encode(bits, {.interlace = true});
+	ASSERT_EQ(interlaced.status, B_OK);
+	std::string order;
+	for (const std::vector<uint8>& row : StoredRows(interlaced.bytes))
+		order += std::to_string(row[0]) + " ";
+	EXPECT_EQ(order, "0 8 4 2 6 1 3 5 7 9 ");
+
+	SlurpedGif gif = SlurpGif(interlaced.bytes);
+	EXPECT_TRUE(gif.interlaced);
+	SlurpedGif plain = EncodeAndSlurp(bits, {.interlace = false});
+	EXPECT_FALSE(plain.interlaced);
+	EXPECT_EQ(IndexGrid(gif.rows), IndexGrid(plain.rows));
+
+	// Dithering runs top to bottom whatever the order of writing.
+	SlurpedGif ditheredInterlaced = EncodeAndSlurp(
+		MakeBits(3, 2, Fill(3, 2, Rgba{25, 0, 0})), {.transparency = 0, .dither = true,
+			.interlace = true});
+	EXPECT_EQ(IndexGrid(ditheredInterlaced.rows), "0 36 0\n0 36 0\n");
+}
+
+struct RefusalCase {
+	const char* name;
+	std::vector<uint8> bits;
+	Overrides overrides;
+	status_t status;
+};
+
+std::vector<uint8> Padded(std::vector<uint8> header, size_t pixelBytes)
+{
+	header.insert(header.end(), pixelBytes, 0x80);
+	return header;
+}
+
+TEST_F(BitmapToGifTest, RefusedBeforeAnythingIsWritten)
+{
+	const RefusalCase cases[] = {
+		{"empty stream", {}, {}, B_NO_TRANSLATOR},
+		{"31-byte header", std::vector<uint8>(31, 0), {}, B_NO_TRANSLATOR},
+		{"B_CMAP8", Padded(MakeBitsHeader(0, 0, 1, 1, 8, B_CMAP8, 16), 16), {}, B_NO_TRANSLATOR},
+		{"reversed bounds", Padded(MakeBitsHeader(0, 0, -1, 1, 8, B_RGBA32, 16), 16), {},
+			B_ILLEGAL_DATA},
+		{"NaN bound", Padded(MakeBitsHeader(0, 0, NAN, 1, 8, B_RGBA32, 16), 16), {},
+			B_ILLEGAL_DATA},
+		{"rowBytes below 4 x width", Padded(MakeBitsHeader(0, 0, 1, 1, 7, B_RGBA32, 16), 16), {},
+			B_ILLEGAL_DATA},
+		{"dataSize below the rows", Padded(MakeBitsHeader(0, 0, 1, 1, 8, B_RGBA32, 15), 16), {},
+			B_ILLEGAL_DATA},
+		{"overflowing size", MakeBitsHeader(0, 0, 1e9f, 1e9f, 0xFFFFFFF0u, B_RGBA32, 0xFFFFFFFFu),
+			{}, B_ILLEGAL_DATA},
+		{"wider than a GIF holds",
+			Padded(MakeBitsHeader(0, 0, 65535, 0, 4 * 65536, B_RGBA32, 4 * 65536), 16), {},
+			B_NO_TRANSLATOR},
+		{"palette 4", Padded(MakeBitsHeader(0, 0, 1, 1, 8, B_RGBA32, 16), 16), {.palette = 4},
+			B_BAD_VALUE},
+		{"palette -1", Padded(MakeBitsHeader(0, 0, 1, 1, 8, B_RGBA32, 16), 16), {.palette = -1},
+			B_BAD_VALUE},
+	};
+	for (const RefusalCase& entry : cases) {
+		SCOPED_TRACE(entry.name);
+		Encoded encoded = Encode(entry.bits, entry.overrides);
+		EXPECT_EQ(encoded.status, entry.status);
+		EXPECT_TRUE(encoded.bytes.empty());
+	}
+}
+
+TEST_F(BitmapToGifTest, HeaderReadError)
+{
+	TestStream source(MakeBits(1, 1, {kRed}));
+	source.FailRead(1, B_IO_ERROR);
+	TestStream destination;
+	EXPECT_EQ(BitmapToGif(&source, &destination, nullptr), B_IO_ERROR);
+	EXPECT_TRUE(destination.Data().empty());
+}
+
+TEST_F(BitmapToGifTest, HeaderIsReadFromTheStart)
+{
+	TestStream source(MakeBits(1, 1, {kRed}));
+	source.Seek(20, SEEK_SET);
+	TestStream destination;
+	EXPECT_EQ(BitmapToGif(&source, &destination, nullptr), B_OK);
+	EXPECT_EQ(IndexGrid(SlurpGif(destination.Data()).rows), "180\n");
+}
+
+TEST_F(BitmapToGifTest, RowReadErrorKeepsWhatWasWrittenAndTheTrailer)
+{
+	for (int palette : {0, 2}) {
+		SCOPED_TRACE(palette);
+		TestStream source(MakeBits(3, 8, Fill(3, 8, kRed)));
+		// Read 1 is the header; with the optimized palette the scan reads the
+		// eight rows first.
+		int fifthRow = palette == 2 ? 1 + 8 + 5 : 1 + 5;
+		source.FailRead(fifthRow, B_IO_ERROR);
+		TestStream destination;
+		BMessage extension = MakeExtension({.palette = palette});
+		EXPECT_EQ(BitmapToGif(&source, &destination, &extension), B_IO_ERROR);
+		const std::vector<uint8>& bytes = destination.Data();
+		ASSERT_GT(bytes.size(), 13u + 768u);
+		EXPECT_EQ(Hex({bytes.begin(), bytes.begin() + 6}), "47 49 46 38 39 61");
+		EXPECT_EQ(bytes.back(), 0x3B);
+	}
+}
+
+TEST_F(BitmapToGifTest, OptimizedScanFailureLeavesOnlyTheTrailer)
+{
+	TestStream source(MakeBits(3, 8, Fill(3, 8, kRed)));
+	source.FailRead(3, B_IO_ERROR);
+	TestStream destination;
+	BMessage extension = MakeExtension({.palette = 2});
+	EXPECT_EQ(BitmapToGif(&source, &destination, &extension), B_IO_ERROR);
+	EXPECT_EQ(Hex(destination.Data()), "3B");
+}
+
+TEST_F(BitmapToGifTest, WriteFailureIsGiflibsWriteError)
+{
+	for (int failing : {1, 2, 3, 6}) {
+		SCOPED_TRACE(failing);
+		TestStream source(MakeBits(4, 4, Fill(4, 4, kRed)));
+		TestStream destination;
+		destination.FailWritesFrom(failing, B_DEVICE_FULL);
+		EXPECT_EQ(BitmapToGif(&source, &destination, nullptr), B_ILLEGAL_DATA);
+	}
+}
+
+TEST_F(BitmapToGifTest, ShortDataGivesDefinedPixels)
+{
+	// The data ends after the first pixel: the rest of the first row is
+	// transparent black, and later rows repeat the row buffer.
+	std::vector<uint8> bits = MakeBits(3, 2, Fill(3, 2, kRed));
+	bits.resize(32 + 4);
+	SlurpedGif gif = EncodeAndSlurp(bits, {.transparency = 0});
+	EXPECT_EQ(IndexGrid(gif.rows), "180 0 0\n180 0 0\n");
+	gif = EncodeAndSlurp(bits, {.transparency = 2});
+	EXPECT_EQ(IndexGrid(gif.rows), "180 216 216\n180 216 216\n");
+}
+
+TEST_F(BitmapToGifTest, NoMemoryOnEveryAllocation)
+{
+	std::vector<uint8> bits = MakeBits(5, 4, Fill(5, 4, kRed));
+	for (int palette = 0; palette < 4; palette++) {
+		for (bool interlace : {false, true}) {
+			SCOPED_TRACE(std::to_string(palette) + (interlace ? " interlaced" : ""));
+			Overrides overrides{.palette = palette, .dither = true, .interlace = interlace};
+			Encoded expected = Encode(bits, overrides);
+			ASSERT_EQ(expected.status, B_OK);
+			for (int n = 1;; n++) {
+				FailNothrowAllocation(n);
+				Encoded encoded = Encode(bits, overrides);
+				int seen = NothrowAllocationCount();
+				FailNothrowAllocation(0);
+				if (seen < n) {
+					EXPECT_EQ(encoded.status, B_OK);
+					EXPECT_EQ(encoded.bytes, expected.bytes);
+					break;
+				}
+				EXPECT_EQ(encoded.status, B_NO_MEMORY) << n;
+				// Nothing of the image, at most the trailer of the close.
+				EXPECT_LE(encoded.bytes.size(), 1u);
+			}
+		}
+	}
+}
+
+TEST_F(BitmapToGifTest, SettingsFileAndExtension)
+{
+	// A settings file saying greyscale, no transparency; the call's
+	// ioExtension overrides only what it names.
+	GifSettings stored;
+	stored.palette = 1;
+	stored.transparency = 0;
+	SaveSettings(stored);
+	ResetSettingsForTesting();
+	std::vector<uint8> bits = MakeBits(2, 1, {{255, 255, 255}, {0, 0, 0, 0}});
+	SlurpedGif fromFile = SlurpGif(Encode(bits, {}, false).bytes);
+	EXPECT_EQ(IndexGrid(fromFile.rows), "255 0\n");
+	EXPECT_FALSE(fromFile.hasControl);
+	SlurpedGif overridden = EncodeAndSlurp(bits, {.transparency = 2});
+	EXPECT_EQ(IndexGrid(overridden.rows), "255 128\n");
+	// The override ends with the call.
+	SlurpedGif again = SlurpGif(Encode(bits, {}, false).bytes);
+	EXPECT_EQ(IndexGrid(again.rows), "255 0\n");
+}
+
+}  // namespace
