@@ -2,7 +2,11 @@
 #ifndef FUZZ_SUPPORT_H
 #define FUZZ_SUPPORT_H
 
+#include <cstdlib>
+#include <initializer_list>
+
 #include "DataIO.h"
+#include "TranslatorAddOn.h"
 
 // An output stream that counts what is written and keeps none of it, so a
 // huge but legal output does not fill memory. Seeks and reads are served as
@@ -29,5 +33,28 @@ private:
 	off_t fPosition = 0;
 	off_t fSize = 0;
 };
+
+// Identify with each output type; a status is B_OK or negative.
+inline void IdentifyAll(const uint8* data, size_t size, std::initializer_list<uint32> outTypes)
+{
+	for (uint32 outType : outTypes) {
+		BMemoryIO source(static_cast<const void*>(data), size);
+		translator_info info{};
+		if (Identify(&source, nullptr, nullptr, &info, outType) > 0)
+			abort();
+	}
+}
+
+// One Translate call from inType to outType into a CountingIO.
+inline void TranslateOnce(const uint8* data, size_t size, uint32 inType, uint32 outType,
+	BMessage* settings)
+{
+	BMemoryIO source(static_cast<const void*>(data), size);
+	CountingIO destination;
+	translator_info info{};
+	info.type = inType;
+	if (Translate(&source, &info, settings, outType, &destination) > 0)
+		abort();
+}
 
 #endif

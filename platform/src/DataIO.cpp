@@ -6,6 +6,27 @@
 
 BDataIO::~BDataIO() = default;
 
+namespace {
+
+// Seek of the memory streams: from the start, the current position or the
+// end; a position before the start is refused and the stream stays put.
+off_t SeekInMemory(off_t* current, off_t length, off_t position, uint32 seekMode)
+{
+	off_t base = 0;
+	switch (seekMode) {
+		case SEEK_SET: base = 0; break;
+		case SEEK_CUR: base = *current; break;
+		case SEEK_END: base = length; break;
+		default: return B_BAD_VALUE;
+	}
+	if (base + position < 0)
+		return B_BAD_VALUE;
+	*current = base + position;
+	return *current;
+}
+
+}  // namespace
+
 ssize_t BPositionIO::Read(void* buffer, size_t size)
 {
 	off_t position = Position();
@@ -103,17 +124,7 @@ ssize_t BMallocIO::WriteAt(off_t position, const void* buffer, size_t size)
 
 off_t BMallocIO::Seek(off_t position, uint32 seekMode)
 {
-	off_t base = 0;
-	switch (seekMode) {
-		case SEEK_SET: base = 0; break;
-		case SEEK_CUR: base = fPosition; break;
-		case SEEK_END: base = off_t(fLength); break;
-		default: return B_BAD_VALUE;
-	}
-	if (position < 0 && base + position < 0)
-		return B_BAD_VALUE;
-	fPosition = base + position;
-	return fPosition;
+	return SeekInMemory(&fPosition, off_t(fLength), position, seekMode);
 }
 
 off_t BMallocIO::Position() const
@@ -178,17 +189,7 @@ ssize_t BMemoryIO::WriteAt(off_t position, const void* buffer, size_t size)
 
 off_t BMemoryIO::Seek(off_t position, uint32 seekMode)
 {
-	off_t base = 0;
-	switch (seekMode) {
-		case SEEK_SET: base = 0; break;
-		case SEEK_CUR: base = fPosition; break;
-		case SEEK_END: base = off_t(fLength); break;
-		default: return B_BAD_VALUE;
-	}
-	if (position < 0 && base + position < 0)
-		return B_BAD_VALUE;
-	fPosition = base + position;
-	return fPosition;
+	return SeekInMemory(&fPosition, off_t(fLength), position, seekMode);
 }
 
 off_t BMemoryIO::Position() const

@@ -2,11 +2,10 @@
 // diagnostics, and Translate routing.
 #include <cstdio>
 #include <cstring>
-#include <memory>
-#include <new>
 
 #include "AddOnNotice.h"
 #include "BitmapHeader.h"
+#include "ConfigFrame.h"
 #include "ConfigView.h"
 #include "DebugSwitch.h"
 #include "FormatRecords.h"
@@ -120,21 +119,7 @@ status_t Translate(BPositionIO* inSource, const translator_info* inInfo, BMessag
 
 status_t MakeConfig(BMessage* ioExtension, BView** outView, BRect* outExtent)
 {
-	if (outView == nullptr || outExtent == nullptr)
-		return B_BAD_VALUE;
-	*outView = nullptr;
-	// Out of memory for the view or its controls: no view and B_NO_MEMORY;
-	// what was built is freed.
-	try {
-		std::unique_ptr<ConfigView> view(new ConfigView(ioExtension));
-		*outExtent = view->Bounds();
-		*outView = view.release();
-		return B_OK;
-	} catch (const std::bad_alloc&) {
-		return B_NO_MEMORY;
-	} catch (...) {
-		return B_ERROR;
-	}
+	return MakeConfigView<ConfigView>(ioExtension, outView, outExtent);
 }
 
 status_t GetConfigMessage(BMessage*)
