@@ -6,27 +6,15 @@
 #include "GifSettings.h"
 #include "Menu.h"
 #include "MenuItem.h"
-#include "StringView.h"
+#include "PanelHeading.h"
 
 namespace {
 
 constexpr uint32 kFollowLeftTop = B_FOLLOW_LEFT | B_FOLLOW_TOP;
-// The maker's notice, short enough for the panel's 200-pixel width.
-constexpr char kPanelNotice[] = "\u00A9 2026 the transkit authors";
 constexpr const char* kPaletteLabels[] = {"Web Safe", "Greyscale", "Optimized", "System"};
 constexpr const char* kTransparencyLabels[] = {"None", "Chromakey", "Alpha Threshold"};
 constexpr const char* kChromaNames[] = {"r", "g", "b"};
 constexpr const char* kChromaLabels[] = {"R:", "G:", "B:"};
-
-// Each control is held by a unique_ptr until its parent owns it, so a
-// std::bad_alloc half way through the building leaks nothing: the view's
-// base frees the children already added.
-template<typename T>
-T* Adopt(BView* parent, std::unique_ptr<T>& child)
-{
-	parent->AddChild(child.get());
-	return child.release();
-}
 
 // The ascent plus the descent of the on-screen plain font.
 float PlainFontHeight()
@@ -63,30 +51,9 @@ ConfigView::ConfigView(const BMessage* ioExtension)
 	: BView(BRect(0, 0, 200, 300), "GIF Translator", B_FOLLOW_NONE, B_WILL_DRAW)
 {
 	float fontHeight = PlainFontHeight();
-	BRect rect = Bounds().InsetByCopy(8, 8);
-
-	BFont bold;
-	GetOurOnScreenBoldFont(&bold);
-	BFont plain;
-	GetOurOnScreenPlainFont(&plain);
-	struct {
-		const char* name;
-		const char* text;
-		const BFont* font;
-	} const strings[] = {
-		{"title", "GIF Translator", &bold},
-		{"info", "Version 1.0 Apr 21 2003", &plain},
-		{"author", kPanelNotice, &plain},
-	};
-	for (const auto& string : strings) {
-		std::unique_ptr<BStringView> view(
-			new BStringView(rect, string.name, string.text, kFollowLeftTop, B_WILL_DRAW));
-		view->SetFont(string.font, B_FONT_ALL);
-		view->ResizeToPreferred();
-		view->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
-		rect = Adopt(this, view)->Frame();
-		rect.OffsetBy(0, rect.Height() + 5);
-	}
+	// The working rectangle takes each string view's frame in turn.
+	BRect rect = AddPanelHeading(this, Bounds().InsetByCopy(8, 8), "GIF Translator",
+		HeadingStacking::kTakeFrame);
 
 	GifSettings settings;
 	LoadSettings(&settings);
@@ -111,7 +78,7 @@ ConfigView::ConfigView(const BMessage* ioExtension)
 		kFollowLeftTop, B_WILL_DRAW | B_NAVIGABLE));
 	field->SetDivider(field->StringWidth("Palette") + 8);
 	field->ResizeToPreferred();
-	fPaletteField = Adopt(this, field);
+	fPaletteField = AdoptChild(this, field);
 	rect = fPaletteField->Frame();
 	rect.OffsetBy(0, rect.Height() + 5);
 
@@ -122,7 +89,7 @@ ConfigView::ConfigView(const BMessage* ioExtension)
 	interlaced->SetValue(settings.interlace != 0 ? B_CONTROL_ON : B_CONTROL_OFF);
 	interlaced->ResizeToPreferred();
 	rect = interlaced->Frame();
-	fInterlaced = Adopt(this, interlaced);
+	fInterlaced = AdoptChild(this, interlaced);
 	rect.OffsetBy(0, rect.Height() + 5);
 
 	std::unique_ptr<BCheckBox> dithered(new BCheckBox(rect, "dithered", "Dither Colors",
@@ -130,7 +97,7 @@ ConfigView::ConfigView(const BMessage* ioExtension)
 	dithered->SetValue(settings.dither != 0 ? B_CONTROL_ON : B_CONTROL_OFF);
 	dithered->ResizeToPreferred();
 	rect = dithered->Frame();
-	fDithered = Adopt(this, dithered);
+	fDithered = AdoptChild(this, dithered);
 	rect.OffsetBy(0, rect.Height() + 5);
 
 	// The box reaches to 8 inside the initial frame; it is fitted below.
@@ -147,7 +114,7 @@ ConfigView::ConfigView(const BMessage* ioExtension)
 		const char* label = kTransparencyLabels[position];
 		std::unique_ptr<BRadioButton> radio(new BRadioButton(rect, label, label,
 			new BMessage(kMsgTransparency), kFollowLeftTop, B_WILL_DRAW | B_NAVIGABLE));
-		fTransparency[position] = Adopt(box.get(), radio);
+		fTransparency[position] = AdoptChild(box.get(), radio);
 		fTransparency[position]->ResizeToPreferred();
 		rect = fTransparency[position]->Frame();
 
@@ -169,7 +136,7 @@ ConfigView::ConfigView(const BMessage* ioExtension)
 				char number[8];
 				snprintf(number, sizeof(number), "%d", int(components[c]));
 				text->SetText(number);
-				fChromaKey[c] = Adopt(box.get(), text);
+				fChromaKey[c] = AdoptChild(box.get(), text);
 				field = fChromaKey[c]->Frame();
 				field.OffsetTo(field.right + 5, field.top);
 			}
@@ -191,7 +158,7 @@ ConfigView::ConfigView(const BMessage* ioExtension)
 	slider->SetHashMarkCount(5);
 	slider->SetHashMarks(B_HASH_MARKS_TOP);
 	slider->ResizeToPreferred();
-	fThreshold = Adopt(box.get(), slider);
+	fThreshold = AdoptChild(box.get(), slider);
 	rect = fThreshold->Frame();
 	rect.OffsetBy(0, rect.Height() + 5);
 
@@ -202,7 +169,7 @@ ConfigView::ConfigView(const BMessage* ioExtension)
 		fTransparency[settings.transparency]->SetValue(B_CONTROL_ON);
 
 	BRect boxFrame = box->Frame();
-	Adopt(this, box);
+	AdoptChild(this, box);
 	ResizeTo(boxFrame.right + 8, boxFrame.bottom + 8);
 }
 
