@@ -4,6 +4,9 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
+# cmake's own makefiles run below this one: keep their directory notices out
+# of the demo's output.
+MAKEFLAGS += --no-print-directory
 
 .PHONY: all deps configure build demo test sanitize fuzz bench clean
 

@@ -6,21 +6,27 @@
 #include "File.h"
 #include "StatusName.h"
 
-std::unique_ptr<BPositionIO> OpenInput(const std::string& path, std::string* error)
+std::unique_ptr<BPositionIO> OpenInput(const std::string& path, std::string* error,
+	status_t* status)
 {
+	status_t ignored;
+	if (status == nullptr)
+		status = &ignored;
 	if (path == "-") {
 		auto memory = std::make_unique<BMallocIO>();
 		char buffer[65536];
 		for (;;) {
 			ssize_t count = read(STDIN_FILENO, buffer, sizeof(buffer));
 			if (count < 0) {
-				*error = "cannot read standard input: " + DescribeStatus(StatusFromErrno(errno));
+				*status = StatusFromErrno(errno);
+				*error = "cannot read standard input: " + DescribeStatus(*status);
 				return nullptr;
 			}
 			if (count == 0)
 				break;
 			if (ssize_t written = memory->Write(buffer, size_t(count)); written < 0) {
-				*error = "cannot hold standard input: " + DescribeStatus(status_t(written));
+				*status = status_t(written);
+				*error = "cannot hold standard input: " + DescribeStatus(*status);
 				return nullptr;
 			}
 		}
@@ -28,8 +34,8 @@ std::unique_ptr<BPositionIO> OpenInput(const std::string& path, std::string* err
 		return memory;
 	}
 	auto file = std::make_unique<BFile>(path.c_str(), B_READ_ONLY);
-	if (status_t status = file->InitCheck(); status != B_OK) {
-		*error = "cannot open " + path + ": " + DescribeStatus(status);
+	if (*status = file->InitCheck(); *status != B_OK) {
+		*error = "cannot open " + path + ": " + DescribeStatus(*status);
 		return nullptr;
 	}
 	return file;

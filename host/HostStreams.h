@@ -8,8 +8,10 @@
 #include "DataIO.h"
 
 // A file is streamed through a BFile, never read whole; standard input is
-// read whole into memory (it cannot seek). Null with a message on failure.
-std::unique_ptr<BPositionIO> OpenInput(const std::string& path, std::string* error);
+// read whole into memory (it cannot seek). Null with a message (and, when
+// status is given, the failure's status) on failure.
+std::unique_ptr<BPositionIO> OpenInput(const std::string& path, std::string* error,
+	status_t* status = nullptr);
 
 // Creates or truncates the file, or wraps standard output for "-".
 std::unique_ptr<BPositionIO> OpenOutput(const std::string& path, std::string* error);

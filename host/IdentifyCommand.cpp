@@ -9,9 +9,25 @@
 
 namespace {
 
+// The line of a file that no add-on took, or that could not be opened.
+void PrintRefusal(const std::string& file, status_t status, bool json)
+{
+	if (json) {
+		const char* name = StatusName(status);
+		printf("{\"file\":%s,\"status\":%d,\"status_name\":%s}\n", JsonString(file).c_str(),
+			int(status), name != nullptr ? JsonString(name).c_str() : "null");
+	} else {
+		printf("%s: not identified: %s\n", file.c_str(), DescribeStatus(status).c_str());
+	}
+}
+
 const char kUsage[] = "usage: transkit identify [--addon A]... [--to TYPE] [--json] FILE...\n"
 	"Asks every add-on about each file and names the best one's reading.\n"
-	"TYPE is a four-character code or bits, gif, xpm, kmed; 0 (the default) means any.\n";
+	"TYPE is a four-character code or bits, gif, xpm, kmed; 0 (the default) means any.\n"
+	"  --addon A      an add-on file or a directory of them, or the file stem or\n"
+	"                 published name of a built-in add-on (repeatable); without it, the\n"
+	"                 files and directories in TRANSKIT_ADDONS (colon-separated), else\n"
+	"                 the built-in add-ons\n";
 
 }  // namespace
 
@@ -56,23 +72,20 @@ int RunIdentify(const Arguments& arguments)
 
 	int exitCode = 0;
 	for (const std::string& file : files) {
-		std::unique_ptr<BPositionIO> source = OpenInput(file, &error);
+		status_t openStatus = B_OK;
+		std::unique_ptr<BPositionIO> source = OpenInput(file, &error, &openStatus);
 		if (!source) {
+			// Every file named gets its JSON line; the reason goes to
+			// standard error too.
 			exitCode = Fail(error);
+			if (json)
+				PrintRefusal(file, openStatus, json);
 			continue;
 		}
 		Roster::Choice choice = roster.Identify(source.get(), nullptr, outType);
 		if (choice.addOn == nullptr) {
 			exitCode = 1;
-			if (json) {
-				const char* name = StatusName(choice.status);
-				printf("{\"file\":%s,\"status\":%d,\"status_name\":%s}\n",
-					JsonString(file).c_str(), int(choice.status),
-					name != nullptr ? JsonString(name).c_str() : "null");
-			} else {
-				printf("%s: not identified: %s\n", file.c_str(),
-					DescribeStatus(choice.status).c_str());
-			}
+			PrintRefusal(file, choice.status, json);
 			continue;
 		}
 		const translator_info& info = choice.info;

@@ -80,6 +80,17 @@ TEST_F(Transkit, IdentifyNamesEachFileOrTheBestRefusal)
 		  "{\"file\":\"" + bad + "\",\"status\":-2147465215,\"status_name\":\"B_ILLEGAL_DATA\"}\n";
 	EXPECT_EQ(result.out, expected);
 
+	// A file that cannot be opened still gets its line, with the status of
+	// the failed open; the reason goes to standard error as well.
+	std::string none = fDir + "/none.gif";
+	CommandResult missing = RunTranskit({"identify", "--json", none, gif});
+	EXPECT_EQ(missing.exitCode, 1);
+	EXPECT_EQ(missing.out.substr(0, missing.out.find('\n') + 1),
+		"{\"file\":\"" + none + "\",\"status\":-2147459069,"
+		"\"status_name\":\"B_ENTRY_NOT_FOUND\"}\n");
+	EXPECT_NE(missing.out.find("\"addon\":\"Wicket\""), std::string::npos);
+	EXPECT_NE(missing.err.find("cannot open " + none), std::string::npos);
+
 	CommandResult kmed = RunTranskit({"identify", "--json", "--to", "kmed", gif});
 	EXPECT_EQ(kmed.exitCode, 0);
 	EXPECT_NE(kmed.out.find("\"group\":\"kmed\""), std::string::npos);
@@ -118,6 +129,17 @@ TEST_F(Transkit, FailuresNameTheStatus)
 	EXPECT_EQ(result.exitCode, 1);
 	EXPECT_EQ(result.err, "transkit: B_NO_TRANSLATOR (0x80004800)\n");
 	EXPECT_FALSE(Exists(out));
+
+	// A translation that fails half way: OUT keeps what was written, here the
+	// bitmap header of an XPM whose text ends after its colour table.
+	std::string cut = File("cut.xpm", "/* XPM */\n{\n\"2 1 1 1\",\n\"a c #FF0000\",\n");
+	std::string partial = fDir + "/partial.bits";
+	CommandResult half = RunTranskit({"translate", "--to", "bits", cut, partial});
+	EXPECT_EQ(half.exitCode, 1);
+	EXPECT_EQ(half.err, "transkit: B_ERROR (0xFFFFFFFF)\n");
+	std::vector<uint8> kept = ReadFileBytes(partial);
+	ASSERT_EQ(kept.size(), 32u);
+	EXPECT_EQ(std::string(kept.begin(), kept.begin() + 4), "bits");
 
 	CommandResult missing = RunTranskit({"translate", "--to", "bits", fDir + "/none.gif", out});
 	EXPECT_EQ(missing.exitCode, 1);

@@ -88,6 +88,24 @@ TEST(XpmWriter, WorkedExampleByteForByte)
 	EXPECT_EQ(result.text, kExampleText);
 }
 
+TEST(XpmWriter, OneWritePerLine)
+{
+	// The header, the values line with its comment, each colour line, the
+	// pixels comment, each row and the end, each in one Write; each pass
+	// reads the rows one by one.
+	TestStream source(kExample);
+	TestStream destination;
+	ASSERT_EQ(WriteXPM(&source, &destination, nullptr), B_OK);
+	std::vector<size_t> writes;
+	for (const TestStream::Call& call : destination.CallsOf(TestStream::kWrite))
+		writes.push_back(call.size);
+	EXPECT_EQ(writes, (std::vector<size_t>{78, 24, 12, 15, 15, 13, 6, 6, 3}));
+	std::vector<size_t> reads;
+	for (const TestStream::Call& call : source.CallsOf(TestStream::kRead))
+		reads.push_back(call.size);
+	EXPECT_EQ(reads, (std::vector<size_t>{32, 8, 8, 8, 8}));
+}
+
 TEST(XpmWriter, DiagnosticLines)
 {
 	setenv("XPM_DEBUG", "1", 1);

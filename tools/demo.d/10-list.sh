@@ -7,4 +7,8 @@ samples=("$SAMPLES"/*)
 if [ ${#samples[@]} -gt 0 ]; then
 	echo "== transkit identify samples/*"
 	(cd "$SAMPLES" && "$TRANSKIT" identify *) || true
+	pngs=("$SAMPLES"/*.png)
+	if [ ${#pngs[@]} -gt 0 ]; then
+		echo "(no add-on reads PNG: transkit translate turns a PNG into a bitmap stream itself)"
+	fi
 fi
