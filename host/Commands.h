@@ -8,6 +8,14 @@
 
 using Arguments = std::vector<std::string>;
 
+// The --addon option as every verb's help explains it.
+#define ADDON_OPTION_HELP \
+	"  --addon A      an add-on file or a directory of them, or the file stem or\n" \
+	"                 published name of an add-on found where add-ons come from\n" \
+	"                 (repeatable); without it, the files and directories in\n" \
+	"                 TRANSKIT_ADDONS (colon-separated), else the built-in add-ons\n"
+
+
 int RunList(const Arguments& arguments);
 int RunIdentify(const Arguments& arguments);
 int RunTranslate(const Arguments& arguments);

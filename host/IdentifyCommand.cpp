@@ -24,10 +24,7 @@ void PrintRefusal(const std::string& file, status_t status, bool json)
 const char kUsage[] = "usage: transkit identify [--addon A]... [--to TYPE] [--json] FILE...\n"
 	"Asks every add-on about each file and names the best one's reading.\n"
 	"TYPE is a four-character code or bits, gif, xpm, kmed; 0 (the default) means any.\n"
-	"  --addon A      an add-on file or a directory of them, or the file stem or\n"
-	"                 published name of a built-in add-on (repeatable); without it, the\n"
-	"                 files and directories in TRANSKIT_ADDONS (colon-separated), else\n"
-	"                 the built-in add-ons\n";
+	ADDON_OPTION_HELP;
 
 }  // namespace
 

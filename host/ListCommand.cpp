@@ -9,10 +9,7 @@ namespace {
 
 const char kUsage[] = "usage: transkit list [--addon A]... [--json]\n"
 	"Lists the loaded add-ons with their names, versions and format tables.\n"
-	"  --addon A      an add-on file or a directory of them, or the file stem or\n"
-	"                 published name of a built-in add-on (repeatable); without it, the\n"
-	"                 files and directories in TRANSKIT_ADDONS (colon-separated), else\n"
-	"                 the built-in add-ons\n";
+	ADDON_OPTION_HELP;
 
 std::string FormatsJson(const std::vector<const translation_format*>& rows)
 {

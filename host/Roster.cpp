@@ -93,6 +93,29 @@ bool Roster::_LoadPath(const std::string& path, std::string* error)
 	return true;
 }
 
+std::string Roster::_FindByName(const std::string& name) const
+{
+	// A name is looked up where add-ons come from without options: the
+	// entries of TRANSKIT_ADDONS, then the default directory.
+	std::vector<std::string> places;
+	if (const char* list = getenv("TRANSKIT_ADDONS"); list != nullptr)
+		places = SplitColons(list);
+	places.push_back(DefaultDirectory());
+	for (const std::string& place : places) {
+		if (IsDirectory(place) && Exists(place + "/" + name + ".so"))
+			return place + "/" + name + ".so";
+		Roster candidates;
+		std::string ignored;
+		if (!candidates._LoadPath(place, &ignored))
+			continue;
+		for (const auto& addOn : candidates.AddOns()) {
+			if (addOn->Matches(name))
+				return addOn->Path();
+		}
+	}
+	return "";
+}
+
 bool Roster::Load(const std::vector<std::string>& specs, std::string* error)
 {
 	std::vector<std::string> paths;
@@ -102,22 +125,7 @@ bool Roster::Load(const std::vector<std::string>& specs, std::string* error)
 				paths.push_back(spec);
 				continue;
 			}
-			// A name: the default directory's <name>.so, or an add-on there
-			// whose published name it is.
-			std::string directory = DefaultDirectory();
-			if (Exists(directory + "/" + spec + ".so")) {
-				paths.push_back(directory + "/" + spec + ".so");
-				continue;
-			}
-			Roster all;
-			std::string ignored;
-			std::string found;
-			if (all._LoadPath(directory, &ignored)) {
-				for (const auto& addOn : all.AddOns()) {
-					if (addOn->Matches(spec))
-						found = addOn->Path();
-				}
-			}
+			std::string found = _FindByName(spec);
 			if (found.empty()) {
 				*error = "no add-on named " + spec;
 				return false;

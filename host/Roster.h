@@ -11,8 +11,9 @@
 class Roster {
 public:
 	// Loads the add-ons named by specs (each a path to a file or directory, or
-	// a name or stem looked up among the default add-ons). With no specs, the
-	// colon-separated list in TRANSKIT_ADDONS, else the default directory.
+	// a stem or published name looked up in TRANSKIT_ADDONS, then in the
+	// default directory). With no specs, the colon-separated list in
+	// TRANSKIT_ADDONS, else the default directory.
 	// Returns false with a message when one cannot be loaded.
 	bool Load(const std::vector<std::string>& specs, std::string* error);
 
@@ -42,6 +43,7 @@ public:
 
 private:
 	bool _LoadPath(const std::string& path, std::string* error);
+	std::string _FindByName(const std::string& name) const;
 
 	std::vector<std::unique_ptr<AddOn>> fAddOns;
 };

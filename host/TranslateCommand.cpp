@@ -22,10 +22,7 @@ const char kUsage[]
 	  "                 frame (OUT-0001.png, ...) of the frame's own rectangle, with\n"
 	  "                 each frame's position and running time printed\n"
 	  "  --from TYPE    take IN to be of TYPE and skip identification\n"
-	  "  --addon A      an add-on file or a directory of them, or the file stem or\n"
-	  "                 published name of a built-in add-on (repeatable); without it, the\n"
-	  "                 files and directories in TRANSKIT_ADDONS (colon-separated), else\n"
-	  "                 the built-in add-ons\n"
+	  ADDON_OPTION_HELP
 	  "  --set K=V      a setting for the add-on: dither=BOOL interlace=BOOL\n"
 	  "                 palette=websafe|greyscale|optimized|system|INT\n"
 	  "                 transparency=none|chromakey|alpha|INT threshold=INT\n"

@@ -188,6 +188,16 @@ TEST_F(Transkit, AddOnsComeFromOptionsEnvironmentOrDefault)
 	EXPECT_EQ(fromEnvironment.out.find("Wicket"), std::string::npos);
 	EXPECT_NE(fromEnvironment.out.find("Sorrel"), std::string::npos);
 
+	// A name is looked up in TRANSKIT_ADDONS before the built-in add-ons.
+	std::string copy = fDir + "/MyXpm.so";
+	WriteFileBytes(copy, ReadFileBytes(std::string(TRANSKIT_ADDON_DIR) + "/Sorrel.so"));
+	for (const std::string& name : {std::string("MyXpm"), std::string("XPM Translator")}) {
+		CommandResult byName
+			= RunTranskit({"list", "--addon", name, "--json"}, "", {"TRANSKIT_ADDONS=" + fDir});
+		EXPECT_EQ(byName.exitCode, 0) << name << byName.err;
+		EXPECT_NE(byName.out.find("\"path\":\"" + copy + "\""), std::string::npos) << byName.out;
+	}
+
 	CommandResult unknown = RunTranskit({"list", "--addon", "Nothing"});
 	EXPECT_EQ(unknown.exitCode, 1);
 	EXPECT_NE(unknown.err.find("no add-on named Nothing"), std::string::npos);
