@@ -4,6 +4,7 @@
 #include <climits>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include <gif_lib.h>
 
@@ -303,6 +304,39 @@ private:
 	std::unique_ptr<uint8[]> fIndices;
 };
 
+// The index rows of an interlaced image, in blocks of kHeldBlockRows rows
+// allocated when their first row is asked for.
+class HeldRows {
+public:
+	explicit HeldRows(uint32 width) : fWidth(width) {}
+
+	// Row y, or null when memory for its block cannot be had. Rows are asked
+	// for in order the first time.
+	uint8* Row(uint32 y)
+	{
+		size_t block = y / kHeldBlockRows;
+		try {
+			if (block >= fBlocks.size()) {
+				size_t size;
+				if (!CheckedMul(size_t(fWidth), size_t(kHeldBlockRows), &size))
+					return nullptr;
+				fBlocks.emplace_back(new (std::nothrow) uint8[size]);
+				if (!fBlocks.back())
+					return nullptr;
+			}
+		} catch (const std::bad_alloc&) {
+			return nullptr;
+		}
+		return fBlocks[block].get() + size_t(y % kHeldBlockRows) * fWidth;
+	}
+
+private:
+	static constexpr uint32 kHeldBlockRows = 64;
+
+	uint32 fWidth;
+	std::vector<std::unique_ptr<uint8[]>> fBlocks;
+};
+
 // What ended the writing of the image.
 struct Outcome {
 	status_t status = B_OK;     // a status named by the failing step
@@ -331,15 +365,13 @@ Outcome WriteImage(GifWriter& writer, const GifSettings& settings, ColorMapper& 
 	BitmapRowReader rows(source, width, rowBytes, kRowGroup);
 	if (encoder.Allocate() != B_OK || rows.InitCheck() != B_OK)
 		return Fail(B_NO_MEMORY);
-	std::unique_ptr<uint8[]> held;
-	if (interlace) {
-		size_t size;
-		if (!CheckedMul(size_t(width), size_t(height), &size))
-			return Fail(B_NO_MEMORY);
-		held.reset(new (std::nothrow) uint8[size]);
-		if (!held)
-			return Fail(B_NO_MEMORY);
-	}
+	// Interlaced output holds every index row until the last is computed. The
+	// rows are held in blocks obtained as the rows arrive, so memory follows
+	// the rows really produced, not the height a header claims.
+	// The first block is obtained before anything is written.
+	HeldRows held(width);
+	if (interlace && held.Row(0) == nullptr)
+		return Fail(B_NO_MEMORY);
 
 	GifFileType* gif = writer.Handle();
 	EGifSetGifVersion(gif, true);
@@ -369,7 +401,9 @@ Outcome WriteImage(GifWriter& writer, const GifSettings& settings, ColorMapper& 
 			if (readStatus = rows.ReadRow(got); readStatus != B_OK)
 				break;
 			pixels[got] = rows.Pixels(got);
-			indices[got] = interlace ? &held[size_t(y + got) * width] : encoder.IndexRow(got);
+			indices[got] = interlace ? held.Row(y + got) : encoder.IndexRow(got);
+			if (indices[got] == nullptr)
+				return Fail(B_NO_MEMORY);
 		}
 		encoder.EncodeRows(pixels, indices, got);
 		for (uint32 r = 0; r < got && !interlace; r++) {
@@ -387,7 +421,7 @@ Outcome WriteImage(GifWriter& writer, const GifSettings& settings, ColorMapper& 
 		static constexpr uint32 kStep[4] = {8, 8, 4, 2};
 		for (int pass = 0; pass < 4; pass++) {
 			for (uint32 y = kStart[pass]; y < height; y += kStep[pass]) {
-				if (EGifPutLine(gif, &held[size_t(y) * width], int(width)) != GIF_OK)
+				if (EGifPutLine(gif, held.Row(y), int(width)) != GIF_OK)
 					return GiflibFailed(writer);
 			}
 		}
