@@ -1,0 +1,585 @@
+// Differential check of the GIF decoder against giflib on real files.
+//
+// For each file: the add-on translates it to 'bits' and to 'kmed' (through
+// Identify and Translate, as a host calls them); giflib's whole-file reader
+// decodes it independently and the painting rules of the add-on are applied
+// here to giflib's images to build the expected bitmap and animated bitmap;
+// both are compared byte for byte. Each decoding runs in a child process of
+// its own, so a crash is recorded rather than fatal, and the child's time and
+// peak memory are measured.
+//
+// usage: gif-compare [-q] FILE...   (or - to read the file names from stdin)
+// One line per file:
+//   RESULT  path  frames=N  screen=WxH  ours=bits/kmed status  giflib=code
+//   time ours to bits/ours to kmed/giflib (ms)  peak KiB ours/giflib  [detail]
+// RESULT is one of match, DIFFER, ours-only (giflib refused the file, the
+// add-on did not), both-refuse, OURS-REFUSE (giflib read it, the add-on did
+// not), CRASH. With -t CUTS each file is instead cut at CUTS evenly spaced
+// lengths and before its last byte, and every cut must be refused as data
+// cut short (B_ILLEGAL_DATA, nothing written). The exit code is 1 when any DIFFER, OURS-REFUSE or CRASH
+// was seen.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <gif_lib.h>
+#include <iostream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "DataIO.h"
+#include "GifFormats.h"
+#include "TranslatorAddOn.h"
+
+namespace {
+
+std::vector<uint8> ReadAll(const std::string& path)
+{
+	std::vector<uint8> bytes;
+	FILE* file = fopen(path.c_str(), "rb");
+	if (file == nullptr)
+		return bytes;
+	uint8 buffer[65536];
+	size_t count;
+	while ((count = fread(buffer, 1, sizeof(buffer), file)) > 0)
+		bytes.insert(bytes.end(), buffer, buffer + count);
+	fclose(file);
+	return bytes;
+}
+
+// --- the add-on -----------------------------------------------------------
+
+struct OurResult {
+	status_t status = B_OK;
+	std::vector<uint8> out;
+};
+
+OurResult TranslateWithAddOn(const std::vector<uint8>& file, uint32 outType)
+{
+	OurResult result;
+	BMemoryIO source(static_cast<const void*>(file.data()), file.size());
+	translator_info info{};
+	result.status = Identify(&source, nullptr, nullptr, &info, outType);
+	if (result.status != B_OK)
+		return result;
+	source.Seek(0, SEEK_SET);
+	BMallocIO destination;
+	result.status = Translate(&source, &info, nullptr, outType, &destination);
+	const uint8* bytes = static_cast<const uint8*>(destination.Buffer());
+	result.out.assign(bytes, bytes + destination.BufferLength());
+	return result;
+}
+
+// Translate alone (no Identify): a cut file must be refused with nothing
+// written.
+OurResult TranslateCut(const std::vector<uint8>& file, size_t length, uint32 outType)
+{
+	OurResult result;
+	BMemoryIO source(static_cast<const void*>(file.data()), length);
+	translator_info info{};
+	info.type = GIF_TYPE;
+	BMallocIO destination;
+	result.status = Translate(&source, &info, nullptr, outType, &destination);
+	const uint8* bytes = static_cast<const uint8*>(destination.Buffer());
+	result.out.assign(bytes, bytes + destination.BufferLength());
+	return result;
+}
+
+// --- giflib and the painting rules ----------------------------------------
+
+struct GiflibFile {
+	GifFileType* gif = nullptr;
+	int error = 0;   // of DGifOpen or DGifSlurp; 0 when both succeeded
+
+	explicit GiflibFile(const std::vector<uint8>& file) : fFile(file)
+	{
+		gif = DGifOpen(this, Read, &error);
+		if (gif != nullptr && DGifSlurp(gif) != GIF_OK)
+			error = gif->Error != 0 ? gif->Error : -1;
+	}
+	~GiflibFile()
+	{
+		int closeError;
+		if (gif != nullptr)
+			DGifCloseFile(gif, &closeError);
+	}
+	GiflibFile(const GiflibFile&) = delete;
+	GiflibFile& operator=(const GiflibFile&) = delete;
+
+private:
+	static int Read(GifFileType* gif, GifByteType* buffer, int length)
+	{
+		auto* self = static_cast<GiflibFile*>(gif->UserData);
+		size_t count = std::min(size_t(length), self->fFile.size() - self->fPosition);
+		if (count > 0)
+			memcpy(buffer, self->fFile.data() + self->fPosition, count);
+		self->fPosition += count;
+		return int(count);
+	}
+
+	const std::vector<uint8>& fFile;
+	size_t fPosition = 0;
+};
+
+struct Control {
+	int transparent = -1;
+	uint32 delay = 100;
+};
+
+Control ControlOf(const SavedImage& image)
+{
+	Control control;
+	for (int b = 0; b < image.ExtensionBlockCount; b++) {
+		const ExtensionBlock& block = image.ExtensionBlocks[b];
+		if (block.Function != GRAPHICS_EXT_FUNC_CODE || block.ByteCount < 4)
+			continue;
+		control.delay = uint32(block.Bytes[1]) | (uint32(block.Bytes[2]) << 8);
+		if ((block.Bytes[0] & 1) != 0)
+			control.transparent = block.Bytes[3];
+	}
+	return control;
+}
+
+const ColorMapObject* MapOf(const GifFileType* gif, const SavedImage& image)
+{
+	return image.ImageDesc.ColorMap != nullptr ? image.ImageDesc.ColorMap : gif->SColorMap;
+}
+
+// Paints one pixel of colour index v; returns false when it is left alone.
+bool PixelOf(const ColorMapObject* map, int v, const Control& control, bool first,
+	uint8 pixel[4])
+{
+	if (v == control.transparent && !first)
+		return false;
+	GifColorType color{0, 0, 0};
+	if (v < map->ColorCount)
+		color = map->Colors[v];
+	pixel[0] = color.Blue;
+	pixel[1] = color.Green;
+	pixel[2] = color.Red;
+	pixel[3] = v == control.transparent ? 0 : 255;
+	return true;
+}
+
+void PutBig(std::vector<uint8>& out, uint32 value)
+{
+	for (int shift = 24; shift >= 0; shift -= 8)
+		out.push_back(uint8(value >> shift));
+}
+
+void PutLittle(std::vector<uint8>& out, uint32 value)
+{
+	for (int shift = 0; shift <= 24; shift += 8)
+		out.push_back(uint8(value >> shift));
+}
+
+void PutFloat(std::vector<uint8>& out, float value)
+{
+	uint32 bits;
+	memcpy(&bits, &value, 4);
+	PutBig(out, bits);
+}
+
+void PutBitmapHeader(std::vector<uint8>& out, int64 left, int64 top, uint32 width, uint32 height)
+{
+	PutBig(out, B_TRANSLATOR_BITMAP);
+	PutFloat(out, float(left));
+	PutFloat(out, float(top));
+	PutFloat(out, float(left + int64(width) - 1));
+	PutFloat(out, float(top + int64(height) - 1));
+	PutBig(out, 4 * width);
+	PutBig(out, 0x2008);
+	PutBig(out, 4 * width * height);
+}
+
+std::vector<uint8> ExpectedBits(const GifFileType* gif)
+{
+	uint32 width = uint32(gif->SWidth);
+	uint32 height = uint32(gif->SHeight);
+	std::vector<uint8> out;
+	PutBitmapHeader(out, 0, 0, width, height);
+	std::vector<uint8> canvas(4 * size_t(width) * height, 0);
+	for (int i = 0; i < gif->ImageCount; i++) {
+		const SavedImage& image = gif->SavedImages[i];
+		const ColorMapObject* map = MapOf(gif, image);
+		if (map == nullptr)
+			continue;
+		Control control = ControlOf(image);
+		const GifImageDesc& desc = image.ImageDesc;
+		// giflib's whole-file reader has put interlaced rows in place.
+		for (int r = 0; r < desc.Height; r++) {
+			for (int c = 0; c < desc.Width; c++) {
+				int64 x = int64(desc.Left) + c;
+				int64 y = int64(desc.Top) + r;
+				if (x >= width || y >= height)
+					continue;
+				uint8 pixel[4];
+				if (PixelOf(map, image.RasterBits[size_t(r) * desc.Width + c], control, i == 0,
+						pixel))
+					memcpy(canvas.data() + 4 * (size_t(y) * width + size_t(x)), pixel, 4);
+			}
+		}
+	}
+	out.insert(out.end(), canvas.begin(), canvas.end());
+	return out;
+}
+
+std::vector<uint8> ExpectedKmed(const GifFileType* gif)
+{
+	std::vector<uint8> out;
+	uint32 width = uint32(gif->SWidth);
+	uint32 height = uint32(gif->SHeight);
+	PutBig(out, FourCC("kmed"));
+	PutBig(out, 48);
+	PutFloat(out, 0.0f);
+	PutFloat(out, 0.0f);
+	PutFloat(out, float(int64(width) - 1));
+	PutFloat(out, float(int64(height) - 1));
+	PutBig(out, 4 * width);
+	PutBig(out, 0x2008);
+	out.push_back(uint8(gif->SBackGroundColor & 0x0F));
+	out.push_back(0);
+	out.push_back(0);
+	out.push_back(255);
+	PutBig(out, 0);
+	PutLittle(out, 100);
+	PutLittle(out, uint32(gif->ImageCount));
+	uint32 time = 0;
+	for (int i = 0; i < gif->ImageCount; i++) {
+		const SavedImage& image = gif->SavedImages[i];
+		const GifImageDesc& desc = image.ImageDesc;
+		Control control = ControlOf(image);
+		time += control.delay;
+		PutBig(out, FourCC("kfrm"));
+		PutBig(out, 12);
+		PutBig(out, time);
+		PutBitmapHeader(out, desc.Left, desc.Top, uint32(desc.Width), uint32(desc.Height));
+		std::vector<uint8> pixels(4 * size_t(desc.Width) * desc.Height, 0);
+		const ColorMapObject* map = MapOf(gif, image);
+		for (size_t p = 0; map != nullptr && p < size_t(desc.Width) * desc.Height; p++) {
+			uint8 pixel[4];
+			if (PixelOf(map, image.RasterBits[p], control, i == 0, pixel))
+				memcpy(pixels.data() + 4 * p, pixel, 4);
+		}
+		out.insert(out.end(), pixels.begin(), pixels.end());
+	}
+	return out;
+}
+
+// --- children -------------------------------------------------------------
+
+// What a child reports through its pipe.
+struct ChildReport {
+	int32 bitsStatus = 0;
+	int32 kmedStatus = 0;
+	int32 giflibError = 0;
+	int32 frames = -1;
+	uint32 width = 0;
+	uint32 height = 0;
+	double milliseconds = 0;       // ours: to 'bits' alone
+	double kmedMilliseconds = 0;   // ours: to 'kmed' alone
+	uint32 features = 0;
+	char detail[200] = {};
+};
+
+enum class Task { kOurs, kGiflib, kCompare };
+
+// What a file holds that the painting rules treat specially.
+enum : uint32 {
+	kInterlaced = 1 << 0,
+	kLocalMap = 1 << 1,
+	kTransparent = 1 << 2,
+	kControlWithoutTransparency = 1 << 3,
+	kBeyondScreen = 1 << 4,
+	kBeyondMap = 1 << 5,
+	kNoMap = 1 << 6,
+	kSeveralImages = 1 << 7,
+	kZeroDelay = 1 << 8,
+};
+constexpr int kFeatureCount = 9;
+const char* const kFeatureNames[kFeatureCount] = {"interlaced", "local-map", "transparent",
+	"control-without-transparency", "beyond-screen", "index-beyond-map", "no-map",
+	"several-images", "zero-delay"};
+
+uint32 FeaturesOf(const GifFileType* gif)
+{
+	uint32 features = gif->ImageCount > 1 ? uint32(kSeveralImages) : 0;
+	for (int i = 0; i < gif->ImageCount; i++) {
+		const SavedImage& image = gif->SavedImages[i];
+		const GifImageDesc& desc = image.ImageDesc;
+		if (desc.Interlace)
+			features |= kInterlaced;
+		if (desc.ColorMap != nullptr)
+			features |= kLocalMap;
+		if (desc.Left + desc.Width > gif->SWidth || desc.Top + desc.Height > gif->SHeight)
+			features |= kBeyondScreen;
+		for (int b = 0; b < image.ExtensionBlockCount; b++) {
+			const ExtensionBlock& block = image.ExtensionBlocks[b];
+			if (block.Function != GRAPHICS_EXT_FUNC_CODE || block.ByteCount < 4)
+				continue;
+			features |= (block.Bytes[0] & 1) != 0 ? uint32(kTransparent)
+				: uint32(kControlWithoutTransparency);
+			if (block.Bytes[1] == 0 && block.Bytes[2] == 0)
+				features |= kZeroDelay;
+		}
+		const ColorMapObject* map = MapOf(gif, image);
+		if (map == nullptr) {
+			features |= kNoMap;
+			continue;
+		}
+		for (size_t p = 0; p < size_t(desc.Width) * desc.Height; p++) {
+			if (image.RasterBits[p] >= map->ColorCount) {
+				features |= kBeyondMap;
+				break;
+			}
+		}
+	}
+	return features;
+}
+
+double Milliseconds(std::chrono::steady_clock::time_point start)
+{
+	return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+		.count();
+}
+
+std::string FirstDifference(const char* what, const std::vector<uint8>& ours,
+	const std::vector<uint8>& expected)
+{
+	size_t i = 0;
+	while (i < ours.size() && i < expected.size() && ours[i] == expected[i])
+		i++;
+	if (i == ours.size() && i == expected.size())
+		return "";
+	size_t differing = 0;
+	for (size_t k = i; k < ours.size() && k < expected.size(); k++)
+		differing += ours[k] != expected[k];
+	char text[200];
+	snprintf(text, sizeof(text), "%s: sizes %zu/%zu, first difference at %zu (%02X/%02X), %zu bytes differ",
+		what, ours.size(), expected.size(), i, i < ours.size() ? ours[i] : 0,
+		i < expected.size() ? expected[i] : 0, differing);
+	return text;
+}
+
+// Each timing is the best of this many runs.
+constexpr int kRuns = 5;
+
+ChildReport RunTask(Task task, const std::vector<uint8>& file)
+{
+	ChildReport report;
+	auto start = std::chrono::steady_clock::now();
+	if (task == Task::kOurs) {
+		report.milliseconds = 1e30;
+		report.kmedMilliseconds = 1e30;
+		for (int run = 0; run < kRuns; run++) {
+			start = std::chrono::steady_clock::now();
+			report.bitsStatus = TranslateWithAddOn(file, B_TRANSLATOR_BITMAP).status;
+			report.milliseconds = std::min(report.milliseconds, Milliseconds(start));
+			start = std::chrono::steady_clock::now();
+			report.kmedStatus = TranslateWithAddOn(file, KMED_TYPE).status;
+			report.kmedMilliseconds = std::min(report.kmedMilliseconds, Milliseconds(start));
+		}
+		return report;
+	}
+	GiflibFile peer(file);
+	report.giflibError = peer.error;
+	if (peer.gif != nullptr) {
+		report.frames = peer.gif->ImageCount;
+		report.width = uint32(peer.gif->SWidth);
+		report.height = uint32(peer.gif->SHeight);
+		if (peer.error == 0)
+			report.features = FeaturesOf(peer.gif);
+	}
+	if (task == Task::kGiflib) {
+		report.milliseconds = Milliseconds(start);
+		for (int run = 1; run < kRuns; run++) {
+			start = std::chrono::steady_clock::now();
+			GiflibFile again(file);
+			report.milliseconds = std::min(report.milliseconds, Milliseconds(start));
+		}
+		return report;
+	}
+	OurResult bits = TranslateWithAddOn(file, B_TRANSLATOR_BITMAP);
+	OurResult kmed = TranslateWithAddOn(file, KMED_TYPE);
+	report.bitsStatus = bits.status;
+	report.kmedStatus = kmed.status;
+	if (peer.error != 0 || bits.status != B_OK || kmed.status != B_OK)
+		return report;
+	std::string detail = FirstDifference("bits", bits.out, ExpectedBits(peer.gif));
+	if (detail.empty())
+		detail = FirstDifference("kmed", kmed.out, ExpectedKmed(peer.gif));
+	snprintf(report.detail, sizeof(report.detail), "%s", detail.c_str());
+	return report;
+}
+
+// Cuts the file at cuts places (and just before its last byte) and checks
+// that each cut is refused as data cut short, with nothing written; prints
+// the cuts that are not.
+int CheckCuts(const std::string& path, const std::vector<uint8>& file, int cuts)
+{
+	std::vector<size_t> lengths;
+	for (int k = 0; k < cuts; k++)
+		lengths.push_back(file.size() * size_t(k) / size_t(cuts));
+	if (file.size() > 0)
+		lengths.push_back(file.size() - 1);
+	int bad = 0;
+	for (size_t length : lengths) {
+		std::vector<uint8> cut(file.begin(), file.begin() + long(length));
+		GiflibFile peer(cut);
+		// Bytes after the trailer were cut: the GIF itself is whole.
+		if (peer.error == 0)
+			continue;
+		for (uint32 type : {uint32(B_TRANSLATOR_BITMAP), uint32(KMED_TYPE)}) {
+			OurResult ours = TranslateCut(file, length, type);
+			if (ours.status == B_ILLEGAL_DATA && ours.out.empty())
+				continue;
+			bad++;
+			printf("CUT         %s at %zu of %zu to %s: status %d, %zu bytes written, giflib %d\n",
+				path.c_str(), length, file.size(), type == KMED_TYPE ? "kmed" : "bits",
+				ours.status, ours.out.size(), peer.error);
+		}
+	}
+	return bad;
+}
+
+struct Outcome {
+	ChildReport report;
+	bool crashed = false;
+	int signal = 0;
+	long peakKiB = 0;
+};
+
+Outcome RunChild(Task task, const std::vector<uint8>& file)
+{
+	Outcome outcome;
+	int fds[2];
+	if (pipe(fds) != 0) {
+		outcome.crashed = true;
+		return outcome;
+	}
+	fflush(stdout);
+	pid_t pid = fork();
+	if (pid == 0) {
+		close(fds[0]);
+		ChildReport report = RunTask(task, file);
+		ssize_t written = write(fds[1], &report, sizeof(report));
+		_exit(written == ssize_t(sizeof(report)) ? 0 : 3);
+	}
+	close(fds[1]);
+	ssize_t got = 0;
+	while (got < ssize_t(sizeof(outcome.report))) {
+		ssize_t count = read(fds[0], reinterpret_cast<char*>(&outcome.report) + got,
+			sizeof(outcome.report) - size_t(got));
+		if (count <= 0)
+			break;
+		got += count;
+	}
+	close(fds[0]);
+	int status = 0;
+	struct rusage usage {};
+	wait4(pid, &status, 0, &usage);
+	outcome.peakKiB = usage.ru_maxrss;
+	if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || got != ssize_t(sizeof(outcome.report))) {
+		outcome.crashed = true;
+		outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+	}
+	return outcome;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+	std::vector<std::string> paths;
+	bool quiet = false;
+	int cuts = 0;
+	for (int i = 1; i < argc; i++) {
+		if (strcmp(argv[i], "-q") == 0)
+			quiet = true;
+		else if (strcmp(argv[i], "-t") == 0 && i + 1 < argc)
+			cuts = atoi(argv[++i]);
+		else if (strcmp(argv[i], "-") == 0) {
+			std::string line;
+			while (std::getline(std::cin, line)) {
+				if (!line.empty())
+					paths.push_back(line);
+			}
+		} else
+			paths.push_back(argv[i]);
+	}
+	if (paths.empty()) {
+		fprintf(stderr, "usage: gif-compare [-q] [-t CUTS] FILE... (- reads names from stdin)\n");
+		return 2;
+	}
+
+	// The memory a child holds before decoding anything.
+	long baseKiB = RunChild(Task::kOurs, {}).peakKiB;
+
+	int counts[6] = {};
+	const char* names[6] = {"match", "DIFFER", "ours-only", "both-refuse", "OURS-REFUSE", "CRASH"};
+	int featureCounts[kFeatureCount] = {};
+	double oursTotal = 0;
+	double oursKmedTotal = 0;
+	double giflibTotal = 0;
+	int badCuts = 0;
+	for (const std::string& path : paths) {
+		std::vector<uint8> file = ReadAll(path);
+		if (cuts > 0) {
+			badCuts += CheckCuts(path, file, cuts);
+			continue;
+		}
+		Outcome ours = RunChild(Task::kOurs, file);
+		Outcome peer = RunChild(Task::kGiflib, file);
+		Outcome compare = RunChild(Task::kCompare, file);
+		int result;
+		const ChildReport& r = compare.report;
+		bool oursOk = r.bitsStatus == B_OK && r.kmedStatus == B_OK;
+		if (ours.crashed || peer.crashed || compare.crashed)
+			result = 5;
+		else if (r.giflibError != 0)
+			result = oursOk ? 2 : 3;
+		else if (!oursOk)
+			result = 4;
+		else
+			result = r.detail[0] != '\0' ? 1 : 0;
+		counts[result]++;
+		for (int f = 0; f < kFeatureCount; f++)
+			featureCounts[f] += (r.features >> f) & 1;
+		if (result == 0 || result == 2 || result == 3) {
+			oursTotal += ours.report.milliseconds;
+			oursKmedTotal += ours.report.kmedMilliseconds;
+			giflibTotal += peer.report.milliseconds;
+		}
+		if (quiet && result == 0)
+			continue;
+		printf("%-11s %s frames=%d screen=%ux%u ours=%d/%d giflib=%d time=%.3f/%.3f/%.3f ms "
+			   "peak=%ld/%ld KiB%s%s",
+			names[result], path.c_str(), r.frames, r.width, r.height, r.bitsStatus,
+			r.kmedStatus, r.giflibError, ours.report.milliseconds, ours.report.kmedMilliseconds,
+			peer.report.milliseconds,
+			ours.peakKiB - baseKiB, peer.peakKiB - baseKiB, r.detail[0] != '\0' ? " " : "",
+			r.detail);
+		if (result == 5) {
+			printf(" signal=%d/%d/%d", ours.signal, peer.signal, compare.signal);
+		}
+		printf("\n");
+	}
+	if (cuts > 0) {
+		printf("files %zu cut %d times each: %d cuts not refused as cut short\n", paths.size(),
+			cuts + 1, badCuts);
+		return badCuts > 0 ? 1 : 0;
+	}
+	printf("files %zu:", paths.size());
+	for (int i = 0; i < 6; i++)
+		printf(" %s %d", names[i], counts[i]);
+	printf("\nfiles holding:");
+	for (int f = 0; f < kFeatureCount; f++)
+		printf(" %s %d", kFeatureNames[f], featureCounts[f]);
+	printf("\ntime over the files both read: ours to bits %.1f ms, to kmed %.1f ms, giflib's "
+		   "whole-file read %.1f ms\n",
+		oursTotal, oursKmedTotal, giflibTotal);
+	return counts[1] + counts[4] + counts[5] > 0 ? 1 : 0;
+}
