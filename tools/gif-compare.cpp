@@ -16,7 +16,9 @@
 // add-on did not), both-refuse, OURS-REFUSE (giflib read it, the add-on did
 // not), CRASH. With -t CUTS each file is instead cut at CUTS evenly spaced
 // lengths and before its last byte, and every cut must be refused as data
-// cut short (B_ILLEGAL_DATA, nothing written). The exit code is 1 when any DIFFER, OURS-REFUSE or CRASH
+// cut short (B_ILLEGAL_DATA, nothing written). With -p TRANSKIT each file
+// goes through that host with --to png and --to png --via kmed, and libpng
+// must read back the expected bitmap and frames. The exit code is 1 when any DIFFER, OURS-REFUSE or CRASH
 // was seen.
 #include <algorithm>
 #include <chrono>
@@ -24,6 +26,7 @@
 #include <cstring>
 #include <gif_lib.h>
 #include <iostream>
+#include <png.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -445,6 +448,107 @@ int CheckCuts(const std::string& path, const std::vector<uint8>& file, int cuts)
 	return bad;
 }
 
+// Reads a PNG back with libpng as 8-bit RGBA; false when libpng refuses it.
+bool ReadPng(const std::string& path, uint32* width, uint32* height, std::vector<uint8>* rgba)
+{
+	png_image image{};
+	image.version = PNG_IMAGE_VERSION;
+	if (!png_image_begin_read_from_file(&image, path.c_str()))
+		return false;
+	image.format = PNG_FORMAT_RGBA;
+	rgba->assign(PNG_IMAGE_SIZE(image), 0);
+	*width = image.width;
+	*height = image.height;
+	bool ok = png_image_finish_read(&image, nullptr, rgba->data(), 0, nullptr) != 0;
+	png_image_free(&image);
+	return ok;
+}
+
+// Compares a PNG with pixels in the bitmap layout (blue, green, red, alpha).
+std::string ComparePng(const std::string& path, const uint8* bitmap, uint32 width, uint32 height)
+{
+	uint32 pngWidth = 0;
+	uint32 pngHeight = 0;
+	std::vector<uint8> rgba;
+	if (!ReadPng(path, &pngWidth, &pngHeight, &rgba))
+		return path + ": libpng cannot read it";
+	if (pngWidth != width || pngHeight != height) {
+		return path + ": " + std::to_string(pngWidth) + " x " + std::to_string(pngHeight)
+			+ ", wanted " + std::to_string(width) + " x " + std::to_string(height);
+	}
+	for (size_t p = 0; p < size_t(width) * height; p++) {
+		const uint8* b = bitmap + 4 * p;
+		const uint8* r = rgba.data() + 4 * p;
+		if (r[0] != b[2] || r[1] != b[1] || r[2] != b[0] || r[3] != b[3])
+			return path + ": pixel " + std::to_string(p) + " differs";
+	}
+	return "";
+}
+
+uint32 LoadBig(const uint8* bytes)
+{
+	return (uint32(bytes[0]) << 24) | (uint32(bytes[1]) << 16) | (uint32(bytes[2]) << 8)
+		| bytes[3];
+}
+
+float LoadBigFloat(const uint8* bytes)
+{
+	uint32 bits = LoadBig(bytes);
+	float value;
+	memcpy(&value, &bits, 4);
+	return value;
+}
+
+// Runs transkit on the file, --to png and --to png --via kmed, in a fresh
+// directory, and compares the PNGs read back with the expected bitmap and
+// frames. Prints what differs; returns the number of differences.
+int CheckPng(const std::string& transkit, const std::string& path, const std::string& directory)
+{
+	std::vector<uint8> file = ReadAll(path);
+	GiflibFile peer(file);
+	if (peer.gif == nullptr || peer.error != 0)
+		return 0;
+	std::string quoted = "'" + path + "'";
+	std::vector<std::string> problems;
+	std::string out = directory + "/bits.png";
+	std::string command = transkit + " translate --to png " + quoted + " " + out + " >/dev/null";
+	if (system(command.c_str()) != 0)
+		problems.push_back("--to png failed");
+	else {
+		std::vector<uint8> bits = ExpectedBits(peer.gif);
+		std::string problem
+			= ComparePng(out, bits.data() + 32, uint32(peer.gif->SWidth), uint32(peer.gif->SHeight));
+		if (!problem.empty())
+			problems.push_back(problem);
+	}
+	unlink(out.c_str());
+
+	out = directory + "/frame.png";
+	command = transkit + " translate --to png --via kmed " + quoted + " " + out + " >/dev/null";
+	if (system(command.c_str()) != 0)
+		problems.push_back("--via kmed failed");
+	else {
+		std::vector<uint8> kmed = ExpectedKmed(peer.gif);
+		size_t offset = 48;
+		for (int i = 0; i < peer.gif->ImageCount; i++) {
+			char name[32];
+			snprintf(name, sizeof(name), "/frame-%04d.png", i + 1);
+			std::string framePath = directory + name;
+			const uint8* header = kmed.data() + offset + 12;
+			uint32 width = uint32(LoadBigFloat(header + 12) - LoadBigFloat(header + 4) + 1);
+			uint32 height = uint32(LoadBigFloat(header + 16) - LoadBigFloat(header + 8) + 1);
+			std::string problem = ComparePng(framePath, header + 32, width, height);
+			if (!problem.empty())
+				problems.push_back(problem);
+			unlink(framePath.c_str());
+			offset += 12 + 32 + LoadBig(header + 28);
+		}
+	}
+	for (const std::string& problem : problems)
+		printf("PNG         %s: %s\n", path.c_str(), problem.c_str());
+	return int(problems.size());
+}
+
 struct Outcome {
 	ChildReport report;
 	bool crashed = false;
@@ -496,11 +600,14 @@ int main(int argc, char** argv)
 	std::vector<std::string> paths;
 	bool quiet = false;
 	int cuts = 0;
+	std::string transkit;
 	for (int i = 1; i < argc; i++) {
 		if (strcmp(argv[i], "-q") == 0)
 			quiet = true;
 		else if (strcmp(argv[i], "-t") == 0 && i + 1 < argc)
 			cuts = atoi(argv[++i]);
+		else if (strcmp(argv[i], "-p") == 0 && i + 1 < argc)
+			transkit = argv[++i];
 		else if (strcmp(argv[i], "-") == 0) {
 			std::string line;
 			while (std::getline(std::cin, line)) {
@@ -511,7 +618,7 @@ int main(int argc, char** argv)
 			paths.push_back(argv[i]);
 	}
 	if (paths.empty()) {
-		fprintf(stderr, "usage: gif-compare [-q] [-t CUTS] FILE... (- reads names from stdin)\n");
+		fprintf(stderr, "usage: gif-compare [-q] [-t CUTS | -p TRANSKIT] FILE... (- reads names from stdin)\n");
 		return 2;
 	}
 
@@ -525,10 +632,20 @@ int main(int argc, char** argv)
 	double oursKmedTotal = 0;
 	double giflibTotal = 0;
 	int badCuts = 0;
+	int badPngs = 0;
+	char directory[] = "/tmp/gif-compare-XXXXXX";
+	if (!transkit.empty() && mkdtemp(directory) == nullptr) {
+		perror("gif-compare: mkdtemp");
+		return 2;
+	}
 	for (const std::string& path : paths) {
 		std::vector<uint8> file = ReadAll(path);
 		if (cuts > 0) {
 			badCuts += CheckCuts(path, file, cuts);
+			continue;
+		}
+		if (!transkit.empty()) {
+			badPngs += CheckPng(transkit, path, directory);
 			continue;
 		}
 		Outcome ours = RunChild(Task::kOurs, file);
@@ -566,6 +683,12 @@ int main(int argc, char** argv)
 			printf(" signal=%d/%d/%d", ours.signal, peer.signal, compare.signal);
 		}
 		printf("\n");
+	}
+	if (!transkit.empty()) {
+		rmdir(directory);
+		printf("files %zu through transkit to PNG, as bitmap and as frames: %d differences\n",
+			paths.size(), badPngs);
+		return badPngs > 0 ? 1 : 0;
 	}
 	if (cuts > 0) {
 		printf("files %zu cut %d times each: %d cuts not refused as cut short\n", paths.size(),
