@@ -679,6 +679,10 @@ int main(int argc, char** argv)
 			peer.report.milliseconds,
 			ours.peakKiB - baseKiB, peer.peakKiB - baseKiB, r.detail[0] != '\0' ? " " : "",
 			r.detail);
+		for (int f = 0; f < kFeatureCount; f++) {
+			if ((r.features >> f) & 1)
+				printf(" +%s", kFeatureNames[f]);
+		}
 		if (result == 5) {
 			printf(" signal=%d/%d/%d", ours.signal, peer.signal, compare.signal);
 		}

@@ -1,7 +1,8 @@
 // Real GIF files with what hand-made fixtures rarely hold: an interlaced
 // image with its own colour map (an Apache directory icon), an animation of
 // frames smaller than the screen with transparency and zero delays (a Dojo
-// busy indicator), bytes after the trailer. Each is decoded by the add-on and
+// busy indicator), a transparent index beyond a 128-entry map (a CKEditor
+// smiley), bytes after the trailer. Each is decoded by the add-on and
 // by giflib's whole-file reader; the add-on's painting rules applied to
 // giflib's images must give the same bitmap and animated bitmap, byte for
 // byte. (tools/gif-compare.cpp runs the same comparison over every GIF a
@@ -225,7 +226,7 @@ const char kAfterTrailer[] = "\0\0\0junk";
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, GifRealFiles,
 	testing::Values(RealFile{"apache-doc-interlaced.gif", 1, "", 0},
-		RealFile{"dijit-loading.gif", 4, "", 0},
+		RealFile{"dijit-loading.gif", 4, "", 0}, RealFile{"ckeditor-omg-smile.gif", 1, "", 0},
 		RealFile{"apache-doc-interlaced.gif", 1, kAfterTrailer, sizeof(kAfterTrailer) - 1},
 		RealFile{"cscope-folder.gif", 1, "", 0}, RealFile{"tk-logo64.gif", 1, "", 0}));
 
@@ -241,6 +242,30 @@ TEST(GifRealFiles, BusyIndicatorFrameRectangles)
 	EXPECT_EQ(Hex(result.out, second, 12), "6B 66 72 6D 00 00 00 0C 00 00 00 00");
 	// left 3.0, top 3.0, right 19.0, bottom 20.0: 17 x 18 at (3, 3).
 	EXPECT_EQ(Hex(result.out, second + 16, 16), "40 40 00 00 40 40 00 00 41 98 00 00 41 A0 00 00");
+}
+
+// The smiley's map has 128 entries and its transparent index is 128: the
+// index beyond the map paints black, and as the first image's transparent
+// index with alpha 0, so its 159 pixels come out 00 00 00 00; every other
+// pixel is opaque.
+TEST(GifRealFiles, TransparentIndexBeyondTheMap)
+{
+	std::vector<uint8> file
+		= ReadFileBytes(SourcePath("tests/fixtures/gif/ckeditor-omg-smile.gif"));
+	Decoded result = DecodeBits(file);
+	ASSERT_EQ(result.status, B_OK);
+	ASSERT_EQ(result.out.size(), 32 + 23 * 23 * 4u);
+	size_t clear = 0;
+	size_t other = 0;
+	for (size_t p = 32; p < result.out.size(); p += 4) {
+		if (Hex(result.out, p, 4) == "00 00 00 00")
+			clear++;
+		else if (result.out[p + 3] != 255)
+			other++;
+	}
+	EXPECT_EQ(clear, 159u);
+	EXPECT_EQ(other, 0u);
+	EXPECT_EQ(Hex(result.out, 32, 4), "00 00 00 00");   // the top left corner
 }
 
 }  // namespace
