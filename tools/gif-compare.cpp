@@ -18,7 +18,10 @@
 // lengths and before its last byte, and every cut must be refused as data
 // cut short (B_ILLEGAL_DATA, nothing written). With -p TRANSKIT each file
 // goes through that host with --to png and --to png --via kmed, and libpng
-// must read back the expected bitmap and frames. The exit code is 1 when any DIFFER, OURS-REFUSE or CRASH
+// must read back the expected bitmap and frames. With -e three variants of
+// each file (an empty comment or an empty application extension before its
+// first record, bytes after its trailer) must decode as the file does;
+// giflib's whole-file reader refuses the first two. The exit code is 1 when any DIFFER, OURS-REFUSE or CRASH
 // was seen.
 #include <algorithm>
 #include <chrono>
@@ -549,6 +552,58 @@ int CheckPng(const std::string& transkit, const std::string& path, const std::st
 	return int(problems.size());
 }
 
+// Variants of a real file that must decode as the file itself: an empty
+// comment ("21 FE 00") and an application extension without data ("21 FF
+// 00") before its first record, bytes after its trailer. Prints each variant
+// whose bitmap or frames differ from the file's; returns how many.
+int CheckVariants(const std::string& path, const std::vector<uint8>& file)
+{
+	GiflibFile peer(file);
+	if (peer.gif == nullptr || peer.error != 0 || file.size() < 13)
+		return 0;
+	std::vector<uint8> bits = ExpectedBits(peer.gif);
+	std::vector<uint8> kmed = ExpectedKmed(peer.gif);
+	size_t records = 13;
+	if ((file[10] & 0x80) != 0)
+		records += 3 * (size_t(2) << (file[10] & 7));
+	if (records > file.size())
+		return 0;
+
+	struct Variant {
+		const char* name;
+		std::vector<uint8> bytes;
+	};
+	std::vector<Variant> variants;
+	for (uint8 label : {uint8(0xFE), uint8(0xFF)}) {
+		std::vector<uint8> bytes(file.begin(), file.begin() + long(records));
+		bytes.insert(bytes.end(), {0x21, label, 0x00});
+		bytes.insert(bytes.end(), file.begin() + long(records), file.end());
+		variants.push_back({label == 0xFE ? "empty comment" : "empty application extension",
+			bytes});
+	}
+	std::vector<uint8> after = file;
+	after.insert(after.end(), {0x00, 0x3B, 0x21, 0xFE, 0xFF});
+	variants.push_back({"bytes after the trailer", after});
+
+	int bad = 0;
+	for (const Variant& variant : variants) {
+		OurResult ourBits = TranslateWithAddOn(variant.bytes, B_TRANSLATOR_BITMAP);
+		OurResult ourKmed = TranslateWithAddOn(variant.bytes, KMED_TYPE);
+		std::string detail = ourBits.status != B_OK || ourKmed.status != B_OK
+			? "refused: " + std::to_string(ourBits.status) + "/" + std::to_string(ourKmed.status)
+			: FirstDifference("bits", ourBits.out, bits);
+		if (detail.empty())
+			detail = FirstDifference("kmed", ourKmed.out, kmed);
+		if (detail.empty())
+			continue;
+		bad++;
+		GiflibFile variantPeer(variant.bytes);
+		printf("VARIANT     %s with %s: %s (giflib %d)\n", path.c_str(), variant.name,
+			detail.c_str(), variantPeer.error);
+	}
+	return bad;
+}
+
 struct Outcome {
 	ChildReport report;
 	bool crashed = false;
@@ -601,11 +656,14 @@ int main(int argc, char** argv)
 	bool quiet = false;
 	int cuts = 0;
 	std::string transkit;
+	bool variants = false;
 	for (int i = 1; i < argc; i++) {
 		if (strcmp(argv[i], "-q") == 0)
 			quiet = true;
 		else if (strcmp(argv[i], "-t") == 0 && i + 1 < argc)
 			cuts = atoi(argv[++i]);
+		else if (strcmp(argv[i], "-e") == 0)
+			variants = true;
 		else if (strcmp(argv[i], "-p") == 0 && i + 1 < argc)
 			transkit = argv[++i];
 		else if (strcmp(argv[i], "-") == 0) {
@@ -618,7 +676,7 @@ int main(int argc, char** argv)
 			paths.push_back(argv[i]);
 	}
 	if (paths.empty()) {
-		fprintf(stderr, "usage: gif-compare [-q] [-t CUTS | -p TRANSKIT] FILE... (- reads names from stdin)\n");
+		fprintf(stderr, "usage: gif-compare [-q] [-t CUTS | -p TRANSKIT | -e] FILE... (- reads names from stdin)\n");
 		return 2;
 	}
 
@@ -633,6 +691,7 @@ int main(int argc, char** argv)
 	double giflibTotal = 0;
 	int badCuts = 0;
 	int badPngs = 0;
+	int badVariants = 0;
 	char directory[] = "/tmp/gif-compare-XXXXXX";
 	if (!transkit.empty() && mkdtemp(directory) == nullptr) {
 		perror("gif-compare: mkdtemp");
@@ -642,6 +701,10 @@ int main(int argc, char** argv)
 		std::vector<uint8> file = ReadAll(path);
 		if (cuts > 0) {
 			badCuts += CheckCuts(path, file, cuts);
+			continue;
+		}
+		if (variants) {
+			badVariants += CheckVariants(path, file);
 			continue;
 		}
 		if (!transkit.empty()) {
@@ -687,6 +750,11 @@ int main(int argc, char** argv)
 			printf(" signal=%d/%d/%d", ours.signal, peer.signal, compare.signal);
 		}
 		printf("\n");
+	}
+	if (variants) {
+		printf("files %zu, 3 variants each: %d variants decode otherwise than the file\n",
+			paths.size(), badVariants);
+		return badVariants > 0 ? 1 : 0;
 	}
 	if (!transkit.empty()) {
 		rmdir(directory);
