@@ -18,10 +18,12 @@
 // lengths and before its last byte, and every cut must be refused as data
 // cut short (B_ILLEGAL_DATA, nothing written). With -p TRANSKIT each file
 // goes through that host with --to png and --to png --via kmed, and libpng
-// must read back the expected bitmap and frames. With -e three variants of
-// each file (an empty comment or an empty application extension before its
-// first record, bytes after its trailer) must decode as the file does;
-// giflib's whole-file reader refuses the first two. The exit code is 1 when any DIFFER, OURS-REFUSE or CRASH
+// must read back the expected bitmap and frames. With -e variants of each
+// file are decoded: three that must decode as the file does (an empty
+// comment or an empty application extension before its first record, which
+// giflib's whole-file reader refuses; bytes after its trailer), and three
+// compared with giflib's reading of them (the screen halved, the global map
+// cut to 2 entries, the global map dropped). The exit code is 1 when any DIFFER, OURS-REFUSE or CRASH
 // was seen.
 #include <algorithm>
 #include <chrono>
@@ -586,6 +588,48 @@ int CheckVariants(const std::string& path, const std::vector<uint8>& file)
 	variants.push_back({"bytes after the trailer", after});
 
 	int bad = 0;
+	// Variants that giflib reads as well, compared with what giflib makes of
+	// them: the screen halved (images reach beyond it), the global map cut
+	// to 2 entries (indices beyond it), the global map dropped (images
+	// without a map of their own are not painted).
+	std::vector<Variant> changed;
+	std::vector<uint8> halved = file;
+	halved[6] = uint8((file[6] | (file[7] << 8)) / 2);
+	halved[7] = uint8(((file[6] | (file[7] << 8)) / 2) >> 8);
+	halved[8] = uint8((file[8] | (file[9] << 8)) / 2);
+	halved[9] = uint8(((file[8] | (file[9] << 8)) / 2) >> 8);
+	changed.push_back({"the screen halved", halved});
+	if ((file[10] & 0x80) != 0) {
+		std::vector<uint8> small(file.begin(), file.begin() + 13 + 6);
+		small[10] = uint8(file[10] & ~0x07);
+		small.insert(small.end(), file.begin() + long(records), file.end());
+		changed.push_back({"a 2-entry global map", small});
+		std::vector<uint8> none(file.begin(), file.begin() + 13);
+		none[10] = uint8(file[10] & ~0x87);
+		none.insert(none.end(), file.begin() + long(records), file.end());
+		changed.push_back({"no global map", none});
+	}
+	for (const Variant& variant : changed) {
+		GiflibFile variantPeer(variant.bytes);
+		if (variantPeer.gif == nullptr || variantPeer.error != 0) {
+			bad++;
+			printf("VARIANT     %s with %s: giflib refuses it (%d)\n", path.c_str(),
+				variant.name, variantPeer.error);
+			continue;
+		}
+		OurResult ourBits = TranslateWithAddOn(variant.bytes, B_TRANSLATOR_BITMAP);
+		OurResult ourKmed = TranslateWithAddOn(variant.bytes, KMED_TYPE);
+		std::string detail = ourBits.status != B_OK || ourKmed.status != B_OK
+			? "refused: " + std::to_string(ourBits.status) + "/" + std::to_string(ourKmed.status)
+			: FirstDifference("bits", ourBits.out, ExpectedBits(variantPeer.gif));
+		if (detail.empty())
+			detail = FirstDifference("kmed", ourKmed.out, ExpectedKmed(variantPeer.gif));
+		if (detail.empty())
+			continue;
+		bad++;
+		printf("VARIANT     %s with %s: %s\n", path.c_str(), variant.name, detail.c_str());
+	}
+
 	for (const Variant& variant : variants) {
 		OurResult ourBits = TranslateWithAddOn(variant.bytes, B_TRANSLATOR_BITMAP);
 		OurResult ourKmed = TranslateWithAddOn(variant.bytes, KMED_TYPE);
@@ -752,7 +796,7 @@ int main(int argc, char** argv)
 		printf("\n");
 	}
 	if (variants) {
-		printf("files %zu, 3 variants each: %d variants decode otherwise than the file\n",
+		printf("files %zu, up to 6 variants each: %d variants decode otherwise than wanted\n",
 			paths.size(), badVariants);
 		return badVariants > 0 ? 1 : 0;
 	}
