@@ -11,7 +11,8 @@
 // usage: gif-compare [-q] FILE...   (or - to read the file names from stdin)
 // One line per file:
 //   RESULT  path  frames=N  screen=WxH  ours=bits/kmed status  giflib=code
-//   time ours to bits/ours to kmed/giflib (ms)  peak KiB ours/giflib  [detail]
+//   time ours to bits/ours to kmed/giflib (ms)  peak KiB the same three
+//   [detail] [+what the file holds]
 // RESULT is one of match, DIFFER, ours-only (giflib refused the file, the
 // add-on did not), both-refuse, OURS-REFUSE (giflib read it, the add-on did
 // not), CRASH. With -t CUTS each file is instead cut at CUTS evenly spaced
@@ -79,6 +80,36 @@ OurResult TranslateWithAddOn(const std::vector<uint8>& file, uint32 outType)
 	const uint8* bytes = static_cast<const uint8*>(destination.Buffer());
 	result.out.assign(bytes, bytes + destination.BufferLength());
 	return result;
+}
+
+// A destination that only counts: the timings and peak memory are the
+// decoder's, not those of an output held in memory.
+class CountingIO : public BPositionIO {
+public:
+	ssize_t Read(void*, size_t) override { return 0; }
+	ssize_t Write(const void*, size_t size) override
+	{
+		fPosition += off_t(size);
+		return ssize_t(size);
+	}
+	ssize_t ReadAt(off_t, void*, size_t) override { return 0; }
+	ssize_t WriteAt(off_t, const void*, size_t size) override { return ssize_t(size); }
+	off_t Seek(off_t position, uint32) override { return fPosition = position; }
+	off_t Position() const override { return fPosition; }
+
+private:
+	off_t fPosition = 0;
+};
+
+status_t TranslateToCounter(const std::vector<uint8>& file, uint32 outType)
+{
+	BMemoryIO source(static_cast<const void*>(file.data()), file.size());
+	translator_info info{};
+	if (status_t status = Identify(&source, nullptr, nullptr, &info, outType); status != B_OK)
+		return status;
+	source.Seek(0, SEEK_SET);
+	CountingIO destination;
+	return Translate(&source, &info, nullptr, outType, &destination);
 }
 
 // Translate alone (no Identify): a cut file must be refused with nothing
@@ -287,13 +318,12 @@ struct ChildReport {
 	int32 frames = -1;
 	uint32 width = 0;
 	uint32 height = 0;
-	double milliseconds = 0;       // ours: to 'bits' alone
-	double kmedMilliseconds = 0;   // ours: to 'kmed' alone
+	double milliseconds = 0;
 	uint32 features = 0;
 	char detail[200] = {};
 };
 
-enum class Task { kOurs, kGiflib, kCompare };
+enum class Task { kOurs, kOursKmed, kGiflib, kCompare };
 
 // What a file holds that the painting rules treat specially.
 enum : uint32 {
@@ -379,16 +409,14 @@ ChildReport RunTask(Task task, const std::vector<uint8>& file)
 {
 	ChildReport report;
 	auto start = std::chrono::steady_clock::now();
-	if (task == Task::kOurs) {
+	if (task == Task::kOurs || task == Task::kOursKmed) {
+		// One translation per child, so that each has its own peak.
+		uint32 type = task == Task::kOurs ? uint32(B_TRANSLATOR_BITMAP) : uint32(KMED_TYPE);
 		report.milliseconds = 1e30;
-		report.kmedMilliseconds = 1e30;
 		for (int run = 0; run < kRuns; run++) {
 			start = std::chrono::steady_clock::now();
-			report.bitsStatus = TranslateWithAddOn(file, B_TRANSLATOR_BITMAP).status;
+			report.bitsStatus = TranslateToCounter(file, type);
 			report.milliseconds = std::min(report.milliseconds, Milliseconds(start));
-			start = std::chrono::steady_clock::now();
-			report.kmedStatus = TranslateWithAddOn(file, KMED_TYPE).status;
-			report.kmedMilliseconds = std::min(report.kmedMilliseconds, Milliseconds(start));
 		}
 		return report;
 	}
@@ -732,6 +760,9 @@ int main(int argc, char** argv)
 	int featureCounts[kFeatureCount] = {};
 	double oursTotal = 0;
 	double oursKmedTotal = 0;
+	long oursPeak = 0;
+	long oursKmedPeak = 0;
+	long giflibPeak = 0;
 	double giflibTotal = 0;
 	int badCuts = 0;
 	int badPngs = 0;
@@ -756,12 +787,13 @@ int main(int argc, char** argv)
 			continue;
 		}
 		Outcome ours = RunChild(Task::kOurs, file);
+		Outcome oursKmed = RunChild(Task::kOursKmed, file);
 		Outcome peer = RunChild(Task::kGiflib, file);
 		Outcome compare = RunChild(Task::kCompare, file);
 		int result;
 		const ChildReport& r = compare.report;
 		bool oursOk = r.bitsStatus == B_OK && r.kmedStatus == B_OK;
-		if (ours.crashed || peer.crashed || compare.crashed)
+		if (ours.crashed || oursKmed.crashed || peer.crashed || compare.crashed)
 			result = 5;
 		else if (r.giflibError != 0)
 			result = oursOk ? 2 : 3;
@@ -774,24 +806,28 @@ int main(int argc, char** argv)
 			featureCounts[f] += (r.features >> f) & 1;
 		if (result == 0 || result == 2 || result == 3) {
 			oursTotal += ours.report.milliseconds;
-			oursKmedTotal += ours.report.kmedMilliseconds;
+			oursKmedTotal += oursKmed.report.milliseconds;
+			oursPeak = std::max(oursPeak, ours.peakKiB - baseKiB);
+			oursKmedPeak = std::max(oursKmedPeak, oursKmed.peakKiB - baseKiB);
+			giflibPeak = std::max(giflibPeak, peer.peakKiB - baseKiB);
 			giflibTotal += peer.report.milliseconds;
 		}
 		if (quiet && result == 0)
 			continue;
 		printf("%-11s %s frames=%d screen=%ux%u ours=%d/%d giflib=%d time=%.3f/%.3f/%.3f ms "
-			   "peak=%ld/%ld KiB%s%s",
+			   "peak=%ld/%ld/%ld KiB%s%s",
 			names[result], path.c_str(), r.frames, r.width, r.height, r.bitsStatus,
-			r.kmedStatus, r.giflibError, ours.report.milliseconds, ours.report.kmedMilliseconds,
-			peer.report.milliseconds,
-			ours.peakKiB - baseKiB, peer.peakKiB - baseKiB, r.detail[0] != '\0' ? " " : "",
+			r.kmedStatus, r.giflibError, ours.report.milliseconds, oursKmed.report.milliseconds,
+			peer.report.milliseconds, ours.peakKiB - baseKiB, oursKmed.peakKiB - baseKiB,
+			peer.peakKiB - baseKiB, r.detail[0] != '\0' ? " " : "",
 			r.detail);
 		for (int f = 0; f < kFeatureCount; f++) {
 			if ((r.features >> f) & 1)
 				printf(" +%s", kFeatureNames[f]);
 		}
 		if (result == 5) {
-			printf(" signal=%d/%d/%d", ours.signal, peer.signal, compare.signal);
+			printf(" signal=%d/%d/%d/%d", ours.signal, oursKmed.signal, peer.signal,
+				compare.signal);
 		}
 		printf("\n");
 	}
@@ -820,5 +856,8 @@ int main(int argc, char** argv)
 	printf("\ntime over the files both read: ours to bits %.1f ms, to kmed %.1f ms, giflib's "
 		   "whole-file read %.1f ms\n",
 		oursTotal, oursKmedTotal, giflibTotal);
+	printf("largest peak memory above a bare child (the output counted, not kept): ours to "
+		   "bits %ld KiB, to kmed %ld KiB, giflib's whole-file read %ld KiB\n",
+		oursPeak, oursKmedPeak, giflibPeak);
 	return counts[1] + counts[4] + counts[5] > 0 ? 1 : 0;
 }
