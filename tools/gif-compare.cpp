@@ -32,6 +32,7 @@
 #include <cstring>
 #include <gif_lib.h>
 #include <iostream>
+#include <malloc.h>
 #include <png.h>
 #include <string>
 #include <sys/resource.h>
@@ -695,6 +696,10 @@ Outcome RunChild(Task task, const std::vector<uint8>& file)
 	pid_t pid = fork();
 	if (pid == 0) {
 		close(fds[0]);
+		// A fixed threshold: glibc would otherwise raise it after the first
+		// large buffer is freed, and the repeated timing runs would keep
+		// their buffers on the heap, inflating the peak beyond a single run.
+		mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 		ChildReport report = RunTask(task, file);
 		ssize_t written = write(fds[1], &report, sizeof(report));
 		_exit(written == ssize_t(sizeof(report)) ? 0 : 3);
