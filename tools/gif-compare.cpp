@@ -772,8 +772,13 @@ int main(int argc, char** argv)
 	int badCuts = 0;
 	int badPngs = 0;
 	int badVariants = 0;
-	char directory[] = "/tmp/gif-compare-XXXXXX";
-	if (!transkit.empty() && mkdtemp(directory) == nullptr) {
+	const char* temporary = getenv("TMPDIR");
+	std::string directoryName = std::string(temporary != nullptr && temporary[0] != '\0'
+			? temporary : "/tmp")
+		+ "/gif-compare-XXXXXX";
+	std::vector<char> directory(directoryName.begin(), directoryName.end());
+	directory.push_back('\0');
+	if (!transkit.empty() && mkdtemp(directory.data()) == nullptr) {
 		perror("gif-compare: mkdtemp");
 		return 2;
 	}
@@ -788,7 +793,7 @@ int main(int argc, char** argv)
 			continue;
 		}
 		if (!transkit.empty()) {
-			badPngs += CheckPng(transkit, path, directory);
+			badPngs += CheckPng(transkit, path, directory.data());
 			continue;
 		}
 		Outcome ours = RunChild(Task::kOurs, file);
@@ -842,7 +847,7 @@ int main(int argc, char** argv)
 		return badVariants > 0 ? 1 : 0;
 	}
 	if (!transkit.empty()) {
-		rmdir(directory);
+		rmdir(directory.data());
 		printf("files %zu through transkit to PNG, as bitmap and as frames: %d differences\n",
 			paths.size(), badPngs);
 		return badPngs > 0 ? 1 : 0;
