@@ -402,6 +402,29 @@ TEST_F(BitmapToGifTest, RowReadErrorKeepsWhatWasWrittenAndTheTrailer)
 	}
 }
 
+TEST_F(BitmapToGifTest, RowReadErrorOnAnyRowOfNarrowImages)
+{
+	// Also where the failing read is the first of the rows mapped together,
+	// so that no row of the group came.
+	for (uint32 width : {1u, 2u, 5u}) {
+		for (bool dither : {false, true}) {
+			for (bool interlace : {false, true}) {
+				for (int row = 0; row < 8; row++) {
+					SCOPED_TRACE(std::to_string(width) + " wide, row " + std::to_string(row)
+						+ (dither ? ", dithered" : "") + (interlace ? ", interlaced" : ""));
+					TestStream source(MakeBits(width, 8, Fill(width, 8, Rgba{25, 0, 0})));
+					source.FailRead(1 + row + 1, B_IO_ERROR);
+					TestStream destination;
+					BMessage extension = MakeExtension({.dither = dither, .interlace = interlace});
+					EXPECT_EQ(BitmapToGif(&source, &destination, &extension), B_IO_ERROR);
+					ASSERT_FALSE(destination.Data().empty());
+					EXPECT_EQ(destination.Data().back(), 0x3B);
+				}
+			}
+		}
+	}
+}
+
 TEST_F(BitmapToGifTest, OptimizedScanFailureLeavesOnlyTheTrailer)
 {
 	TestStream source(MakeBits(3, 8, Fill(3, 8, kRed)));

@@ -371,7 +371,10 @@ Outcome WriteImage(GifWriter& writer, const GifSettings& settings, ColorMapper& 
 			pixels[got] = rows.Pixels(got);
 			indices[got] = interlace ? &held[size_t(y + got) * width] : encoder.IndexRow(got);
 		}
-		encoder.EncodeRows(pixels, indices, got);
+		// EncodeRows takes 1 ... kRowGroup rows: a group whose first read
+		// failed has none to map.
+		if (got > 0)
+			encoder.EncodeRows(pixels, indices, got);
 		for (uint32 r = 0; r < got && !interlace; r++) {
 			if (EGifPutLine(gif, indices[r], int(width)) != GIF_OK)
 				return GiflibFailed(writer);
