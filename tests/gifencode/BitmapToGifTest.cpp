@@ -227,7 +227,7 @@ TEST_F(BitmapToGifTest, DitheringCarriesTheErrorOfTransparentPixels)
 // Dithering as written down: float error triples, the weighted sum in double
 // precision truncated toward zero, one pixel after the other.
 std::string ReferenceDither(const ColorMapper& mapper, uint32 width, uint32 height,
-	const std::vector<Rgba>& pixels, int32 transparency, int32 threshold)
+	const std::vector<Rgba>& pixels, int32 transparency, int32 threshold, Rgba key = {})
 {
 	std::vector<float> errors(size_t(width + 2) * 3, 0.0f);
 	std::vector<std::vector<uint8>> rows;
@@ -245,8 +245,15 @@ std::string ReferenceDither(const ColorMapper& mapper, uint32 width, uint32 heig
 			}
 			for (int c = 0; c < 3; c++)
 				above[c] = left[c];
-			uint8 index = transparency == 2 && pixel.alpha < threshold ? mapper.fTransparentIndex
-				: mapper.MapColor(uint8(channel[0]), uint8(channel[1]), uint8(channel[2]));
+			uint8 index = mapper.MapColor(uint8(channel[0]), uint8(channel[1]),
+				uint8(channel[2]));
+			if (transparency == 1 && channel[0] == key.red && channel[1] == key.green
+				&& channel[2] == key.blue)
+				index = mapper.fTransparentIndex;
+			else if (transparency == 2 && pixel.alpha < threshold)
+				index = mapper.fTransparentIndex;
+			else if (transparency < 0 || transparency > 2)
+				index = 0;
 			row.push_back(index);
 			const GifColorType& entry = mapper.fColorMap.Colors[index];
 			left[0] = float(channel[0] - entry.Red);
@@ -272,7 +279,7 @@ TEST_F(BitmapToGifTest, DitheringMatchesTheReference)
 					uint8(random() % 2 ? 255 : random())});
 			}
 			for (int32 palette : {0, 1}) {
-				for (int32 transparency : {0, 2}) {
+				for (int32 transparency : {0, 2, 3}) {
 					for (bool interlace : {false, true}) {
 						SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height)
 							+ " palette " + std::to_string(palette) + " transparency "
@@ -288,6 +295,23 @@ TEST_F(BitmapToGifTest, DitheringMatchesTheReference)
 			}
 		}
 	}
+}
+
+TEST_F(BitmapToGifTest, DitheringComparesTheKeyWithDitheredValues)
+{
+	// 25 + 7/16 x 25 makes the second pixel 35, the key's red: transparent,
+	// with its error taken against entry 216 (black) and passed on.
+	const Rgba key{35, 0, 0, 0};
+	std::vector<Rgba> pixels = Fill(3, 2, Rgba{25, 0, 0});
+	std::vector<uint8> bits = MakeBits(3, 2, pixels);
+	SlurpedGif gif = EncodeAndSlurp(bits, {.transparency = 1, .dither = true, .chromakey = key});
+	EXPECT_EQ(IndexGrid(gif.rows), "0 216 36\n36 36 0\n");
+	PaletteMapper webSafe(kWebSafeColors, kWebSafeIndexMap, kWebSafeColorCount);
+	webSafe.fTransparentIndex = 216;
+	EXPECT_EQ(IndexGrid(gif.rows), ReferenceDither(webSafe, 3, 2, pixels, 1, 0, key));
+	// Undithered, no pixel equals the key.
+	gif = EncodeAndSlurp(bits, {.transparency = 1, .dither = false, .chromakey = key});
+	EXPECT_EQ(IndexGrid(gif.rows), "0 0 0\n0 0 0\n");
 }
 
 TEST_F(BitmapToGifTest, InterlacedRowsInFourPassOrder)
