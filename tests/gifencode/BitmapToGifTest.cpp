@@ -12,6 +12,7 @@
 #include "GraphicsDefs.h"
 #include "GreyMapper.h"
 #include "NoMemory.h"
+#include "OptimizedMapper.h"
 #include "PaletteMapper.h"
 #include "TestFiles.h"
 #include "TestStream.h"
@@ -293,6 +294,40 @@ TEST_F(BitmapToGifTest, DitheringMatchesTheReference)
 					}
 				}
 			}
+		}
+	}
+}
+
+TEST_F(BitmapToGifTest, DitheringWithTheOptimizedAndSystemPalettesMatchesTheReference)
+{
+	std::mt19937 random(5);
+	const color_map* system = system_colors();
+	PaletteMapper systemMapper(system->color_list, system->index_map, 256);
+	systemMapper.fTransparentIndex = B_TRANSPARENT_8_BIT;
+	for (uint32 width : {3u, 7u, 41u}) {
+		const uint32 height = 9;
+		std::vector<Rgba> pixels;
+		for (uint32 i = 0; i < width * height; i++) {
+			pixels.push_back(Rgba{uint8(random()), uint8(random() % 64), uint8(random()),
+				uint8(random() % 2 ? 255 : random())});
+		}
+		std::vector<uint8> bits = MakeBits(width, height, pixels);
+		for (int32 transparency : {0, 2}) {
+			SCOPED_TRACE(std::to_string(width) + " wide, transparency "
+				+ std::to_string(transparency));
+			TestStream scan(bits);
+			scan.Seek(32, SEEK_SET);
+			OptimizedMapper optimized(&scan, int32(width), int32(height), int32(4 * width),
+				transparency != 0);
+			ASSERT_EQ(optimized.fStatus, B_OK);
+			SlurpedGif gif = EncodeAndSlurp(bits, {.palette = 2, .transparency = transparency,
+				.threshold = 100, .dither = true});
+			EXPECT_EQ(IndexGrid(gif.rows),
+				ReferenceDither(optimized, width, height, pixels, transparency, 100));
+			gif = EncodeAndSlurp(bits, {.palette = 3, .transparency = transparency,
+				.threshold = 100, .dither = true});
+			EXPECT_EQ(IndexGrid(gif.rows),
+				ReferenceDither(systemMapper, width, height, pixels, transparency, 100));
 		}
 	}
 }
