@@ -505,6 +505,32 @@ TEST_F(BitmapToGifTest, WriteFailureIsGiflibsWriteError)
 	}
 }
 
+TEST_F(BitmapToGifTest, EachFailingWriteKeepsWhatCameBeforeAndTheTrailer)
+{
+	// Whichever write fails, the writes before it stay, the trailer follows,
+	// and giflib's write failure is reported (giflib names the failure of
+	// the image's last data blocks "disk full").
+	std::vector<uint8> bits = MakeBits(4, 3, Fill(4, 3, kRed));
+	TestStream source(bits);
+	TestStream complete;
+	ASSERT_EQ(BitmapToGif(&source, &complete, nullptr), B_OK);
+	std::vector<TestStream::Call> writes = complete.CallsOf(TestStream::kWrite);
+	ASSERT_GT(writes.size(), 3u);
+	for (size_t n = 1; n <= writes.size(); n++) {
+		SCOPED_TRACE("write " + std::to_string(n) + " of " + std::to_string(writes.size()));
+		TestStream input(bits);
+		TestStream destination;
+		destination.FailWrite(int(n), B_IO_ERROR);
+		status_t status = BitmapToGif(&input, &destination, nullptr);
+		EXPECT_TRUE(status == B_ILLEGAL_DATA || status == B_DEVICE_FULL) << status;
+		std::vector<uint8> expected(complete.Data().begin(),
+			complete.Data().begin() + writes[n - 1].position);
+		if (n < writes.size())
+			expected.push_back(0x3B);
+		EXPECT_EQ(Hex(destination.Data()), Hex(expected));
+	}
+}
+
 TEST_F(BitmapToGifTest, ShortDataGivesDefinedPixels)
 {
 	// The data ends after the first pixel: the rest of the first row is
