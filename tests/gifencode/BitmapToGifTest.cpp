@@ -588,6 +588,8 @@ TEST_F(BitmapToGifTest, SettingsFileAndExtension)
 	// The override ends with the call.
 	SlurpedGif again = SlurpGif(Encode(bits, {}, false).bytes);
 	EXPECT_EQ(IndexGrid(again.rows), "255 0\n");
+	EXPECT_TRUE(SlurpGif(Encode(bits, {.interlace = true}).bytes).interlaced);
+	EXPECT_FALSE(SlurpGif(Encode(bits, {}, false).bytes).interlaced);
 }
 
 }  // namespace
