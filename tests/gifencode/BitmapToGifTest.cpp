@@ -12,6 +12,7 @@
 #include "GraphicsDefs.h"
 #include "GreyMapper.h"
 #include "NoMemory.h"
+#include "OptimizedMapper.h"
 #include "PaletteMapper.h"
 #include "TestFiles.h"
 #include "TestStream.h"
@@ -227,7 +228,7 @@ TEST_F(BitmapToGifTest, DitheringCarriesTheErrorOfTransparentPixels)
 // Dithering as written down: float error triples, the weighted sum in double
 // precision truncated toward zero, one pixel after the other.
 std::string ReferenceDither(const ColorMapper& mapper, uint32 width, uint32 height,
-	const std::vector<Rgba>& pixels, int32 transparency, int32 threshold)
+	const std::vector<Rgba>& pixels, int32 transparency, int32 threshold, Rgba key = {})
 {
 	std::vector<float> errors(size_t(width + 2) * 3, 0.0f);
 	std::vector<std::vector<uint8>> rows;
@@ -245,8 +246,15 @@ std::string ReferenceDither(const ColorMapper& mapper, uint32 width, uint32 heig
 			}
 			for (int c = 0; c < 3; c++)
 				above[c] = left[c];
-			uint8 index = transparency == 2 && pixel.alpha < threshold ? mapper.fTransparentIndex
-				: mapper.MapColor(uint8(channel[0]), uint8(channel[1]), uint8(channel[2]));
+			uint8 index = mapper.MapColor(uint8(channel[0]), uint8(channel[1]),
+				uint8(channel[2]));
+			if (transparency == 1 && channel[0] == key.red && channel[1] == key.green
+				&& channel[2] == key.blue)
+				index = mapper.fTransparentIndex;
+			else if (transparency == 2 && pixel.alpha < threshold)
+				index = mapper.fTransparentIndex;
+			else if (transparency < 0 || transparency > 2)
+				index = 0;
 			row.push_back(index);
 			const GifColorType& entry = mapper.fColorMap.Colors[index];
 			left[0] = float(channel[0] - entry.Red);
@@ -272,7 +280,7 @@ TEST_F(BitmapToGifTest, DitheringMatchesTheReference)
 					uint8(random() % 2 ? 255 : random())});
 			}
 			for (int32 palette : {0, 1}) {
-				for (int32 transparency : {0, 2}) {
+				for (int32 transparency : {0, 2, 3}) {
 					for (bool interlace : {false, true}) {
 						SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height)
 							+ " palette " + std::to_string(palette) + " transparency "
@@ -288,6 +296,57 @@ TEST_F(BitmapToGifTest, DitheringMatchesTheReference)
 			}
 		}
 	}
+}
+
+TEST_F(BitmapToGifTest, DitheringWithTheOptimizedAndSystemPalettesMatchesTheReference)
+{
+	std::mt19937 random(5);
+	const color_map* system = system_colors();
+	PaletteMapper systemMapper(system->color_list, system->index_map, 256);
+	systemMapper.fTransparentIndex = B_TRANSPARENT_8_BIT;
+	for (uint32 width : {3u, 7u, 41u}) {
+		const uint32 height = 9;
+		std::vector<Rgba> pixels;
+		for (uint32 i = 0; i < width * height; i++) {
+			pixels.push_back(Rgba{uint8(random()), uint8(random() % 64), uint8(random()),
+				uint8(random() % 2 ? 255 : random())});
+		}
+		std::vector<uint8> bits = MakeBits(width, height, pixels);
+		for (int32 transparency : {0, 2}) {
+			SCOPED_TRACE(std::to_string(width) + " wide, transparency "
+				+ std::to_string(transparency));
+			TestStream scan(bits);
+			scan.Seek(32, SEEK_SET);
+			OptimizedMapper optimized(&scan, int32(width), int32(height), int32(4 * width),
+				transparency != 0);
+			ASSERT_EQ(optimized.fStatus, B_OK);
+			SlurpedGif gif = EncodeAndSlurp(bits, {.palette = 2, .transparency = transparency,
+				.threshold = 100, .dither = true});
+			EXPECT_EQ(IndexGrid(gif.rows),
+				ReferenceDither(optimized, width, height, pixels, transparency, 100));
+			gif = EncodeAndSlurp(bits, {.palette = 3, .transparency = transparency,
+				.threshold = 100, .dither = true});
+			EXPECT_EQ(IndexGrid(gif.rows),
+				ReferenceDither(systemMapper, width, height, pixels, transparency, 100));
+		}
+	}
+}
+
+TEST_F(BitmapToGifTest, DitheringComparesTheKeyWithDitheredValues)
+{
+	// 25 + 7/16 x 25 makes the second pixel 35, the key's red: transparent,
+	// with its error taken against entry 216 (black) and passed on.
+	const Rgba key{35, 0, 0, 0};
+	std::vector<Rgba> pixels = Fill(3, 2, Rgba{25, 0, 0});
+	std::vector<uint8> bits = MakeBits(3, 2, pixels);
+	SlurpedGif gif = EncodeAndSlurp(bits, {.transparency = 1, .dither = true, .chromakey = key});
+	EXPECT_EQ(IndexGrid(gif.rows), "0 216 36\n36 36 0\n");
+	PaletteMapper webSafe(kWebSafeColors, kWebSafeIndexMap, kWebSafeColorCount);
+	webSafe.fTransparentIndex = 216;
+	EXPECT_EQ(IndexGrid(gif.rows), ReferenceDither(webSafe, 3, 2, pixels, 1, 0, key));
+	// Undithered, no pixel equals the key.
+	gif = EncodeAndSlurp(bits, {.transparency = 1, .dither = false, .chromakey = key});
+	EXPECT_EQ(IndexGrid(gif.rows), "0 0 0\n0 0 0\n");
 }
 
 TEST_F(BitmapToGifTest, InterlacedRowsInFourPassOrder)
@@ -402,6 +461,29 @@ TEST_F(BitmapToGifTest, RowReadErrorKeepsWhatWasWrittenAndTheTrailer)
 	}
 }
 
+TEST_F(BitmapToGifTest, RowReadErrorOnAnyRowOfNarrowImages)
+{
+	// Also where the failing read is the first of the rows mapped together,
+	// so that no row of the group came.
+	for (uint32 width : {1u, 2u, 5u}) {
+		for (bool dither : {false, true}) {
+			for (bool interlace : {false, true}) {
+				for (int row = 0; row < 8; row++) {
+					SCOPED_TRACE(std::to_string(width) + " wide, row " + std::to_string(row)
+						+ (dither ? ", dithered" : "") + (interlace ? ", interlaced" : ""));
+					TestStream source(MakeBits(width, 8, Fill(width, 8, Rgba{25, 0, 0})));
+					source.FailRead(1 + row + 1, B_IO_ERROR);
+					TestStream destination;
+					BMessage extension = MakeExtension({.dither = dither, .interlace = interlace});
+					EXPECT_EQ(BitmapToGif(&source, &destination, &extension), B_IO_ERROR);
+					ASSERT_FALSE(destination.Data().empty());
+					EXPECT_EQ(destination.Data().back(), 0x3B);
+				}
+			}
+		}
+	}
+}
+
 TEST_F(BitmapToGifTest, OptimizedScanFailureLeavesOnlyTheTrailer)
 {
 	TestStream source(MakeBits(3, 8, Fill(3, 8, kRed)));
@@ -420,6 +502,32 @@ TEST_F(BitmapToGifTest, WriteFailureIsGiflibsWriteError)
 		TestStream destination;
 		destination.FailWritesFrom(failing, B_DEVICE_FULL);
 		EXPECT_EQ(BitmapToGif(&source, &destination, nullptr), B_ILLEGAL_DATA);
+	}
+}
+
+TEST_F(BitmapToGifTest, EachFailingWriteKeepsWhatCameBeforeAndTheTrailer)
+{
+	// Whichever write fails, the writes before it stay, the trailer follows,
+	// and giflib's write failure is reported (giflib names the failure of
+	// the image's last data blocks "disk full").
+	std::vector<uint8> bits = MakeBits(4, 3, Fill(4, 3, kRed));
+	TestStream source(bits);
+	TestStream complete;
+	ASSERT_EQ(BitmapToGif(&source, &complete, nullptr), B_OK);
+	std::vector<TestStream::Call> writes = complete.CallsOf(TestStream::kWrite);
+	ASSERT_GT(writes.size(), 3u);
+	for (size_t n = 1; n <= writes.size(); n++) {
+		SCOPED_TRACE("write " + std::to_string(n) + " of " + std::to_string(writes.size()));
+		TestStream input(bits);
+		TestStream destination;
+		destination.FailWrite(int(n), B_IO_ERROR);
+		status_t status = BitmapToGif(&input, &destination, nullptr);
+		EXPECT_TRUE(status == B_ILLEGAL_DATA || status == B_DEVICE_FULL) << status;
+		std::vector<uint8> expected(complete.Data().begin(),
+			complete.Data().begin() + writes[n - 1].position);
+		if (n < writes.size())
+			expected.push_back(0x3B);
+		EXPECT_EQ(Hex(destination.Data()), Hex(expected));
 	}
 }
 
@@ -480,6 +588,8 @@ TEST_F(BitmapToGifTest, SettingsFileAndExtension)
 	// The override ends with the call.
 	SlurpedGif again = SlurpGif(Encode(bits, {}, false).bytes);
 	EXPECT_EQ(IndexGrid(again.rows), "255 0\n");
+	EXPECT_TRUE(SlurpGif(Encode(bits, {.interlace = true}).bytes).interlaced);
+	EXPECT_FALSE(SlurpGif(Encode(bits, {}, false).bytes).interlaced);
 }
 
 }  // namespace

@@ -25,10 +25,35 @@ namespace {
 // A GIF's logical screen and image sizes are 16-bit fields.
 constexpr uint32 kMaxGifSide = 65535;
 
+// What the writing handle's UserData points at. giflib 5 passes over the
+// result of some of its writes (parts of the screen descriptor and of
+// extension blocks, the trailer), so the output function notes a write that
+// the stream refused or cut short: the operation during which it happened
+// counts as failed, and from then on nothing goes out but the trailer of the
+// close. The output then holds what was written before the failure.
+struct WriterContext : GifStreamContext {
+	bool writeFailed = false;   // a write was refused or cut short
+	bool holding = false;       // writes are dropped until the close
+};
+
+// WriteToStream, noting failures as above.
+int WriteNoted(GifFileType* gif, const GifByteType* buffer, int length)
+{
+	auto* context = static_cast<WriterContext*>(static_cast<GifStreamContext*>(gif->UserData));
+	if (context->holding)
+		return -1;
+	int written = WriteToStream(gif, buffer, length);
+	if (written != length) {
+		context->writeFailed = true;
+		context->holding = true;
+	}
+	return written;
+}
+
 // Owns a giflib writing handle. Its life: Open; the writing operations, where
-// a failing one is recorded with NoteFailure while the handle still holds its
-// code; Close, which writes the trailer byte and frees the handle. The
-// destructor closes a handle that is still open.
+// a failing one (giflib's result, or Failed) is recorded with NoteFailure
+// while the handle still holds its code; Close, which writes the trailer byte
+// and frees the handle. The destructor closes a handle that is still open.
 class GifWriter {
 public:
 	GifWriter() = default;
@@ -39,9 +64,10 @@ public:
 	// EGifOpen; writes nothing. On failure the pending error is set.
 	bool Open(BPositionIO* stream)
 	{
-		fContext = GifStreamContext{stream, false};
+		fContext = WriterContext{};
+		fContext.stream = stream;
 		int error = 0;
-		fGif = EGifOpen(&fContext, WriteToStream, &error);
+		fGif = EGifOpen(static_cast<GifStreamContext*>(&fContext), WriteNoted, &error);
 		if (fGif == nullptr) {
 			SetPendingGifError(error != 0 ? error : E_GIF_ERR_NOT_ENOUGH_MEM);
 			return false;
@@ -52,26 +78,37 @@ public:
 
 	GifFileType* Handle() const { return fGif; }
 
-	void NoteFailure() { SetPendingGifError(fGif->Error); }
+	// True when a write failed, whatever giflib made of it.
+	bool Failed() const { return fContext.writeFailed; }
 
-	// False when the close failed; its code becomes the pending error unless
-	// an earlier failure is already pending.
+	void NoteFailure()
+	{
+		int code = fGif->Error;
+		SetPendingGifError(code == 0 && fContext.writeFailed ? E_GIF_ERR_WRITE_FAILED : code);
+	}
+
+	// False when the close failed, the write of its trailer included; its
+	// code becomes the pending error unless an earlier failure is already
+	// pending.
 	bool Close()
 	{
 		if (fGif == nullptr)
 			return true;
+		fContext.holding = false;
+		fContext.writeFailed = false;
 		int error = 0;
 		int result = EGifCloseFile(fGif, &error);
 		fGif = nullptr;
-		if (result == GIF_OK)
+		if (result == GIF_OK && !fContext.writeFailed)
 			return true;
 		int pending = GifLastError();
-		SetPendingGifError(pending != 0 ? pending : error);
+		SetPendingGifError(pending != 0 ? pending
+			: result != GIF_OK ? error : E_GIF_ERR_WRITE_FAILED);
 		return false;
 	}
 
 private:
-	GifStreamContext fContext;
+	WriterContext fContext;
 	GifFileType* fGif = nullptr;
 };
 
@@ -375,17 +412,20 @@ Outcome WriteImage(GifWriter& writer, const GifSettings& settings, ColorMapper& 
 
 	GifFileType* gif = writer.Handle();
 	EGifSetGifVersion(gif, true);
-	if (EGifPutScreenDesc(gif, int(width), int(height), 8, 0, &mapper.fColorMap) != GIF_OK)
+	if (EGifPutScreenDesc(gif, int(width), int(height), 8, 0, &mapper.fColorMap) != GIF_OK
+		|| writer.Failed())
 		return GiflibFailed(writer);
 	if (settings.transparency != 0) {
 		// Graphic control block: packed flags (transparent colour flag set,
 		// disposal 0, no user input), delay 0 (little-endian), the
 		// transparent colour index.
 		const GifByteType control[4] = {0x01, 0x00, 0x00, mapper.fTransparentIndex};
-		if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control) != GIF_OK)
+		if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control) != GIF_OK
+			|| writer.Failed())
 			return GiflibFailed(writer);
 	}
-	if (EGifPutImageDesc(gif, 0, 0, int(width), int(height), interlace, nullptr) != GIF_OK)
+	if (EGifPutImageDesc(gif, 0, 0, int(width), int(height), interlace, nullptr) != GIF_OK
+		|| writer.Failed())
 		return GiflibFailed(writer);
 
 	// giflib masks each row it is given in place: the rows passed are ours.
@@ -405,9 +445,12 @@ Outcome WriteImage(GifWriter& writer, const GifSettings& settings, ColorMapper& 
 			if (indices[got] == nullptr)
 				return Fail(B_NO_MEMORY);
 		}
-		encoder.EncodeRows(pixels, indices, got);
+		// EncodeRows takes 1 ... kRowGroup rows: a group whose first read
+		// failed has none to map.
+		if (got > 0)
+			encoder.EncodeRows(pixels, indices, got);
 		for (uint32 r = 0; r < got && !interlace; r++) {
-			if (EGifPutLine(gif, indices[r], int(width)) != GIF_OK)
+			if (EGifPutLine(gif, indices[r], int(width)) != GIF_OK || writer.Failed())
 				return GiflibFailed(writer);
 		}
 		if (readStatus != B_OK)
@@ -421,7 +464,7 @@ Outcome WriteImage(GifWriter& writer, const GifSettings& settings, ColorMapper& 
 		static constexpr uint32 kStep[4] = {8, 8, 4, 2};
 		for (int pass = 0; pass < 4; pass++) {
 			for (uint32 y = kStart[pass]; y < height; y += kStep[pass]) {
-				if (EGifPutLine(gif, held.Row(y), int(width)) != GIF_OK)
+				if (EGifPutLine(gif, held.Row(y), int(width)) != GIF_OK || writer.Failed())
 					return GiflibFailed(writer);
 			}
 		}

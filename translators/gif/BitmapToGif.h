@@ -22,7 +22,9 @@
 //                              B_BAD_VALUE, nothing written
 //   a pixel row read error, the optimized scan's failure, no memory
 //                              that status; the GIF so far and its trailer
-//   a failing giflib operation the mapped giflib error
+//   a failing giflib operation, or a write the output refused or cut short
+//                              the mapped giflib error; what was written
+//                              before the failure and the trailer
 status_t BitmapToGif(BPositionIO* inSource, BPositionIO* outDestination, BMessage* ioExtension);
 
 #endif
