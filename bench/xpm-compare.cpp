@@ -19,7 +19,13 @@
 // its indices to 32-bit pixels; our Translate to XPM against libXpm's
 // XpmWriteFileFromXpmImage to /dev/null.
 //
-// usage: xpm-compare [-v] [-r RUNS] FILE...   ("-" reads names from stdin)
+// Also: reads of at most 9, 13 and 787 bytes and CR LF line ends give the
+// same output; with -t, every prefix of the file reads as a prefix of it.
+//
+// With -d DIR, our output of the N-th file is left in DIR/N.bits and its
+// status in DIR/N.status, for comparing with the host's.
+//
+// usage: xpm-compare [-v] [-t] [-d DIR] [-r RUNS] FILE...   ("-" reads names from stdin)
 // Exit status 0 when nothing unexplained was found, 1 otherwise.
 #include <X11/xpm.h>
 
@@ -37,6 +43,7 @@
 
 #include "BitmapHeader.h"
 #include "DataIO.h"
+#include "Message.h"
 #include "NamedColors.h"
 #include "TranslatorAddOn.h"
 #include "XpmFormats.h"
@@ -47,6 +54,16 @@ using Clock = std::chrono::steady_clock;
 
 bool gVerbose = false;
 int gRuns = 3;
+bool gTruncate = false;
+std::string gDumpDir;   // -d: our output of file number N as N.bits, its status in N.status
+int gFileNumber = 0;
+
+std::string Hex(uint32 value)
+{
+	char text[16];
+	snprintf(text, sizeof(text), "%08X", unsigned(value));
+	return text;
+}
 
 // --- the X11 database, read from the system's copy --------------------------
 
@@ -346,6 +363,36 @@ std::string CheckStreaming(const std::string& text, status_t status, const BMall
 	return problems;
 }
 
+// Our reading of every prefix of text (every offset for small files, some
+// hundred spread over larger ones): no crash, status B_ILLEGAL_DATA before
+// the signature is whole, -1 (the end of the stream) while a string is still
+// needed, and what was written is a prefix of the whole file's output.
+std::string CheckTruncation(const std::string& text, status_t status, const BMallocIO& bits)
+{
+	std::string whole = Contents(bits);
+	size_t step = text.size() <= 4096 ? 1 : text.size() / 256;
+	for (size_t length = 0; length < text.size(); length += step) {
+		BMemoryIO source(text.data(), length);
+		translator_info info{};
+		info.type = XPM_TYPE;
+		BMallocIO out;
+		status_t cut = Translate(&source, &info, nullptr, B_TRANSLATOR_BITMAP, &out);
+		std::string written = Contents(out);
+		bool fine = whole.compare(0, written.size(), written) == 0;
+		if (length < kXpmSignatureLength)
+			fine = fine && cut == B_ILLEGAL_DATA;
+		else if (cut != B_OK && cut != B_ERROR)
+			fine = fine && cut == status;
+		else if (cut == B_OK)
+			fine = fine && status == B_OK && written == whole;
+		if (!fine) {
+			return " cut at " + std::to_string(length) + ": status " + Hex(uint32(cut)) + ", "
+				+ std::to_string(written.size()) + " bytes written;";
+		}
+	}
+	return "";
+}
+
 status_t OurTranslate(const std::string& input, uint32 from, uint32 to, BMallocIO* output)
 {
 	BMemoryIO source(input.data(), input.size());
@@ -491,18 +538,75 @@ struct Totals {
 	int timedFiles = 0;
 };
 
-std::string Hex(uint32 value)
-{
-	char text[16];
-	snprintf(text, sizeof(text), "%08X", unsigned(value));
-	return text;
-}
-
 void Report(const std::string& path, const std::string& verdict, const std::string& detail)
 {
 	if (gVerbose || verdict == "FAULT")
 		printf("%-9s %s%s%s\n", verdict.c_str(), path.c_str(), detail.empty() ? "" : ": ",
 			detail.c_str());
+}
+
+// A bitmap stream file (from any source of real pictures): our writer, with
+// the default threshold and with 128, then libXpm and our reader read the
+// text back: every pixel at or above the threshold opaque with its colour,
+// every pixel below it transparent white.
+void CheckBitmap(const std::string& path, const std::string& bits, const Database& database,
+	Totals* totals)
+{
+	BMallocIO decoded;
+	decoded.Write(bits.data(), bits.size());
+	Picture picture = DecodeBits(B_OK, decoded);
+	std::string problems;
+	for (int32 threshold : {1, 128}) {
+		BMemoryIO source(bits.data(), bits.size());
+		translator_info info{};
+		info.type = B_TRANSLATOR_BITMAP;
+		BMessage settings;
+		settings.AddInt32("threshold", threshold);
+		BMallocIO out;
+		Clock::time_point start = Clock::now();
+		status_t status = Translate(&source, &info, &settings, XPM_TYPE, &out);
+		double seconds = Seconds(Clock::now() - start);
+		if (threshold == 1)
+			totals->oursWrite += seconds;
+		std::string xpm = Contents(out);
+		std::vector<uint32> wanted;
+		for (uint32 argb : picture.argb)
+			wanted.push_back((argb >> 24) < uint32(threshold) ? 0x00FFFFFFu : argb | 0xFF000000u);
+
+		XpmImage back;
+		bool same = status == B_OK
+			&& XpmCreateXpmImageFromBuffer(xpm.data(), &back, nullptr) == XpmSuccess;
+		if (same) {
+			same = back.width == unsigned(picture.width) && back.height == unsigned(picture.height);
+			for (unsigned i = 0; same && i < back.width * back.height; i++) {
+				uint32 argb = 0;
+				same = ClientColor(back.colorTable[back.data[i]], database, &argb)
+					&& argb == wanted[i];
+			}
+			if (threshold == 1) {
+				printf("%s: %ux%u, %u colours, cpp %u\n", path.c_str(), back.width, back.height,
+					back.ncolors, back.cpp);
+			}
+			XpmFreeXpmImage(&back);
+		}
+		if (!same)
+			problems += " libXpm reads other pixels (threshold " + std::to_string(threshold) + ");";
+		BMallocIO again;
+		status_t reread = OurTranslate(xpm, XPM_TYPE, B_TRANSLATOR_BITMAP, &again);
+		if (reread != B_OK || DecodeBits(reread, again).argb != wanted)
+			problems += " our reader reads other pixels (threshold " + std::to_string(threshold)
+				+ ");";
+	}
+	totals->files++;
+	totals->roundTrips++;
+	if (problems.empty()) {
+		totals->agreed++;
+		Report(path, "agreed", "");
+	} else {
+		totals->faults++;
+		totals->roundTripFaults++;
+		Report(path, "FAULT", problems);
+	}
 }
 
 void CheckFile(const std::string& path, const Database& database, Totals* totals)
@@ -511,6 +615,10 @@ void CheckFile(const std::string& path, const Database& database, Totals* totals
 	std::stringstream buffer;
 	buffer << in.rdbuf();
 	std::string text = buffer.str();
+	if (text.compare(0, 4, "bits") == 0) {
+		CheckBitmap(path, text, database, totals);
+		return;
+	}
 	totals->files++;
 
 	// Ours, the way a host calls the add-on.
@@ -520,6 +628,11 @@ void CheckFile(const std::string& path, const Database& database, Totals* totals
 	BMallocIO ourBits;
 	status_t ourStatus = OurTranslate(text, XPM_TYPE, B_TRANSLATOR_BITMAP, &ourBits);
 	Picture ours = DecodeBits(ourStatus, ourBits);
+	if (!gDumpDir.empty()) {
+		std::string base = gDumpDir + "/" + std::to_string(gFileNumber);
+		std::ofstream(base + ".bits", std::ios::binary) << Contents(ourBits);
+		std::ofstream(base + ".status") << Hex(uint32(ourStatus)) << "\n";
+	}
 
 	// libXpm.
 	XpmImage image;
@@ -527,6 +640,10 @@ void CheckFile(const std::string& path, const Database& database, Totals* totals
 	int libStatus = XpmReadFileToXpmImage(const_cast<char*>(path.c_str()), &image, &xpmInfo);
 
 	std::set<std::string> reasons;
+	if (gTruncate) {
+		if (std::string cut = CheckTruncation(text, ourStatus, ourBits); !cut.empty())
+			reasons.insert("FAULT:" + cut);
+	}
 	if (std::string streaming = CheckStreaming(text, ourStatus, ourBits); !streaming.empty())
 		reasons.insert("FAULT:" + streaming);
 	// Our reader against the model of its rules, on every file.
@@ -723,6 +840,10 @@ int main(int argc, char** argv)
 		std::string argument = argv[i];
 		if (argument == "-v") {
 			gVerbose = true;
+		} else if (argument == "-d" && i + 1 < argc) {
+			gDumpDir = argv[++i];
+		} else if (argument == "-t") {
+			gTruncate = true;
 		} else if (argument == "-r" && i + 1 < argc) {
 			gRuns = atoi(argv[++i]);
 		} else if (argument == "-") {
@@ -742,6 +863,7 @@ int main(int argc, char** argv)
 	for (const std::string& path : paths) {
 		if (gVerbose)
 			fprintf(stderr, "checking %s\n", path.c_str());
+		gFileNumber++;
 		CheckFile(path, database, &totals);
 	}
 

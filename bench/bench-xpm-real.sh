@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# The XPM add-on on the XPM files that installed Debian packages ship (icon
+# sets, window-manager themes, games; see tools/xpm-real-packages.txt):
+# xpm-compare checks every file against libXpm and times both, then the
+# host reads each file and must give the bytes of the in-process reading.
+# Set XPM_REAL_TRUNCATE=1 to read every prefix of every file as well.
+# Without such files (or without xpm-compare) it says so and stops.
+set -euo pipefail
+compare="$BUILD/bin/xpm-compare"
+if [ ! -x "$compare" ]; then
+	echo "xpm-compare not built (libXpm missing); skipped"
+	exit 0
+fi
+work="$BENCH_DATA/xpm-real"
+rm -rf "$work"
+mkdir -p "$work/gz" "$work/ours" "$work/host"
+list="$work/files.txt"
+here=$(cd "$(dirname "$0")" && pwd)
+missing=()
+while read -r package; do
+	case "$package" in ''|'#'*) continue ;; esac
+	dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' \
+		|| missing+=("$package")
+done <"$here/xpm-real-packages.txt"
+[ ${#missing[@]} -eq 0 ] || echo "not installed (fewer files): ${missing[*]}"
+find /usr/share /usr/lib -name '*.xpm' -print0 2>/dev/null | xargs -0 -r realpath | sort -u >"$list"
+n=0
+while IFS= read -r -d '' gz; do
+	n=$((n + 1))
+	gunzip -c "$gz" >"$work/gz/$n-$(basename "$gz" .gz)" 2>/dev/null || true
+done < <(find /usr/share /usr/lib -name '*.xpm.gz' -print0 2>/dev/null)
+find "$work/gz" -name '*.xpm' >>"$list"
+if [ ! -s "$list" ]; then
+	echo "no XPM files installed; skipped"
+	exit 0
+fi
+options=(-d "$work/ours")
+[ "${XPM_REAL_TRUNCATE:-0}" = 1 ] && options+=(-t)
+status=0
+"$compare" "${options[@]}" - <"$list" || status=1
+
+# The same files through the host, the add-on module and the file streams.
+number=0
+differ=0
+while IFS= read -r file; do
+	number=$((number + 1))
+	out="$work/host/$number.bits"
+	if "$TRANSKIT" translate --to bits "$file" "$out" >/dev/null 2>&1; then
+		if [ "$(cat "$work/ours/$number.status")" != 00000000 ] \
+			|| ! cmp -s "$out" "$work/ours/$number.bits"; then
+			echo "FAULT     $file: the host's reading differs"
+			differ=$((differ + 1))
+		fi
+	elif [ "$(cat "$work/ours/$number.status")" = 00000000 ]; then
+		echo "FAULT     $file: the host fails where the add-on reads it"
+		differ=$((differ + 1))
+	fi
+done <"$list"
+echo "host readings: $number files, differing $differ"
+[ "$differ" = 0 ] || status=1
+exit "$status"
