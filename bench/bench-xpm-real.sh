@@ -3,7 +3,8 @@
 # sets, window-manager themes, games; see tools/xpm-real-packages.txt):
 # xpm-compare checks every file against libXpm and times both, then the
 # host reads each file and must give the bytes of the in-process reading.
-# Set XPM_REAL_TRUNCATE=1 to read every prefix of every file as well.
+# Set XPM_REAL_TRUNCATE=1 to read every prefix of every file as well, and
+# XPM_REAL_MUTATIONS=N to read N altered copies of each.
 # Without such files (or without xpm-compare) it says so and stops.
 set -euo pipefail
 compare="$BUILD/bin/xpm-compare"
@@ -36,6 +37,7 @@ if [ ! -s "$list" ]; then
 fi
 options=(-d "$work/ours")
 [ "${XPM_REAL_TRUNCATE:-0}" = 1 ] && options+=(-t)
+[ "${XPM_REAL_MUTATIONS:-0}" != 0 ] && options+=(-m "$XPM_REAL_MUTATIONS")
 status=0
 "$compare" "${options[@]}" - <"$list" || status=1
 

@@ -9,7 +9,13 @@
 // duplicate codes: the earlier entry wins), so that a pixel difference is a
 // fault of one side and not a difference of rules. Where the rules make the
 // result differ from what an X client would show, the file is counted under
-// the rule that explains it.
+// the rule that explains it. Every file is also read by an independent
+// model of the reader's rules (EmulateRules), which must agree byte for byte
+// where libXpm cannot judge (quotes in comments, refused lines).
+//
+// A file that starts with "bits" is a bitmap stream (of any real picture):
+// it is written by our writer with thresholds 1 and 128 and read back by
+// libXpm and by our reader.
 //
 // Round trip: our bits -> our XPM writer -> libXpm -> the same pixels, with
 // pixels below the alpha threshold (1) read back as transparent white.
@@ -20,18 +26,22 @@
 // XpmWriteFileFromXpmImage to /dev/null.
 //
 // Also: reads of at most 9, 13 and 787 bytes and CR LF line ends give the
-// same output; with -t, every prefix of the file reads as a prefix of it.
+// same output; with -t, every prefix of the file reads as a prefix of it;
+// with -m N, N altered copies of each file read as the model of the rules
+// says (a copy that does not is kept in the temporary directory).
 //
 // With -d DIR, our output of the N-th file is left in DIR/N.bits and its
 // status in DIR/N.status, for comparing with the host's.
 //
-// usage: xpm-compare [-v] [-t] [-d DIR] [-r RUNS] FILE...   ("-" reads names from stdin)
+// usage: xpm-compare [-v] [-t] [-m N] [-d DIR] [-r RUNS] FILE...
+// ("-" reads the names from standard input)
 // Exit status 0 when nothing unexplained was found, 1 otherwise.
 #include <X11/xpm.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -55,6 +65,8 @@ using Clock = std::chrono::steady_clock;
 bool gVerbose = false;
 int gRuns = 3;
 bool gTruncate = false;
+int gMutations = 0;   // -m N: N altered copies of each file against the model
+int gSavedCopies = 0;   // altered copies kept for a look, numbered
 std::string gDumpDir;   // -d: our output of file number N as N.bits, its status in N.status
 int gFileNumber = 0;
 
@@ -393,6 +405,11 @@ std::string CheckTruncation(const std::string& text, status_t status, const BMal
 	return "";
 }
 
+// Altered copies of a real file (a byte replaced by one that matters to the
+// syntax, a byte removed, a piece repeated), deterministic per file: our
+// reader must agree with the model of its rules on each, and not crash.
+std::string CheckMutations(const std::string& text, const Database& database);
+
 status_t OurTranslate(const std::string& input, uint32 from, uint32 to, BMallocIO* output)
 {
 	BMemoryIO source(input.data(), input.size());
@@ -523,6 +540,51 @@ Picture EmulateRules(const std::string& text, const Database& database)
 	return picture;
 }
 
+std::string CheckMutations(const std::string& text, const Database& database)
+{
+	static const char kBytes[] = "\"\" \t\n#cgmsx.0123456789/*,\\\0";
+	uint32 seed = 2166136261u;
+	for (char c : text)
+		seed = (seed ^ uint8(c)) * 16777619u;
+	auto random = [&seed](size_t bound) {
+		seed = seed * 1103515245u + 12345u;
+		return bound == 0 ? 0 : size_t(seed >> 8) % bound;
+	};
+	for (int m = 0; m < gMutations && !text.empty(); m++) {
+		std::string altered = text;
+		for (int edits = 1 + int(random(3)); edits > 0; edits--) {
+			size_t at = kXpmSignatureLength + random(altered.size() - kXpmSignatureLength);
+			if (at >= altered.size())
+				break;
+			switch (random(3)) {
+				case 0:
+					altered[at] = kBytes[random(sizeof(kBytes) - 1)];
+					break;
+				case 1:
+					altered.erase(at, 1);
+					break;
+				default:
+					altered.insert(at, altered.substr(at, random(40)));
+					break;
+			}
+		}
+		BMallocIO bits;
+		status_t status = OurTranslate(altered, XPM_TYPE, B_TRANSLATOR_BITMAP, &bits);
+		Picture ours = DecodeBits(status, bits);
+		Picture model = EmulateRules(altered, database);
+		if (model.status != ours.status || model.argb != ours.argb
+			|| (model.status == B_OK
+				&& (model.width != ours.width || model.height != ours.height))) {
+			std::string name = (std::filesystem::temp_directory_path()
+				/ ("xpm-compare-altered-" + std::to_string(gSavedCopies++) + ".xpm")).string();
+			std::ofstream(name, std::ios::binary) << altered;
+			return " altered copy " + name + " (model " + Hex(uint32(model.status)) + ", ours "
+				+ Hex(uint32(ours.status)) + ");";
+		}
+	}
+	return "";
+}
+
 // --- one file ----------------------------------------------------------------
 
 struct Totals {
@@ -640,6 +702,10 @@ void CheckFile(const std::string& path, const Database& database, Totals* totals
 	int libStatus = XpmReadFileToXpmImage(const_cast<char*>(path.c_str()), &image, &xpmInfo);
 
 	std::set<std::string> reasons;
+	if (gMutations > 0 && text.compare(0, kXpmSignatureLength, kXpmHeader, kXpmSignatureLength) == 0) {
+		if (std::string mutated = CheckMutations(text, database); !mutated.empty())
+			reasons.insert("FAULT:" + mutated);
+	}
 	if (gTruncate) {
 		if (std::string cut = CheckTruncation(text, ourStatus, ourBits); !cut.empty())
 			reasons.insert("FAULT:" + cut);
@@ -842,6 +908,8 @@ int main(int argc, char** argv)
 			gVerbose = true;
 		} else if (argument == "-d" && i + 1 < argc) {
 			gDumpDir = argv[++i];
+		} else if (argument == "-m" && i + 1 < argc) {
+			gMutations = atoi(argv[++i]);
 		} else if (argument == "-t") {
 			gTruncate = true;
 		} else if (argument == "-r" && i + 1 < argc) {
