@@ -598,6 +598,8 @@ struct Totals {
 	std::map<std::string, int> categories;
 	double oursRead = 0, libRead = 0, oursWrite = 0, libWrite = 0;
 	int timedFiles = 0;
+	int bitmaps = 0;
+	double bitmapWrite = 0;   // bitmap stream files written (no peer)
 };
 
 void Report(const std::string& path, const std::string& verdict, const std::string& detail)
@@ -629,7 +631,7 @@ void CheckBitmap(const std::string& path, const std::string& bits, const Databas
 		status_t status = Translate(&source, &info, &settings, XPM_TYPE, &out);
 		double seconds = Seconds(Clock::now() - start);
 		if (threshold == 1)
-			totals->oursWrite += seconds;
+			totals->bitmapWrite += seconds;
 		std::string xpm = Contents(out);
 		std::vector<uint32> wanted;
 		for (uint32 argb : picture.argb)
@@ -645,7 +647,7 @@ void CheckBitmap(const std::string& path, const std::string& bits, const Databas
 				same = ClientColor(back.colorTable[back.data[i]], database, &argb)
 					&& argb == wanted[i];
 			}
-			if (threshold == 1) {
+			if (threshold == 1 && gVerbose) {
 				printf("%s: %ux%u, %u colours, cpp %u\n", path.c_str(), back.width, back.height,
 					back.ncolors, back.cpp);
 			}
@@ -661,6 +663,7 @@ void CheckBitmap(const std::string& path, const std::string& bits, const Databas
 	}
 	totals->files++;
 	totals->roundTrips++;
+	totals->bitmaps++;
 	if (problems.empty()) {
 		totals->agreed++;
 		Report(path, "agreed", "");
@@ -948,6 +951,10 @@ int main(int argc, char** argv)
 			totals.libRead, totals.oursRead / totals.libRead);
 		printf("  write  ours %.4fs  libXpm %.4fs  ratio %.2f\n", totals.oursWrite,
 			totals.libWrite, totals.oursWrite / totals.libWrite);
+	}
+	if (totals.bitmaps > 0) {
+		printf("bitmap streams written: %d in %.4fs (threshold 1, one run)\n", totals.bitmaps,
+			totals.bitmapWrite);
 	}
 	return totals.faults == 0 ? 0 : 1;
 }
