@@ -235,39 +235,39 @@ LineColor RulesColor(const std::string& line, size_t cpp, const Database& databa
 // #RGB in all digit counts. 0 when the value is unknown.
 bool ClientColor(const XpmColor& entry, const Database& database, uint32* argb)
 {
-	const char* spec = entry.c_color;
+	const char* value = entry.c_color;
 	for (const char* other : {entry.m_color, entry.g4_color, entry.g_color, entry.symbolic}) {
-		if (spec == nullptr)
-			spec = other;
+		if (value == nullptr)
+			value = other;
 	}
-	if (spec == nullptr)
+	if (value == nullptr)
 		return false;
-	if (strcasecmp(spec, "None") == 0) {
+	if (strcasecmp(value, "None") == 0) {
 		*argb = 0x00FFFFFF;
 		return true;
 	}
-	if (spec[0] == '#') {
-		size_t digits = strlen(spec + 1);
+	if (value[0] == '#') {
+		size_t digits = strlen(value + 1);
 		if (digits % 3 != 0 || digits == 0 || digits > 12)
 			return false;
 		size_t per = digits / 3;
 		uint32 rgb = 0;
 		for (int channel = 0; channel < 3; channel++) {
-			unsigned value = 0;
+			unsigned level = 0;
 			for (size_t d = 0; d < per; d++) {
-				if (!IsHex(spec[1 + channel * per + d]))
+				if (!IsHex(value[1 + channel * per + d]))
 					return false;
-				char digit[2] = {spec[1 + channel * per + d], 0};
-				value = value * 16 + unsigned(strtoul(digit, nullptr, 16));
+				char digit[2] = {value[1 + channel * per + d], 0};
+				level = level * 16 + unsigned(strtoul(digit, nullptr, 16));
 			}
-			// The high 8 bits of the channel, as X scales a value of per digits.
-			unsigned byte = per >= 2 ? value >> (4 * (per - 2)) : value * 17;
+			// The high 8 bits of the channel, as X scales a level of per digits.
+			unsigned byte = per >= 2 ? level >> (4 * (per - 2)) : level * 17;
 			rgb = (rgb << 8) | (byte & 0xFF);
 		}
 		*argb = 0xFF000000u | rgb;
 		return true;
 	}
-	auto found = database.folded.find(Fold(spec));
+	auto found = database.folded.find(Fold(value));
 	if (found == database.folded.end())
 		return false;
 	*argb = 0xFF000000u | found->second;
