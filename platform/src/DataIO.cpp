@@ -25,6 +25,22 @@ off_t SeekInMemory(off_t* current, off_t length, off_t position, uint32 seekMode
 	return *current;
 }
 
+// ReadAt of the memory streams: up to size bytes of the length bytes at
+// data, 0 at or past the end.
+ssize_t ReadFromMemory(const char* data, size_t length, off_t position, void* buffer,
+	size_t size)
+{
+	if (position < 0)
+		return B_BAD_VALUE;
+	if (size_t(position) >= length)
+		return 0;
+	size_t count = length - size_t(position);
+	if (count > size)
+		count = size;
+	memcpy(buffer, data + position, count);
+	return ssize_t(count);
+}
+
 }  // namespace
 
 ssize_t BPositionIO::Read(void* buffer, size_t size)
@@ -92,15 +108,7 @@ status_t BMallocIO::_Reserve(size_t capacity)
 
 ssize_t BMallocIO::ReadAt(off_t position, void* buffer, size_t size)
 {
-	if (position < 0)
-		return B_BAD_VALUE;
-	if (size_t(position) >= fLength)
-		return 0;
-	size_t count = fLength - size_t(position);
-	if (count > size)
-		count = size;
-	memcpy(buffer, fData + position, count);
-	return ssize_t(count);
+	return ReadFromMemory(fData, fLength, position, buffer, size);
 }
 
 ssize_t BMallocIO::WriteAt(off_t position, const void* buffer, size_t size)
@@ -159,15 +167,7 @@ BMemoryIO::BMemoryIO(const void* data, size_t length)
 
 ssize_t BMemoryIO::ReadAt(off_t position, void* buffer, size_t size)
 {
-	if (position < 0)
-		return B_BAD_VALUE;
-	if (size_t(position) >= fLength)
-		return 0;
-	size_t count = fLength - size_t(position);
-	if (count > size)
-		count = size;
-	memcpy(buffer, fData + position, count);
-	return ssize_t(count);
+	return ReadFromMemory(fData, fLength, position, buffer, size);
 }
 
 ssize_t BMemoryIO::WriteAt(off_t position, const void* buffer, size_t size)

@@ -21,6 +21,13 @@ constexpr translation_format MakeFormat(uint32 type, uint32 group, float quality
 	return row;
 }
 
+// The bitmap-stream rows both add-ons publish: read with quality 0.4 and
+// capability 0.6, written with 1.0 and 1.0.
+constexpr translation_format kBitsInputFormat = MakeFormat(B_TRANSLATOR_BITMAP,
+	B_TRANSLATOR_BITMAP, 0.4f, 0.6f, "image/x-be-bitmap", "Be Bitmap Format");
+constexpr translation_format kBitsOutputFormat = MakeFormat(B_TRANSLATOR_BITMAP,
+	B_TRANSLATOR_BITMAP, 1.0f, 1.0f, "image/x-be-bitmap", "Be Bitmap Format");
+
 // Fills type, group, quality, capability, name and MIME of outInfo from row;
 // name is the given text (the row's name when null). translator is not
 // touched.

@@ -25,8 +25,7 @@ const int32 translatorVersion = 100;
 
 const translation_format inputFormats[] = {
 	MakeFormat(GIF_TYPE, B_TRANSLATOR_BITMAP, 1.0f, 1.0f, "image/gif", "GIF image"),
-	MakeFormat(B_TRANSLATOR_BITMAP, B_TRANSLATOR_BITMAP, 0.4f, 0.6f, "image/x-be-bitmap",
-		"Be Bitmap Format"),
+	kBitsInputFormat,
 	MakeFormat(GIF_TYPE, KMED_TYPE, 1.0f, 1.0f, "image/gif", "GIF image"),
 	MakeFormat(KMED_TYPE, KMED_TYPE, 0.5f, 0.6f, "image/x-kovo-animated-bitmap",
 		"Kovo Animated Bitmap Format"),
@@ -35,8 +34,7 @@ const translation_format inputFormats[] = {
 
 const translation_format outputFormats[] = {
 	MakeFormat(GIF_TYPE, B_TRANSLATOR_BITMAP, 0.5f, 0.4f, "image/gif", "GIF image"),
-	MakeFormat(B_TRANSLATOR_BITMAP, B_TRANSLATOR_BITMAP, 1.0f, 1.0f, "image/x-be-bitmap",
-		"Be Bitmap Format"),
+	kBitsOutputFormat,
 	translation_format{},
 };
 

@@ -23,15 +23,13 @@ const int32 translatorVersion = 100;
 
 const translation_format inputFormats[] = {
 	MakeFormat(XPM_TYPE, B_TRANSLATOR_BITMAP, 1.0f, 1.0f, "image/x-xpm", "XPM image"),
-	MakeFormat(B_TRANSLATOR_BITMAP, B_TRANSLATOR_BITMAP, 0.4f, 0.6f, "image/x-be-bitmap",
-		"Be Bitmap Format"),
+	kBitsInputFormat,
 	translation_format{},
 };
 
 const translation_format outputFormats[] = {
 	MakeFormat(XPM_TYPE, B_TRANSLATOR_BITMAP, 0.5f, 0.4f, "image/x-xpm", "XPM image"),
-	MakeFormat(B_TRANSLATOR_BITMAP, B_TRANSLATOR_BITMAP, 1.0f, 1.0f, "image/x-be-bitmap",
-		"Be Bitmap Format"),
+	kBitsOutputFormat,
 	translation_format{},
 };
 
