@@ -8,12 +8,12 @@
 #include <string.h>
 #include <strings.h>
 
-static unsigned Resolve(const char* spec)
+static unsigned Resolve(const char* value)
 {
 	unsigned r = 0, g = 0, b = 0;
-	if (spec == NULL || strcasecmp(spec, "None") == 0)
+	if (value == NULL || strcasecmp(value, "None") == 0)
 		return 0x00FFFFFFu;
-	if (spec[0] == '#' && sscanf(spec + 1, "%2x%2x%2x", &r, &g, &b) == 3)
+	if (value[0] == '#' && sscanf(value + 1, "%2x%2x%2x", &r, &g, &b) == 3)
 		return 0xFF000000u | (r << 16) | (g << 8) | b;
 	return 0xFF000000u;
 }

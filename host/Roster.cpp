@@ -116,18 +116,18 @@ std::string Roster::_FindByName(const std::string& name) const
 	return "";
 }
 
-bool Roster::Load(const std::vector<std::string>& specs, std::string* error)
+bool Roster::Load(const std::vector<std::string>& wanted, std::string* error)
 {
 	std::vector<std::string> paths;
-	if (!specs.empty()) {
-		for (const std::string& spec : specs) {
-			if (spec.find('/') != std::string::npos || Exists(spec)) {
-				paths.push_back(spec);
+	if (!wanted.empty()) {
+		for (const std::string& name : wanted) {
+			if (name.find('/') != std::string::npos || Exists(name)) {
+				paths.push_back(name);
 				continue;
 			}
-			std::string found = _FindByName(spec);
+			std::string found = _FindByName(name);
 			if (found.empty()) {
-				*error = "no add-on named " + spec;
+				*error = "no add-on named " + name;
 				return false;
 			}
 			paths.push_back(found);

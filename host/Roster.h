@@ -10,12 +10,12 @@
 
 class Roster {
 public:
-	// Loads the add-ons named by specs (each a path to a file or directory, or
+	// Loads the add-ons asked for in wanted (each a path to a file or directory, or
 	// a stem or published name looked up in TRANSKIT_ADDONS, then in the
-	// default directory). With no specs, the colon-separated list in
+	// default directory). With none asked for, the colon-separated list in
 	// TRANSKIT_ADDONS, else the default directory.
 	// Returns false with a message when one cannot be loaded.
-	bool Load(const std::vector<std::string>& specs, std::string* error);
+	bool Load(const std::vector<std::string>& wanted, std::string* error);
 
 	const std::vector<std::unique_ptr<AddOn>>& AddOns() const { return fAddOns; }
 

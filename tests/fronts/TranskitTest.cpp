@@ -177,9 +177,9 @@ TEST_F(Transkit, AddOnsComeFromOptionsEnvironmentOrDefault)
 {
 	std::string gif = File("a.gif", TinyGif());
 	std::string wicket = std::string(TRANSKIT_ADDON_DIR) + "/Wicket.so";
-	for (const std::string& spec : {std::string("Wicket"), std::string("GIF Translator"), wicket}) {
-		CommandResult result = RunTranskit({"list", "--addon", spec, "--json"});
-		EXPECT_EQ(result.exitCode, 0) << spec << result.err;
+	for (const std::string& name : {std::string("Wicket"), std::string("GIF Translator"), wicket}) {
+		CommandResult result = RunTranskit({"list", "--addon", name, "--json"});
+		EXPECT_EQ(result.exitCode, 0) << name << result.err;
 		EXPECT_NE(result.out.find("\"addon\":\"Wicket\""), std::string::npos);
 		EXPECT_EQ(result.out.find("\"addon\":\"Sorrel\""), std::string::npos);
 	}

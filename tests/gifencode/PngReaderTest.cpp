@@ -13,7 +13,7 @@ namespace {
 
 // A PNG written by libpng from one row of 8-bit or 16-bit samples per image
 // row, with an optional palette and tRNS chunk.
-struct PngSpec {
+struct PngPicture {
 	uint32 width;
 	uint32 height;
 	int colorType;
@@ -30,7 +30,7 @@ void Append(png_structp png, png_bytep data, size_t length)
 	bytes->insert(bytes->end(), data, data + length);
 }
 
-std::vector<uint8> WritePng(const PngSpec& spec)
+std::vector<uint8> WritePng(const PngPicture& picture)
 {
 	std::vector<uint8> bytes;
 	png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -40,20 +40,20 @@ std::vector<uint8> WritePng(const PngSpec& spec)
 		return {};
 	}
 	png_set_write_fn(png, &bytes, Append, nullptr);
-	png_set_IHDR(png, info, spec.width, spec.height, spec.depth, spec.colorType,
-		spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+	png_set_IHDR(png, info, picture.width, picture.height, picture.depth, picture.colorType,
+		picture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
 		PNG_FILTER_TYPE_DEFAULT);
-	if (!spec.palette.empty())
-		png_set_PLTE(png, info, spec.palette.data(), int(spec.palette.size()));
-	if (!spec.transparency.empty()) {
-		png_set_tRNS(png, info, spec.transparency.data(), int(spec.transparency.size()),
+	if (!picture.palette.empty())
+		png_set_PLTE(png, info, picture.palette.data(), int(picture.palette.size()));
+	if (!picture.transparency.empty()) {
+		png_set_tRNS(png, info, picture.transparency.data(), int(picture.transparency.size()),
 			nullptr);
 	}
 	png_write_info(png, info);
-	size_t rowBytes = spec.samples.size() / spec.height;
+	size_t rowBytes = picture.samples.size() / picture.height;
 	std::vector<png_bytep> rows;
-	for (uint32 y = 0; y < spec.height; y++)
-		rows.push_back(const_cast<png_bytep>(spec.samples.data() + y * rowBytes));
+	for (uint32 y = 0; y < picture.height; y++)
+		rows.push_back(const_cast<png_bytep>(picture.samples.data() + y * rowBytes));
 	png_write_image(png, rows.data());
 	png_write_end(png, nullptr);
 	png_destroy_write_struct(&png, &info);
@@ -96,7 +96,7 @@ TEST(PngReaderTest, SampleDecodesToItsBitmap)
 
 struct PngCase {
 	const char* name;
-	PngSpec spec;
+	PngPicture picture;
 	std::vector<Rgba> pixels;
 };
 
@@ -121,10 +121,10 @@ TEST(PngReaderTest, EveryColourType)
 	};
 	for (const PngCase& entry : cases) {
 		SCOPED_TRACE(entry.name);
-		std::vector<uint8> png = WritePng(entry.spec);
+		std::vector<uint8> png = WritePng(entry.picture);
 		ASSERT_FALSE(png.empty());
 		std::string error;
-		EXPECT_EQ(Decode(png, &error), MakeBits(entry.spec.width, entry.spec.height,
+		EXPECT_EQ(Decode(png, &error), MakeBits(entry.picture.width, entry.picture.height,
 			entry.pixels));
 		EXPECT_EQ(error, "");
 	}

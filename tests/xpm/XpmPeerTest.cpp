@@ -18,27 +18,27 @@ namespace {
 
 // One of libXpm's colour strings as 0xAARRGGBB, the way our reader gives
 // it: transparent white for None, opaque for hex and database names.
-bool ResolveColor(const char* spec, uint32* argb)
+bool ResolveColor(const char* value, uint32* argb)
 {
-	if (spec == nullptr)
+	if (value == nullptr)
 		return false;
-	if (strcasecmp(spec, "None") == 0) {
+	if (strcasecmp(value, "None") == 0) {
 		*argb = 0x00FFFFFF;
 		return true;
 	}
-	size_t length = strlen(spec);
+	size_t length = strlen(value);
 	unsigned r, g, b;
-	if (spec[0] == '#' && length == 7 && sscanf(spec + 1, "%2x%2x%2x", &r, &g, &b) == 3) {
+	if (value[0] == '#' && length == 7 && sscanf(value + 1, "%2x%2x%2x", &r, &g, &b) == 3) {
 		*argb = 0xFF000000u | (r << 16) | (g << 8) | b;
 		return true;
 	}
-	if (spec[0] == '#' && length == 13
-		&& sscanf(spec + 1, "%2x%*2x%2x%*2x%2x", &r, &g, &b) == 3) {
+	if (value[0] == '#' && length == 13
+		&& sscanf(value + 1, "%2x%*2x%2x%*2x%2x", &r, &g, &b) == 3) {
 		*argb = 0xFF000000u | (r << 16) | (g << 8) | b;
 		return true;
 	}
 	uint32 rgb;
-	if (!LookUpX11Color(spec, &rgb))
+	if (!LookUpX11Color(value, &rgb))
 		return false;
 	*argb = 0xFF000000u | rgb;
 	return true;
