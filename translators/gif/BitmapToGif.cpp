@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
 
 #include <gif_lib.h>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "BitmapHeader.h"
 #include "BitmapRowReader.h"
@@ -178,12 +183,65 @@ TransparencyMode ModeOf(int32 transparency)
 	}
 }
 
-typedef int32 ErrorTriple __attribute__((vector_size(16)));
+// An error triple: blue, green, red and a lane that stays 0, in the byte
+// order of a pixel, as the four 16-bit lanes of the lower half of a 128-bit
+// vector whose upper half stays 0. An error is the difference of two 8-bit
+// values, and the weighted sum of four of them is at most 16 x 255 in size,
+// so 16 bits hold everything, and the clamp is one minimum and one maximum.
+// The buffers hold the lower halves, 8 bytes a triple.
+typedef int16 ErrorTriple __attribute__((vector_size(16)));
+constexpr size_t kTripleBytes = 8;
 
 // Rows read and mapped together (see EncodeRowsIn), and the columns by which
-// each row of a dithered group trails the row above.
-constexpr uint32 kRowGroup = 4;
+// each row of a dithered group trails the row above. Eight rows keep enough
+// independent work going to hide the latency of each row's chain.
+constexpr uint32 kRowGroup = 8;
 constexpr uint32 kRowLag = 3;
+
+// The triple stored at bytes, the upper half 0.
+inline ErrorTriple LoadTriple(const uint8* bytes)
+{
+#ifdef __SSE2__
+	return ErrorTriple(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes)));
+#else
+	ErrorTriple triple = {};
+	memcpy(&triple, bytes, kTripleBytes);
+	return triple;
+#endif
+}
+
+inline void StoreTriple(uint8* bytes, ErrorTriple triple)
+{
+#ifdef __SSE2__
+	_mm_storel_epi64(reinterpret_cast<__m128i*>(bytes), __m128i(triple));
+#else
+	memcpy(bytes, &triple, kTripleBytes);
+#endif
+}
+
+// The blue, green and red of a pixel as a triple, its alpha left out.
+inline ErrorTriple LoadPixel(const uint8* pixel)
+{
+#ifdef __SSE2__
+	int32 word;
+	memcpy(&word, pixel, 4);
+	__m128i bytes = _mm_cvtsi32_si128(word & 0x00FFFFFF);
+	return ErrorTriple(_mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+#else
+	return ErrorTriple{pixel[0], pixel[1], pixel[2], 0, 0, 0, 0, 0};
+#endif
+}
+
+// Blue, green and red of a triple whose lanes are 0 ... 255, in the bytes 0,
+// 1 and 2 of the result: one move out of the vector instead of three.
+inline uint32 PackTriple(ErrorTriple triple)
+{
+#ifdef __SSE2__
+	return uint32(_mm_cvtsi128_si32(_mm_packus_epi16(__m128i(triple), __m128i(triple))));
+#else
+	return uint32(triple[0]) | uint32(triple[1]) << 8 | uint32(triple[2]) << 16;
+#endif
+}
 
 // The working state of one translation's pixel rows.
 //
@@ -191,8 +249,6 @@ constexpr uint32 kRowLag = 3;
 // difference of two 8-bit values, so the float triples the algorithm speaks of
 // always hold integers, and the double sum 7/16 L + 1/16 U0 + 5/16 U1 +
 // 3/16 U2 is exactly (7 L + U0 + 5 U1 + 3 U2) / 16, truncated toward zero.
-// A triple is a vector of four int32 (red, green, blue and an unused lane
-// that stays 0), so the three channels are computed at once.
 class RowEncoder {
 public:
 	RowEncoder(const GifSettings& settings, const ColorMapper& mapper, uint32 width)
@@ -208,61 +264,79 @@ public:
 	status_t Allocate()
 	{
 		size_t triples;
+		size_t errorBytes;
 		size_t indices;
 		if (!CheckedAdd(size_t(fWidth), size_t(2), &triples)
+			|| !CheckedMul(triples, kTripleBytes, &errorBytes)
 			|| !CheckedMul(size_t(fWidth), size_t(kRowGroup), &indices))
 			return B_NO_MEMORY;
-		fErrors.reset(new (std::nothrow) ErrorTriple[triples]());
+		fErrors.reset(new (std::nothrow) uint8[errorBytes]());
 		fIndices.reset(new (std::nothrow) uint8[indices]());
-		fEntries.reset(new (std::nothrow) ErrorTriple[kColorMapEntries]);
+		fEntries.reset(new (std::nothrow) uint8[kColorMapEntries * kTripleBytes]);
 		if (!fErrors || !fIndices || !fEntries)
 			return B_NO_MEMORY;
 		// The table entries as triples, for the errors.
 		for (int32 i = 0; i < kColorMapEntries; i++) {
 			const GifColorType& entry = fMapper.fColorMap.Colors[i];
-			fEntries[i] = ErrorTriple{entry.Red, entry.Green, entry.Blue, 0};
+			const int16 triple[4] = {entry.Blue, entry.Green, entry.Red, 0};
+			memcpy(fEntries.get() + i * kTripleBytes, triple, kTripleBytes);
 		}
 		return B_OK;
 	}
 
 	// Maps count (1 ... kRowGroup) consecutive rows of blue, green, red, alpha
 	// pixels into indices, with the same result as one row after the other.
-	void EncodeRows(const uint8* const* pixels, uint8* const* indices, uint32 count)
+	// Row r's pixels start at pixels + r * pixelStride, its indices at
+	// indices + r * width.
+	void EncodeRows(const uint8* pixels, size_t pixelStride, uint8* indices, uint32 count)
 	{
+		Rows rows{pixels, pixelStride, indices, fWidth};
 		if (const uint8* map = fMapper.IndexMap(); map != nullptr)
-			EncodeRowsWith(TableLookup{map}, pixels, indices, count);
+			EncodeRowsWith(TableLookup{map}, rows, count);
 		else
-			EncodeRowsWith(MapperLookup{&fMapper}, pixels, indices, count);
+			EncodeRowsWith(MapperLookup{&fMapper}, rows, count);
 	}
 
-	uint8* IndexRow(uint32 slot) const { return fIndices.get() + size_t(slot) * fWidth; }
+	uint8* IndexRows() const { return fIndices.get(); }
 
 private:
+	struct Rows {
+		const uint8* pixels;
+		size_t pixelStride;
+		uint8* indices;
+		size_t indexStride;
+
+		const uint8* Pixel(uint32 r, uint32 x) const
+		{
+			return pixels + r * pixelStride + size_t(x) * 4;
+		}
+
+		uint8* Index(uint32 r, uint32 x) const { return indices + r * indexStride + x; }
+	};
+
 	template<typename Lookup>
-	void EncodeRowsWith(Lookup lookup, const uint8* const* pixels, uint8* const* indices,
-		uint32 count)
+	void EncodeRowsWith(Lookup lookup, const Rows& rows, uint32 count)
 	{
 		switch (ModeOf(fSettings.transparency)) {
 			case kNoTransparency:
-				return EncodeRowsIn<Lookup, kNoTransparency>(lookup, pixels, indices, count);
+				return EncodeRowsIn<Lookup, kNoTransparency>(lookup, rows, count);
 			case kChromaKey:
-				return EncodeRowsIn<Lookup, kChromaKey>(lookup, pixels, indices, count);
+				return EncodeRowsIn<Lookup, kChromaKey>(lookup, rows, count);
 			case kAlphaThreshold:
-				return EncodeRowsIn<Lookup, kAlphaThreshold>(lookup, pixels, indices, count);
+				return EncodeRowsIn<Lookup, kAlphaThreshold>(lookup, rows, count);
 			case kUnknownMode:
-				return EncodeRowsIn<Lookup, kUnknownMode>(lookup, pixels, indices, count);
+				return EncodeRowsIn<Lookup, kUnknownMode>(lookup, rows, count);
 		}
 	}
 
 	template<typename Lookup, TransparencyMode kMode>
-	void EncodeRowsIn(Lookup lookup, const uint8* const* pixels, uint8* const* indices,
-		uint32 count)
+	void EncodeRowsIn(Lookup lookup, const Rows& rows, uint32 count)
 	{
 		if (fSettings.dither == 0) {
 			for (uint32 r = 0; r < count; r++) {
-				const uint8* pixel = pixels[r];
-				for (uint32 x = 0; x < fWidth; x++, pixel += 4) {
-					indices[r][x]
+				for (uint32 x = 0; x < fWidth; x++) {
+					const uint8* pixel = rows.Pixel(r, x);
+					*rows.Index(r, x)
 						= Index<Lookup, kMode>(lookup, pixel[2], pixel[1], pixel[0], pixel[3]);
 				}
 			}
@@ -277,14 +351,34 @@ private:
 		// then overlap in the processor.
 		ErrorTriple left[kRowGroup] = {};
 		uint32 steps = fWidth + kRowLag * (count - 1);
-		for (uint32 step = 0; step < steps; step++) {
-			for (uint32 r = 0; r < count; r++) {
-				if (step < kRowLag * r)
-					break;
-				uint32 x = step - kRowLag * r;
-				if (x < fWidth)
-					DitherPixel<Lookup, kMode>(lookup, pixels[r], indices[r], x, left[r]);
+		uint32 step = 0;
+		// Where every row of a full group has a column, the rows are stepped
+		// by an unrolled loop without tests, their left errors in registers.
+		constexpr uint32 kFullFrom = kRowLag * (kRowGroup - 1);
+		if (count == kRowGroup && fWidth > kFullFrom) {
+			for (; step < kFullFrom; step++)
+				DitherStep<Lookup, kMode>(lookup, rows, count, step, left);
+			for (; step < fWidth; step++) {
+#pragma GCC unroll 8
+				for (uint32 r = 0; r < kRowGroup; r++)
+					DitherPixel<Lookup, kMode>(lookup, rows, r, step - kRowLag * r, left[r]);
 			}
+		}
+		for (; step < steps; step++)
+			DitherStep<Lookup, kMode>(lookup, rows, count, step, left);
+	}
+
+	// One step of the wavefront: the rows that have a column at this step.
+	template<typename Lookup, TransparencyMode kMode>
+	void DitherStep(Lookup lookup, const Rows& rows, uint32 count, uint32 step,
+		ErrorTriple* left)
+	{
+		for (uint32 r = 0; r < count; r++) {
+			if (step < kRowLag * r)
+				break;
+			uint32 x = step - kRowLag * r;
+			if (x < fWidth)
+				DitherPixel<Lookup, kMode>(lookup, rows, r, x, left[r]);
 		}
 	}
 
@@ -307,42 +401,50 @@ private:
 	}
 
 	template<typename Lookup, TransparencyMode kMode>
-	void DitherPixel(Lookup lookup, const uint8* row, uint8* indices, uint32 x, ErrorTriple& left)
+	void DitherPixel(Lookup lookup, const Rows& rows, uint32 r, uint32 x, ErrorTriple& left)
 	{
-		const uint8* pixel = row + size_t(x) * 4;
+		const uint8* pixel = rows.Pixel(r, x);
 		// Floyd-Steinberg weights, gathered at the receiving pixel: the left
 		// error and the errors of columns x - 1, x, x + 1 of the row above
-		// (triples x, x + 1, x + 2), for the three channels at once.
-		ErrorTriple* above = &fErrors[x];
-		ErrorTriple sum = 7 * left + above[0] + 5 * above[1] + 3 * above[2];
+		// (triples x, x + 1, x + 2), for the three channels at once. The
+		// multiplications are shifts and additions, which are quicker.
+		uint8* above = fErrors.get() + size_t(x) * kTripleBytes;
+		ErrorTriple u0 = LoadTriple(above);
+		ErrorTriple u1 = LoadTriple(above + kTripleBytes);
+		ErrorTriple u2 = LoadTriple(above + 2 * kTripleBytes);
+		ErrorTriple sum = ((left << 3) - left) + (u0 + (u1 << 2) + u1 + (u2 << 1) + u2);
 		// Division by 16 truncated toward zero.
-		ErrorTriple value = ErrorTriple{pixel[2], pixel[1], pixel[0], 0}
-			+ ((sum + ((sum >> 31) & 15)) >> 4);
+		ErrorTriple value = LoadPixel(pixel) + ((sum + ((sum >> 15) & 15)) >> 4);
 		// Clamped to 0 ... 255.
-		value &= ~(value >> 31);
-		ErrorTriple over = value > 255;
-		value = (value & ~over) | (over & 255);
+		value = value < 0 ? 0 : value;
+		value = value > 255 ? 255 : value;
 		// Triple x now holds this row's error of column x - 1.
-		above[0] = left;
+		StoreTriple(above, left);
 
-		uint8 index = Index<Lookup, kMode>(lookup, uint8(value[0]), uint8(value[1]),
-			uint8(value[2]), pixel[3]);
-		indices[x] = index;
+		uint32 packed = PackTriple(value);
+		uint8 index = Index<Lookup, kMode>(lookup, uint8(packed >> 16), uint8(packed >> 8),
+			uint8(packed), pixel[3]);
+		*rows.Index(r, x) = index;
 		// Transparent pixels pass on their error too, taken against the colour
 		// of their index.
-		left = value - fEntries[index];
+		left = value - LoadTriple(fEntries.get() + size_t(index) * kTripleBytes);
 	}
 
 	const GifSettings& fSettings;
 	const ColorMapper& fMapper;
 	uint32 fWidth;
-	std::unique_ptr<ErrorTriple[]> fErrors;
-	std::unique_ptr<ErrorTriple[]> fEntries;
+	std::unique_ptr<uint8[]> fErrors;
+	std::unique_ptr<uint8[]> fEntries;
 	std::unique_ptr<uint8[]> fIndices;
 };
 
 // The index rows of an interlaced image, in blocks of kHeldBlockRows rows
-// allocated when their first row is asked for.
+// allocated when their first row is asked for. A group of rows mapped
+// together starts at a multiple of kRowGroup, so it lies in one block, its
+// rows width bytes apart.
+constexpr uint32 kHeldBlockRows = 64;
+static_assert(kHeldBlockRows % kRowGroup == 0);
+
 class HeldRows {
 public:
 	explicit HeldRows(uint32 width) : fWidth(width) {}
@@ -368,8 +470,6 @@ public:
 	}
 
 private:
-	static constexpr uint32 kHeldBlockRows = 64;
-
 	uint32 fWidth;
 	std::vector<std::unique_ptr<uint8[]>> fBlocks;
 };
@@ -435,22 +535,25 @@ Outcome WriteImage(GifWriter& writer, const GifSettings& settings, ColorMapper& 
 		uint32 count = std::min(kRowGroup, height - y);
 		status_t readStatus = B_OK;
 		uint32 got = 0;
-		const uint8* pixels[kRowGroup];
-		uint8* indices[kRowGroup];
+		// The group's rows lie one after the other in the reader's slots and
+		// in the index rows (the encoder's, or one block of the held ones).
+		uint8* indices = nullptr;
 		for (; got < count; got++) {
 			if (readStatus = rows.ReadRow(got); readStatus != B_OK)
 				break;
-			pixels[got] = rows.Pixels(got);
-			indices[got] = interlace ? held.Row(y + got) : encoder.IndexRow(got);
-			if (indices[got] == nullptr)
+			uint8* row = interlace ? held.Row(y + got) : encoder.IndexRows() + size_t(got) * width;
+			if (row == nullptr)
 				return Fail(B_NO_MEMORY);
+			if (got == 0)
+				indices = row;
 		}
 		// EncodeRows takes 1 ... kRowGroup rows: a group whose first read
 		// failed has none to map.
 		if (got > 0)
-			encoder.EncodeRows(pixels, indices, got);
+			encoder.EncodeRows(rows.Pixels(0), rows.SlotStride(), indices, got);
 		for (uint32 r = 0; r < got && !interlace; r++) {
-			if (EGifPutLine(gif, indices[r], int(width)) != GIF_OK || writer.Failed())
+			if (EGifPutLine(gif, indices + size_t(r) * width, int(width)) != GIF_OK
+				|| writer.Failed())
 				return GiflibFailed(writer);
 		}
 		if (readStatus != B_OK)
