@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include <gif_lib.h>
@@ -147,48 +148,14 @@ std::unique_ptr<ColorMapper> MakeMapper(const GifSettings& settings, BPositionIO
 	return mapper;
 }
 
-// How one pixel's colour becomes an index: a lookup in the mapper's index map
-// where it has one, its MapColor otherwise.
-struct TableLookup {
-	const uint8* map;
-	uint8 operator()(uint8 red, uint8 green, uint8 blue) const
-	{
-		return map[ColorAddress(red, green, blue)];
-	}
-};
-
-struct MapperLookup {
-	const ColorMapper* mapper;
-	uint8 operator()(uint8 red, uint8 green, uint8 blue) const
-	{
-		return mapper->MapColor(red, green, blue);
-	}
-};
-
-// How the transparency setting picks the transparent pixels; any mode but
-// the three known ones maps nothing: every pixel gets index 0.
-enum TransparencyMode { kNoTransparency, kChromaKey, kAlphaThreshold, kUnknownMode };
-
-TransparencyMode ModeOf(int32 transparency)
-{
-	switch (transparency) {
-		case 0:
-			return kNoTransparency;
-		case 1:
-			return kChromaKey;
-		case 2:
-			return kAlphaThreshold;
-		default:
-			return kUnknownMode;
-	}
-}
-
-// An error triple: blue, green, red and a lane that stays 0, in the byte
-// order of a pixel, as the four 16-bit lanes of the lower half of a 128-bit
-// vector whose upper half stays 0. An error is the difference of two 8-bit
-// values, and the weighted sum of four of them is at most 16 x 255 in size,
-// so 16 bits hold everything, and the clamp is one minimum and one maximum.
-// The buffers hold the lower halves, 8 bytes a triple.
+// An error triple: blue, green, red and a fourth lane, in the byte order of
+// a pixel, as the four 16-bit lanes of the lower half of a 128-bit vector
+// whose upper half stays 0. An error is the difference of two 8-bit values,
+// and the weighted sum of four of them is at most 16 x 255 in size, so 16
+// bits hold everything, and the clamp is one minimum and one maximum. The
+// fourth lane carries the pixels' alphas along, which saves masking them
+// out: it stays within 0 ... 255 and is never read. The buffers hold the
+// lower halves, 8 bytes a triple.
 typedef int16 ErrorTriple __attribute__((vector_size(16)));
 constexpr size_t kTripleBytes = 8;
 
@@ -219,21 +186,21 @@ inline void StoreTriple(uint8* bytes, ErrorTriple triple)
 #endif
 }
 
-// The blue, green and red of a pixel as a triple, its alpha left out.
+// The four bytes of a pixel as a triple.
 inline ErrorTriple LoadPixel(const uint8* pixel)
 {
 #ifdef __SSE2__
 	int32 word;
 	memcpy(&word, pixel, 4);
-	__m128i bytes = _mm_cvtsi32_si128(word & 0x00FFFFFF);
-	return ErrorTriple(_mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+	return ErrorTriple(_mm_unpacklo_epi8(_mm_cvtsi32_si128(word), _mm_setzero_si128()));
 #else
-	return ErrorTriple{pixel[0], pixel[1], pixel[2], 0, 0, 0, 0, 0};
+	return ErrorTriple{pixel[0], pixel[1], pixel[2], pixel[3], 0, 0, 0, 0};
 #endif
 }
 
 // Blue, green and red of a triple whose lanes are 0 ... 255, in the bytes 0,
-// 1 and 2 of the result: one move out of the vector instead of three.
+// 1 and 2 of the result (byte 3 is left over): one move out of the vector
+// instead of three.
 inline uint32 PackTriple(ErrorTriple triple)
 {
 #ifdef __SSE2__
@@ -241,6 +208,65 @@ inline uint32 PackTriple(ErrorTriple triple)
 #else
 	return uint32(triple[0]) | uint32(triple[1]) << 8 | uint32(triple[2]) << 16;
 #endif
+}
+
+// ColorAddress of a triple whose lanes are 0 ... 255, computed in the vector:
+// the five high bits of each channel, weighted by 1, 32 and 1024 and summed.
+inline uint32 AddressOf(ErrorTriple triple)
+{
+#ifdef __SSE2__
+	const __m128i weights = _mm_setr_epi16(1, 32, 1024, 0, 0, 0, 0, 0);
+	// Blue + 32 green and 1024 red in the first two 32-bit lanes.
+	__m128i parts = _mm_madd_epi16(_mm_srli_epi16(__m128i(triple), 3), weights);
+	return uint32(_mm_cvtsi128_si32(_mm_add_epi32(parts, _mm_srli_epi64(parts, 32))));
+#else
+	return ColorAddress(uint8(triple[2]), uint8(triple[1]), uint8(triple[0]));
+#endif
+}
+
+// How one pixel's colour becomes an index: a lookup in the mapper's index map
+// where it has one, its MapColor otherwise.
+// The dithered colour comes as a triple whose lanes are 0 ... 255.
+struct TableLookup {
+	const uint8* map;
+	uint8 operator()(uint8 red, uint8 green, uint8 blue) const
+	{
+		return map[ColorAddress(red, green, blue)];
+	}
+
+	uint8 operator()(ErrorTriple value) const { return map[AddressOf(value)]; }
+};
+
+struct MapperLookup {
+	const ColorMapper* mapper;
+	uint8 operator()(uint8 red, uint8 green, uint8 blue) const
+	{
+		return mapper->MapColor(red, green, blue);
+	}
+
+	uint8 operator()(ErrorTriple value) const
+	{
+		uint32 packed = PackTriple(value);
+		return mapper->MapColor(uint8(packed >> 16), uint8(packed >> 8), uint8(packed));
+	}
+};
+
+// How the transparency setting picks the transparent pixels; any mode but
+// the three known ones maps nothing: every pixel gets index 0.
+enum TransparencyMode { kNoTransparency, kChromaKey, kAlphaThreshold, kUnknownMode };
+
+TransparencyMode ModeOf(int32 transparency)
+{
+	switch (transparency) {
+		case 0:
+			return kNoTransparency;
+		case 1:
+			return kChromaKey;
+		case 2:
+			return kAlphaThreshold;
+		default:
+			return kUnknownMode;
+	}
 }
 
 // The working state of one translation's pixel rows.
@@ -290,7 +316,7 @@ public:
 	// indices + r * width.
 	void EncodeRows(const uint8* pixels, size_t pixelStride, uint8* indices, uint32 count)
 	{
-		Rows rows{pixels, pixelStride, indices, fWidth};
+		Rows rows{pixels, pixelStride, indices, fWidth, fErrors.get(), fEntries.get()};
 		if (const uint8* map = fMapper.IndexMap(); map != nullptr)
 			EncodeRowsWith(TableLookup{map}, rows, count);
 		else
@@ -300,11 +326,17 @@ public:
 	uint8* IndexRows() const { return fIndices.get(); }
 
 private:
+	// The rows of a group and the buffers, held in a local object: the
+	// stores of indices and errors, being bytes, could otherwise change any
+	// member as far as the compiler knows, and it would read the buffers'
+	// addresses again after each of them.
 	struct Rows {
 		const uint8* pixels;
 		size_t pixelStride;
 		uint8* indices;
 		size_t indexStride;
+		uint8* errors;
+		const uint8* entries;
 
 		const uint8* Pixel(uint32 r, uint32 x) const
 		{
@@ -334,9 +366,10 @@ private:
 	{
 		if (fSettings.dither == 0) {
 			for (uint32 r = 0; r < count; r++) {
-				for (uint32 x = 0; x < fWidth; x++) {
-					const uint8* pixel = rows.Pixel(r, x);
-					*rows.Index(r, x)
+				const uint8* pixel = rows.Pixel(r, 0);
+				uint8* index = rows.Index(r, 0);
+				for (uint32 x = 0; x < fWidth; x++, pixel += 4) {
+					index[x]
 						= Index<Lookup, kMode>(lookup, pixel[2], pixel[1], pixel[0], pixel[3]);
 				}
 			}
@@ -358,14 +391,29 @@ private:
 		if (count == kRowGroup && fWidth > kFullFrom) {
 			for (; step < kFullFrom; step++)
 				DitherStep<Lookup, kMode>(lookup, rows, count, step, left);
-			for (; step < fWidth; step++) {
-#pragma GCC unroll 8
-				for (uint32 r = 0; r < kRowGroup; r++)
-					DitherPixel<Lookup, kMode>(lookup, rows, r, step - kRowLag * r, left[r]);
-			}
+			DitherFullSteps<Lookup, kMode>(lookup, rows, step, fWidth, left,
+				std::make_integer_sequence<uint32, kRowGroup>());
+			step = fWidth;
 		}
 		for (; step < steps; step++)
 			DitherStep<Lookup, kMode>(lookup, rows, count, step, left);
+	}
+
+	// Steps from ... to - 1 with every row of the group. The left errors are
+	// copied into a local array used only at constant places, which the
+	// compiler keeps in registers.
+	template<typename Lookup, TransparencyMode kMode, uint32... kRows>
+	void DitherFullSteps(Lookup lookup, const Rows& rows, uint32 from, uint32 to,
+		ErrorTriple* left, std::integer_sequence<uint32, kRows...>)
+	{
+		ErrorTriple held[kRowGroup] = {left[kRows]...};
+		// A copy of its own, which no store of a byte can reach.
+		const Rows local = rows;
+		for (uint32 step = from; step < to; step++) {
+			(DitherPixel<Lookup, kMode>(lookup, local, kRows, step - kRowLag * kRows,
+				held[kRows]), ...);
+		}
+		((left[kRows] = held[kRows]), ...);
 	}
 
 	// One step of the wavefront: the rows that have a column at this step.
@@ -400,6 +448,25 @@ private:
 		}
 	}
 
+	// Index of a dithered colour, as Index does it.
+	template<typename Lookup, TransparencyMode kMode>
+	uint8 DitheredIndex(Lookup lookup, ErrorTriple value, uint8 alpha) const
+	{
+		if constexpr (kMode == kNoTransparency) {
+			return lookup(value);
+		} else if constexpr (kMode == kChromaKey) {
+			const rgb_color& key = fSettings.chromakey;
+			uint32 keyPacked = uint32(key.blue) | uint32(key.green) << 8 | uint32(key.red) << 16;
+			return (PackTriple(value) & 0x00FFFFFF) == keyPacked
+				? fMapper.fTransparentIndex : lookup(value);
+		} else if constexpr (kMode == kAlphaThreshold) {
+			return int32(alpha) < fSettings.threshold
+				? fMapper.fTransparentIndex : lookup(value);
+		} else {
+			return 0;
+		}
+	}
+
 	template<typename Lookup, TransparencyMode kMode>
 	void DitherPixel(Lookup lookup, const Rows& rows, uint32 r, uint32 x, ErrorTriple& left)
 	{
@@ -408,7 +475,7 @@ private:
 		// error and the errors of columns x - 1, x, x + 1 of the row above
 		// (triples x, x + 1, x + 2), for the three channels at once. The
 		// multiplications are shifts and additions, which are quicker.
-		uint8* above = fErrors.get() + size_t(x) * kTripleBytes;
+		uint8* above = rows.errors + size_t(x) * kTripleBytes;
 		ErrorTriple u0 = LoadTriple(above);
 		ErrorTriple u1 = LoadTriple(above + kTripleBytes);
 		ErrorTriple u2 = LoadTriple(above + 2 * kTripleBytes);
@@ -421,13 +488,11 @@ private:
 		// Triple x now holds this row's error of column x - 1.
 		StoreTriple(above, left);
 
-		uint32 packed = PackTriple(value);
-		uint8 index = Index<Lookup, kMode>(lookup, uint8(packed >> 16), uint8(packed >> 8),
-			uint8(packed), pixel[3]);
+		uint8 index = DitheredIndex<Lookup, kMode>(lookup, value, pixel[3]);
 		*rows.Index(r, x) = index;
 		// Transparent pixels pass on their error too, taken against the colour
 		// of their index.
-		left = value - LoadTriple(fEntries.get() + size_t(index) * kTripleBytes);
+		left = value - LoadTriple(rows.entries + size_t(index) * kTripleBytes);
 	}
 
 	const GifSettings& fSettings;
