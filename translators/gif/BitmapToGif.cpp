@@ -226,7 +226,98 @@ inline uint32 AddressOf(ErrorTriple triple)
 
 // How one pixel's colour becomes an index: a lookup in the mapper's index map
 // where it has one, its MapColor otherwise.
-// The dithered colour comes as a triple whose lanes are 0 ... 255.
+// Two triples in one vector, the first in the lower half: the rows of a
+// group are stepped in pairs, so that each vector operation serves two
+// pixels.
+typedef uint64 TriplePair __attribute__((vector_size(16)));
+
+// A triple is read as the 8 bytes stored, never as part of a wider load: a
+// load that spans two recent stores cannot take its bytes from them and
+// waits for them to reach the cache, on the chain from pixel to pixel.
+inline ErrorTriple LoadPair(const uint8* lower, const uint8* upper)
+{
+#ifdef __SSE2__
+	__m128d low = _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(lower)));
+	return ErrorTriple(_mm_castpd_si128(_mm_loadh_pd(low, reinterpret_cast<const double*>(upper))));
+#else
+	uint64 first;
+	uint64 second;
+	memcpy(&first, lower, kTripleBytes);
+	memcpy(&second, upper, kTripleBytes);
+	return ErrorTriple(TriplePair{first, second});
+#endif
+}
+
+inline void StorePair(uint8* lower, uint8* upper, ErrorTriple pair)
+{
+#ifdef __SSE2__
+	_mm_storel_epi64(reinterpret_cast<__m128i*>(lower), __m128i(pair));
+	_mm_storeh_pd(reinterpret_cast<double*>(upper), _mm_castsi128_pd(__m128i(pair)));
+#else
+	TriplePair halves = TriplePair(pair);
+	uint64 first = halves[0];
+	uint64 second = halves[1];
+	memcpy(lower, &first, kTripleBytes);
+	memcpy(upper, &second, kTripleBytes);
+#endif
+}
+
+inline ErrorTriple JoinPair(ErrorTriple lower, ErrorTriple upper)
+{
+	return ErrorTriple(TriplePair{TriplePair(lower)[0], TriplePair(upper)[0]});
+}
+
+inline ErrorTriple LowerHalf(ErrorTriple pair)
+{
+	return ErrorTriple(TriplePair{TriplePair(pair)[0], 0});
+}
+
+inline ErrorTriple UpperHalf(ErrorTriple pair)
+{
+	return ErrorTriple(TriplePair{TriplePair(pair)[1], 0});
+}
+
+// The four bytes of two pixels as a pair.
+inline ErrorTriple LoadPixelPair(const uint8* lower, const uint8* upper)
+{
+#ifdef __SSE2__
+	int32 first;
+	int32 second;
+	memcpy(&first, lower, 4);
+	memcpy(&second, upper, 4);
+	__m128i bytes = _mm_unpacklo_epi32(_mm_cvtsi32_si128(first), _mm_cvtsi32_si128(second));
+	return ErrorTriple(_mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+#else
+	return JoinPair(LoadPixel(lower), LoadPixel(upper));
+#endif
+}
+
+// AddressOf and PackTriple of both halves of a pair whose lanes are 0 ... 255.
+struct PairParts {
+	uint32 address[2];
+	uint32 packed[2];
+};
+
+inline PairParts PartsOf(ErrorTriple pair)
+{
+#ifdef __SSE2__
+	const __m128i weights = _mm_setr_epi16(1, 32, 1024, 0, 1, 32, 1024, 0);
+	__m128i parts = _mm_madd_epi16(_mm_srli_epi16(__m128i(pair), 3), weights);
+	// The addresses in the 32-bit lanes 0 and 2; they fit in 16 bits.
+	__m128i sums = _mm_add_epi32(parts, _mm_srli_epi64(parts, 32));
+	__m128i bytes = _mm_packus_epi16(__m128i(pair), __m128i(pair));
+	return PairParts{{uint32(_mm_cvtsi128_si32(sums)), uint32(_mm_extract_epi16(sums, 4))},
+		{uint32(_mm_cvtsi128_si32(bytes)), uint32(_mm_cvtsi128_si32(_mm_srli_si128(bytes, 4)))}};
+#else
+	ErrorTriple lower = LowerHalf(pair);
+	ErrorTriple upper = UpperHalf(pair);
+	return PairParts{{AddressOf(lower), AddressOf(upper)},
+		{PackTriple(lower), PackTriple(upper)}};
+#endif
+}
+
+// A dithered colour comes as its ColorAddress and its channels packed by
+// PackTriple; the lookup takes what it needs, the rest is never computed.
 struct TableLookup {
 	const uint8* map;
 	uint8 operator()(uint8 red, uint8 green, uint8 blue) const
@@ -234,7 +325,7 @@ struct TableLookup {
 		return map[ColorAddress(red, green, blue)];
 	}
 
-	uint8 operator()(ErrorTriple value) const { return map[AddressOf(value)]; }
+	uint8 At(uint32 address, uint32) const { return map[address]; }
 };
 
 struct MapperLookup {
@@ -244,9 +335,8 @@ struct MapperLookup {
 		return mapper->MapColor(red, green, blue);
 	}
 
-	uint8 operator()(ErrorTriple value) const
+	uint8 At(uint32, uint32 packed) const
 	{
-		uint32 packed = PackTriple(value);
 		return mapper->MapColor(uint8(packed >> 16), uint8(packed >> 8), uint8(packed));
 	}
 };
@@ -392,28 +482,29 @@ private:
 			for (; step < kFullFrom; step++)
 				DitherStep<Lookup, kMode>(lookup, rows, count, step, left);
 			DitherFullSteps<Lookup, kMode>(lookup, rows, step, fWidth, left,
-				std::make_integer_sequence<uint32, kRowGroup>());
+				std::make_integer_sequence<uint32, kRowGroup / 2>());
 			step = fWidth;
 		}
 		for (; step < steps; step++)
 			DitherStep<Lookup, kMode>(lookup, rows, count, step, left);
 	}
 
-	// Steps from ... to - 1 with every row of the group. The left errors are
-	// copied into a local array used only at constant places, which the
-	// compiler keeps in registers.
-	template<typename Lookup, TransparencyMode kMode, uint32... kRows>
+	// Steps from ... to - 1 with every row of the group, in pairs (see
+	// DitherPair); the result is that of DitherStep, as a pair's two rows
+	// do not meet in a step. The left errors are copied into a local array
+	// used only at constant places, which the compiler keeps in registers.
+	template<typename Lookup, TransparencyMode kMode, uint32... kPairs>
 	void DitherFullSteps(Lookup lookup, const Rows& rows, uint32 from, uint32 to,
-		ErrorTriple* left, std::integer_sequence<uint32, kRows...>)
+		ErrorTriple* left, std::integer_sequence<uint32, kPairs...>)
 	{
-		ErrorTriple held[kRowGroup] = {left[kRows]...};
+		constexpr uint32 kHalf = kRowGroup / 2;
+		ErrorTriple held[kHalf] = {JoinPair(left[kPairs], left[kPairs + kHalf])...};
 		// A copy of its own, which no store of a byte can reach.
 		const Rows local = rows;
-		for (uint32 step = from; step < to; step++) {
-			(DitherPixel<Lookup, kMode>(lookup, local, kRows, step - kRowLag * kRows,
-				held[kRows]), ...);
-		}
-		((left[kRows] = held[kRows]), ...);
+		for (uint32 step = from; step < to; step++)
+			(DitherPair<Lookup, kMode>(lookup, local, kPairs, step, held[kPairs]), ...);
+		((left[kPairs] = LowerHalf(held[kPairs]), left[kPairs + kHalf] = UpperHalf(held[kPairs])),
+			...);
 	}
 
 	// One step of the wavefront: the rows that have a column at this step.
@@ -450,45 +541,81 @@ private:
 
 	// Index of a dithered colour, as Index does it.
 	template<typename Lookup, TransparencyMode kMode>
-	uint8 DitheredIndex(Lookup lookup, ErrorTriple value, uint8 alpha) const
+	uint8 DitheredIndex(Lookup lookup, uint32 address, uint32 packed, uint8 alpha) const
 	{
 		if constexpr (kMode == kNoTransparency) {
-			return lookup(value);
+			return lookup.At(address, packed);
 		} else if constexpr (kMode == kChromaKey) {
 			const rgb_color& key = fSettings.chromakey;
 			uint32 keyPacked = uint32(key.blue) | uint32(key.green) << 8 | uint32(key.red) << 16;
-			return (PackTriple(value) & 0x00FFFFFF) == keyPacked
-				? fMapper.fTransparentIndex : lookup(value);
+			return (packed & 0x00FFFFFF) == keyPacked
+				? fMapper.fTransparentIndex : lookup.At(address, packed);
 		} else if constexpr (kMode == kAlphaThreshold) {
 			return int32(alpha) < fSettings.threshold
-				? fMapper.fTransparentIndex : lookup(value);
+				? fMapper.fTransparentIndex : lookup.At(address, packed);
 		} else {
 			return 0;
 		}
 	}
 
+	// The dithered colour of a pixel from its bytes, its left error and the
+	// errors above it (see DitherPixel); for pairs too.
+	static ErrorTriple Dithered(ErrorTriple pixel, ErrorTriple left, ErrorTriple u0,
+		ErrorTriple u1, ErrorTriple u2)
+	{
+		// The multiplications are shifts and additions, which are quicker.
+		ErrorTriple sum = ((left << 3) - left) + (u0 + (u1 << 2) + u1 + (u2 << 1) + u2);
+		// Division by 16 truncated toward zero.
+		ErrorTriple value = pixel + ((sum + ((sum >> 15) & 15)) >> 4);
+		// Clamped to 0 ... 255.
+		value = value < 0 ? 0 : value;
+		return value > 255 ? 255 : value;
+	}
+
+	// DitherPixel for the rows pair and pair + kRowGroup / 2 at once. Always
+	// inlined, as the steps' loops are the whole point.
 	template<typename Lookup, TransparencyMode kMode>
-	void DitherPixel(Lookup lookup, const Rows& rows, uint32 r, uint32 x, ErrorTriple& left)
+	[[gnu::always_inline]] void DitherPair(Lookup lookup, const Rows& rows, uint32 pair, uint32 step,
+		ErrorTriple& left)
+	{
+		const uint32 rowB = pair + kRowGroup / 2;
+		const uint32 xA = step - kRowLag * pair;
+		const uint32 xB = step - kRowLag * rowB;
+		const uint8* pixelA = rows.Pixel(pair, xA);
+		const uint8* pixelB = rows.Pixel(rowB, xB);
+		uint8* aboveA = rows.errors + size_t(xA) * kTripleBytes;
+		uint8* aboveB = rows.errors + size_t(xB) * kTripleBytes;
+		ErrorTriple value = Dithered(LoadPixelPair(pixelA, pixelB), left,
+			LoadPair(aboveA, aboveB),
+			LoadPair(aboveA + kTripleBytes, aboveB + kTripleBytes),
+			LoadPair(aboveA + 2 * kTripleBytes, aboveB + 2 * kTripleBytes));
+		StorePair(aboveA, aboveB, left);
+		PairParts parts = PartsOf(value);
+		uint8 indexA = DitheredIndex<Lookup, kMode>(lookup, parts.address[0], parts.packed[0],
+			pixelA[3]);
+		uint8 indexB = DitheredIndex<Lookup, kMode>(lookup, parts.address[1], parts.packed[1],
+			pixelB[3]);
+		*rows.Index(pair, xA) = indexA;
+		*rows.Index(rowB, xB) = indexB;
+		left = value - LoadPair(rows.entries + size_t(indexA) * kTripleBytes,
+			rows.entries + size_t(indexB) * kTripleBytes);
+	}
+
+	template<typename Lookup, TransparencyMode kMode>
+	[[gnu::always_inline]] void DitherPixel(Lookup lookup, const Rows& rows, uint32 r, uint32 x, ErrorTriple& left)
 	{
 		const uint8* pixel = rows.Pixel(r, x);
 		// Floyd-Steinberg weights, gathered at the receiving pixel: the left
 		// error and the errors of columns x - 1, x, x + 1 of the row above
-		// (triples x, x + 1, x + 2), for the three channels at once. The
-		// multiplications are shifts and additions, which are quicker.
+		// (triples x, x + 1, x + 2), for the three channels at once.
 		uint8* above = rows.errors + size_t(x) * kTripleBytes;
-		ErrorTriple u0 = LoadTriple(above);
-		ErrorTriple u1 = LoadTriple(above + kTripleBytes);
-		ErrorTriple u2 = LoadTriple(above + 2 * kTripleBytes);
-		ErrorTriple sum = ((left << 3) - left) + (u0 + (u1 << 2) + u1 + (u2 << 1) + u2);
-		// Division by 16 truncated toward zero.
-		ErrorTriple value = LoadPixel(pixel) + ((sum + ((sum >> 15) & 15)) >> 4);
-		// Clamped to 0 ... 255.
-		value = value < 0 ? 0 : value;
-		value = value > 255 ? 255 : value;
+		ErrorTriple value = Dithered(LoadPixel(pixel), left, LoadTriple(above),
+			LoadTriple(above + kTripleBytes), LoadTriple(above + 2 * kTripleBytes));
 		// Triple x now holds this row's error of column x - 1.
 		StoreTriple(above, left);
 
-		uint8 index = DitheredIndex<Lookup, kMode>(lookup, value, pixel[3]);
+		uint8 index = DitheredIndex<Lookup, kMode>(lookup, AddressOf(value), PackTriple(value),
+			pixel[3]);
 		*rows.Index(r, x) = index;
 		// Transparent pixels pass on their error too, taken against the colour
 		// of their index.
