@@ -160,8 +160,9 @@ typedef int16 ErrorTriple __attribute__((vector_size(16)));
 constexpr size_t kTripleBytes = 8;
 
 // Rows read and mapped together (see EncodeRowsIn), and the columns by which
-// each row of a dithered group trails the row above. Eight rows keep enough
-// independent work going to hide the latency of each row's chain.
+// each row of a dithered group trails the row above. Eight rows, stepped as
+// four pairs, keep enough independent work going to hide the latency of each
+// row's chain.
 constexpr uint32 kRowGroup = 8;
 constexpr uint32 kRowLag = 3;
 
@@ -490,8 +491,8 @@ private:
 	}
 
 	// Steps from ... to - 1 with every row of the group, in pairs (see
-	// DitherPair); the result is that of DitherStep, as a pair's two rows
-	// do not meet in a step. The left errors are copied into a local array
+	// DitherPair); the result is that of DitherStep, as a row needs nothing
+	// that another row does in the same step, whatever their order. The left errors are copied into a local array
 	// used only at constant places, which the compiler keeps in registers.
 	template<typename Lookup, TransparencyMode kMode, uint32... kPairs>
 	void DitherFullSteps(Lookup lookup, const Rows& rows, uint32 from, uint32 to,
