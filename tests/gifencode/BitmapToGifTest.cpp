@@ -1,8 +1,10 @@
 // bits to GIF: file layout, pixel rules, dithering, interlacing and failures,
 // every file read back with giflib.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <random>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -328,6 +330,55 @@ TEST_F(BitmapToGifTest, DitheringWithTheOptimizedAndSystemPalettesMatchesTheRefe
 				.threshold = 100, .dither = true});
 			EXPECT_EQ(IndexGrid(gif.rows),
 				ReferenceDither(systemMapper, width, height, pixels, transparency, 100));
+		}
+	}
+}
+
+// Smooth gradients with a little noise, as in photographs: the errors run
+// on over long stretches, through whole groups of rows and the rest of one.
+TEST_F(BitmapToGifTest, DitheringGradientsMatchesTheReference)
+{
+	std::mt19937 random(11);
+	PaletteMapper webSafe(kWebSafeColors, kWebSafeIndexMap, kWebSafeColorCount);
+	webSafe.fTransparentIndex = 216;
+	const color_map* system = system_colors();
+	PaletteMapper systemMapper(system->color_list, system->index_map, 256);
+	systemMapper.fTransparentIndex = B_TRANSPARENT_8_BIT;
+	GreyMapper grey;
+	// Some pixels at the left have the key's colour, which the errors around
+	// them change or leave.
+	const Rgba key{102, 51, 153, 0};
+	for (auto [width, height] : {std::pair{64u, 17u}, std::pair{200u, 24u}, std::pair{23u, 8u}}) {
+		std::vector<Rgba> pixels;
+		for (uint32 y = 0; y < height; y++) {
+			for (uint32 x = 0; x < width; x++) {
+				auto noisy = [&random](uint32 base) {
+					return uint8(std::clamp(int(base) + int(random() % 9) - 4, 0, 255));
+				};
+				Rgba pixel{noisy(x * 255 / width), noisy(40 + y * 20 / height),
+					noisy(140 + (x + y) % 20), uint8(random() % 4 ? 255 : random())};
+				if (x < width / 3 && random() % 2)
+					pixel = Rgba{key.red, key.green, key.blue, 255};
+				pixels.push_back(pixel);
+			}
+		}
+		std::vector<uint8> bits = MakeBits(width, height, pixels);
+		for (int32 palette : {0, 1, 3}) {
+			const ColorMapper& mapper = palette == 0 ? static_cast<const ColorMapper&>(webSafe)
+				: palette == 1 ? static_cast<const ColorMapper&>(grey) : systemMapper;
+			for (int32 transparency : {0, 1, 2}) {
+				SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " palette "
+					+ std::to_string(palette) + " transparency " + std::to_string(transparency));
+				SlurpedGif gif = EncodeAndSlurp(bits, {.palette = palette,
+					.transparency = transparency, .threshold = 100, .dither = true,
+					.chromakey = key});
+				std::string expected
+					= ReferenceDither(mapper, width, height, pixels, transparency, 100, key);
+				EXPECT_EQ(IndexGrid(gif.rows), expected);
+				if (transparency == 1 && palette == 0) {
+					EXPECT_NE(expected.find("216"), std::string::npos);
+				}
+			}
 		}
 	}
 }

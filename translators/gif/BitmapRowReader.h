@@ -30,6 +30,9 @@ public:
 	// Blue, green, red, alpha for each of the width pixels of a slot.
 	uint8* Pixels(uint32 slot = 0) const { return fPixels.get() + slot * fPixelBytes; }
 
+	// The distance in bytes from one slot's pixels to the next one's.
+	size_t SlotStride() const { return fPixelBytes; }
+
 private:
 	BPositionIO* fSource;
 	size_t fPixelBytes = 0;
