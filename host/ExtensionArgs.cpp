@@ -6,21 +6,14 @@
 #include <optional>
 #include <vector>
 
+#include "LowerCase.h"
 #include "TypeConstants.h"
 
 namespace {
 
-std::string Lower(const std::string& text)
-{
-	std::string lower;
-	for (char c : text)
-		lower += char(tolower(uint8(c)));
-	return lower;
-}
-
 std::optional<bool> ParseBool(const std::string& text)
 {
-	std::string value = Lower(text);
+	std::string value = LowerCase(text);
 	if (value == "true" || value == "1" || value == "on" || value == "yes")
 		return true;
 	if (value == "false" || value == "0" || value == "off" || value == "no")
@@ -43,7 +36,7 @@ std::optional<int32> ParseInt32(const std::string& text)
 std::optional<int32> ParseNamed(const std::string& text,
 	const std::vector<std::pair<const char*, int32>>& names)
 {
-	std::string value = Lower(text);
+	std::string value = LowerCase(text);
 	for (const auto& [name, code] : names) {
 		if (value == name)
 			return code;

@@ -12,6 +12,7 @@
 #include "Json.h"
 #include "Menu.h"
 #include "MenuField.h"
+#include "LowerCase.h"
 #include "MenuItem.h"
 #include "RadioButton.h"
 #include "Slider.h"
@@ -20,14 +21,6 @@
 #include "TypeCode.h"
 
 namespace {
-
-std::string Lower(const std::string& text)
-{
-	std::string lower;
-	for (char c : text)
-		lower += char(tolower(uint8(c)));
-	return lower;
-}
 
 std::string FrameJson(BRect frame)
 {
@@ -180,7 +173,7 @@ bool ParseAction(const std::string& text, Action* action, std::string* error)
 		action->name = rest;
 	}
 	if (action->verb == "check") {
-		std::string value = Lower(action->value);
+		std::string value = LowerCase(action->value);
 		if (value != "on" && value != "off" && value != "true" && value != "false"
 			&& value != "1" && value != "0") {
 			*error = "check needs on or off, not '" + action->value + "'";
@@ -251,7 +244,7 @@ bool PerformAction(BView* root, const std::string& text, std::string* error)
 		BMenu* menu = field->Menu();
 		BMenuItem* item = menu != nullptr ? menu->FindItem(action.value.c_str()) : nullptr;
 		for (int32 i = 0; item == nullptr && menu != nullptr && i < menu->CountItems(); i++) {
-			if (Lower(menu->ItemAt(i)->Label()) == Lower(action.value))
+			if (LowerCase(menu->ItemAt(i)->Label()) == LowerCase(action.value))
 				item = menu->ItemAt(i);
 		}
 		if (item == nullptr) {
@@ -266,7 +259,7 @@ bool PerformAction(BView* root, const std::string& text, std::string* error)
 		auto* box = FindControl<BCheckBox>(root, action, "check box", error);
 		if (box == nullptr)
 			return false;
-		std::string value = Lower(action.value);
+		std::string value = LowerCase(action.value);
 		box->SetValue(value == "on" || value == "true" || value == "1" ? B_CONTROL_ON
 																		 : B_CONTROL_OFF);
 		box->Invoke();

@@ -5,15 +5,15 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "LowerCase.h"
+
 std::optional<uint32> ParseTypeCode(const std::string& rawText)
 {
 	std::string text = rawText;
 	if (text.size() == 6 && text.front() == '\'' && text.back() == '\'')
 		text = text.substr(1, 4);
 
-	std::string lower;
-	for (char c : text)
-		lower += char(tolower(uint8(c)));
+	std::string lower = LowerCase(text);
 	if (lower == "bits")
 		return FourCC("bits");
 	if (lower == "gif")
