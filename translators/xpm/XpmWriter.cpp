@@ -46,6 +46,25 @@ status_t SeekRow(BPositionIO* source, off_t pixelStart, const BitmapHeader& head
 	return position < 0 ? status_t(position) : B_OK;
 }
 
+// Reads row y in pieces of at most chunk pixels into pixels, handing each
+// piece to handle(x, count); a failing read or handle ends the row with its
+// status. Both passes of the writer read the rows this way.
+template<typename Handle>
+status_t ReadRowChunks(BPositionIO* source, off_t pixelStart, const BitmapHeader& header,
+	int32 y, size_t width, size_t chunk, uint8* pixels, Handle&& handle)
+{
+	if (status_t status = SeekRow(source, pixelStart, header, y, width); status != B_OK)
+		return status;
+	for (size_t x = 0; x < width; x += chunk) {
+		size_t count = width - x < chunk ? width - x : chunk;
+		if (status_t status = ReadPixels(source, pixels, 4 * count); status != B_OK)
+			return status;
+		if (status_t status = handle(x, count); status != B_OK)
+			return status;
+	}
+	return B_OK;
+}
+
 status_t WriteText(XPMImage& image, BPositionIO* source, BPositionIO* destination,
 	const BitmapHeader& header, XpmAllocator& allocator)
 {
@@ -60,15 +79,12 @@ status_t WriteText(XPMImage& image, BPositionIO* source, BPositionIO* destinatio
 		return status_t(pixelStart);
 
 	for (int32 y = 0; y < image.fHeight; y++) {
-		if (status_t status = SeekRow(source, pixelStart, header, y, width); status != B_OK)
+		status_t status = ReadRowChunks(source, pixelStart, header, y, width, chunk,
+			pixels.Data(), [&](size_t, size_t count) {
+				return image.AddPixels(pixels.Data(), count) ? B_OK : B_NO_MEMORY;
+			});
+		if (status != B_OK)
 			return status;
-		for (size_t x = 0; x < width; x += chunk) {
-			size_t count = width - x < chunk ? width - x : chunk;
-			if (status_t status = ReadPixels(source, pixels.Data(), 4 * count); status != B_OK)
-				return status;
-			if (!image.AddPixels(pixels.Data(), count))
-				return B_NO_MEMORY;
-		}
 	}
 
 	if (debug)
@@ -108,27 +124,23 @@ status_t WriteText(XPMImage& image, BPositionIO* source, BPositionIO* destinatio
 		printf("XPM Translator - Writing pixel data\n");
 
 	for (int32 y = 0; y < image.fHeight; y++) {
-		if (status_t status = SeekRow(source, pixelStart, header, y, width); status != B_OK)
+		status_t status = ReadRowChunks(source, pixelStart, header, y, width, chunk,
+			pixels.Data(), [&](size_t x, size_t count) {
+				char* out = line.Data();
+				if (x == 0)
+					*out++ = '"';
+				image.FormatRow(pixels.Data(), count, out);
+				out += n * count;
+				if (x + count == width) {
+					// The last row ends without a comma: a blank stands in its place.
+					*out++ = '"';
+					*out++ = y == image.fHeight - 1 ? ' ' : ',';
+					*out++ = '\n';
+				}
+				return Write(destination, line.Data(), size_t(out - line.Data()));
+			});
+		if (status != B_OK)
 			return status;
-		for (size_t x = 0; x < width; x += chunk) {
-			size_t count = width - x < chunk ? width - x : chunk;
-			if (status_t status = ReadPixels(source, pixels.Data(), 4 * count); status != B_OK)
-				return status;
-			char* out = line.Data();
-			if (x == 0)
-				*out++ = '"';
-			image.FormatRow(pixels.Data(), count, out);
-			out += n * count;
-			if (x + count == width) {
-				// The last row ends without a comma: a blank stands in its place.
-				*out++ = '"';
-				*out++ = y == image.fHeight - 1 ? ' ' : ',';
-				*out++ = '\n';
-			}
-			if (status_t status = Write(destination, line.Data(), size_t(out - line.Data()));
-				status != B_OK)
-				return status;
-		}
 	}
 
 	static const char kEnd[] = "};\n";
