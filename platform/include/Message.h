@@ -22,6 +22,7 @@ public:
 
 	status_t AddBool(const char* name, bool value);
 	status_t AddInt32(const char* name, int32 value);
+	status_t AddInt64(const char* name, int64 value);
 	status_t AddString(const char* name, const char* value);
 	status_t AddData(const char* name, type_code type, const void* data, ssize_t numBytes);
 
@@ -29,6 +30,8 @@ public:
 	status_t FindBool(const char* name, int32 index, bool* value) const;
 	status_t FindInt32(const char* name, int32* value) const;
 	status_t FindInt32(const char* name, int32 index, int32* value) const;
+	status_t FindInt64(const char* name, int64* value) const;
+	status_t FindInt64(const char* name, int32 index, int64* value) const;
 	status_t FindString(const char* name, const char** value) const;
 	status_t FindString(const char* name, int32 index, const char** value) const;
 	status_t FindData(const char* name, type_code type, const void** data, ssize_t* numBytes) const;

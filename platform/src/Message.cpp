@@ -60,6 +60,11 @@ status_t BMessage::AddInt32(const char* name, int32 value)
 	return _Add(name, B_INT32_TYPE, &value, sizeof(value));
 }
 
+status_t BMessage::AddInt64(const char* name, int64 value)
+{
+	return _Add(name, B_INT64_TYPE, &value, sizeof(value));
+}
+
 status_t BMessage::AddString(const char* name, const char* value)
 {
 	if (value == nullptr)
@@ -103,6 +108,22 @@ status_t BMessage::FindInt32(const char* name, int32 index, int32* value) const
 	if (value == nullptr || item->size() != sizeof(int32))
 		return B_BAD_VALUE;
 	memcpy(value, item->data(), sizeof(int32));
+	return B_OK;
+}
+
+status_t BMessage::FindInt64(const char* name, int64* value) const
+{
+	return FindInt64(name, 0, value);
+}
+
+status_t BMessage::FindInt64(const char* name, int32 index, int64* value) const
+{
+	const std::vector<uint8>* item;
+	if (status_t status = _FindItem(name, B_INT64_TYPE, index, &item); status != B_OK)
+		return status;
+	if (value == nullptr || item->size() != sizeof(int64))
+		return B_BAD_VALUE;
+	memcpy(value, item->data(), sizeof(int64));
 	return B_OK;
 }
 

@@ -25,6 +25,7 @@ TEST(Message, FindsOnlyItemsOfTheRightNameTypeAndIndex)
 	const uint8 key[4] = {1, 2, 3, 4};
 	ASSERT_EQ(message.AddData("chromakey", B_RGB_COLOR_TYPE, key, 4), B_OK);
 	ASSERT_EQ(message.AddString("title", "hello"), B_OK);
+	ASSERT_EQ(message.AddInt64("pixels", int64(1) << 40), B_OK);
 
 	bool flag = false;
 	EXPECT_EQ(message.FindBool("dither", &flag), B_OK);
@@ -41,6 +42,12 @@ TEST(Message, FindsOnlyItemsOfTheRightNameTypeAndIndex)
 	EXPECT_NE(message.FindInt32("missing", &number), B_OK);
 	EXPECT_NE(message.FindInt32("palette", 2, &number), B_OK);
 	EXPECT_EQ(number, 42);
+	int64 wide = 0;
+	EXPECT_EQ(message.FindInt64("pixels", &wide), B_OK);
+	EXPECT_EQ(wide, int64(1) << 40);
+	EXPECT_NE(message.FindInt32("pixels", &number), B_OK);
+	EXPECT_NE(message.FindInt64("palette", &wide), B_OK);
+	EXPECT_EQ(wide, int64(1) << 40);
 	flag = false;
 	EXPECT_NE(message.FindBool("palette", &flag), B_OK);
 	EXPECT_FALSE(flag);
