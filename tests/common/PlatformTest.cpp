@@ -65,7 +65,7 @@ TEST(Message, FindsOnlyItemsOfTheRightNameTypeAndIndex)
 	// Adding to a field with another type fails.
 	EXPECT_NE(message.AddBool("palette", true), B_OK);
 	EXPECT_EQ(B_RGB_COLOR_TYPE, 0x52474243u);
-	EXPECT_EQ(message.CountNames(), 4);
+	EXPECT_EQ(message.CountNames(), 5);
 }
 
 TEST(MallocIO, GrowsReadsBackAndSeeks)
