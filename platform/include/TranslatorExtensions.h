@@ -1,0 +1,37 @@
+// Optional conversations between a host and an add-on through the settings
+// message. Each is opt-in: an add-on answers only when the host's message
+// holds the request field, so a host that never asks sees the add-ons' plain
+// behaviour (GetConfigMessage leaves a message without the request untouched,
+// Identify adds nothing to one without it).
+#ifndef _TRANSLATOR_EXTENSIONS_H
+#define _TRANSLATOR_EXTENSIONS_H
+
+// Settings vocabulary. A host puts the bool B_TRANSLATOR_EXT_DESCRIBE (true)
+// into the message it hands to GetConfigMessage; the add-on then adds:
+//   "settings:keys"   string, one item per settings-message key it reads
+//   "KEY:type"        int32, the field type the key expects (B_INT32_TYPE, ...)
+//   "KEY:names"       string items for an enumerated int32 key: item i is the
+//                     name of value i ("websafe", "greyscale", ...)
+//   "KEY:range"       int32, two items: the lowest and highest meaningful value
+//   "KEY:default"     the default value, in the key's own type
+//   "KEY:help"        string, one short line for a host's --help
+#define B_TRANSLATOR_EXT_DESCRIBE "settings:describe"
+
+// Identification details. A host puts the bool B_TRANSLATOR_EXT_DETAILS
+// (true) into the message it hands to Identify; an add-on that accepts the
+// stream may then add what it learns cheaply (those it cannot tell it omits):
+//   "details:width", "details:height"    int32, pixels of the canvas
+//   "details:frames"                     int32, images or frames
+//   "details:colors"                     int32, entries of the colour table(s)
+//                                        or colours defined
+//   "details:transparent"                bool
+//   "details:interlaced"                 bool
+//   "details:loop"                       int32, animation loop count (0 forever)
+//   "details:duration"                   int64, total duration in milliseconds
+//   "details:chars-per-pixel"            int32 (XPM)
+//   "details:color-type"                 string (PNG: "palette", "grey",
+//                                        "grey+alpha", "rgb", "rgba")
+//   "details:bit-depth"                  int32
+#define B_TRANSLATOR_EXT_DETAILS "details:wanted"
+
+#endif
