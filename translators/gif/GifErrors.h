@@ -31,4 +31,9 @@ status_t GifErrorToStatus();
 // The mapping alone.
 status_t GifCodeToStatus(int code);
 
+// For a handle that carries its own code: prints it as PrintGifError does
+// (when debugging) and maps it as GifCodeToStatus does. The pending code is
+// left alone.
+status_t ReportGifError(int code);
+
 #endif
