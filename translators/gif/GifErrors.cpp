@@ -76,8 +76,6 @@ const char* GifErrorMessage(int code)
 	return row != nullptr ? row->message : nullptr;
 }
 
-namespace {
-
 void PrintGifErrorCode(int code)
 {
 	if (!gDebugSwitch.IsOn())
@@ -88,8 +86,6 @@ void PrintGifErrorCode(int code)
 	else
 		fprintf(stderr, "\nGIF-LIB undefined error %d.\n", code);
 }
-
-}  // namespace
 
 void PrintGifError()
 {
