@@ -7,7 +7,7 @@
 #include "OutputFile.h"
 #include "PngOutput.h"
 #include "PngReader.h"
-#include "Roster.h"
+#include "RosterOptions.h"
 #include "StatusName.h"
 #include "TypeCode.h"
 
@@ -133,9 +133,9 @@ int RunTranslate(const Arguments& arguments)
 	if (SameFile(options.input, options.output))
 		return Usage(kUsage, "IN and OUT are the same file");
 
-	Roster roster;
+	BTranslatorRoster roster;
 	std::string error;
-	if (!roster.Load(options.addOnSpecs, &error))
+	if (!LoadRoster(options.addOnSpecs, &roster, &error))
 		return Fail(error);
 
 	std::unique_ptr<BPositionIO> source = OpenInput(options.input, &error);
@@ -149,19 +149,21 @@ int RunTranslate(const Arguments& arguments)
 	}
 
 	BMessage* extension = options.hasExtension ? &options.extension : nullptr;
-	Roster::Choice choice;
+	translator_info info{};
+	status_t chosen;
 	if (options.inType) {
-		if (roster.AddOns().size() == 1) {
-			choice.addOn = roster.AddOns().front().get();
-			choice.info.type = *options.inType;
+		if (roster.CountTranslators() == 1) {
+			info.type = *options.inType;
+			info.translator = 1;
+			chosen = B_OK;
 		} else {
-			choice = roster.ChooseFor(*options.inType, *options.outType);
+			chosen = roster.FindTranslator(*options.inType, *options.outType, &info);
 		}
 	} else {
-		choice = roster.Identify(source.get(), extension, *options.outType);
+		chosen = roster.Identify(source.get(), extension, &info, 0, nullptr, *options.outType);
 	}
-	if (choice.addOn == nullptr)
-		return Fail(DescribeStatus(choice.status));
+	if (chosen != B_OK)
+		return Fail(DescribeStatus(chosen));
 
 	// PNG output is made from the add-on's stream once it is complete.
 	BMallocIO pngStream;
@@ -171,8 +173,8 @@ int RunTranslate(const Arguments& arguments)
 	GuardedOutput destination(options.png.wanted ? &pngStream : output.Stream(), 0);
 
 	source->Seek(0, SEEK_SET);
-	status_t status = choice.addOn->Translate(source.get(), &choice.info, extension,
-		*options.outType, &destination);
+	status_t status = roster.Translate(source.get(), &info, extension, &destination,
+		*options.outType);
 	if (status == B_OK && destination.WriteError() != B_OK)
 		status = destination.WriteError();
 	if (status != B_OK) {
