@@ -1,0 +1,24 @@
+// Where add-ons are found: the file system side of loading them.
+#ifndef ADD_ON_PLACES_H
+#define ADD_ON_PLACES_H
+
+#include <string>
+#include <vector>
+
+bool IsDirectory(const std::string& path);
+bool Exists(const std::string& path);
+
+// The non-empty parts of a colon-separated list.
+std::vector<std::string> SplitColons(const std::string& text);
+
+// The entries of TRANSKIT_ADDONS when it is set and not empty, else the
+// default directory.
+std::vector<std::string> DefaultPlaces();
+
+// The .so files of a directory, sorted by name. False when it cannot be read.
+bool AddOnFiles(const std::string& directory, std::vector<std::string>* files);
+
+// The file name without directory and extension.
+std::string FileStem(const std::string& path);
+
+#endif
