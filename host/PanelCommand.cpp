@@ -1,6 +1,7 @@
 // transkit panel: builds an add-on's settings panel in a window, as a host
 // shows it, acts on its controls as a user would, and shows the result.
 #include <cstdio>
+#include <system_error>
 
 #include "Commands.h"
 #include "ExtensionArgs.h"
@@ -135,7 +136,15 @@ int RunPanel(const Arguments& arguments)
 	window->Lock();
 	window->AddChild(view);
 	window->Unlock();
-	window->Show();
+	try {
+		window->Show();
+	} catch (const std::system_error&) {
+		// No thread for the window (no memory or too many threads).
+		window->RemoveHandler(&actions);
+		window->Quit();
+		return Fail(TranslatorStem(roster, addOn) + ": cannot start the panel's window thread: "
+			+ DescribeStatus(B_NO_MEMORY));
+	}
 
 	for (const std::string& action : options.actions) {
 		BMessage message(kMsgAction);

@@ -2,6 +2,7 @@
 
 #include "Commands.h"
 #include "ExtensionArgs.h"
+#include "GuardedOutput.h"
 #include "HostStreams.h"
 #include "OutputFile.h"
 #include "PngOutput.h"
@@ -169,14 +170,22 @@ int RunTranslate(const Arguments& arguments)
 	OutputFile output;
 	if (!options.png.wanted && output.Open(options.output, &error) != B_OK)
 		return Fail(error);
-	BPositionIO* destination = options.png.wanted ? &pngStream : output.Stream();
+	GuardedOutput destination(options.png.wanted ? &pngStream : output.Stream(), 0);
 
 	source->Seek(0, SEEK_SET);
-	status_t status = roster.Translate(source.get(), &info, extension, destination,
+	status_t status = roster.Translate(source.get(), &info, extension, &destination,
 		*options.outType);
+	if (status == B_OK && destination.WriteError() != B_OK)
+		status = destination.WriteError();
 	if (status != B_OK) {
 		// A named OUT is left as it was; the temporary file goes.
 		output.Discard();
+		// The add-on reports any refused write as its own status: the
+		// stream's own error tells what happened.
+		if (destination.WriteError() != B_OK) {
+			return Fail(OutputName(options.output) + ": cannot write: "
+				+ DescribeStatus(destination.WriteError()));
+		}
 		return Fail(DescribeStatus(status));
 	}
 	if (options.png.wanted)
