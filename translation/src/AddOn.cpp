@@ -1,6 +1,7 @@
 #include "AddOn.h"
 
 #include <dlfcn.h>
+#include <strings.h>
 
 namespace {
 
@@ -120,7 +121,8 @@ status_t AddOn::GetConfigMessage(BMessage* extension) const
 
 bool AddOn::Matches(const std::string& nameOrStem) const
 {
-	return nameOrStem == fStem || nameOrStem == fName;
+	return strcasecmp(nameOrStem.c_str(), fStem.c_str()) == 0
+		|| strcasecmp(nameOrStem.c_str(), fName) == 0;
 }
 
 const translation_format* AddOn::InputRow(uint32 type) const

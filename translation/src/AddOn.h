@@ -37,6 +37,7 @@ public:
 	status_t MakeConfig(BMessage* extension, BView** view, BRect* extent) const;
 	status_t GetConfigMessage(BMessage* extension) const;
 
+	// The file stem or the published name, in any case ("wicket").
 	bool Matches(const std::string& nameOrStem) const;
 
 	// True when the tables say the add-on turns inType into outType: the

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <dlfcn.h>
+#include <strings.h>
 #include <sys/stat.h>
 
 #include "TranslatorRoster.h"
@@ -65,6 +66,34 @@ std::string FileStem(const std::string& path)
 	if (size_t dot = stem.rfind('.'); dot != std::string::npos && dot > 0)
 		stem = stem.substr(0, dot);
 	return stem;
+}
+
+std::string Untrusted(const std::string& path)
+{
+	struct stat info;
+	if (stat(path.c_str(), &info) != 0)
+		return "";
+	bool directory = S_ISDIR(info.st_mode);
+	if ((info.st_mode & S_IWOTH) != 0 && !(directory && (info.st_mode & S_ISVTX) != 0)) {
+		return std::string(directory ? "add-on directory " : "add-on ") + path
+			+ " is writable by other users";
+	}
+	if (directory)
+		return "";
+	size_t slash = path.rfind('/');
+	std::string parent = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+	if (stat(parent.c_str(), &info) == 0 && (info.st_mode & S_IWOTH) != 0
+		&& (info.st_mode & S_ISVTX) == 0)
+		return "add-on " + path + " is in a directory writable by other users";
+	return "";
+}
+
+bool NamesFile(const std::string& name, const std::string& path)
+{
+	size_t slash = path.rfind('/');
+	std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+	return strcasecmp(name.c_str(), file.c_str()) == 0
+		|| strcasecmp(name.c_str(), FileStem(path).c_str()) == 0;
 }
 
 std::string BTranslatorRoster::DefaultDirectory()

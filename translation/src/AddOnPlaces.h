@@ -21,4 +21,12 @@ bool AddOnFiles(const std::string& directory, std::vector<std::string>* files);
 // The file name without directory and extension.
 std::string FileStem(const std::string& path);
 
+// Why an add-on place may not be trusted, or "": a file or directory that
+// other users may write to (a file whose directory they may change without
+// the sticky bit counts too), as a shell refuses such a PATH entry.
+std::string Untrusted(const std::string& path);
+
+// True when name is the file's stem or file name, in any case.
+bool NamesFile(const std::string& name, const std::string& path);
+
 #endif

@@ -25,9 +25,16 @@ int RefusalRank(status_t status)
 using AddOnList = std::vector<std::unique_ptr<AddOn>>;
 
 // Loads the add-on file, or every .so file of the directory, at path into
-// loaded. False with report->error set when one fails.
-bool LoadPath(const std::string& path, AddOnList* loaded, translator_load_report* report)
+// loaded. A file of a directory that is no translator, and a place that
+// other users may write to, are passed over with a warning; a file named by
+// itself that cannot be loaded fails, with report->error set.
+bool LoadPath(const std::string& path, AddOnList* loaded, translator_load_report* report,
+	bool inDirectory = false)
 {
+	if (std::string reason = Untrusted(path); !reason.empty()) {
+		report->warnings.push_back(reason + " (skipped)");
+		return true;
+	}
 	if (IsDirectory(path)) {
 		std::vector<std::string> files;
 		if (!AddOnFiles(path, &files)) {
@@ -35,14 +42,21 @@ bool LoadPath(const std::string& path, AddOnList* loaded, translator_load_report
 			return false;
 		}
 		for (const std::string& file : files) {
-			if (!LoadPath(file, loaded, report))
+			if (!LoadPath(file, loaded, report, true))
 				return false;
 		}
 		return true;
 	}
 	auto addOn = std::make_unique<AddOn>();
-	if (!addOn->Load(path, &report->error))
-		return false;
+	std::string error;
+	if (!addOn->Load(path, &error)) {
+		if (!inDirectory) {
+			report->error = error;
+			return false;
+		}
+		report->warnings.push_back(error + " (skipped)");
+		return true;
+	}
 	loaded->push_back(std::move(addOn));
 	return true;
 }
@@ -202,7 +216,7 @@ status_t BTranslatorRoster::AddTranslatorNamed(const char* nameOrPath,
 		report = &ignored;
 	std::string name = nameOrPath != nullptr ? nameOrPath : "";
 	AddOnList loaded;
-	if (name.find('/') != std::string::npos || Exists(name)) {
+	if (name.find('/') != std::string::npos) {
 		if (!Exists(name)) {
 			report->error = "no add-on at " + name;
 			return B_ENTRY_NOT_FOUND;
@@ -213,22 +227,43 @@ status_t BTranslatorRoster::AddTranslatorNamed(const char* nameOrPath,
 		return B_OK;
 	}
 
-	// A name is looked up where add-ons come from without options: the
-	// entries of TRANSKIT_ADDONS, then the default directory.
+	// A bare name is only looked up where add-ons come from without options,
+	// never in the current directory: the entries of TRANSKIT_ADDONS, then
+	// the default directory. A file whose stem (or file name) is the name
+	// wins at once; else the add-ons of the place are loaded and their
+	// published names compared, in any case.
 	std::vector<std::string> places;
 	if (const char* list = getenv("TRANSKIT_ADDONS"); list != nullptr)
 		places = SplitColons(list);
 	places.push_back(DefaultDirectory());
 	for (const std::string& place : places) {
-		if (IsDirectory(place) && Exists(place + "/" + name + ".so")) {
-			if (!LoadPath(place + "/" + name + ".so", &loaded, report))
-				return B_ERROR;
-			fData->Commit(&loaded);
-			return B_OK;
+		if (!Exists(place))
+			continue;
+		if (std::string reason = Untrusted(place); !reason.empty()) {
+			report->warnings.push_back(reason + " (skipped)");
+			continue;
+		}
+		std::vector<std::string> files;
+		if (IsDirectory(place))
+			AddOnFiles(place, &files);
+		else
+			files.push_back(place);
+		for (const std::string& file : files) {
+			if (NamesFile(name, file)) {
+				if (!LoadPath(file, &loaded, report))
+					return B_ERROR;
+				if (loaded.empty())
+					continue;
+				fData->Commit(&loaded);
+				return B_OK;
+			}
 		}
 		AddOnList candidates;
 		translator_load_report candidateReport;
-		if (!LoadPath(place, &candidates, &candidateReport))
+		bool read = LoadPath(place, &candidates, &candidateReport, true);
+		for (const std::string& warning : candidateReport.warnings)
+			report->warnings.push_back(warning);
+		if (!read)
 			continue;
 		for (auto& candidate : candidates) {
 			if (candidate->Matches(name)) {
