@@ -18,7 +18,9 @@
 #include "ConvertReport.h"
 #include "ExtensionArgs.h"
 #include "FileTranslation.h"
-#include "HostStreams.h"
+#include "LimitOptions.h"
+#include "OptionParser.h"
+#include "RosterOptions.h"
 #include "MemoryBudget.h"
 #include "OutputNames.h"
 #include "PeakEstimate.h"
@@ -61,6 +63,7 @@ const char kUsage[]
 	  "  --from TYPE        take every input to be of TYPE and skip identification\n"
 	  ADDON_OPTION_HELP
 	  "  --set K=V          a setting for the add-on, as for translate\n"
+	  LIMIT_OPTION_HELP
 	  "Each output is written to a hidden temporary file and renamed when whole; a run\n"
 	  "removes the temporaries an interrupted run left. Ctrl-C stops handing out\n"
 	  "files and lets running ones finish; a second Ctrl-C abandons them.\n"
@@ -70,11 +73,8 @@ struct ConvertOptions {
 	std::vector<std::string> addOnSpecs;
 	std::vector<std::string> names;
 	std::vector<std::string> lists;
-	std::optional<uint32> outType;
-	std::optional<uint32> inType;
-	bool png = false;
-	BMessage extension;
-	bool hasExtension = false;
+	TranslationRequest request;   // outType 0 until --to is read
+	bool hasType = false;
 	std::string outputDirectory;
 	int jobs = 0;
 	int64 maxMemory = 0;
@@ -82,7 +82,6 @@ struct ConvertOptions {
 	bool skipExisting = false;
 	bool failFast = false;
 	bool progress = false;
-	bool durable = true;
 	std::string report;
 	std::string shard;
 	int shardIndex = 0;
@@ -138,7 +137,7 @@ int64 ModifiedNs(const struct stat& info)
 // Everything the workers share.
 class ConvertJob {
 public:
-	ConvertJob(const ConvertOptions& options, const Roster& roster,
+	ConvertJob(const ConvertOptions& options, const BTranslatorRoster& roster,
 		std::vector<ConvertInput>& inputs, MemoryBudget& budget, ConvertProgress& progress)
 		:
 		fOptions(options),
@@ -167,7 +166,7 @@ private:
 	void _Record(size_t index, const ConvertOutcome& outcome);
 
 	const ConvertOptions& fOptions;
-	const Roster& fRoster;
+	const BTranslatorRoster& fRoster;
 	std::vector<ConvertInput>& fInputs;
 	std::mutex fLock;   // guards the outcomes, the running flags and fAbandoned
 	std::vector<ConvertOutcome> fOutcomes;
@@ -247,40 +246,20 @@ ConvertOutcome ConvertJob::_Translate(const ConvertInput& input)
 
 	outcome.bytesIn = input.size > 0 ? input.size : 0;
 
-	// Each file has its own settings message: an add-on may add to it.
-	BMessage extension;
-	if (fOptions.hasExtension)
-		extension = fOptions.extension;
-	TranslationRequest request;
-	request.outType = *fOptions.outType;
-	request.png = fOptions.png;
-	request.inType = fOptions.inType;
-	request.extension = fOptions.hasExtension ? &extension : nullptr;
-
-	std::string error;
-	status_t status = B_OK;
-	std::unique_ptr<BPositionIO> source = OpenInput(input.path, &error, &status);
-	if (!source)
-		return fail(status, error);
-	PeakInputs peak;
-	peak.fileBytes = outcome.bytesIn;
-	peak.animatedOutput = request.outType == FourCC("kmed");
-	Roster::Choice choice;
-	bool decoded = false;
-	if (IsPngFile(source.get())) {
-		// Decoded by the host before any add-on sees it: admitted on its
-		// size alone.
-		decoded = true;
-	} else {
-		BMessage details;
-		choice = ChooseAddOn(fRoster, source.get(), request, &details);
-		if (choice.addOn == nullptr)
-			return fail(choice.status, input.path + ": " + DescribeStatus(choice.status));
-		PeakInputs told = PeakInputsFromDetails(details, peak.fileBytes);
-		told.animatedOutput = peak.animatedOutput;
-		peak = told;
+	FileTranslation translation(fRoster, fOptions.request);
+	BMessage details;
+	status_t status = translation.Prepare(input.path, &details);
+	if (status != B_OK) {
+		// translate's words, with the file named where they do not.
+		const std::string& message = translation.Message();
+		return fail(status, message.find(input.path) == std::string::npos
+			? input.path + ": " + message : message);
 	}
-
+	PeakInputs peak = PeakInputsFromDetails(details, outcome.bytesIn);
+	peak.animatedOutput = fOptions.request.outType == FourCC("kmed");
+	// Prepare only opens and identifies, except for a PNG input, which the
+	// host decodes there (no add-on reads PNG): its estimate comes from
+	// what the add-on then tells of the decoded bitmap stream.
 	int64 estimate = EstimatePeak(peak);
 	auto beforeWait = std::chrono::steady_clock::now();
 	if (!fBudget.Admit(estimate))
@@ -292,35 +271,25 @@ ConvertOutcome ConvertJob::_Translate(const ConvertInput& input)
 		~Admitted() { budget.Release(bytes); }
 	} admitted{fBudget, estimate};
 
-	if (decoded) {
-		source = OpenTranslationSource(input.path, &status, &error);
-		if (!source)
-			return fail(status, error);
-		choice = ChooseAddOn(fRoster, source.get(), request);
-		if (choice.addOn == nullptr)
-			return fail(choice.status, input.path + ": " + DescribeStatus(choice.status));
-	}
-
 	if (!MakeDirectories(DirectoryOf(input.output))) {
 		status = StatusFromErrno(errno);
 		return fail(status, input.output + ": cannot create its directory: " + DescribeStatus(status));
 	}
-	OutputFile output;
-	output.SetDurable(fOptions.durable);
-	if ((status = output.Open(input.output, &error)) != B_OK)
-		return fail(status, error);
-	int64 bytesOut = 0;
-	status = TranslateInto(choice, source.get(), request, &output, &bytesOut, &error);
-	if (status != B_OK)
-		return fail(status, input.path + ": " + error);
+	if ((status = translation.Write(input.output)) != B_OK) {
+		const std::string& message = translation.Message();
+		return fail(status, message.find(input.path) == std::string::npos
+			&& message.find(input.output) == std::string::npos
+			? input.path + ": " + message : message);
+	}
 	{
 		// Renamed into place unless a second Ctrl-C came meanwhile.
 		std::lock_guard<std::mutex> lock(fLock);
 		if (fAbandoned)
 			return ConvertOutcome();
-		if ((status = output.Commit(&error)) != B_OK)
-			return fail(status, error);
+		if ((status = translation.Commit()) != B_OK)
+			return fail(status, translation.Message());
 	}
+	int64 bytesOut = translation.BytesOut();
 	outcome.result = ConvertResult::kConverted;
 	outcome.status = B_OK;
 	outcome.bytesOut = bytesOut;
@@ -364,93 +333,94 @@ std::vector<ConvertOutcome> ConvertJob::Outcomes()
 // Reads the arguments; returns 0, or the exit code of a usage error.
 int ParseOptions(const Arguments& arguments, ConvertOptions* options, bool* help)
 {
-	for (size_t i = 0; i < arguments.size(); i++) {
-		const std::string& argument = arguments[i];
-		if (argument == "--help" || argument == "-h") {
+	std::vector<ParsedOption> parsed;
+	std::vector<std::string> operands;
+	std::string problem;
+	const OptionParser parser({{"help", 'h', false}, {"addon", 'a', true}, {"to", 't', true},
+		{"from", 'f', true}, {"set", 's', true}, {"output", 'o', true}, {"jobs", 'j', true},
+		{"recursive", 'r', false}, {"from-list", 0, true}, {"max-memory", 0, true},
+		{"skip-existing", 0, false}, {"keep-going", 0, false}, {"fail-fast", 0, false},
+		{"progress", 0, false}, {"report", 0, true}, {"shard", 0, true}, {"no-sync", 0, false},
+		LIMIT_OPTION_SPECS});
+	if (!parser.Parse(arguments, &parsed, &operands, &problem))
+		return Usage(kUsage, problem);
+	TranslationRequest& request = options->request;
+	if (!ReadLimitEnvironment(&request.limits, &problem))
+		return Usage(kUsage, problem);
+	request.durable = true;
+	for (const ParsedOption& option : parsed) {
+		const std::string& name = option.name;
+		const std::string& value = option.value;
+		if (name == "help") {
 			*help = true;
 			return 0;
 		}
-		if (argument == "-") {
-			options->lists.push_back("-");
-			continue;
-		}
-		if (argument == "--recursive" || argument == "-r") {
-			options->recursive = true;
-			continue;
-		}
-		if (argument == "--skip-existing" || argument == "--keep-going"
-			|| argument == "--fail-fast" || argument == "--progress" || argument == "--no-sync") {
-			if (argument == "--skip-existing")
-				options->skipExisting = true;
-			else if (argument == "--keep-going")
-				options->failFast = false;
-			else if (argument == "--fail-fast")
-				options->failFast = true;
-			else if (argument == "--progress")
-				options->progress = true;
-			else
-				options->durable = false;
-			continue;
-		}
-		static const char* const kValued[] = {"--to", "--from", "-o", "--output", "-j", "--jobs",
-			"--set", "--addon", "--from-list", "--max-memory", "--report", "--shard", nullptr};
-		bool valued = false;
-		for (const char* const* name = kValued; *name != nullptr; name++)
-			valued = valued || argument == *name;
-		if (!valued) {
-			if (argument.size() > 1 && argument[0] == '-')
-				return Usage(kUsage, "unknown option '" + argument + "'");
-			options->names.push_back(argument);
-			continue;
-		}
-		if (i + 1 >= arguments.size())
-			return Usage(kUsage, argument + " needs a value");
-		const std::string& value = arguments[++i];
-		if (argument == "--to" && (value == "png" || value == "PNG")) {
-			options->png = true;
-			options->outType = FourCC("bits");
-		} else if (argument == "--to" || argument == "--from") {
+		if (TakeLimitOption(name, value, &request.limits, &problem)) {
+			if (!problem.empty())
+				return Usage(kUsage, problem);
+		} else if (name == "to" && (value == "png" || value == "PNG")) {
+			request.png = true;
+			request.outType = FourCC("bits");
+			options->hasType = true;
+		} else if (name == "to" || name == "from") {
 			std::optional<uint32> type = ParseTypeCode(value);
 			if (!type)
 				return Usage(kUsage, "not a type code: '" + value + "'");
-			if (argument == "--to") {
-				options->outType = type;
-				options->png = false;
+			if (name == "to") {
+				request.outType = *type;
+				request.png = false;
+				options->hasType = true;
 			} else {
-				options->inType = type;
+				request.inType = type;
 			}
-		} else if (argument == "-o" || argument == "--output") {
+		} else if (name == "output") {
 			if (value.empty())
-				return Usage(kUsage, argument + " needs a directory");
+				return Usage(kUsage, "--output needs a directory");
 			options->outputDirectory = value;
-		} else if (argument == "-j" || argument == "--jobs") {
+		} else if (name == "jobs") {
 			char* end = nullptr;
 			long jobs = strtol(value.c_str(), &end, 10);
 			if (value.empty() || *end != '\0' || jobs < 1 || jobs > 4096)
-				return Usage(kUsage, "-j needs a number from 1 to 4096, not '" + value + "'");
+				return Usage(kUsage, "--jobs needs a number from 1 to 4096, not '" + value + "'");
 			options->jobs = int(jobs);
-		} else if (argument == "--set") {
-			std::string error;
-			if (!AddExtensionSetting(&options->extension, value, &error))
-				return Usage(kUsage, error);
-			options->hasExtension = true;
-		} else if (argument == "--addon") {
+		} else if (name == "set") {
+			if (!AddExtensionSetting(&request.settings, value, &problem))
+				return Usage(kUsage, problem);
+		} else if (name == "addon") {
 			options->addOnSpecs.push_back(value);
-		} else if (argument == "--from-list") {
+		} else if (name == "from-list") {
 			options->lists.push_back(value);
-		} else if (argument == "--max-memory") {
+		} else if (name == "max-memory") {
 			if (!ParseByteSize(value, &options->maxMemory))
 				return Usage(kUsage, "--max-memory needs a size such as 512M or 4G, not '" + value
 					+ "'");
-		} else if (argument == "--report") {
+		} else if (name == "report") {
 			options->report = value;
-		} else if (argument == "--shard") {
+		} else if (name == "shard") {
 			if (!ParseShard(value, &options->shardIndex, &options->shardCount))
 				return Usage(kUsage, "--shard needs K/N with 1 <= K <= N, not '" + value + "'");
 			options->shard = value;
+		} else if (name == "recursive") {
+			options->recursive = true;
+		} else if (name == "skip-existing") {
+			options->skipExisting = true;
+		} else if (name == "keep-going") {
+			options->failFast = false;
+		} else if (name == "fail-fast") {
+			options->failFast = true;
+		} else if (name == "progress") {
+			options->progress = true;
+		} else if (name == "no-sync") {
+			request.durable = false;
 		}
 	}
-	if (!options->outType)
+	for (const std::string& operand : operands) {
+		if (operand == "-")
+			options->lists.push_back("-");
+		else
+			options->names.push_back(operand);
+	}
+	if (!options->hasType)
 		return Usage(kUsage, "--to is required");
 	if (options->names.empty() && options->lists.empty())
 		return Usage(kUsage, "no INPUT given");
@@ -469,9 +439,10 @@ int RunConvert(const Arguments& arguments)
 		fputs(kUsage, stdout);
 		return 0;
 	}
-	std::string extension = ExtensionForType(*options.outType, options.png);
+	const TranslationRequest& request = options.request;
+	std::string extension = ExtensionForType(request.outType, request.png);
 	if (extension.empty())
-		return Usage(kUsage, "no file extension for type " + TypeCodeText(*options.outType));
+		return Usage(kUsage, "no file extension for type " + TypeCodeText(request.outType));
 
 	std::vector<std::string> names = options.names;
 	for (const std::string& list : options.lists) {
@@ -480,9 +451,9 @@ int RunConvert(const Arguments& arguments)
 			return Fail(error);
 	}
 
-	Roster roster;
+	BTranslatorRoster roster;
 	std::string error;
-	if (!roster.Load(options.addOnSpecs, &error))
+	if (!LoadRoster(options.addOnSpecs, &roster, &error))
 		return Fail(error);
 
 	InputListing listing;

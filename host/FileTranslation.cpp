@@ -1,93 +1,133 @@
 #include "FileTranslation.h"
 
+#include "GuardedOutput.h"
 #include "HostStreams.h"
 #include "KmedReader.h"
+#include "PngOutput.h"
 #include "PngReader.h"
-#include "PngWriter.h"
 #include "StatusName.h"
 #include "TranslatorExtensions.h"
 
-bool IsPngFile(BPositionIO* stream)
+FileTranslation::FileTranslation(const BTranslatorRoster& roster, const TranslationRequest& request)
+	:
+	fRoster(roster),
+	fRequest(request),
+	fExtension(request.settings)
 {
-	return IsPngStream(stream);
+	fOutput.SetDurable(request.durable);
 }
 
-std::unique_ptr<BPositionIO> OpenTranslationSource(const std::string& path, status_t* status,
-	std::string* error)
+status_t FileTranslation::_Fail(status_t status, const std::string& message)
 {
-	std::unique_ptr<BPositionIO> source = OpenInput(path, error, status);
-	if (!source)
-		return nullptr;
+	fMessage = message;
+	return status;
+}
+
+status_t FileTranslation::Prepare(const std::string& input, BMessage* details)
+{
+	fInput = input;
+	std::string error;
+	status_t status = B_OK;
+	fSource = OpenInput(input, &error, &status);
+	if (!fSource)
+		return _Fail(status != B_OK ? status : B_ERROR, error);
 	// The add-ons take bitmap streams: a PNG is decoded into one first.
-	if (IsPngStream(source.get())) {
-		source = ReadPngAsBitmap(source.get(), error);
-		if (!source) {
-			*status = B_ILLEGAL_DATA;
-			*error = path + ": " + *error;
-			return nullptr;
-		}
+	if (IsPngStream(fSource.get())) {
+		fDecodedPng = true;
+		fSource = ReadPngAsBitmap(fSource.get(), &error);
+		if (!fSource)
+			return _Fail(B_ILLEGAL_DATA, error);
 	}
-	return source;
-}
 
-Roster::Choice ChooseAddOn(const Roster& roster, BPositionIO* source,
-	const TranslationRequest& request, BMessage* details)
-{
-	Roster::Choice choice;
-	if (request.inType) {
-		if (roster.AddOns().size() == 1) {
-			choice.addOn = roster.AddOns().front().get();
-			choice.info.type = *request.inType;
-			choice.status = B_OK;
+	// The settings message always carries the limits (0 where there is none).
+	AddLimits(&fExtension, fRequest.limits);
+	status_t chosen;
+	if (fRequest.inType) {
+		if (fRoster.CountTranslators() == 1) {
+			fInfo.type = *fRequest.inType;
+			fInfo.translator = 1;
+			chosen = B_OK;
 		} else {
-			choice = roster.ChooseFor(*request.inType, request.outType);
+			chosen = fRoster.FindTranslator(*fRequest.inType, fRequest.outType, &fInfo);
 		}
-		return choice;
+	} else if (details != nullptr) {
+		*details = fExtension;
+		details->AddBool(B_TRANSLATOR_EXT_DETAILS, true);
+		chosen = fRoster.Identify(fSource.get(), details, &fInfo, 0, nullptr, fRequest.outType);
+		if (chosen != B_OK)
+			fExtension = *details;   // for the words of a limit it met
+	} else {
+		chosen = fRoster.Identify(fSource.get(), &fExtension, &fInfo, 0, nullptr, fRequest.outType);
 	}
-	if (details == nullptr)
-		return roster.Identify(source, request.extension, request.outType);
-	if (request.extension != nullptr)
-		*details = *request.extension;
-	details->AddBool(B_TRANSLATOR_EXT_DETAILS, true);
-	return roster.Identify(source, details, request.outType);
+	if (chosen != B_OK) {
+		if (std::string words = ExceededLimitWords(fExtension, fRequest.limits); !words.empty())
+			return _Fail(chosen, input + ": " + words + ": " + DescribeStatus(chosen));
+		return _Fail(chosen, DescribeStatus(chosen));
+	}
+	return B_OK;
 }
 
-status_t TranslateInto(const Roster::Choice& choice, BPositionIO* source,
-	const TranslationRequest& request, OutputFile* output, int64* bytesOut, std::string* error)
+status_t FileTranslation::_Translate(BPositionIO* target, int64 maxOutput,
+	const std::string& outputName)
 {
-	*bytesOut = 0;
-	// PNG output is made from the add-on's stream once it is complete.
-	BMallocIO pngStream;
-	BPositionIO* destination = request.png ? &pngStream : output->Stream();
-	source->Seek(0, SEEK_SET);
-	status_t status = choice.addOn->Translate(source, &choice.info, request.extension,
-		request.outType, destination);
-	if (status != B_OK) {
-		output->Discard();
-		*error = DescribeStatus(status);
+	GuardedOutput destination(target, maxOutput);
+	fSource->Seek(0, SEEK_SET);
+	status_t status = fRoster.Translate(fSource.get(), &fInfo, &fExtension, &destination,
+		fRequest.outType);
+	if (status == B_OK && destination.WriteError() != B_OK)
+		status = destination.WriteError();
+	if (status == B_OK && destination.LimitReached())
+		status = B_NO_MEMORY;
+	if (status == B_OK) {
+		fBytesOut = destination.Reach();
+		return B_OK;
+	}
+	if (destination.LimitReached()) {
+		return _Fail(status, outputName + ": " + OutputLimitWords(fRequest.limits) + ": "
+			+ DescribeStatus(B_NO_MEMORY));
+	}
+	// The add-on reports any refused write as its own status: the stream's
+	// own error tells what happened.
+	if (destination.WriteError() != B_OK)
+		return _Fail(status, outputName + ": cannot write: " + DescribeStatus(destination.WriteError()));
+	if (std::string words = ExceededLimitWords(fExtension, fRequest.limits); !words.empty())
+		return _Fail(status, fInput + ": " + words + ": " + DescribeStatus(status));
+	return _Fail(status, DescribeStatus(status));
+}
+
+status_t FileTranslation::TranslateToMemory(BMallocIO* destination)
+{
+	return _Translate(destination, 0, "");
+}
+
+status_t FileTranslation::Write(const std::string& output)
+{
+	std::string error;
+	if (fRequest.png) {
+		// PNG output is made from the add-on's stream once it is complete.
+		BMallocIO bits;
+		if (status_t status = TranslateToMemory(&bits); status != B_OK)
+			return status;
+		int64 used = 0;
+		status_t status = WriteBitsAsPng(bits, output, &fOutput, fRequest.limits.maxOutput, &used,
+			&fMessage);
+		fBytesOut = used;
 		return status;
 	}
-	if (request.png) {
-		BitsImage image;
-		size_t consumed;
-		if (!ReadBitsImage(static_cast<const uint8*>(pngStream.Buffer()), pngStream.BufferLength(),
-				&image, &consumed, error)) {
-			output->Discard();
-			*error = "cannot express the add-on's output as PNG: " + *error;
-			return B_ILLEGAL_DATA;
-		}
-		if (!WritePng(output->Stream(), image, error, &status)) {
-			output->Discard();
-			if (status != B_OK)
-				*error = "cannot write: " + DescribeStatus(status);
-			return status != B_OK ? status : B_ERROR;
-		}
-	}
-	off_t written = output->Stream()->Position();
-	if (status_t finished = output->Finish(error); finished != B_OK) {
-		output->Discard();
-		return finished;
-	}
-	*bytesOut = written > 0 ? written : 0;
+	if (status_t status = fOutput.Open(output, &error); status != B_OK)
+		return _Fail(status, error);
+	status_t status = _Translate(fOutput.Stream(), fRequest.limits.maxOutput, OutputName(output));
+	if (status == B_OK && (status = fOutput.Finish(&error)) != B_OK)
+		fMessage = error;
+	if (status != B_OK)
+		fOutput.Discard();
+	return status;
+}
+
+status_t FileTranslation::Commit()
+{
+	std::string error;
+	if (status_t status = fOutput.Commit(&error); status != B_OK)
+		return _Fail(status, error);
 	return B_OK;
 }

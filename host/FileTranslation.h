@@ -1,8 +1,14 @@
-// One file translated into one output, the way `transkit translate` does it
-// and the way each file of `transkit convert` goes: the input read (a PNG
-// decoded into a bitmap stream first), an add-on chosen (by identification,
-// or by the given input type), its output written through an OutputFile
-// (or, for PNG output, its bitmap stream written as a PNG).
+// One file translated into one output: what `transkit translate` does once
+// its options are read, and what `transkit convert` does for each of its
+// files, so both write the same bytes and say the same words.
+//
+// Order: Prepare (the input opened, a PNG decoded into a bitmap stream, the
+// limits put into the settings message, the add-on chosen), then Write (the
+// output written through an OutputFile and finished, or, for PNG output, the
+// add-on's bitmap stream written as a PNG file), then Commit (renamed into
+// place). Each step returns B_OK or the failure's status, with Message()
+// telling it in the words translate prints after "transkit: ". A failed
+// Write leaves no output.
 #ifndef FILE_TRANSLATION_H
 #define FILE_TRANSLATION_H
 
@@ -10,38 +16,54 @@
 #include <optional>
 #include <string>
 
+#include "LimitOptions.h"
 #include "OutputFile.h"
-#include "Roster.h"
+#include "TranslatorRoster.h"
 
 struct TranslationRequest {
-	uint32 outType = 0;               // what the add-on is asked for
-	bool png = false;                 // write the add-on's 'bits' stream as PNG
-	std::optional<uint32> inType;     // skip identification
-	BMessage* extension = nullptr;    // the settings message, or none
+	uint32 outType = 0;             // what the add-on is asked for ('bits' for PNG)
+	bool png = false;               // write the add-on's bitmap stream as a PNG file
+	std::optional<uint32> inType;   // take the input to be of this type, unidentified
+	BMessage settings;              // the --set fields
+	LimitOptions limits;
+	bool durable = false;           // flush each output to the device before the rename
 };
 
-// Opens path ("-": standard input) for translation; a PNG file is decoded
-// into an in-memory bitmap stream. Null with the status and a message naming
-// the file on failure.
-std::unique_ptr<BPositionIO> OpenTranslationSource(const std::string& path,
-	status_t* status, std::string* error);
+class FileTranslation {
+public:
+	FileTranslation(const BTranslatorRoster& roster, const TranslationRequest& request);
 
-// True when the file at path starts as a PNG does (it is then decoded by
-// OpenTranslationSource rather than streamed).
-bool IsPngFile(BPositionIO* stream);
+	// With details given, identification also asks the add-on for what it
+	// tells cheaply (TranslatorExtensions.h) and leaves that in *details;
+	// the choice is the same either way.
+	status_t Prepare(const std::string& input, BMessage* details = nullptr);
+	status_t Write(const std::string& output);
+	status_t Commit();
 
-// The add-on for source: the one the roster picks for the input type, else
-// the one identification picks. With details given, identification also asks
-// the add-on for what it tells cheaply (TranslatorExtensions.h) and leaves it
-// there; the choice is the same either way.
-Roster::Choice ChooseAddOn(const Roster& roster, BPositionIO* source,
-	const TranslationRequest& request, BMessage* details = nullptr);
+	// For --via kmed, which translate writes itself: the add-on's output
+	// into memory.
+	status_t TranslateToMemory(BMallocIO* destination);
 
-// Translates source with the chosen add-on into output (opened by the
-// caller) and finishes it, without committing it. On failure returns the
-// status with a message (without the file's name) and discards the output.
-// *bytesOut is what was written.
-status_t TranslateInto(const Roster::Choice& choice, BPositionIO* source,
-	const TranslationRequest& request, OutputFile* output, int64* bytesOut, std::string* error);
+	const std::string& Message() const { return fMessage; }
+	// The size of the finished output.
+	int64 BytesOut() const { return fBytesOut; }
+	// True when Prepare found a PNG and decoded it (before any add-on saw it).
+	bool DecodedPng() const { return fDecodedPng; }
+
+private:
+	status_t _Fail(status_t status, const std::string& message);
+	status_t _Translate(BPositionIO* destination, int64 maxOutput, const std::string& outputName);
+
+	const BTranslatorRoster& fRoster;
+	const TranslationRequest& fRequest;
+	std::string fInput;
+	std::unique_ptr<BPositionIO> fSource;
+	BMessage fExtension;   // this call's own: an add-on may add to it
+	translator_info fInfo{};
+	OutputFile fOutput;
+	std::string fMessage;
+	int64 fBytesOut = 0;
+	bool fDecodedPng = false;
+};
 
 #endif

@@ -2,13 +2,11 @@
 
 #include "Commands.h"
 #include "ExtensionArgs.h"
-#include "GuardedOutput.h"
+#include "FileTranslation.h"
 #include "HostStreams.h"
 #include "LimitOptions.h"
 #include "OptionParser.h"
-#include "OutputFile.h"
 #include "PngOutput.h"
-#include "PngReader.h"
 #include "RosterOptions.h"
 #include "StatusName.h"
 #include "TypeCode.h"
@@ -142,76 +140,23 @@ int RunTranslate(const Arguments& arguments)
 	if (!LoadRoster(options.addOnSpecs, &roster, &error))
 		return Fail(error);
 
-	std::unique_ptr<BPositionIO> source = OpenInput(options.input, &error);
-	if (!source)
-		return Fail(error);
-	// The add-ons take bitmap streams: a PNG is decoded into one first.
-	if (IsPngStream(source.get())) {
-		source = ReadPngAsBitmap(source.get(), &error);
-		if (!source)
-			return Fail(error);
+	TranslationRequest request;
+	request.outType = *options.outType;
+	request.png = options.png.wanted;
+	request.inType = options.inType;
+	request.settings = options.extension;
+	request.limits = options.limits;
+	FileTranslation translation(roster, request);
+	if (translation.Prepare(options.input) != B_OK)
+		return Fail(translation.Message());
+	if (options.png.wanted && *options.outType == FourCC("kmed")) {
+		// One PNG per frame, made from the add-on's whole stream.
+		BMallocIO frames;
+		if (translation.TranslateToMemory(&frames) != B_OK)
+			return Fail(translation.Message());
+		return WritePngOutput(frames, *options.outType, options.output, options.limits.maxOutput);
 	}
-
-	// The settings message always carries the limits (0 where there is none).
-	AddLimits(&options.extension, options.limits);
-	BMessage* extension = &options.extension;
-	translator_info info{};
-	status_t chosen;
-	if (options.inType) {
-		if (roster.CountTranslators() == 1) {
-			info.type = *options.inType;
-			info.translator = 1;
-			chosen = B_OK;
-		} else {
-			chosen = roster.FindTranslator(*options.inType, *options.outType, &info);
-		}
-	} else {
-		chosen = roster.Identify(source.get(), extension, &info, 0, nullptr, *options.outType);
-	}
-	if (chosen != B_OK) {
-		if (std::string words = ExceededLimitWords(options.extension, options.limits);
-			!words.empty())
-			return Fail(options.input + ": " + words + ": " + DescribeStatus(chosen));
-		return Fail(DescribeStatus(chosen));
-	}
-
-	// PNG output is made from the add-on's stream once it is complete.
-	BMallocIO pngStream;
-	OutputFile output;
-	if (!options.png.wanted && output.Open(options.output, &error) != B_OK)
-		return Fail(error);
-	GuardedOutput destination(options.png.wanted ? &pngStream : output.Stream(),
-		options.png.wanted ? 0 : options.limits.maxOutput);
-
-	source->Seek(0, SEEK_SET);
-	status_t status = roster.Translate(source.get(), &info, extension, &destination,
-		*options.outType);
-	if (status == B_OK && destination.WriteError() != B_OK)
-		status = destination.WriteError();
-	if (status == B_OK && destination.LimitReached())
-		status = B_NO_MEMORY;
-	if (status != B_OK) {
-		// A named OUT is left as it was; the temporary file goes.
-		output.Discard();
-		if (destination.LimitReached()) {
-			return Fail(OutputName(options.output) + ": " + OutputLimitWords(options.limits)
-				+ ": " + DescribeStatus(B_NO_MEMORY));
-		}
-		// The add-on reports any refused write as its own status: the
-		// stream's own error tells what happened.
-		if (destination.WriteError() != B_OK) {
-			return Fail(OutputName(options.output) + ": cannot write: "
-				+ DescribeStatus(destination.WriteError()));
-		}
-		if (std::string words = ExceededLimitWords(options.extension, options.limits);
-			!words.empty())
-			return Fail(options.input + ": " + words + ": " + DescribeStatus(status));
-		return Fail(DescribeStatus(status));
-	}
-	if (options.png.wanted)
-		return WritePngOutput(pngStream, *options.outType, options.output,
-			options.limits.maxOutput);
-	if (output.Commit(&error) != B_OK)
-		return Fail(error);
+	if (translation.Write(options.output) != B_OK || translation.Commit() != B_OK)
+		return Fail(translation.Message());
 	return 0;
 }

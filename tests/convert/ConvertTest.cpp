@@ -241,7 +241,7 @@ TEST_F(Convert, InputsAndExitCodes)
 		std::sort(expected.begin(), expected.end());
 		EXPECT_EQ(FilesUnder(out), expected);
 		if (test.exitCode == 2) {
-			EXPECT_NE(result.err.find("usage: transkit convert"), std::string::npos);
+			EXPECT_NE(result.err.find("see 'transkit convert --help'"), std::string::npos) << result.err;
 		}
 		ASSERT_EQ(system(("rm -rf '" + out + "'").c_str()), 0);
 	}
