@@ -171,8 +171,8 @@ int RunTranslate(const Arguments& arguments)
 	if (chosen != B_OK) {
 		if (std::string words = ExceededLimitWords(options.extension, options.limits);
 			!words.empty())
-			return Fail(options.input + ": " + words + ": " + DescribeStatus(chosen));
-		return Fail(DescribeStatus(chosen));
+			return Fail(InputName(options.input) + ": " + words + ": " + DescribeStatus(chosen));
+		return Fail(InputName(options.input) + ": " + StatusMessage(chosen));
 	}
 
 	// PNG output is made from the add-on's stream once it is complete.
@@ -201,12 +201,12 @@ int RunTranslate(const Arguments& arguments)
 		// stream's own error tells what happened.
 		if (destination.WriteError() != B_OK) {
 			return Fail(OutputName(options.output) + ": cannot write: "
-				+ DescribeStatus(destination.WriteError()));
+				+ StatusMessage(destination.WriteError()));
 		}
 		if (std::string words = ExceededLimitWords(options.extension, options.limits);
 			!words.empty())
-			return Fail(options.input + ": " + words + ": " + DescribeStatus(status));
-		return Fail(DescribeStatus(status));
+			return Fail(InputName(options.input) + ": " + words + ": " + DescribeStatus(status));
+		return Fail(InputName(options.input) + ": " + StatusMessage(status, TypeWord(info.type)));
 	}
 	if (options.png.wanted)
 		return WritePngOutput(pngStream, *options.outType, options.output,
