@@ -14,7 +14,7 @@
 namespace {
 
 const char kUsage[]
-	= "usage: transkit translate [--addon A]... --to TYPE [--via TYPE] [--from TYPE]\n"
+	= "usage: transkit translate [-v] [--addon A]... --to TYPE [--via TYPE] [--from TYPE]\n"
 	  "                          [--set KEY=VALUE]... IN OUT\n"
 	  "Converts IN into TYPE and writes OUT; either may be '-' (standard input/output).\n"
 	  "  --to TYPE      wanted type: a four-character code or bits, gif, xpm, kmed,\n"
@@ -24,11 +24,15 @@ const char kUsage[]
 	  "                 frame (OUT-0001.png, ...) of the frame's own rectangle, with\n"
 	  "                 each frame's position and running time printed\n"
 	  "  --from TYPE    take IN to be of TYPE and skip identification\n"
+	  "  -v, --verbose  say which add-ons were used: one, or a reader into bits and a\n"
+	  "                 writer of TYPE when no add-on turns IN into TYPE itself\n"
 	  ADDON_OPTION_HELP
 	  "  --set K=V      a setting for the add-on: dither=BOOL interlace=BOOL\n"
 	  "                 palette=websafe|greyscale|optimized|system|INT\n"
 	  "                 transparency=none|chromakey|alpha|INT threshold=INT\n"
 	  "                 chromakey=R,G,B[,A]  int32:KEY=INT bool:KEY=BOOL data:KEY=HEX\n"
+	  "                 (IN already of TYPE is re-encoded through bits when any --set\n"
+	  "                 is given, else copied)\n"
 	  "Exit status: 0 success, 1 failure, 2 usage error. A failure leaves a named OUT as\n"
 	  "it was (a new OUT is not created); OUT '-' keeps what was written.\n";
 
@@ -77,6 +81,7 @@ struct TranslateOptions {
 	PngRequest png;
 	BMessage extension;
 	bool hasExtension = false;
+	bool verbose = false;
 	std::string input;
 	std::string output;
 };
@@ -115,6 +120,8 @@ int RunTranslate(const Arguments& arguments)
 					return Usage(kUsage, "not a type code: '" + value + "'");
 				(argument == "--to" ? options.outType : options.inType) = type;
 			}
+		} else if (argument == "-v" || argument == "--verbose") {
+			options.verbose = true;
 		} else if (argument.size() > 1 && argument[0] == '-') {
 			return Usage(kUsage, "unknown option '" + argument + "'");
 		} else {
@@ -149,21 +156,13 @@ int RunTranslate(const Arguments& arguments)
 	}
 
 	BMessage* extension = options.hasExtension ? &options.extension : nullptr;
+	// --from names the type; with one add-on loaded, that add-on reads it,
+	// else the format tables choose. Without it the roster identifies IN.
 	translator_info info{};
-	status_t chosen;
 	if (options.inType) {
-		if (roster.CountTranslators() == 1) {
-			info.type = *options.inType;
-			info.translator = 1;
-			chosen = B_OK;
-		} else {
-			chosen = roster.FindTranslator(*options.inType, *options.outType, &info);
-		}
-	} else {
-		chosen = roster.Identify(source.get(), extension, &info, 0, nullptr, *options.outType);
+		info.type = *options.inType;
+		info.translator = roster.CountTranslators() == 1 ? 1 : 0;
 	}
-	if (chosen != B_OK)
-		return Fail(DescribeStatus(chosen));
 
 	// PNG output is made from the add-on's stream once it is complete.
 	BMallocIO pngStream;
@@ -173,8 +172,10 @@ int RunTranslate(const Arguments& arguments)
 	GuardedOutput destination(options.png.wanted ? &pngStream : output.Stream(), 0);
 
 	source->Seek(0, SEEK_SET);
-	status_t status = roster.Translate(source.get(), &info, extension, &destination,
-		*options.outType);
+	translation_route route;
+	status_t status = roster.TranslateRouted(source.get(), options.inType ? &info : nullptr,
+		extension, &destination, *options.outType,
+		options.hasExtension ? uint32(B_TRANSLATE_REENCODE) : 0u, &route);
 	if (status == B_OK && destination.WriteError() != B_OK)
 		status = destination.WriteError();
 	if (status != B_OK) {
@@ -187,6 +188,10 @@ int RunTranslate(const Arguments& arguments)
 				+ DescribeStatus(destination.WriteError()));
 		}
 		return Fail(DescribeStatus(status));
+	}
+	if (options.verbose) {
+		fprintf(stderr, "transkit: %s: %s\n", options.input.c_str(),
+			DescribeRoute(roster, route, *options.outType).c_str());
 	}
 	if (options.png.wanted)
 		return WritePngOutput(pngStream, *options.outType, options.output);
