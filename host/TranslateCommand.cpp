@@ -4,6 +4,8 @@
 #include "ExtensionArgs.h"
 #include "GuardedOutput.h"
 #include "HostStreams.h"
+#include "LimitOptions.h"
+#include "OptionParser.h"
 #include "OutputFile.h"
 #include "PngOutput.h"
 #include "PngReader.h"
@@ -33,6 +35,7 @@ const char kUsage[]
 	  "                 chromakey=R,G,B[,A]  int32:KEY=INT bool:KEY=BOOL data:KEY=HEX\n"
 	  "                 (IN already of TYPE is re-encoded through bits when any --set\n"
 	  "                 is given, else copied)\n"
+	  LIMIT_OPTION_HELP
 	  "Exit status: 0 success, 1 failure, 2 usage error. A failure leaves a named OUT as\n"
 	  "it was (a new OUT is not created); OUT '-' keeps what was written.\n";
 
@@ -80,8 +83,9 @@ struct TranslateOptions {
 	std::optional<uint32> inType;
 	PngRequest png;
 	BMessage extension;
-	bool hasExtension = false;
+	bool hasExtension = false;   // --set given
 	bool verbose = false;
+	LimitOptions limits;
 	std::string input;
 	std::string output;
 };
@@ -92,40 +96,40 @@ int RunTranslate(const Arguments& arguments)
 {
 	TranslateOptions options;
 	std::vector<std::string> positional;
-	for (size_t i = 0; i < arguments.size(); i++) {
-		const std::string& argument = arguments[i];
-		if (argument == "--help" || argument == "-h") {
+	std::vector<ParsedOption> parsed;
+	std::string problem;
+	const OptionParser parser({{"help", 'h', false}, {"verbose", 'v', false}, {"addon", 'a', true}, {"to", 't', true},
+		{"from", 'f', true}, {"set", 's', true}, {"via", 0, true}, LIMIT_OPTION_SPECS});
+	if (!parser.Parse(arguments, &parsed, &positional, &problem))
+		return Usage(kUsage, problem);
+	if (!ReadLimitEnvironment(&options.limits, &problem))
+		return Usage(kUsage, problem);
+	for (const ParsedOption& option : parsed) {
+		const std::string& value = option.value;
+		if (option.name == "help") {
 			fputs(kUsage, stdout);
 			return 0;
 		}
-		if (argument == "--addon" || argument == "--to" || argument == "--from"
-			|| argument == "--set" || argument == "--via") {
-			if (i + 1 >= arguments.size())
-				return Usage(kUsage, argument + " needs a value");
-			const std::string& value = arguments[++i];
-			std::string problem;
-			if (ParsePngArgument(argument, value, &options.png, &problem)) {
-				if (!problem.empty())
-					return Usage(kUsage, problem);
-			} else if (argument == "--addon") {
-				options.addOnSpecs.push_back(value);
-			} else if (argument == "--set") {
-				std::string error;
-				if (!AddExtensionSetting(&options.extension, value, &error))
-					return Usage(kUsage, error);
-				options.hasExtension = true;
-			} else {
-				std::optional<uint32> type = ParseTypeCode(value);
-				if (!type)
-					return Usage(kUsage, "not a type code: '" + value + "'");
-				(argument == "--to" ? options.outType : options.inType) = type;
-			}
-		} else if (argument == "-v" || argument == "--verbose") {
+		if (option.name == "verbose") {
 			options.verbose = true;
-		} else if (argument.size() > 1 && argument[0] == '-') {
-			return Usage(kUsage, "unknown option '" + argument + "'");
+		} else if (TakeLimitOption(option.name, value, &options.limits, &problem)) {
+			if (!problem.empty())
+				return Usage(kUsage, problem);
+		} else if (ParsePngArgument("--" + option.name, value, &options.png, &problem)) {
+			if (!problem.empty())
+				return Usage(kUsage, problem);
+		} else if (option.name == "addon") {
+			options.addOnSpecs.push_back(value);
+		} else if (option.name == "set") {
+			std::string error;
+			if (!AddExtensionSetting(&options.extension, value, &error))
+				return Usage(kUsage, error);
+			options.hasExtension = true;
 		} else {
-			positional.push_back(argument);
+			std::optional<uint32> type = ParseTypeCode(value);
+			if (!type)
+				return Usage(kUsage, "not a type code: '" + value + "'");
+			(option.name == "to" ? options.outType : options.inType) = type;
 		}
 	}
 	if (positional.size() != 2)
@@ -155,7 +159,9 @@ int RunTranslate(const Arguments& arguments)
 			return Fail(error);
 	}
 
-	BMessage* extension = options.hasExtension ? &options.extension : nullptr;
+	// The settings message always carries the limits (0 where there is none).
+	AddLimits(&options.extension, options.limits);
+	BMessage* extension = &options.extension;
 	// --from names the type; with one add-on loaded, that add-on reads it,
 	// else the format tables choose. Without it the roster identifies IN.
 	translator_info info{};
@@ -169,7 +175,8 @@ int RunTranslate(const Arguments& arguments)
 	OutputFile output;
 	if (!options.png.wanted && output.Open(options.output, &error) != B_OK)
 		return Fail(error);
-	GuardedOutput destination(options.png.wanted ? &pngStream : output.Stream(), 0);
+	GuardedOutput destination(options.png.wanted ? &pngStream : output.Stream(),
+		options.png.wanted ? 0 : options.limits.maxOutput);
 
 	source->Seek(0, SEEK_SET);
 	translation_route route;
@@ -178,15 +185,24 @@ int RunTranslate(const Arguments& arguments)
 		options.hasExtension ? uint32(B_TRANSLATE_REENCODE) : 0u, &route);
 	if (status == B_OK && destination.WriteError() != B_OK)
 		status = destination.WriteError();
+	if (status == B_OK && destination.LimitReached())
+		status = B_NO_MEMORY;
 	if (status != B_OK) {
 		// A named OUT is left as it was; the temporary file goes.
 		output.Discard();
+		if (destination.LimitReached()) {
+			return Fail(OutputName(options.output) + ": " + OutputLimitWords(options.limits)
+				+ ": " + DescribeStatus(B_NO_MEMORY));
+		}
 		// The add-on reports any refused write as its own status: the
 		// stream's own error tells what happened.
 		if (destination.WriteError() != B_OK) {
 			return Fail(OutputName(options.output) + ": cannot write: "
 				+ DescribeStatus(destination.WriteError()));
 		}
+		if (std::string words = ExceededLimitWords(options.extension, options.limits);
+			!words.empty())
+			return Fail(options.input + ": " + words + ": " + DescribeStatus(status));
 		return Fail(DescribeStatus(status));
 	}
 	if (options.verbose) {
@@ -194,7 +210,8 @@ int RunTranslate(const Arguments& arguments)
 			DescribeRoute(roster, route, *options.outType).c_str());
 	}
 	if (options.png.wanted)
-		return WritePngOutput(pngStream, *options.outType, options.output);
+		return WritePngOutput(pngStream, *options.outType, options.output,
+			options.limits.maxOutput);
 	if (output.Commit(&error) != B_OK)
 		return Fail(error);
 	return 0;
