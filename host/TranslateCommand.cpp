@@ -16,7 +16,7 @@
 namespace {
 
 const char kUsage[]
-	= "usage: transkit translate [--addon A]... --to TYPE [--via TYPE] [--from TYPE]\n"
+	= "usage: transkit translate [-v] [--addon A]... --to TYPE [--via TYPE] [--from TYPE]\n"
 	  "                          [--set KEY=VALUE]... IN OUT\n"
 	  "Converts IN into TYPE and writes OUT; either may be '-' (standard input/output).\n"
 	  "  --to TYPE      wanted type: a four-character code or bits, gif, xpm, kmed,\n"
@@ -26,11 +26,15 @@ const char kUsage[]
 	  "                 frame (OUT-0001.png, ...) of the frame's own rectangle, with\n"
 	  "                 each frame's position and running time printed\n"
 	  "  --from TYPE    take IN to be of TYPE and skip identification\n"
+	  "  -v, --verbose  say which add-ons were used: one, or a reader into bits and a\n"
+	  "                 writer of TYPE when no add-on turns IN into TYPE itself\n"
 	  ADDON_OPTION_HELP
 	  "  --set K=V      a setting for the add-on: dither=BOOL interlace=BOOL\n"
 	  "                 palette=websafe|greyscale|optimized|system|INT\n"
 	  "                 transparency=none|chromakey|alpha|INT threshold=INT\n"
 	  "                 chromakey=R,G,B[,A]  int32:KEY=INT bool:KEY=BOOL data:KEY=HEX\n"
+	  "                 (IN already of TYPE is re-encoded through bits when any --set\n"
+	  "                 is given, else copied)\n"
 	  LIMIT_OPTION_HELP
 	  "Exit status: 0 success, 1 failure, 2 usage error. A failure leaves a named OUT as\n"
 	  "it was (a new OUT is not created); OUT '-' keeps what was written.\n";
@@ -80,6 +84,7 @@ struct TranslateOptions {
 	PngRequest png;
 	BMessage extension;
 	bool hasExtension = false;   // --set given
+	bool verbose = false;
 	LimitOptions limits;
 	std::string input;
 	std::string output;
@@ -93,7 +98,7 @@ int RunTranslate(const Arguments& arguments)
 	std::vector<std::string> positional;
 	std::vector<ParsedOption> parsed;
 	std::string problem;
-	const OptionParser parser({{"help", 'h', false}, {"addon", 'a', true}, {"to", 't', true},
+	const OptionParser parser({{"help", 'h', false}, {"verbose", 'v', false}, {"addon", 'a', true}, {"to", 't', true},
 		{"from", 'f', true}, {"set", 's', true}, {"via", 0, true}, LIMIT_OPTION_SPECS});
 	if (!parser.Parse(arguments, &parsed, &positional, &problem))
 		return Usage(kUsage, problem);
@@ -105,7 +110,9 @@ int RunTranslate(const Arguments& arguments)
 			fputs(kUsage, stdout);
 			return 0;
 		}
-		if (TakeLimitOption(option.name, value, &options.limits, &problem)) {
+		if (option.name == "verbose") {
+			options.verbose = true;
+		} else if (TakeLimitOption(option.name, value, &options.limits, &problem)) {
 			if (!problem.empty())
 				return Usage(kUsage, problem);
 		} else if (ParsePngArgument("--" + option.name, value, &options.png, &problem)) {
@@ -155,24 +162,12 @@ int RunTranslate(const Arguments& arguments)
 	// The settings message always carries the limits (0 where there is none).
 	AddLimits(&options.extension, options.limits);
 	BMessage* extension = &options.extension;
+	// --from names the type; with one add-on loaded, that add-on reads it,
+	// else the format tables choose. Without it the roster identifies IN.
 	translator_info info{};
-	status_t chosen;
 	if (options.inType) {
-		if (roster.CountTranslators() == 1) {
-			info.type = *options.inType;
-			info.translator = 1;
-			chosen = B_OK;
-		} else {
-			chosen = roster.FindTranslator(*options.inType, *options.outType, &info);
-		}
-	} else {
-		chosen = roster.Identify(source.get(), extension, &info, 0, nullptr, *options.outType);
-	}
-	if (chosen != B_OK) {
-		if (std::string words = ExceededLimitWords(options.extension, options.limits);
-			!words.empty())
-			return Fail(InputName(options.input) + ": " + words + ": " + DescribeStatus(chosen));
-		return Fail(InputName(options.input) + ": " + StatusMessage(chosen));
+		info.type = *options.inType;
+		info.translator = roster.CountTranslators() == 1 ? 1 : 0;
 	}
 
 	// PNG output is made from the add-on's stream once it is complete.
@@ -184,8 +179,10 @@ int RunTranslate(const Arguments& arguments)
 		options.png.wanted ? 0 : options.limits.maxOutput);
 
 	source->Seek(0, SEEK_SET);
-	status_t status = roster.Translate(source.get(), &info, extension, &destination,
-		*options.outType);
+	translation_route route;
+	status_t status = roster.TranslateRouted(source.get(), options.inType ? &info : nullptr,
+		extension, &destination, *options.outType,
+		options.hasExtension ? uint32(B_TRANSLATE_REENCODE) : 0u, &route);
 	if (status == B_OK && destination.WriteError() != B_OK)
 		status = destination.WriteError();
 	if (status == B_OK && destination.LimitReached())
@@ -206,7 +203,20 @@ int RunTranslate(const Arguments& arguments)
 		if (std::string words = ExceededLimitWords(options.extension, options.limits);
 			!words.empty())
 			return Fail(InputName(options.input) + ": " + words + ": " + DescribeStatus(status));
-		return Fail(InputName(options.input) + ": " + StatusMessage(status, TypeWord(info.type)));
+		// The kind of data, for the words: what --from said, else what the
+		// add-ons find the input to be.
+		translator_info found = info;
+		if (!options.inType) {
+			source->Seek(0, SEEK_SET);
+			if (roster.Identify(source.get(), nullptr, &found) != B_OK)
+				found.type = 0;
+		}
+		return Fail(InputName(options.input) + ": "
+			+ StatusMessage(status, found.type != 0 ? TypeWord(found.type) : ""));
+	}
+	if (options.verbose) {
+		fprintf(stderr, "transkit: %s: %s\n", options.input.c_str(),
+			DescribeRoute(roster, route, *options.outType).c_str());
 	}
 	if (options.png.wanted)
 		return WritePngOutput(pngStream, *options.outType, options.output,

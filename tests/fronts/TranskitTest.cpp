@@ -124,8 +124,9 @@ TEST_F(Transkit, TranslateToTheSameTypeCopiesByteForByte)
 TEST_F(Transkit, FailuresNameTheStatus)
 {
 	std::string gif = File("a.gif", TinyGif());
-	std::string out = fDir + "/never.xpm";
-	CommandResult result = RunTranskit({"translate", "--to", "xpm", gif, out});
+	std::string out = fDir + "/never.out";
+	// No add-on writes the type, neither alone nor through bits.
+	CommandResult result = RunTranskit({"translate", "--to", "zzzz", gif, out});
 	EXPECT_EQ(result.exitCode, 1);
 	EXPECT_EQ(result.err, "transkit: " + gif
 		+ ": no add-on reads this data or makes the wanted type from it:"
