@@ -386,6 +386,7 @@ int ParseOptions(const Arguments& arguments, ConvertOptions* options, bool* help
 		} else if (name == "set") {
 			if (!AddExtensionSetting(&request.settings, value, &problem))
 				return Usage(kUsage, problem);
+			request.reencode = true;
 		} else if (name == "addon") {
 			options->addOnSpecs.push_back(value);
 		} else if (name == "from-list") {

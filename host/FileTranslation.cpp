@@ -2,11 +2,11 @@
 
 #include "GuardedOutput.h"
 #include "HostStreams.h"
-#include "KmedReader.h"
 #include "PngOutput.h"
 #include "PngReader.h"
 #include "StatusName.h"
 #include "TranslatorExtensions.h"
+#include "TypeCode.h"
 
 FileTranslation::FileTranslation(const BTranslatorRoster& roster, const TranslationRequest& request)
 	:
@@ -33,7 +33,6 @@ status_t FileTranslation::Prepare(const std::string& input, BMessage* details)
 		return _Fail(status != B_OK ? status : B_ERROR, error);
 	// The add-ons take bitmap streams: a PNG is decoded into one first.
 	if (IsPngStream(fSource.get())) {
-		fDecodedPng = true;
 		fSource = ReadPngAsBitmap(fSource.get(), &error);
 		if (!fSource)
 			return _Fail(B_ILLEGAL_DATA, error);
@@ -41,28 +40,17 @@ status_t FileTranslation::Prepare(const std::string& input, BMessage* details)
 
 	// The settings message always carries the limits (0 where there is none).
 	AddLimits(&fExtension, fRequest.limits);
-	status_t chosen;
+	// --from names the type; with one add-on loaded, that add-on reads it,
+	// else the format tables choose. Without it the roster identifies IN.
 	if (fRequest.inType) {
-		if (fRoster.CountTranslators() == 1) {
-			fInfo.type = *fRequest.inType;
-			fInfo.translator = 1;
-			chosen = B_OK;
-		} else {
-			chosen = fRoster.FindTranslator(*fRequest.inType, fRequest.outType, &fInfo);
-		}
+		fInfo.type = *fRequest.inType;
+		fInfo.translator = fRoster.CountTranslators() == 1 ? 1 : 0;
 	} else if (details != nullptr) {
 		*details = fExtension;
 		details->AddBool(B_TRANSLATOR_EXT_DETAILS, true);
-		chosen = fRoster.Identify(fSource.get(), details, &fInfo, 0, nullptr, fRequest.outType);
-		if (chosen != B_OK)
-			fExtension = *details;   // for the words of a limit it met
-	} else {
-		chosen = fRoster.Identify(fSource.get(), &fExtension, &fInfo, 0, nullptr, fRequest.outType);
-	}
-	if (chosen != B_OK) {
-		if (std::string words = ExceededLimitWords(fExtension, fRequest.limits); !words.empty())
-			return _Fail(chosen, input + ": " + words + ": " + DescribeStatus(chosen));
-		return _Fail(chosen, DescribeStatus(chosen));
+		translator_info ignored{};
+		fRoster.Identify(fSource.get(), details, &ignored, 0, nullptr, fRequest.outType);
+		fSource->Seek(0, SEEK_SET);
 	}
 	return B_OK;
 }
@@ -72,8 +60,9 @@ status_t FileTranslation::_Translate(BPositionIO* target, int64 maxOutput,
 {
 	GuardedOutput destination(target, maxOutput);
 	fSource->Seek(0, SEEK_SET);
-	status_t status = fRoster.Translate(fSource.get(), &fInfo, &fExtension, &destination,
-		fRequest.outType);
+	status_t status = fRoster.TranslateRouted(fSource.get(), fRequest.inType ? &fInfo : nullptr,
+		&fExtension, &destination, fRequest.outType,
+		fRequest.reencode ? uint32(B_TRANSLATE_REENCODE) : 0u, &fRoute);
 	if (status == B_OK && destination.WriteError() != B_OK)
 		status = destination.WriteError();
 	if (status == B_OK && destination.LimitReached())
@@ -88,11 +77,22 @@ status_t FileTranslation::_Translate(BPositionIO* target, int64 maxOutput,
 	}
 	// The add-on reports any refused write as its own status: the stream's
 	// own error tells what happened.
-	if (destination.WriteError() != B_OK)
-		return _Fail(status, outputName + ": cannot write: " + DescribeStatus(destination.WriteError()));
+	if (destination.WriteError() != B_OK) {
+		return _Fail(status, outputName + ": cannot write: "
+			+ StatusMessage(destination.WriteError()));
+	}
 	if (std::string words = ExceededLimitWords(fExtension, fRequest.limits); !words.empty())
-		return _Fail(status, fInput + ": " + words + ": " + DescribeStatus(status));
-	return _Fail(status, DescribeStatus(status));
+		return _Fail(status, InputName(fInput) + ": " + words + ": " + DescribeStatus(status));
+	// The kind of data, for the words: what --from said, else what the
+	// add-ons find the input to be.
+	translator_info found = fInfo;
+	if (!fRequest.inType) {
+		fSource->Seek(0, SEEK_SET);
+		if (fRoster.Identify(fSource.get(), nullptr, &found) != B_OK)
+			found.type = 0;
+	}
+	return _Fail(status, InputName(fInput) + ": "
+		+ StatusMessage(status, found.type != 0 ? TypeWord(found.type) : ""));
 }
 
 status_t FileTranslation::TranslateToMemory(BMallocIO* destination)

@@ -3,7 +3,7 @@
 // files, so both write the same bytes and say the same words.
 //
 // Order: Prepare (the input opened, a PNG decoded into a bitmap stream, the
-// limits put into the settings message, the add-on chosen), then Write (the
+// limits put into the settings message), then Write (the
 // output written through an OutputFile and finished, or, for PNG output, the
 // add-on's bitmap stream written as a PNG file), then Commit (renamed into
 // place). Each step returns B_OK or the failure's status, with Message()
@@ -25,6 +25,9 @@ struct TranslationRequest {
 	bool png = false;               // write the add-on's bitmap stream as a PNG file
 	std::optional<uint32> inType;   // take the input to be of this type, unidentified
 	BMessage settings;              // the --set fields
+	// --set given: a source already of the wanted type is decoded and
+	// encoded again with the settings rather than copied.
+	bool reencode = false;
 	LimitOptions limits;
 	bool durable = false;           // flush each output to the device before the rename
 };
@@ -33,9 +36,9 @@ class FileTranslation {
 public:
 	FileTranslation(const BTranslatorRoster& roster, const TranslationRequest& request);
 
-	// With details given, identification also asks the add-on for what it
-	// tells cheaply (TranslatorExtensions.h) and leaves that in *details;
-	// the choice is the same either way.
+	// With details given, the input is also identified with the add-ons
+	// asked for what they tell cheaply (TranslatorExtensions.h), left in
+	// *details (a failure to identify is left for Write to report).
 	status_t Prepare(const std::string& input, BMessage* details = nullptr);
 	status_t Write(const std::string& output);
 	status_t Commit();
@@ -47,8 +50,9 @@ public:
 	const std::string& Message() const { return fMessage; }
 	// The size of the finished output.
 	int64 BytesOut() const { return fBytesOut; }
-	// True when Prepare found a PNG and decoded it (before any add-on saw it).
-	bool DecodedPng() const { return fDecodedPng; }
+	// Which add-ons the translation went through (after Write or
+	// TranslateToMemory).
+	const translation_route& Route() const { return fRoute; }
 
 private:
 	status_t _Fail(status_t status, const std::string& message);
@@ -60,10 +64,10 @@ private:
 	std::unique_ptr<BPositionIO> fSource;
 	BMessage fExtension;   // this call's own: an add-on may add to it
 	translator_info fInfo{};
+	translation_route fRoute{};
 	OutputFile fOutput;
 	std::string fMessage;
 	int64 fBytesOut = 0;
-	bool fDecodedPng = false;
 };
 
 #endif

@@ -126,7 +126,7 @@ int RunPanel(const Arguments& arguments)
 		options.hasExtension ? &options.extension : nullptr, &view, &extent);
 	if (status != B_OK || view == nullptr)
 		return Fail(TranslatorStem(roster, addOn) + " has no settings panel: "
-			+ DescribeStatus(status));
+			+ StatusMessage(status));
 
 	// The window is sized to the extent the add-on reported and owns the view
 	// from here on; it is gone before the roster unloads the add-on.
@@ -144,7 +144,7 @@ int RunPanel(const Arguments& arguments)
 		window->RemoveHandler(&actions);
 		window->Quit();
 		return Fail(TranslatorStem(roster, addOn) + ": cannot start the panel's window thread: "
-			+ DescribeStatus(B_NO_MEMORY));
+			+ StatusMessage(B_NO_MEMORY));
 	}
 
 	for (const std::string& action : options.actions) {

@@ -51,7 +51,7 @@ status_t WriteOnePng(const BitsImage& image, const std::string& path, OutputFile
 			status = B_NO_MEMORY;
 		} else {
 			*message = OutputName(path) + ": cannot write: "
-				+ (status != B_OK ? DescribeStatus(status) : error);
+				+ (status != B_OK ? StatusMessage(status) : error);
 			if (status == B_OK)
 				status = B_ERROR;
 		}

@@ -14,7 +14,7 @@
 namespace {
 
 const char kUsage[]
-	= "usage: transkit translate [--addon A]... --to TYPE [--via TYPE] [--from TYPE]\n"
+	= "usage: transkit translate [-v] [--addon A]... --to TYPE [--via TYPE] [--from TYPE]\n"
 	  "                          [--set KEY=VALUE]... IN OUT\n"
 	  "Converts IN into TYPE and writes OUT; either may be '-' (standard input/output).\n"
 	  "  --to TYPE      wanted type: a four-character code or bits, gif, xpm, kmed,\n"
@@ -24,11 +24,15 @@ const char kUsage[]
 	  "                 frame (OUT-0001.png, ...) of the frame's own rectangle, with\n"
 	  "                 each frame's position and running time printed\n"
 	  "  --from TYPE    take IN to be of TYPE and skip identification\n"
+	  "  -v, --verbose  say which add-ons were used: one, or a reader into bits and a\n"
+	  "                 writer of TYPE when no add-on turns IN into TYPE itself\n"
 	  ADDON_OPTION_HELP
 	  "  --set K=V      a setting for the add-on: dither=BOOL interlace=BOOL\n"
 	  "                 palette=websafe|greyscale|optimized|system|INT\n"
 	  "                 transparency=none|chromakey|alpha|INT threshold=INT\n"
 	  "                 chromakey=R,G,B[,A]  int32:KEY=INT bool:KEY=BOOL data:KEY=HEX\n"
+	  "                 (IN already of TYPE is re-encoded through bits when any --set\n"
+	  "                 is given, else copied)\n"
 	  LIMIT_OPTION_HELP
 	  "Exit status: 0 success, 1 failure, 2 usage error. A failure leaves a named OUT as\n"
 	  "it was (a new OUT is not created); OUT '-' keeps what was written.\n";
@@ -78,6 +82,7 @@ struct TranslateOptions {
 	PngRequest png;
 	BMessage extension;
 	bool hasExtension = false;   // --set given
+	bool verbose = false;
 	LimitOptions limits;
 	std::string input;
 	std::string output;
@@ -91,7 +96,7 @@ int RunTranslate(const Arguments& arguments)
 	std::vector<std::string> positional;
 	std::vector<ParsedOption> parsed;
 	std::string problem;
-	const OptionParser parser({{"help", 'h', false}, {"addon", 'a', true}, {"to", 't', true},
+	const OptionParser parser({{"help", 'h', false}, {"verbose", 'v', false}, {"addon", 'a', true}, {"to", 't', true},
 		{"from", 'f', true}, {"set", 's', true}, {"via", 0, true}, LIMIT_OPTION_SPECS});
 	if (!parser.Parse(arguments, &parsed, &positional, &problem))
 		return Usage(kUsage, problem);
@@ -103,7 +108,9 @@ int RunTranslate(const Arguments& arguments)
 			fputs(kUsage, stdout);
 			return 0;
 		}
-		if (TakeLimitOption(option.name, value, &options.limits, &problem)) {
+		if (option.name == "verbose") {
+			options.verbose = true;
+		} else if (TakeLimitOption(option.name, value, &options.limits, &problem)) {
 			if (!problem.empty())
 				return Usage(kUsage, problem);
 		} else if (ParsePngArgument("--" + option.name, value, &options.png, &problem)) {
@@ -145,18 +152,25 @@ int RunTranslate(const Arguments& arguments)
 	request.png = options.png.wanted;
 	request.inType = options.inType;
 	request.settings = options.extension;
+	request.reencode = options.hasExtension;
 	request.limits = options.limits;
 	FileTranslation translation(roster, request);
 	if (translation.Prepare(options.input) != B_OK)
 		return Fail(translation.Message());
-	if (options.png.wanted && *options.outType == FourCC("kmed")) {
-		// One PNG per frame, made from the add-on's whole stream.
-		BMallocIO frames;
-		if (translation.TranslateToMemory(&frames) != B_OK)
-			return Fail(translation.Message());
-		return WritePngOutput(frames, *options.outType, options.output, options.limits.maxOutput);
+	BMallocIO frames;
+	bool perFrame = options.png.wanted && *options.outType == FourCC("kmed");
+	status_t status = perFrame ? translation.TranslateToMemory(&frames)
+		: translation.Write(options.output);
+	if (status != B_OK)
+		return Fail(translation.Message());
+	if (options.verbose) {
+		fprintf(stderr, "transkit: %s: %s\n", options.input.c_str(),
+			DescribeRoute(roster, translation.Route(), *options.outType).c_str());
 	}
-	if (translation.Write(options.output) != B_OK || translation.Commit() != B_OK)
+	// --via kmed: one PNG per frame, made from the add-on's whole stream.
+	if (perFrame)
+		return WritePngOutput(frames, *options.outType, options.output, options.limits.maxOutput);
+	if (translation.Commit() != B_OK)
 		return Fail(translation.Message());
 	return 0;
 }
