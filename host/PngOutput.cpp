@@ -1,10 +1,16 @@
 #include "PngOutput.h"
 
 #include <cstdio>
+#include <memory>
+#include <unistd.h>
+#include <vector>
 
 #include "Commands.h"
+#include "GuardedOutput.h"
 #include "KmedReader.h"
+#include "OutputFile.h"
 #include "PngWriter.h"
+#include "StatusName.h"
 #include "TranslatorFormats.h"
 
 std::string FramePngPath(const std::string& output, size_t frame)
@@ -18,7 +24,48 @@ std::string FramePngPath(const std::string& output, size_t frame)
 	return stem + number + suffix;
 }
 
-int WritePngOutput(const BMallocIO& stream, uint32 viaType, const std::string& output)
+namespace {
+
+// Writes one image as a PNG through output (opened on path); false after a
+// message naming the file.
+// maxOutput (0 for no limit) bounds all files of the run together; *used
+// is what earlier files took and grows by this one.
+bool WriteOnePng(const BitsImage& image, const std::string& path, OutputFile* output,
+	int64 maxOutput, int64* used)
+{
+	std::string error;
+	if (output->Open(path, &error) != B_OK) {
+		Fail(error);
+		return false;
+	}
+	status_t status;
+	// Earlier files may have used the whole budget already.
+	bool spent = maxOutput > 0 && *used >= maxOutput;
+	GuardedOutput guarded(output->Stream(), maxOutput > 0 ? maxOutput - *used : 0);
+	bool written = !spent && WritePng(&guarded, image, &error, &status);
+	*used += guarded.Reach();
+	if (!written) {
+		if (spent || guarded.LimitReached()) {
+			Fail(OutputName(path) + ": the output would be larger than --max-output allows ("
+				+ std::to_string(maxOutput) + " bytes): " + DescribeStatus(B_NO_MEMORY));
+		} else {
+			Fail(OutputName(path) + ": cannot write: "
+				+ (status != B_OK ? StatusMessage(status) : error));
+		}
+		output->Discard();
+		return false;
+	}
+	if (output->Finish(&error) != B_OK) {
+		Fail(error);
+		return false;
+	}
+	return true;
+}
+
+}  // namespace
+
+int WritePngOutput(const BMallocIO& stream, uint32 viaType, const std::string& output,
+	int64 maxOutput)
 {
 	const uint8* data = static_cast<const uint8*>(stream.Buffer());
 	size_t size = stream.BufferLength();
@@ -29,7 +76,11 @@ int WritePngOutput(const BMallocIO& stream, uint32 viaType, const std::string& o
 		size_t consumed;
 		if (!ReadBitsImage(data, size, &image, &consumed, &error))
 			return Fail("cannot express the add-on's output as PNG: " + error);
-		if (!WritePng(output, image, &error))
+		OutputFile file;
+		int64 used = 0;
+		if (!WriteOnePng(image, output, &file, maxOutput, &used))
+			return 1;
+		if (file.Commit(&error) != B_OK)
 			return Fail(error);
 		return 0;
 	}
@@ -40,14 +91,31 @@ int WritePngOutput(const BMallocIO& stream, uint32 viaType, const std::string& o
 	printf("%zu frame%s on a %u x %u screen\n", animation.frames.size(),
 		animation.frames.size() == 1 ? "" : "s", unsigned(animation.width),
 		unsigned(animation.height));
+	// Every frame is written to its temporary file first; only when all are
+	// whole do they replace their names, so a failure leaves no frame of this
+	// run behind and every file that was there before as it was.
+	std::vector<std::unique_ptr<OutputFile>> files;
+	int64 used = 0;
 	for (size_t i = 0; i < animation.frames.size(); i++) {
 		const KmedFrame& frame = animation.frames[i];
 		std::string path = FramePngPath(output, i + 1);
-		if (!WritePng(path, frame.image, &error))
-			return Fail(error);
+		files.push_back(std::make_unique<OutputFile>());
+		if (!WriteOnePng(frame.image, path, files.back().get(), maxOutput, &used))
+			return 1;
 		printf("frame %zu: %u x %u at (%d, %d), time %u (%.2f s): %s\n", i + 1,
 			unsigned(frame.image.width), unsigned(frame.image.height), int(frame.image.left),
 			int(frame.image.top), unsigned(frame.time), frame.time / 100.0, path.c_str());
+	}
+	for (size_t i = 0; i < files.size(); i++) {
+		if (files[i]->Commit(&error) != B_OK) {
+			// Of the frames already renamed, the new ones go again; one
+			// that replaced a file is kept rather than leave neither.
+			for (size_t done = 0; done < i; done++) {
+				if (!files[done]->Existed())
+					unlink(files[done]->Path().c_str());
+			}
+			return Fail(error);
+		}
 	}
 	return 0;
 }

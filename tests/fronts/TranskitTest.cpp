@@ -124,22 +124,23 @@ TEST_F(Transkit, TranslateToTheSameTypeCopiesByteForByte)
 TEST_F(Transkit, FailuresNameTheStatus)
 {
 	std::string gif = File("a.gif", TinyGif());
-	std::string out = fDir + "/never.xpm";
-	CommandResult result = RunTranskit({"translate", "--to", "xpm", gif, out});
+	std::string out = fDir + "/never.out";
+	// No add-on writes the type, neither alone nor through bits.
+	CommandResult result = RunTranskit({"translate", "--to", "zzzz", gif, out});
 	EXPECT_EQ(result.exitCode, 1);
-	EXPECT_EQ(result.err, "transkit: B_NO_TRANSLATOR (0x80004800)\n");
+	EXPECT_EQ(result.err, "transkit: " + gif
+		+ ": no add-on reads this data or makes the wanted type from it:"
+		  " B_NO_TRANSLATOR (0x80004800)\n");
 	EXPECT_FALSE(Exists(out));
 
-	// A translation that fails half way: OUT keeps what was written, here the
-	// bitmap header of an XPM whose text ends after its colour table.
+	// A translation that fails half way (an XPM whose text ends after its
+	// colour table) creates no OUT.
 	std::string cut = File("cut.xpm", "/* XPM */\n{\n\"2 1 1 1\",\n\"a c #FF0000\",\n");
 	std::string partial = fDir + "/partial.bits";
 	CommandResult half = RunTranskit({"translate", "--to", "bits", cut, partial});
 	EXPECT_EQ(half.exitCode, 1);
-	EXPECT_EQ(half.err, "transkit: B_ERROR (0xFFFFFFFF)\n");
-	std::vector<uint8> kept = ReadFileBytes(partial);
-	ASSERT_EQ(kept.size(), 32u);
-	EXPECT_EQ(std::string(kept.begin(), kept.begin() + 4), "bits");
+	EXPECT_EQ(half.err, "transkit: " + cut + ": the XPM data is not valid: B_ERROR (0xFFFFFFFF)\n");
+	EXPECT_FALSE(Exists(partial));
 
 	CommandResult missing = RunTranskit({"translate", "--to", "bits", fDir + "/none.gif", out});
 	EXPECT_EQ(missing.exitCode, 1);
@@ -163,7 +164,15 @@ TEST_F(Transkit, UsageErrorsExitTwo)
 	for (const auto& arguments : cases) {
 		CommandResult result = RunTranskit(arguments);
 		EXPECT_EQ(result.exitCode, 2) << testing::PrintToString(arguments);
-		EXPECT_NE(result.err.find("usage: transkit"), std::string::npos);
+		if (arguments.empty()) {
+			EXPECT_NE(result.err.find("usage: transkit"), std::string::npos);
+			continue;
+		}
+		// One line saying what is wrong, one saying where help is.
+		std::string verb = arguments[0] == "frobnicate" ? "" : arguments[0] + " ";
+		EXPECT_EQ(result.err.substr(result.err.find('\n') + 1),
+			"see 'transkit " + verb + "--help'\n") << result.err;
+		EXPECT_EQ(result.err.compare(0, 10, "transkit: "), 0) << result.err;
 	}
 	EXPECT_EQ(ReadFileBytes(gif).size(), TinyGif().size());
 	for (const char* verb : {"list", "identify", "translate"}) {

@@ -1,6 +1,7 @@
 // The exported face of the GIF add-on: published tables, Identify and
 // Translate routing.
 #include <cstdio>
+#include <new>
 
 #include "AddOnNotice.h"
 #include "BitmapHeader.h"
@@ -12,10 +13,12 @@
 #include "GifErrors.h"
 #include "GifFormats.h"
 #include "GifStreamAdapters.h"
+#include "GifSettingsVocabulary.h"
 #include "GifToAnimatedBitmap.h"
 #include "GifToBitmap.h"
 #include "PassThrough.h"
 #include "TranslatorAddOn.h"
+#include "TranslatorExtensions.h"
 
 DebugSwitch gDebugSwitch("GIF_DEBUG");
 
@@ -56,7 +59,7 @@ status_t Identify(BPositionIO* inSource, const translation_format*, BMessage*,
 		FillTranslatorInfo(outInfo, row);
 		return B_OK;
 	}
-	PrintGifError();
+	PrintGifErrorCode(reader.Error());
 	return IdentifyBitmapStream(inSource, inputFormats[kBitsRow], outInfo);
 }
 
@@ -85,7 +88,16 @@ status_t MakeConfig(BMessage* ioExtension, BView** outView, BRect* outExtent)
 	return MakeConfigView<ConfigView>(ioExtension, outView, outExtent);
 }
 
-status_t GetConfigMessage(BMessage*)
+status_t GetConfigMessage(BMessage* ioExtension)
 {
-	return B_OK;
+	// Without the describe request the message is left as it is.
+	bool describe = false;
+	if (ioExtension == nullptr
+		|| ioExtension->FindBool(B_TRANSLATOR_EXT_DESCRIBE, &describe) != B_OK || !describe)
+		return B_OK;
+	try {
+		return DescribeGifSettings(ioExtension);
+	} catch (const std::bad_alloc&) {
+		return B_NO_MEMORY;
+	}
 }
