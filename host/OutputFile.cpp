@@ -76,7 +76,7 @@ status_t OutputFile::Open(const std::string& path, std::string* error)
 	if (path == "-") {
 		status_t status = fFile.SetToDescriptor(STDOUT_FILENO, B_WRITE_ONLY);
 		if (status != B_OK)
-			*error = "standard output: " + DescribeStatus(status);
+			*error = "standard output: " + StatusMessage(status);
 		return status;
 	}
 
@@ -84,7 +84,7 @@ status_t OutputFile::Open(const std::string& path, std::string* error)
 	bool exists = stat(path.c_str(), &info) == 0;
 	fExisted = exists;
 	if (exists && S_ISDIR(info.st_mode)) {
-		*error = path + ": cannot write: " + DescribeStatus(B_IS_A_DIRECTORY);
+		*error = path + ": cannot write: " + StatusMessage(B_IS_A_DIRECTORY);
 		return B_IS_A_DIRECTORY;
 	}
 	if (exists && !S_ISREG(info.st_mode)) {
@@ -92,7 +92,7 @@ status_t OutputFile::Open(const std::string& path, std::string* error)
 		// write-only, so one that only allows writing is taken too.
 		status_t status = fFile.SetTo(path.c_str(), B_WRITE_ONLY);
 		if (status != B_OK)
-			*error = path + ": cannot open for writing: " + DescribeStatus(status);
+			*error = path + ": cannot open for writing: " + StatusMessage(status);
 		return status;
 	}
 
@@ -105,7 +105,7 @@ status_t OutputFile::Open(const std::string& path, std::string* error)
 	int fd = CreateTemporary(fTarget, &fTemporary);
 	if (fd < 0) {
 		status_t status = StatusFromErrno(errno);
-		*error = path + ": cannot create: " + DescribeStatus(status);
+		*error = path + ": cannot create: " + StatusMessage(status);
 		return status;
 	}
 	if (exists)
@@ -128,7 +128,7 @@ status_t OutputFile::Finish(std::string* error)
 	}
 	if (status != B_OK) {
 		*error = OutputName(fPath) + ": cannot write: "
-			+ DescribeStatus(status);
+			+ StatusMessage(status);
 	}
 	return status;
 }
@@ -141,7 +141,7 @@ status_t OutputFile::Commit(std::string* error)
 		return B_OK;
 	if (rename(fTemporary.c_str(), fTarget.c_str()) != 0) {
 		status_t status = StatusFromErrno(errno);
-		*error = fPath + ": cannot replace: " + DescribeStatus(status);
+		*error = fPath + ": cannot replace: " + StatusMessage(status);
 		Discard();
 		return status;
 	}

@@ -50,7 +50,7 @@ bool WriteOnePng(const BitsImage& image, const std::string& path, OutputFile* ou
 				+ std::to_string(maxOutput) + " bytes): " + DescribeStatus(B_NO_MEMORY));
 		} else {
 			Fail(OutputName(path) + ": cannot write: "
-				+ (status != B_OK ? DescribeStatus(status) : error));
+				+ (status != B_OK ? StatusMessage(status) : error));
 		}
 		output->Discard();
 		return false;

@@ -198,12 +198,21 @@ int RunTranslate(const Arguments& arguments)
 		// stream's own error tells what happened.
 		if (destination.WriteError() != B_OK) {
 			return Fail(OutputName(options.output) + ": cannot write: "
-				+ DescribeStatus(destination.WriteError()));
+				+ StatusMessage(destination.WriteError()));
 		}
 		if (std::string words = ExceededLimitWords(options.extension, options.limits);
 			!words.empty())
-			return Fail(options.input + ": " + words + ": " + DescribeStatus(status));
-		return Fail(DescribeStatus(status));
+			return Fail(InputName(options.input) + ": " + words + ": " + DescribeStatus(status));
+		// The kind of data, for the words: what --from said, else what the
+		// add-ons find the input to be.
+		translator_info found = info;
+		if (!options.inType) {
+			source->Seek(0, SEEK_SET);
+			if (roster.Identify(source.get(), nullptr, &found) != B_OK)
+				found.type = 0;
+		}
+		return Fail(InputName(options.input) + ": "
+			+ StatusMessage(status, found.type != 0 ? TypeWord(found.type) : ""));
 	}
 	if (options.verbose) {
 		fprintf(stderr, "transkit: %s: %s\n", options.input.c_str(),

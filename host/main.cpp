@@ -78,7 +78,7 @@ int FinishStandardOutput(int exitCode)
 	if (flushed && !ferror(stdout))
 		return exitCode;
 	status_t status = error != 0 ? StatusFromErrno(error) : B_IO_ERROR;
-	Fail("standard output: cannot write: " + DescribeStatus(status));
+	Fail("standard output: cannot write: " + StatusMessage(status));
 	return exitCode == 0 ? 1 : exitCode;
 }
 
@@ -92,7 +92,7 @@ int main(int argc, char** argv)
 	try {
 		exitCode = Run(argc, argv);
 	} catch (const std::bad_alloc&) {
-		exitCode = Fail("out of memory: " + DescribeStatus(B_NO_MEMORY));
+		exitCode = Fail(StatusMessage(B_NO_MEMORY));
 	} catch (const std::exception& exception) {
 		exitCode = Fail(std::string("internal error: ") + exception.what());
 	} catch (...) {
