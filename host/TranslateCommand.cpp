@@ -2,13 +2,11 @@
 
 #include "Commands.h"
 #include "ExtensionArgs.h"
-#include "GuardedOutput.h"
+#include "FileTranslation.h"
 #include "HostStreams.h"
 #include "LimitOptions.h"
 #include "OptionParser.h"
-#include "OutputFile.h"
 #include "PngOutput.h"
-#include "PngReader.h"
 #include "RosterOptions.h"
 #include "SettingsVocabulary.h"
 #include "StatusName.h"
@@ -149,7 +147,6 @@ int RunTranslate(const Arguments& arguments)
 	std::string error;
 	if (!LoadRoster(options.addOnSpecs, &roster, &error))
 		return Fail(error);
-
 	// The named settings are the add-ons' own, checked before anything is
 	// read or written.
 	SettingsVocabulary vocabulary;
@@ -159,79 +156,30 @@ int RunTranslate(const Arguments& arguments)
 			return Usage(kUsage, error);
 	}
 
-	std::unique_ptr<BPositionIO> source = OpenInput(options.input, &error);
-	if (!source)
-		return Fail(error);
-	// The add-ons take bitmap streams: a PNG is decoded into one first.
-	if (IsPngStream(source.get())) {
-		source = ReadPngAsBitmap(source.get(), &error);
-		if (!source)
-			return Fail(error);
-	}
-
-	// The settings message always carries the limits (0 where there is none).
-	AddLimits(&options.extension, options.limits);
-	BMessage* extension = &options.extension;
-	// --from names the type; with one add-on loaded, that add-on reads it,
-	// else the format tables choose. Without it the roster identifies IN.
-	translator_info info{};
-	if (options.inType) {
-		info.type = *options.inType;
-		info.translator = roster.CountTranslators() == 1 ? 1 : 0;
-	}
-
-	// PNG output is made from the add-on's stream once it is complete.
-	BMallocIO pngStream;
-	OutputFile output;
-	if (!options.png.wanted && output.Open(options.output, &error) != B_OK)
-		return Fail(error);
-	GuardedOutput destination(options.png.wanted ? &pngStream : output.Stream(),
-		options.png.wanted ? 0 : options.limits.maxOutput);
-
-	source->Seek(0, SEEK_SET);
-	translation_route route;
-	status_t status = roster.TranslateRouted(source.get(), options.inType ? &info : nullptr,
-		extension, &destination, *options.outType,
-		options.hasExtension ? uint32(B_TRANSLATE_REENCODE) : 0u, &route);
-	if (status == B_OK && destination.WriteError() != B_OK)
-		status = destination.WriteError();
-	if (status == B_OK && destination.LimitReached())
-		status = B_NO_MEMORY;
-	if (status != B_OK) {
-		// A named OUT is left as it was; the temporary file goes.
-		output.Discard();
-		if (destination.LimitReached()) {
-			return Fail(OutputName(options.output) + ": " + OutputLimitWords(options.limits)
-				+ ": " + DescribeStatus(B_NO_MEMORY));
-		}
-		// The add-on reports any refused write as its own status: the
-		// stream's own error tells what happened.
-		if (destination.WriteError() != B_OK) {
-			return Fail(OutputName(options.output) + ": cannot write: "
-				+ StatusMessage(destination.WriteError()));
-		}
-		if (std::string words = ExceededLimitWords(options.extension, options.limits);
-			!words.empty())
-			return Fail(InputName(options.input) + ": " + words + ": " + DescribeStatus(status));
-		// The kind of data, for the words: what --from said, else what the
-		// add-ons find the input to be.
-		translator_info found = info;
-		if (!options.inType) {
-			source->Seek(0, SEEK_SET);
-			if (roster.Identify(source.get(), nullptr, &found) != B_OK)
-				found.type = 0;
-		}
-		return Fail(InputName(options.input) + ": "
-			+ StatusMessage(status, found.type != 0 ? TypeWord(found.type) : ""));
-	}
+	TranslationRequest request;
+	request.outType = *options.outType;
+	request.png = options.png.wanted;
+	request.inType = options.inType;
+	request.settings = options.extension;
+	request.reencode = options.hasExtension;
+	request.limits = options.limits;
+	FileTranslation translation(roster, request);
+	if (translation.Prepare(options.input) != B_OK)
+		return Fail(translation.Message());
+	BMallocIO frames;
+	bool perFrame = options.png.wanted && *options.outType == FourCC("kmed");
+	status_t status = perFrame ? translation.TranslateToMemory(&frames)
+		: translation.Write(options.output);
+	if (status != B_OK)
+		return Fail(translation.Message());
 	if (options.verbose) {
 		fprintf(stderr, "transkit: %s: %s\n", options.input.c_str(),
-			DescribeRoute(roster, route, *options.outType).c_str());
+			DescribeRoute(roster, translation.Route(), *options.outType).c_str());
 	}
-	if (options.png.wanted)
-		return WritePngOutput(pngStream, *options.outType, options.output,
-			options.limits.maxOutput);
-	if (output.Commit(&error) != B_OK)
-		return Fail(error);
+	// --via kmed: one PNG per frame, made from the add-on's whole stream.
+	if (perFrame)
+		return WritePngOutput(frames, *options.outType, options.output, options.limits.maxOutput);
+	if (translation.Commit() != B_OK)
+		return Fail(translation.Message());
 	return 0;
 }
