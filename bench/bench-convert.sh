@@ -78,7 +78,8 @@ measure() {
 	end=$(date +%s.%N)
 	local outputs
 	outputs=$(find "$out" -name '*.png' -type f | wc -l)
-	read -r user system rss <"$work/time.txt" 2>/dev/null || { user=0 system=0 rss=0; }
+	# (time puts "Command exited with non-zero status" first when it did.)
+	read -r user system rss < <(tail -n 1 "$work/time.txt") || { user=0 system=0 rss=0; }
 	awk -v t="$tool" -v c="$used" -v f="$files" -v o="$outputs" -v s="$start" -v e="$end" \
 		-v u="$user" -v y="$system" -v r="$rss" 'BEGIN {
 			w = e - s; printf "%s\t%d\t%d\t%d\t%.3f\t%.0f\t%.3f\t%d\n",
@@ -176,7 +177,7 @@ start=$(date +%s.%N)
 	'for ((i = 0; i < $1; i++)); do "$0" translate --to png "$2" "$3"; done' \
 	"$TRANSKIT" "$runs" "$tiny" "$work/tiny.png"
 end=$(date +%s.%N)
-read -r user system <"$work/time.txt"
+read -r user system < <(tail -n 1 "$work/time.txt")
 awk -v r="$runs" -v s="$start" -v e="$end" -v u="$user" -v y="$system" 'BEGIN {
 	printf "transkit translate of a %s: %.2f ms wall, %.2f ms CPU per run\n", "225-byte GIF",
 		(e - s) * 1000 / r, (u + y) * 1000 / r }'
@@ -217,7 +218,7 @@ for palette in websafe greyscale system optimized; do
 	rm -rf "$work/palette-out"
 	/usr/bin/time -f '%U %S' -o "$work/time.txt" "$TRANSKIT" convert --to gif -j 1 --no-sync \
 		--set palette=$palette -o "$work/palette-out" "$work/palette" 2>/dev/null
-	read -r user system <"$work/time.txt"
+	read -r user system < <(tail -n 1 "$work/time.txt")
 	awk -v p="$palette" -v u="$user" -v y="$system" \
 		'BEGIN { printf "GIF encode of 256 x 256, palette %s: %.2f ms CPU per image\n", p, (u + y) * 1000 / 100 }'
 done
