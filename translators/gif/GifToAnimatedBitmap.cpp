@@ -209,7 +209,8 @@ status_t WriteFrame(BPositionIO* destination, const StoredFrame& frame, uint32 i
 
 }  // namespace
 
-status_t GifToAnimatedBitmap(BPositionIO* inSource, BPositionIO* outDestination)
+status_t GifToAnimatedBitmap(BPositionIO* inSource, BPositionIO* outDestination,
+	AnimationDetails* details)
 {
 	GifImageReader reader;
 	if (status_t status = reader.Open(inSource); status != B_OK)
@@ -221,6 +222,20 @@ status_t GifToAnimatedBitmap(BPositionIO* inSource, BPositionIO* outDestination)
 			return status;
 	} catch (const std::bad_alloc&) {
 		return B_NO_MEMORY;
+	}
+
+	if (details != nullptr) {
+		try {
+			details->loop = reader.LoopCount();
+			for (const StoredFrame& frame : frames) {
+				details->frames.push_back(FrameDetails{frame.control.delay,
+					frame.control.disposal, frame.left, frame.top, frame.width, frame.height,
+					frame.control.transparentIndex == kNoTransparentIndex
+						? -1 : frame.control.transparentIndex});
+			}
+		} catch (const std::bad_alloc&) {
+			return B_NO_MEMORY;
+		}
 	}
 
 	if (status_t status = WriteKmedHeader(outDestination, reader.ScreenWidth(),

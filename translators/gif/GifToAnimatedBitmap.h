@@ -2,8 +2,13 @@
 #ifndef GIF_TO_ANIMATED_BITMAP_H
 #define GIF_TO_ANIMATED_BITMAP_H
 
+#include "AnimationDetails.h"
 #include "DataIO.h"
 
-status_t GifToAnimatedBitmap(BPositionIO* inSource, BPositionIO* outDestination);
+// With details, also tells each image's delay, disposal, rectangle and
+// transparent index and the file's loop count (the stream written is the
+// same).
+status_t GifToAnimatedBitmap(BPositionIO* inSource, BPositionIO* outDestination,
+	AnimationDetails* details = nullptr);
 
 #endif
