@@ -41,25 +41,6 @@ std::unique_ptr<BPositionIO> OpenInput(const std::string& path, std::string* err
 	return file;
 }
 
-std::unique_ptr<BPositionIO> OpenOutput(const std::string& path, std::string* error)
-{
-	auto file = std::make_unique<BFile>();
-	status_t status = path == "-" ? file->SetToDescriptor(STDOUT_FILENO, B_WRITE_ONLY)
-		: file->SetTo(path.c_str(), B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE);
-	if (status != B_OK) {
-		*error = "cannot create " + path + ": " + DescribeStatus(status);
-		return nullptr;
-	}
-	return file;
-}
-
-status_t FinishOutput(BPositionIO* stream)
-{
-	if (auto* file = dynamic_cast<BFile*>(stream))
-		return file->Sync();
-	return B_OK;
-}
-
 bool SameFile(const std::string& a, const std::string& b)
 {
 	struct stat first;

@@ -13,12 +13,6 @@
 std::unique_ptr<BPositionIO> OpenInput(const std::string& path, std::string* error,
 	status_t* status = nullptr);
 
-// Creates or truncates the file, or wraps standard output for "-".
-std::unique_ptr<BPositionIO> OpenOutput(const std::string& path, std::string* error);
-
-// Writes out what a stream from OpenOutput still buffers.
-status_t FinishOutput(BPositionIO* stream);
-
 // True when both paths name the same existing file.
 bool SameFile(const std::string& a, const std::string& b);
 

@@ -3,6 +3,7 @@
 #include "Commands.h"
 #include "ExtensionArgs.h"
 #include "HostStreams.h"
+#include "OutputFile.h"
 #include "PngOutput.h"
 #include "PngReader.h"
 #include "Roster.h"
@@ -27,7 +28,8 @@ const char kUsage[]
 	  "                 palette=websafe|greyscale|optimized|system|INT\n"
 	  "                 transparency=none|chromakey|alpha|INT threshold=INT\n"
 	  "                 chromakey=R,G,B[,A]  int32:KEY=INT bool:KEY=BOOL data:KEY=HEX\n"
-	  "Exit status: 0 success, 1 failure (OUT keeps what was written), 2 usage error.\n";
+	  "Exit status: 0 success, 1 failure, 2 usage error. A failure leaves a named OUT as\n"
+	  "it was (a new OUT is not created); OUT '-' keeps what was written.\n";
 
 // --to png and --via: the add-on is asked for the 'via' type and transkit
 // writes PNG files from what it returns.
@@ -161,21 +163,23 @@ int RunTranslate(const Arguments& arguments)
 		return Fail(DescribeStatus(choice.status));
 
 	// PNG output is made from the add-on's stream once it is complete.
-	std::unique_ptr<BPositionIO> destination = options.png.wanted
-		? std::make_unique<BMallocIO>() : OpenOutput(options.output, &error);
-	if (!destination)
+	BMallocIO pngStream;
+	OutputFile output;
+	if (!options.png.wanted && output.Open(options.output, &error) != B_OK)
 		return Fail(error);
+	BPositionIO* destination = options.png.wanted ? &pngStream : output.Stream();
 
 	source->Seek(0, SEEK_SET);
 	status_t status = choice.addOn->Translate(source.get(), &choice.info, extension,
-		*options.outType, destination.get());
-	if (options.png.wanted && status == B_OK)
-		return WritePngOutput(*static_cast<BMallocIO*>(destination.get()), *options.outType,
-			options.output);
-	status_t finished = FinishOutput(destination.get());
-	if (status == B_OK)
-		status = finished;
-	if (status != B_OK)
+		*options.outType, destination);
+	if (status != B_OK) {
+		// A named OUT is left as it was; the temporary file goes.
+		output.Discard();
 		return Fail(DescribeStatus(status));
+	}
+	if (options.png.wanted)
+		return WritePngOutput(pngStream, *options.outType, options.output);
+	if (output.Commit(&error) != B_OK)
+		return Fail(error);
 	return 0;
 }
