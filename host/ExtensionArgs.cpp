@@ -138,9 +138,9 @@ bool AddExtensionSetting(BMessage* message, const std::string& setting, std::str
 	if (key == "palette") {
 		std::optional<int32> number = ParseNamed(value,
 			{{"websafe", 0}, {"greyscale", 1}, {"grayscale", 1}, {"optimized", 2},
-				{"system", 3}});
+				{"system", 3}, {"best", 4}});
 		if (!number)
-			return fail("a palette (websafe, greyscale, optimized, system or a number)");
+			return fail("a palette (websafe, greyscale, optimized, system, best or a number)");
 		return message->AddInt32(key.c_str(), *number) == B_OK;
 	}
 	if (key == "transparency") {
@@ -150,7 +150,7 @@ bool AddExtensionSetting(BMessage* message, const std::string& setting, std::str
 			return fail("a transparency mode (none, chromakey, alpha or a number)");
 		return message->AddInt32(key.c_str(), *number) == B_OK;
 	}
-	if (key == "threshold") {
+	if (key == "threshold" || key == "speed" || key == "loop") {
 		std::optional<int32> number = ParseInt32(value);
 		if (!number)
 			return fail("a 32-bit integer");

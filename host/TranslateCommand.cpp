@@ -25,8 +25,9 @@ const char kUsage[]
 	  "  --from TYPE    take IN to be of TYPE and skip identification\n"
 	  ADDON_OPTION_HELP
 	  "  --set K=V      a setting for the add-on: dither=BOOL interlace=BOOL\n"
-	  "                 palette=websafe|greyscale|optimized|system|INT\n"
+	  "                 palette=websafe|greyscale|optimized|system|best|INT\n"
 	  "                 transparency=none|chromakey|alpha|INT threshold=INT\n"
+	  "                 speed=1..10 (best palette) loop=INT (animations)\n"
 	  "                 chromakey=R,G,B[,A]  int32:KEY=INT bool:KEY=BOOL data:KEY=HEX\n"
 	  "Exit status: 0 success, 1 failure, 2 usage error. A failure leaves a named OUT as\n"
 	  "it was (a new OUT is not created); OUT '-' keeps what was written.\n";

@@ -2,8 +2,10 @@
 
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 
+#include <dlfcn.h>
 #include <libimagequant.h>
 
 #include "Checked.h"
@@ -71,6 +73,20 @@ private:
 	uint8 fIndices[kSlots];
 	std::vector<uint32> fColors;
 };
+
+// libimagequant works in OpenMP threads that outlive each call, idle in the
+// OpenMP runtime. The host may unload this add-on, and the runtime with it,
+// while they wait: the runtime is therefore pinned in memory for the rest of
+// the process before the first threads start. The add-on itself unloads as
+// ever.
+void PinThreadRuntime()
+{
+	static std::once_flag sPinned;
+	std::call_once(sPinned, [] {
+		for (const char* name : {"libgomp.so.1", "libomp.so", "libomp.so.5"})
+			dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+	});
+}
 
 bool HasTransparent(const uint8* transparent, size_t count)
 {
@@ -155,6 +171,7 @@ status_t QuantizeWithLibrary(const uint8* pixels, size_t stride, uint32 width, u
 		}
 	}
 
+	PinThreadRuntime();
 	std::unique_ptr<liq_attr, AttrDeleter> attr(liq_attr_create());
 	if (!attr)
 		return B_NO_MEMORY;

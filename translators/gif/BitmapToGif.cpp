@@ -6,9 +6,11 @@
 
 #include <gif_lib.h>
 
+#include "BestImageWriter.h"
 #include "BitmapHeader.h"
 #include "BitmapRowReader.h"
 #include "GifErrors.h"
+#include "GifExtraSettings.h"
 #include "GifInterlace.h"
 #include "GifSettings.h"
 #include "GifWriter.h"
@@ -144,7 +146,7 @@ status_t BitmapToGif(BPositionIO* inSource, BPositionIO* outDestination, BMessag
 		return B_NO_TRANSLATOR;
 	// No mapper exists for other palette codes, and a GIF without a colour
 	// table is no use to anyone: refused before anything is written.
-	if (settings.palette < 0 || settings.palette > 3)
+	if (settings.palette < 0 || settings.palette > kLastPalette)
 		return B_BAD_VALUE;
 
 	GifWriter writer;
@@ -152,7 +154,11 @@ status_t BitmapToGif(BPositionIO* inSource, BPositionIO* outDestination, BMessag
 		return ReportGifError(writer.Error());
 
 	Outcome outcome;
-	{
+	if (settings.palette == kBestPalette) {
+		GifWriteResult result = WriteBestImage(writer, settings, ReadExtraSettings(ioExtension),
+			inSource, extent, header.rowBytes);
+		outcome = Outcome{result.status, result.giflibFailed};
+	} else {
 		std::unique_ptr<ColorMapper> mapper
 			= MakeMapper(settings, inSource, extent, header.rowBytes);
 		status_t status = mapper ? mapper->InitCheck() : B_NO_MEMORY;

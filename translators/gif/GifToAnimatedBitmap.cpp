@@ -151,7 +151,7 @@ status_t WriteFrame(BPositionIO* destination, const StoredFrame& frame, uint32 i
 
 }  // namespace
 
-status_t GifToAnimatedBitmap(BPositionIO* inSource, BPositionIO* outDestination,
+status_t GifToAnimatedBitmapWithDetails(BPositionIO* inSource, BPositionIO* outDestination,
 	AnimationDetails* details)
 {
 	GifImageReader reader;
@@ -192,4 +192,9 @@ status_t GifToAnimatedBitmap(BPositionIO* inSource, BPositionIO* outDestination,
 			return status;
 	}
 	return B_OK;
+}
+
+status_t GifToAnimatedBitmap(BPositionIO* inSource, BPositionIO* outDestination)
+{
+	return GifToAnimatedBitmapWithDetails(inSource, outDestination, nullptr);
 }

@@ -5,10 +5,11 @@
 #include "AnimationDetails.h"
 #include "DataIO.h"
 
-// With details, also tells each image's delay, disposal, rectangle and
-// transparent index and the file's loop count (the stream written is the
-// same).
-status_t GifToAnimatedBitmap(BPositionIO* inSource, BPositionIO* outDestination,
-	AnimationDetails* details = nullptr);
+status_t GifToAnimatedBitmap(BPositionIO* inSource, BPositionIO* outDestination);
+
+// The same stream; also tells each image's delay, disposal, rectangle and
+// transparent index and the file's loop count.
+status_t GifToAnimatedBitmapWithDetails(BPositionIO* inSource, BPositionIO* outDestination,
+	AnimationDetails* details);
 
 #endif

@@ -5,24 +5,17 @@
 #include <memory>
 #include <new>
 
+#include "AnimatedBitmapFormat.h"
 #include "AnimationDetails.h"
 #include "BitmapHeader.h"
-#include "ByteOrder.h"
 #include "Checked.h"
 #include "GifToAnimatedBitmap.h"
 #include "TranslationLimits.h"
 
 namespace {
 
-constexpr size_t kKmedHeaderBytes = 48;
-constexpr size_t kChunkBytes = 12;
-
-uint32 LoadBig(const uint8* bytes)
-{
-	uint32 value;
-	memcpy(&value, bytes, 4);
-	return B_BENDIAN_TO_HOST_INT32(value);
-}
+constexpr size_t kKmedHeaderBytes = kKmedHeaderSize;
+constexpr size_t kChunkBytes = kKmedFrameChunkSize;
 
 // A frame of the stream GifToAnimatedBitmap wrote.
 struct RawFrame {
@@ -96,15 +89,16 @@ status_t GifToComposedFrames(BPositionIO* inSource, BPositionIO* outDestination,
 {
 	BMallocIO raw;
 	AnimationDetails details;
-	if (status_t status = GifToAnimatedBitmap(inSource, &raw, &details); status != B_OK)
+	if (status_t status = GifToAnimatedBitmapWithDetails(inSource, &raw, &details); status != B_OK)
 		return status;
 	const uint8* data = static_cast<const uint8*>(raw.Buffer());
 	const size_t size = raw.BufferLength();
 	if (size < kKmedHeaderBytes)
 		return B_ERROR;
-	const uint32 screenRowBytes = LoadBig(data + 24);
+	const KmedHeader kmed = DecodeKmedHeader(data);
+	const uint32 screenRowBytes = kmed.rowBytes;
 	const uint32 screenWidth = screenRowBytes / 4;
-	const uint32 screenHeight = uint32(std::bit_cast<float>(LoadBig(data + 20)) + 1);
+	const uint32 screenHeight = uint32(kmed.bottom + 1);
 
 	uint32 canvasBytes;
 	if (!CheckedMul<uint32>(screenRowBytes, screenHeight, &canvasBytes)

@@ -14,6 +14,7 @@
 #include "GifStreamAdapters.h"
 #include "GifToAnimatedBitmap.h"
 #include "GifToBitmap.h"
+#include "GifToComposedFrames.h"
 #include "PassThrough.h"
 #include "TranslatorAddOn.h"
 
@@ -75,8 +76,12 @@ status_t Translate(BPositionIO* inSource, const translator_info* inInfo, BMessag
 			? BitmapToGif(inSource, outDestination, ioExtension) : B_NO_TRANSLATOR;
 	if (outType == B_TRANSLATOR_BITMAP && inType == GIF_TYPE)
 		return GifToBitmap(inSource, outDestination);
-	if (outType == KMED_TYPE && inType == GIF_TYPE)
-		return GifToAnimatedBitmap(inSource, outDestination);
+	if (outType == KMED_TYPE && inType == GIF_TYPE) {
+		// Composed frames only when the host asks for them.
+		return WantsComposedFrames(ioExtension)
+			? GifToComposedFrames(inSource, outDestination, ioExtension)
+			: GifToAnimatedBitmap(inSource, outDestination);
+	}
 	return B_NO_TRANSLATOR;
 }
 
