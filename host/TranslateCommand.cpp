@@ -2,12 +2,15 @@
 
 #include "Commands.h"
 #include "ExtensionArgs.h"
+#include "FrameList.h"
 #include "HostStreams.h"
+#include "KmedReader.h"
 #include "OutputFile.h"
 #include "PngOutput.h"
 #include "PngReader.h"
 #include "Roster.h"
 #include "StatusName.h"
+#include "TranslatorExtensions.h"
 #include "TypeCode.h"
 
 namespace {
@@ -22,6 +25,10 @@ const char kUsage[]
 	  "  --via TYPE     with --to png: bits (the default), or kmed for one PNG per\n"
 	  "                 frame (OUT-0001.png, ...) of the frame's own rectangle, with\n"
 	  "                 each frame's position and running time printed\n"
+	  "  --compose      with --via kmed: each frame as the whole screen as a viewer\n"
+	  "                 shows it (disposal applied, transparency as alpha), and\n"
+	  "                 OUT.json with the loop count and each frame's own delay,\n"
+	  "                 disposal, rectangle and transparent index\n"
 	  "  --from TYPE    take IN to be of TYPE and skip identification\n"
 	  ADDON_OPTION_HELP
 	  "  --set K=V      a setting for the add-on: dither=BOOL interlace=BOOL\n"
@@ -37,6 +44,7 @@ const char kUsage[]
 struct PngRequest {
 	bool wanted = false;
 	std::optional<uint32> via;
+	bool compose = false;
 };
 
 // Takes "--to png" and "--via TYPE"; false when the argument is neither.
@@ -63,11 +71,42 @@ std::string FinishPngRequest(const PngRequest& png, const std::string& output,
 	std::optional<uint32>* outType)
 {
 	if (!png.wanted)
-		return png.via ? "--via needs --to png" : "";
+		return png.via ? "--via needs --to png" : png.compose ? "--compose needs --to png" : "";
 	*outType = png.via.value_or(FourCC("bits"));
+	if (png.compose && **outType != FourCC("kmed"))
+		return "--compose needs --via kmed";
 	if (**outType == FourCC("kmed") && output == "-")
 		return "--via kmed writes one file per frame: OUT cannot be '-'";
 	return "";
+}
+
+// OUT.json beside the composed frames, from what the add-on told.
+int WriteFrameList(const BMallocIO& stream, const BMessage& details, const std::string& output)
+{
+	KmedStream animation;
+	std::string error;
+	if (!ReadKmedStream(static_cast<const uint8*>(stream.Buffer()), stream.BufferLength(),
+			&animation, &error))
+		return Fail(error);
+	FrameList list;
+	list.width = animation.width;
+	list.height = animation.height;
+	if (!FrameListFromDetails(details, animation.frames.size(), output, &list, &error))
+		return Fail(error);
+	const std::string path = FrameListPath(output);
+	const std::string text = FrameListJson(list);
+	OutputFile file;
+	if (file.Open(path, &error) != B_OK)
+		return Fail(error);
+	ssize_t written = file.Stream()->Write(text.data(), text.size());
+	if (written != ssize_t(text.size())) {
+		file.Discard();
+		return Fail("cannot write '" + path + "'");
+	}
+	if (file.Commit(&error) != B_OK)
+		return Fail(error);
+	printf("frame list: %s\n", path.c_str());
+	return 0;
 }
 
 struct TranslateOptions {
@@ -92,6 +131,10 @@ int RunTranslate(const Arguments& arguments)
 		if (argument == "--help" || argument == "-h") {
 			fputs(kUsage, stdout);
 			return 0;
+		}
+		if (argument == "--compose") {
+			options.png.compose = true;
+			continue;
 		}
 		if (argument == "--addon" || argument == "--to" || argument == "--from"
 			|| argument == "--set" || argument == "--via") {
@@ -130,6 +173,11 @@ int RunTranslate(const Arguments& arguments)
 		return Usage(kUsage, problem);
 	if (!options.outType)
 		return Usage(kUsage, "--to is required");
+	if (options.png.compose) {
+		// The add-on composes the frames and tells their details.
+		options.extension.AddBool(B_TRANSLATOR_EXT_COMPOSED, true);
+		options.hasExtension = true;
+	}
 	if (SameFile(options.input, options.output))
 		return Usage(kUsage, "IN and OUT are the same file");
 
@@ -178,8 +226,12 @@ int RunTranslate(const Arguments& arguments)
 		output.Discard();
 		return Fail(DescribeStatus(status));
 	}
-	if (options.png.wanted)
-		return WritePngOutput(pngStream, *options.outType, options.output);
+	if (options.png.wanted) {
+		int written = WritePngOutput(pngStream, *options.outType, options.output);
+		if (written != 0 || !options.png.compose)
+			return written;
+		return WriteFrameList(pngStream, options.extension, options.output);
+	}
 	if (output.Commit(&error) != B_OK)
 		return Fail(error);
 	return 0;

@@ -11,6 +11,7 @@ const char kUsage[]
 	= "usage: transkit list [--json]\n"
 	  "       transkit identify [--addon A] [--to TYPE] [--json] FILE...\n"
 	  "       transkit translate [--addon A] --to TYPE [--from TYPE] [--set KEY=VALUE]... IN OUT\n"
+	  "       transkit animate [--delay N] [--loop N] [--set KEY=VALUE]... FRAME... OUT\n"
 	  "       transkit panel ADDON [--set KEY=VALUE]... [--do ACTION]... [--png FILE] [--json]\n"
 	  "Run 'transkit VERB --help' for a verb's options.\n";
 
@@ -28,6 +29,8 @@ int main(int argc, char** argv)
 		return RunIdentify(arguments);
 	if (verb == "translate")
 		return RunTranslate(arguments);
+	if (verb == "animate")
+		return RunAnimate(arguments);
 	if (verb == "panel")
 		return RunPanel(arguments);
 	if (verb == "--help" || verb == "-h" || verb == "help") {

@@ -141,6 +141,7 @@ bool QuantizeExactly(const uint8* pixels, size_t stride, uint32 width, uint32 he
 		}
 	}
 	FinishTable(entries, transparentIndex, result);
+	result->exact = true;
 	return true;
 }
 
@@ -246,6 +247,7 @@ status_t QuantizeBest(const uint8* pixels, size_t stride, uint32 width, uint32 h
 	size_t count;
 	if (!CheckedMul(size_t(width), size_t(height), &count) || count == 0)
 		return B_BAD_VALUE;
+	result->exact = false;
 	try {
 		result->indices.assign(count, 0);
 	} catch (const std::bad_alloc&) {
@@ -260,6 +262,8 @@ status_t QuantizeBest(const uint8* pixels, size_t stride, uint32 width, uint32 h
 	} catch (const std::bad_alloc&) {
 		return B_NO_MEMORY;
 	}
+	if (options.exactOnly)
+		return B_OK;
 	return QuantizeWithLibrary(pixels, stride, width, height, transparent, anyTransparent,
 		options, result);
 }

@@ -32,6 +32,7 @@ struct QuantizedImage {
 	int32 usedColors = 0;               // entries in use, the transparent one included
 	int transparentIndex = -1;          // -1 when the image has none
 	std::vector<uint8> indices;         // width x height, rows top to bottom
+	bool exact = false;                 // every colour kept as it was
 };
 
 struct BestOptions {
@@ -40,6 +41,9 @@ struct BestOptions {
 	// A transparent entry is made even when no pixel is transparent (the
 	// encoder names one whenever transparency is on).
 	bool transparentEntry = false;
+	// Without the library: an image with more colours than the table holds
+	// is left to the caller (result->exact false, B_OK).
+	bool exactOnly = false;
 };
 
 // pixels: width x height pixels, 4 bytes each, rows stride bytes apart.
