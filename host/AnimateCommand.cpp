@@ -14,9 +14,11 @@
 #include "FrameList.h"
 #include "HostStreams.h"
 #include "KmedReader.h"
+#include "LimitOptions.h"
+#include "OptionParser.h"
 #include "OutputFile.h"
 #include "PngReader.h"
-#include "Roster.h"
+#include "RosterOptions.h"
 #include "StatusName.h"
 #include "TranslatorExtensions.h"
 #include "TypeCode.h"
@@ -39,6 +41,7 @@ const char kUsage[]
 	  ADDON_OPTION_HELP
 	  "  --set K=V      a setting for the add-on, as for translate; the palette is\n"
 	  "                 best unless one is set\n"
+	  LIMIT_OPTION_HELP
 	  "Every frame is a whole picture placed at the top left of the screen, which\n"
 	  "is as large as the largest frame; transparent pixels show nothing.\n"
 	  "Exit status: 0 success, 1 failure (OUT is left as it was), 2 usage error.\n";
@@ -71,10 +74,10 @@ std::vector<uint8> ReadAll(BPositionIO* stream)
 	return bytes;
 }
 
-// A frame file as a bitmap stream: PNG decoded by transkit, a bitmap stream
-// as it is, anything else through the add-on that reads it.
-bool GatherFrame(const Roster& roster, const FrameSource& source, GatheredFrame* frame,
-	std::string* error)
+// A frame file as a bitmap stream: PNG decoded by transkit, anything else
+// through the roster (a bitmap stream is copied as it is).
+bool GatherFrame(const BTranslatorRoster& roster, const FrameSource& source,
+	GatheredFrame* frame, std::string* error)
 {
 	std::unique_ptr<BPositionIO> input = OpenInput(source.path, error);
 	if (!input)
@@ -87,26 +90,17 @@ bool GatherFrame(const Roster& roster, const FrameSource& source, GatheredFrame*
 		}
 		frame->bits = ReadAll(input.get());
 	} else {
-		Roster::Choice choice = roster.Identify(input.get(), nullptr, B_TRANSLATOR_BITMAP);
-		if (choice.addOn == nullptr) {
-			*error = source.path + ": not an image transkit can read ("
-				+ DescribeStatus(choice.status) + ")";
+		BMallocIO bits;
+		input->Seek(0, SEEK_SET);
+		status_t status = roster.Translate(input.get(), nullptr, nullptr, &bits,
+			B_TRANSLATOR_BITMAP);
+		if (status != B_OK) {
+			*error = source.path + ": not an image transkit can read as a bitmap ("
+				+ DescribeStatus(status) + ")";
 			return false;
 		}
-		if (choice.info.type == B_TRANSLATOR_BITMAP) {
-			frame->bits = ReadAll(input.get());
-		} else {
-			BMallocIO bits;
-			input->Seek(0, SEEK_SET);
-			status_t status = choice.addOn->Translate(input.get(), &choice.info, nullptr,
-				B_TRANSLATOR_BITMAP, &bits);
-			if (status != B_OK) {
-				*error = source.path + ": " + DescribeStatus(status);
-				return false;
-			}
-			const uint8* data = static_cast<const uint8*>(bits.Buffer());
-			frame->bits.assign(data, data + bits.BufferLength());
-		}
+		const uint8* data = static_cast<const uint8*>(bits.Buffer());
+		frame->bits.assign(data, data + bits.BufferLength());
 	}
 	size_t consumed;
 	if (!ReadBitsImage(frame->bits.data(), frame->bits.size(), &frame->image, &consumed, error)) {
@@ -215,53 +209,55 @@ int RunAnimate(const Arguments& arguments)
 {
 	std::vector<std::string> addOnSpecs;
 	std::vector<std::string> positional;
+	std::vector<ParsedOption> parsed;
+	std::string problem;
+	const OptionParser parser({{"help", 'h', false}, {"addon", 'a', true}, {"delay", 'd', true},
+		{"loop", 'l', true}, {"set", 's', true}, {"to", 't', true}, LIMIT_OPTION_SPECS});
+	if (!parser.Parse(arguments, &parsed, &positional, &problem))
+		return Usage(kUsage, problem);
+	LimitOptions limits;
+	if (!ReadLimitEnvironment(&limits, &problem))
+		return Usage(kUsage, problem);
 	int32 delay = kDefaultDelay;
 	std::optional<int32> loop;   // unset: the list's, else forever
 	bool noLoop = false;
 	uint32 outType = FourCC("GIF ");
 	BMessage extension;
-	for (size_t i = 0; i < arguments.size(); i++) {
-		const std::string& argument = arguments[i];
-		if (argument == "--help" || argument == "-h") {
+	for (const ParsedOption& option : parsed) {
+		const std::string& value = option.value;
+		if (option.name == "help") {
 			fputs(kUsage, stdout);
 			return 0;
 		}
-		if (argument == "--addon" || argument == "--delay" || argument == "--loop"
-			|| argument == "--set" || argument == "--to") {
-			if (i + 1 >= arguments.size())
-				return Usage(kUsage, argument + " needs a value");
-			const std::string& value = arguments[++i];
-			if (argument == "--addon") {
-				addOnSpecs.push_back(value);
-			} else if (argument == "--delay") {
-				std::optional<int32> number = ParseCount(value, 0, 65535);
-				if (!number)
-					return Usage(kUsage, "--delay must be 0 to 65535 hundredths, not '" + value + "'");
-				delay = *number;
-			} else if (argument == "--loop") {
-				std::optional<int32> number = ParseCount(value, 0, 65535);
-				if (value == "none") {
-					noLoop = true;
-				} else if (!number) {
-					return Usage(kUsage, "--loop must be 0 to 65535 or none, not '" + value + "'");
-				} else {
-					loop = number;
-					noLoop = false;
-				}
-			} else if (argument == "--to") {
-				std::optional<uint32> type = ParseTypeCode(value);
-				if (!type)
-					return Usage(kUsage, "not a type code: '" + value + "'");
-				outType = *type;
+		if (TakeLimitOption(option.name, value, &limits, &problem)) {
+			if (!problem.empty())
+				return Usage(kUsage, problem);
+		} else if (option.name == "addon") {
+			addOnSpecs.push_back(value);
+		} else if (option.name == "delay") {
+			std::optional<int32> number = ParseCount(value, 0, 65535);
+			if (!number)
+				return Usage(kUsage, "--delay must be 0 to 65535 hundredths, not '" + value + "'");
+			delay = *number;
+		} else if (option.name == "loop") {
+			std::optional<int32> number = ParseCount(value, 0, 65535);
+			if (value == "none") {
+				noLoop = true;
+			} else if (!number) {
+				return Usage(kUsage, "--loop must be 0 to 65535 or none, not '" + value + "'");
 			} else {
-				std::string error;
-				if (!AddExtensionSetting(&extension, value, &error))
-					return Usage(kUsage, error);
+				loop = number;
+				noLoop = false;
 			}
-		} else if (argument.size() > 1 && argument[0] == '-') {
-			return Usage(kUsage, "unknown option '" + argument + "'");
+		} else if (option.name == "to") {
+			std::optional<uint32> type = ParseTypeCode(value);
+			if (!type)
+				return Usage(kUsage, "not a type code: '" + value + "'");
+			outType = *type;
 		} else {
-			positional.push_back(argument);
+			std::string error;
+			if (!AddExtensionSetting(&extension, value, &error))
+				return Usage(kUsage, error);
 		}
 	}
 	if (positional.size() < 2)
@@ -283,9 +279,12 @@ int RunAnimate(const Arguments& arguments)
 		if (SameFile(source.path, output))
 			return Usage(kUsage, "a FRAME and OUT are the same file: '" + output + "'");
 	}
+	if (limits.maxFrames > 0 && int64(sources.size()) > limits.maxFrames)
+		return Fail(output + ": " + std::to_string(sources.size()) + " frames, more than "
+			+ std::to_string(limits.maxFrames) + " (--max-frames)");
 
-	Roster roster;
-	if (!roster.Load(addOnSpecs, &error))
+	BTranslatorRoster roster;
+	if (!LoadRoster(addOnSpecs, &roster, &error))
 		return Fail(error);
 
 	const bool progress = isatty(STDERR_FILENO) != 0;
@@ -316,19 +315,20 @@ int RunAnimate(const Arguments& arguments)
 	int32 palette;
 	if (extension.FindInt32("palette", &palette) != B_OK)
 		extension.AddInt32("palette", 4);
+	AddLimits(&extension, limits);
 
-	const uint32 kmedType = FourCC("kmed");
-	Roster::Choice choice = roster.ChooseFor(kmedType, outType);
-	if (choice.addOn == nullptr)
+	translator_info info{};
+	if (roster.FindTranslator(FourCC("kmed"), outType, &info) != B_OK)
 		return Fail("no add-on writes animations as " + TypeCodeText(outType));
 	OutputFile file;
 	if (file.Open(output, &error) != B_OK)
 		return Fail(error);
 	kmed.Seek(0, SEEK_SET);
-	status_t status = choice.addOn->Translate(&kmed, &choice.info, &extension, outType,
-		file.Stream());
+	status_t status = roster.Translate(&kmed, &info, &extension, file.Stream(), outType);
 	if (status != B_OK) {
 		file.Discard();
+		if (std::string words = ExceededLimitWords(extension, limits); !words.empty())
+			return Fail(output + ": " + words + ": " + DescribeStatus(status));
 		return Fail(output + ": " + DescribeStatus(status));
 	}
 	if (file.Commit(&error) != B_OK)

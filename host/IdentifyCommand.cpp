@@ -3,7 +3,9 @@
 #include "Commands.h"
 #include "HostStreams.h"
 #include "Json.h"
-#include "Roster.h"
+#include "LimitOptions.h"
+#include "OptionParser.h"
+#include "RosterOptions.h"
 #include "StatusName.h"
 #include "TypeCode.h"
 
@@ -24,7 +26,8 @@ void PrintRefusal(const std::string& file, status_t status, bool json)
 const char kUsage[] = "usage: transkit identify [--addon A]... [--to TYPE] [--json] FILE...\n"
 	"Asks every add-on about each file and names the best one's reading.\n"
 	"TYPE is a four-character code or bits, gif, xpm, kmed; 0 (the default) means any.\n"
-	ADDON_OPTION_HELP;
+	ADDON_OPTION_HELP
+	LIMIT_OPTION_HELP;
 
 }  // namespace
 
@@ -34,37 +37,42 @@ int RunIdentify(const Arguments& arguments)
 	uint32 outType = 0;
 	std::vector<std::string> addOnSpecs;
 	std::vector<std::string> files;
-	for (size_t i = 0; i < arguments.size(); i++) {
-		const std::string& argument = arguments[i];
-		if (argument == "--json") {
-			json = true;
-		} else if (argument == "--addon" || argument == "--to") {
-			if (i + 1 >= arguments.size())
-				return Usage(kUsage, argument + " needs a value");
-			const std::string& value = arguments[++i];
-			if (argument == "--addon") {
-				addOnSpecs.push_back(value);
-			} else {
-				std::optional<uint32> type = ParseTypeCode(value);
-				if (!type)
-					return Usage(kUsage, "not a type code: '" + value + "'");
-				outType = *type;
-			}
-		} else if (argument == "--help" || argument == "-h") {
+	std::vector<ParsedOption> parsed;
+	std::string problem;
+	const OptionParser parser({{"help", 'h', false}, {"json", 'j', false},
+		{"addon", 'a', true}, {"to", 't', true}, LIMIT_OPTION_SPECS});
+	if (!parser.Parse(arguments, &parsed, &files, &problem))
+		return Usage(kUsage, problem);
+	LimitOptions limits;
+	if (!ReadLimitEnvironment(&limits, &problem))
+		return Usage(kUsage, problem);
+	for (const ParsedOption& option : parsed) {
+		if (TakeLimitOption(option.name, option.value, &limits, &problem)) {
+			if (!problem.empty())
+				return Usage(kUsage, problem);
+			continue;
+		}
+		if (option.name == "help") {
 			fputs(kUsage, stdout);
 			return 0;
-		} else if (argument.size() > 1 && argument[0] == '-' && argument != "-") {
-			return Usage(kUsage, "unknown option '" + argument + "'");
+		}
+		if (option.name == "json") {
+			json = true;
+		} else if (option.name == "addon") {
+			addOnSpecs.push_back(option.value);
 		} else {
-			files.push_back(argument);
+			std::optional<uint32> type = ParseTypeCode(option.value);
+			if (!type)
+				return Usage(kUsage, "not a type code: '" + option.value + "'");
+			outType = *type;
 		}
 	}
 	if (files.empty())
 		return Usage(kUsage, "no file named");
 
-	Roster roster;
+	BTranslatorRoster roster;
 	std::string error;
-	if (!roster.Load(addOnSpecs, &error))
+	if (!LoadRoster(addOnSpecs, &roster, &error))
 		return Fail(error);
 
 	int exitCode = 0;
@@ -79,17 +87,21 @@ int RunIdentify(const Arguments& arguments)
 				PrintRefusal(file, openStatus, json);
 			continue;
 		}
-		Roster::Choice choice = roster.Identify(source.get(), nullptr, outType);
-		if (choice.addOn == nullptr) {
+		translator_info info;
+		// The limits let an add-on refuse a file that claims too much.
+		BMessage extension;
+		AddLimits(&extension, limits);
+		status_t status = roster.Identify(source.get(), &extension, &info, 0, nullptr, outType);
+		if (status != B_OK) {
 			exitCode = 1;
-			PrintRefusal(file, choice.status, json);
+			PrintRefusal(file, status, json);
 			continue;
 		}
-		const translator_info& info = choice.info;
+		std::string stem = TranslatorStem(roster, info.translator);
 		if (json) {
 			printf("{\"file\":%s,\"status\":0,\"addon\":%s,\"type\":%s,\"group\":%s,"
 				   "\"quality\":%s,\"capability\":%s,\"name\":%s,\"mime\":%s}\n",
-				JsonString(file).c_str(), JsonString(choice.addOn->Stem()).c_str(),
+				JsonString(file).c_str(), JsonString(stem).c_str(),
 				JsonString(TypeCodeText(info.type)).c_str(),
 				JsonString(TypeCodeText(info.group)).c_str(), JsonFloat(info.quality).c_str(),
 				JsonFloat(info.capability).c_str(), JsonString(info.name).c_str(),
@@ -97,7 +109,7 @@ int RunIdentify(const Arguments& arguments)
 		} else {
 			printf("%s: %s ('%s', group '%s', %s) by %s, quality %s, capability %s\n",
 				file.c_str(), info.name, TypeCodeText(info.type).c_str(),
-				TypeCodeText(info.group).c_str(), info.MIME, choice.addOn->Stem().c_str(),
+				TypeCodeText(info.group).c_str(), info.MIME, stem.c_str(),
 				JsonFloat(info.quality).c_str(), JsonFloat(info.capability).c_str());
 		}
 	}

@@ -59,6 +59,11 @@ int CreateTemporary(const std::string& target, std::string* name)
 
 }  // namespace
 
+std::string OutputName(const std::string& path)
+{
+	return path == "-" ? "standard output" : path;
+}
+
 OutputFile::~OutputFile()
 {
 	Discard();
@@ -122,7 +127,7 @@ status_t OutputFile::Finish(std::string* error)
 		fFd = -1;
 	}
 	if (status != B_OK) {
-		*error = (fPath == "-" ? std::string("standard output") : fPath) + ": cannot write: "
+		*error = OutputName(fPath) + ": cannot write: "
 			+ DescribeStatus(status);
 	}
 	return status;

@@ -18,6 +18,9 @@
 
 #include "File.h"
 
+// "standard output" for "-", else the path: the name messages use.
+std::string OutputName(const std::string& path);
+
 class OutputFile {
 public:
 	OutputFile() = default;

@@ -3,12 +3,15 @@
 #include "Commands.h"
 #include "ExtensionArgs.h"
 #include "FrameList.h"
+#include "GuardedOutput.h"
 #include "HostStreams.h"
 #include "KmedReader.h"
+#include "LimitOptions.h"
+#include "OptionParser.h"
 #include "OutputFile.h"
 #include "PngOutput.h"
 #include "PngReader.h"
-#include "Roster.h"
+#include "RosterOptions.h"
 #include "StatusName.h"
 #include "TranslatorExtensions.h"
 #include "TypeCode.h"
@@ -16,7 +19,8 @@
 namespace {
 
 const char kUsage[]
-	= "usage: transkit translate [--addon A]... --to TYPE [--via TYPE] [--from TYPE]\n"
+	= "usage: transkit translate [-v] [--addon A]... --to TYPE [--via TYPE [--compose]]\n"
+	  "                          [--from TYPE]\n"
 	  "                          [--set KEY=VALUE]... IN OUT\n"
 	  "Converts IN into TYPE and writes OUT; either may be '-' (standard input/output).\n"
 	  "  --to TYPE      wanted type: a four-character code or bits, gif, xpm, kmed,\n"
@@ -30,12 +34,17 @@ const char kUsage[]
 	  "                 OUT.json with the loop count and each frame's own delay,\n"
 	  "                 disposal, rectangle and transparent index\n"
 	  "  --from TYPE    take IN to be of TYPE and skip identification\n"
+	  "  -v, --verbose  say which add-ons were used: one, or a reader into bits and a\n"
+	  "                 writer of TYPE when no add-on turns IN into TYPE itself\n"
 	  ADDON_OPTION_HELP
 	  "  --set K=V      a setting for the add-on: dither=BOOL interlace=BOOL\n"
 	  "                 palette=websafe|greyscale|optimized|system|best|INT\n"
 	  "                 transparency=none|chromakey|alpha|INT threshold=INT\n"
 	  "                 speed=1..10 (best palette) loop=INT (animations)\n"
 	  "                 chromakey=R,G,B[,A]  int32:KEY=INT bool:KEY=BOOL data:KEY=HEX\n"
+	  "                 (IN already of TYPE is re-encoded through bits when any --set\n"
+	  "                 is given, else copied)\n"
+	  LIMIT_OPTION_HELP
 	  "Exit status: 0 success, 1 failure, 2 usage error. A failure leaves a named OUT as\n"
 	  "it was (a new OUT is not created); OUT '-' keeps what was written.\n";
 
@@ -115,7 +124,9 @@ struct TranslateOptions {
 	std::optional<uint32> inType;
 	PngRequest png;
 	BMessage extension;
-	bool hasExtension = false;
+	bool hasExtension = false;   // --set given
+	bool verbose = false;
+	LimitOptions limits;
 	std::string input;
 	std::string output;
 };
@@ -126,42 +137,43 @@ int RunTranslate(const Arguments& arguments)
 {
 	TranslateOptions options;
 	std::vector<std::string> positional;
-	for (size_t i = 0; i < arguments.size(); i++) {
-		const std::string& argument = arguments[i];
-		if (argument == "--help" || argument == "-h") {
+	std::vector<ParsedOption> parsed;
+	std::string problem;
+	const OptionParser parser({{"help", 'h', false}, {"verbose", 'v', false}, {"addon", 'a', true}, {"to", 't', true},
+		{"from", 'f', true}, {"set", 's', true}, {"via", 0, true}, {"compose", 0, false},
+		LIMIT_OPTION_SPECS});
+	if (!parser.Parse(arguments, &parsed, &positional, &problem))
+		return Usage(kUsage, problem);
+	if (!ReadLimitEnvironment(&options.limits, &problem))
+		return Usage(kUsage, problem);
+	for (const ParsedOption& option : parsed) {
+		const std::string& value = option.value;
+		if (option.name == "help") {
 			fputs(kUsage, stdout);
 			return 0;
 		}
-		if (argument == "--compose") {
+		if (option.name == "verbose") {
+			options.verbose = true;
+		} else if (option.name == "compose") {
 			options.png.compose = true;
-			continue;
-		}
-		if (argument == "--addon" || argument == "--to" || argument == "--from"
-			|| argument == "--set" || argument == "--via") {
-			if (i + 1 >= arguments.size())
-				return Usage(kUsage, argument + " needs a value");
-			const std::string& value = arguments[++i];
-			std::string problem;
-			if (ParsePngArgument(argument, value, &options.png, &problem)) {
-				if (!problem.empty())
-					return Usage(kUsage, problem);
-			} else if (argument == "--addon") {
-				options.addOnSpecs.push_back(value);
-			} else if (argument == "--set") {
-				std::string error;
-				if (!AddExtensionSetting(&options.extension, value, &error))
-					return Usage(kUsage, error);
-				options.hasExtension = true;
-			} else {
-				std::optional<uint32> type = ParseTypeCode(value);
-				if (!type)
-					return Usage(kUsage, "not a type code: '" + value + "'");
-				(argument == "--to" ? options.outType : options.inType) = type;
-			}
-		} else if (argument.size() > 1 && argument[0] == '-') {
-			return Usage(kUsage, "unknown option '" + argument + "'");
+		} else if (TakeLimitOption(option.name, value, &options.limits, &problem)) {
+			if (!problem.empty())
+				return Usage(kUsage, problem);
+		} else if (ParsePngArgument("--" + option.name, value, &options.png, &problem)) {
+			if (!problem.empty())
+				return Usage(kUsage, problem);
+		} else if (option.name == "addon") {
+			options.addOnSpecs.push_back(value);
+		} else if (option.name == "set") {
+			std::string error;
+			if (!AddExtensionSetting(&options.extension, value, &error))
+				return Usage(kUsage, error);
+			options.hasExtension = true;
 		} else {
-			positional.push_back(argument);
+			std::optional<uint32> type = ParseTypeCode(value);
+			if (!type)
+				return Usage(kUsage, "not a type code: '" + value + "'");
+			(option.name == "to" ? options.outType : options.inType) = type;
 		}
 	}
 	if (positional.size() != 2)
@@ -176,14 +188,13 @@ int RunTranslate(const Arguments& arguments)
 	if (options.png.compose) {
 		// The add-on composes the frames and tells their details.
 		options.extension.AddBool(B_TRANSLATOR_EXT_COMPOSED, true);
-		options.hasExtension = true;
 	}
 	if (SameFile(options.input, options.output))
 		return Usage(kUsage, "IN and OUT are the same file");
 
-	Roster roster;
+	BTranslatorRoster roster;
 	std::string error;
-	if (!roster.Load(options.addOnSpecs, &error))
+	if (!LoadRoster(options.addOnSpecs, &roster, &error))
 		return Fail(error);
 
 	std::unique_ptr<BPositionIO> source = OpenInput(options.input, &error);
@@ -196,38 +207,59 @@ int RunTranslate(const Arguments& arguments)
 			return Fail(error);
 	}
 
-	BMessage* extension = options.hasExtension ? &options.extension : nullptr;
-	Roster::Choice choice;
+	// The settings message always carries the limits (0 where there is none).
+	AddLimits(&options.extension, options.limits);
+	BMessage* extension = &options.extension;
+	// --from names the type; with one add-on loaded, that add-on reads it,
+	// else the format tables choose. Without it the roster identifies IN.
+	translator_info info{};
 	if (options.inType) {
-		if (roster.AddOns().size() == 1) {
-			choice.addOn = roster.AddOns().front().get();
-			choice.info.type = *options.inType;
-		} else {
-			choice = roster.ChooseFor(*options.inType, *options.outType);
-		}
-	} else {
-		choice = roster.Identify(source.get(), extension, *options.outType);
+		info.type = *options.inType;
+		info.translator = roster.CountTranslators() == 1 ? 1 : 0;
 	}
-	if (choice.addOn == nullptr)
-		return Fail(DescribeStatus(choice.status));
 
 	// PNG output is made from the add-on's stream once it is complete.
 	BMallocIO pngStream;
 	OutputFile output;
 	if (!options.png.wanted && output.Open(options.output, &error) != B_OK)
 		return Fail(error);
-	BPositionIO* destination = options.png.wanted ? &pngStream : output.Stream();
+	GuardedOutput destination(options.png.wanted ? &pngStream : output.Stream(),
+		options.png.wanted ? 0 : options.limits.maxOutput);
 
 	source->Seek(0, SEEK_SET);
-	status_t status = choice.addOn->Translate(source.get(), &choice.info, extension,
-		*options.outType, destination);
+	translation_route route;
+	status_t status = roster.TranslateRouted(source.get(), options.inType ? &info : nullptr,
+		extension, &destination, *options.outType,
+		options.hasExtension ? uint32(B_TRANSLATE_REENCODE) : 0u, &route);
+	if (status == B_OK && destination.WriteError() != B_OK)
+		status = destination.WriteError();
+	if (status == B_OK && destination.LimitReached())
+		status = B_NO_MEMORY;
 	if (status != B_OK) {
 		// A named OUT is left as it was; the temporary file goes.
 		output.Discard();
+		if (destination.LimitReached()) {
+			return Fail(OutputName(options.output) + ": " + OutputLimitWords(options.limits)
+				+ ": " + DescribeStatus(B_NO_MEMORY));
+		}
+		// The add-on reports any refused write as its own status: the
+		// stream's own error tells what happened.
+		if (destination.WriteError() != B_OK) {
+			return Fail(OutputName(options.output) + ": cannot write: "
+				+ DescribeStatus(destination.WriteError()));
+		}
+		if (std::string words = ExceededLimitWords(options.extension, options.limits);
+			!words.empty())
+			return Fail(options.input + ": " + words + ": " + DescribeStatus(status));
 		return Fail(DescribeStatus(status));
 	}
+	if (options.verbose) {
+		fprintf(stderr, "transkit: %s: %s\n", options.input.c_str(),
+			DescribeRoute(roster, route, *options.outType).c_str());
+	}
 	if (options.png.wanted) {
-		int written = WritePngOutput(pngStream, *options.outType, options.output);
+		int written = WritePngOutput(pngStream, *options.outType, options.output,
+			options.limits.maxOutput);
 		if (written != 0 || !options.png.compose)
 			return written;
 		return WriteFrameList(pngStream, options.extension, options.output);

@@ -1,9 +1,19 @@
 // transkit: loads translator add-ons as a host does and puts them in a
 // user's hands from the command line.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <fcntl.h>
+#include <new>
+#include <unistd.h>
 
 #include "Commands.h"
+#include "StatusName.h"
+
+#ifndef TRANSKIT_VERSION
+#define TRANSKIT_VERSION "1.0"
+#endif
 
 namespace {
 
@@ -13,11 +23,27 @@ const char kUsage[]
 	  "       transkit translate [--addon A] --to TYPE [--from TYPE] [--set KEY=VALUE]... IN OUT\n"
 	  "       transkit animate [--delay N] [--loop N] [--set KEY=VALUE]... FRAME... OUT\n"
 	  "       transkit panel ADDON [--set KEY=VALUE]... [--do ACTION]... [--png FILE] [--json]\n"
+	  "       transkit --version\n"
 	  "Run 'transkit VERB --help' for a verb's options.\n";
 
-}  // namespace
+// A standard descriptor that was closed when transkit started is held by
+// /dev/null opened the wrong way round, so no file opened later takes its
+// number (and output meant for the terminal never lands in it), and using
+// it still fails as a closed one does.
+void HoldClosedStandardDescriptors()
+{
+	for (int fd = 0; fd <= 2; fd++) {
+		if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+			continue;
+		int held = open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+		if (held >= 0 && held != fd) {
+			dup2(held, fd);
+			close(held);
+		}
+	}
+}
 
-int main(int argc, char** argv)
+int Run(int argc, char** argv)
 {
 	if (argc < 2)
 		return Usage(kUsage);
@@ -37,5 +63,43 @@ int main(int argc, char** argv)
 		fputs(kUsage, stdout);
 		return 0;
 	}
-	return Usage(kUsage, "unknown verb '" + verb + "'");
+	if (verb == "--version" || verb == "-V") {
+		printf("transkit %s\n", TRANSKIT_VERSION);
+		return 0;
+	}
+	fprintf(stderr, "transkit: unknown verb '%s'\nsee 'transkit --help'\n", verb.c_str());
+	return 2;
+}
+
+// What was printed must have reached standard output: a full disk or a
+// closed descriptor is a failure.
+int FinishStandardOutput(int exitCode)
+{
+	errno = 0;
+	bool flushed = fflush(stdout) == 0;
+	int error = errno;
+	if (flushed && !ferror(stdout))
+		return exitCode;
+	status_t status = error != 0 ? StatusFromErrno(error) : B_IO_ERROR;
+	Fail("standard output: cannot write: " + DescribeStatus(status));
+	return exitCode == 0 ? 1 : exitCode;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+	HoldClosedStandardDescriptors();
+	int exitCode;
+	// Nothing thrown leaves main: it becomes a message and exit status 1.
+	try {
+		exitCode = Run(argc, argv);
+	} catch (const std::bad_alloc&) {
+		exitCode = Fail("out of memory: " + DescribeStatus(B_NO_MEMORY));
+	} catch (const std::exception& exception) {
+		exitCode = Fail(std::string("internal error: ") + exception.what());
+	} catch (...) {
+		exitCode = Fail("internal error");
+	}
+	return FinishStandardOutput(exitCode);
 }

@@ -1,9 +1,14 @@
 #include "CliSupport.h"
 
+#include <cstdlib>
 #include <dirent.h>
+#include <fstream>
+#include <iterator>
+#include <sys/wait.h>
 #include <sys/stat.h>
 
 #include "FrontFixtures.h"
+#include <unistd.h>
 
 void CliTest::SetUp()
 {
@@ -56,4 +61,30 @@ int FileMode(const std::string& path)
 	if (stat(path.c_str(), &info) != 0)
 		return -1;
 	return int(info.st_mode & 07777);
+}
+
+CommandResult RunShell(const std::string& script, const std::string& dir)
+{
+	std::string scriptFile = dir + "/.script.sh";
+	{
+		std::ofstream stream(scriptFile);
+		stream << "cd '" << dir << "' || exit 99\nTRANSKIT='" << TRANSKIT_BINARY << "'\n"
+			   << script << "\n";
+	}
+	std::string out = dir + "/.stdout";
+	std::string err = dir + "/.stderr";
+	std::string command = "bash '" + scriptFile + "' >'" + out + "' 2>'" + err + "' </dev/null";
+	CommandResult result;
+	int status = system(command.c_str());
+	result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+	auto slurp = [](const std::string& path) {
+		std::ifstream in(path, std::ios::binary);
+		return std::string(std::istreambuf_iterator<char>(in), {});
+	};
+	result.out = slurp(out);
+	result.err = slurp(err);
+	unlink(scriptFile.c_str());
+	unlink(out.c_str());
+	unlink(err.c_str());
+	return result;
 }

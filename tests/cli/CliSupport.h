@@ -30,6 +30,10 @@ protected:
 	std::string fDir;
 };
 
+// Runs script with bash, $TRANSKIT naming the built host and the working
+// directory dir; returns the exit code and what it printed.
+CommandResult RunShell(const std::string& script, const std::string& dir);
+
 // The mode bits of a file, or -1.
 int FileMode(const std::string& path);
 

@@ -124,8 +124,9 @@ TEST_F(Transkit, TranslateToTheSameTypeCopiesByteForByte)
 TEST_F(Transkit, FailuresNameTheStatus)
 {
 	std::string gif = File("a.gif", TinyGif());
-	std::string out = fDir + "/never.xpm";
-	CommandResult result = RunTranskit({"translate", "--to", "xpm", gif, out});
+	std::string out = fDir + "/never.out";
+	// No add-on writes the type, neither alone nor through bits.
+	CommandResult result = RunTranskit({"translate", "--to", "zzzz", gif, out});
 	EXPECT_EQ(result.exitCode, 1);
 	EXPECT_EQ(result.err, "transkit: B_NO_TRANSLATOR (0x80004800)\n");
 	EXPECT_FALSE(Exists(out));
@@ -161,7 +162,15 @@ TEST_F(Transkit, UsageErrorsExitTwo)
 	for (const auto& arguments : cases) {
 		CommandResult result = RunTranskit(arguments);
 		EXPECT_EQ(result.exitCode, 2) << testing::PrintToString(arguments);
-		EXPECT_NE(result.err.find("usage: transkit"), std::string::npos);
+		if (arguments.empty()) {
+			EXPECT_NE(result.err.find("usage: transkit"), std::string::npos);
+			continue;
+		}
+		// One line saying what is wrong, one saying where help is.
+		std::string verb = arguments[0] == "frobnicate" ? "" : arguments[0] + " ";
+		EXPECT_EQ(result.err.substr(result.err.find('\n') + 1),
+			"see 'transkit " + verb + "--help'\n") << result.err;
+		EXPECT_EQ(result.err.compare(0, 10, "transkit: "), 0) << result.err;
 	}
 	EXPECT_EQ(ReadFileBytes(gif).size(), TinyGif().size());
 	for (const char* verb : {"list", "identify", "translate"}) {

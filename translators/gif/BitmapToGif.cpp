@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <memory>
+#include <new>
 
 #include <gif_lib.h>
 
@@ -40,6 +42,126 @@ Outcome GiflibFailed(GifWriter& writer)
 	return Outcome{B_ERROR, true};
 }
 
+bool PutLine(GifWriter& writer, uint8* row, uint32 width)
+{
+	return EGifPutLine(writer.Handle(), row, int(width)) == GIF_OK && !writer.Failed();
+}
+
+// The rows top to bottom, each group written as soon as it is mapped. A
+// failing read ends the translation after the rows before it are written.
+Outcome WriteRowsInOrder(GifWriter& writer, RowEncoder& encoder, BitmapRowReader& rows,
+	uint32 width, uint32 height)
+{
+	for (uint32 y = 0; y < height;) {
+		uint32 count = std::min(kRowGroup, height - y);
+		status_t readStatus = B_OK;
+		uint32 got = 0;
+		for (; got < count; got++) {
+			if (readStatus = rows.ReadRow(got); readStatus != B_OK)
+				break;
+		}
+		// EncodeRows takes 1 ... kRowGroup rows: a group whose first read
+		// failed has none to map.
+		uint8* indices = encoder.IndexRows();
+		if (got > 0)
+			encoder.EncodeRows(rows.Pixels(0), rows.SlotStride(), indices, got);
+		for (uint32 r = 0; r < got; r++) {
+			if (!PutLine(writer, indices + size_t(r) * width, width))
+				return GiflibFailed(writer);
+		}
+		if (readStatus != B_OK)
+			return Fail(readStatus);
+		y += got;
+	}
+	return Outcome{};
+}
+
+// The rows in the four passes. Every index row is mapped before the first
+// pass goes out, but only rows the stream really holds are kept (HeldRows):
+// once the data has ended, every row read repeats the last one, so a run of
+// whole groups read empty is not kept but mapped again, from the errors
+// saved at its start and the repeated row, whenever it is needed: when data
+// comes again after it (then its rows are kept after all), and for each pass
+// when the image ends with it. A failing read ends the translation before
+// any row is written.
+Outcome WriteRowsInterlaced(GifWriter& writer, RowEncoder& encoder, BitmapRowReader& rows,
+	HeldRows& held, uint8* repeated, uint32 width, uint32 height)
+{
+	const size_t pixelBytes = size_t(width) * 4;
+	// The first row of the empty run at the end of what was read; height
+	// while there is none.
+	uint32 runStart = height;
+	// Maps the run's rows from runStart to end again, group by group as
+	// first mapped, into the encoder's index rows; use(y, count) takes each
+	// group and returns false to stop.
+	auto remapRun = [&](uint32 end, auto&& use) {
+		encoder.RestoreErrors();
+		for (uint32 y = runStart; y < end; y += kRowGroup) {
+			uint32 count = std::min(kRowGroup, end - y);
+			encoder.EncodeRows(repeated, 0, encoder.IndexRows(), count);
+			if (!use(y, count))
+				return false;
+		}
+		return true;
+	};
+
+	for (uint32 y = 0; y < height;) {
+		uint32 count = std::min(kRowGroup, height - y);
+		bool empty = true;
+		for (uint32 r = 0; r < count; r++) {
+			if (status_t status = rows.ReadRow(r); status != B_OK)
+				return Fail(status);
+			empty = empty && rows.LastRowEmpty();
+		}
+		if (empty) {
+			if (runStart == height) {
+				runStart = y;
+				encoder.SaveErrors();
+				memcpy(repeated, rows.Pixels(0), pixelBytes);
+			}
+			y += count;
+			continue;
+		}
+		if (runStart != height) {
+			bool kept = remapRun(y, [&](uint32 groupY, uint32 groupCount) {
+				uint8* target = held.Row(groupY);
+				if (target != nullptr)
+					memcpy(target, encoder.IndexRows(), groupCount * size_t(width));
+				return target != nullptr;
+			});
+			if (!kept)
+				return Fail(B_NO_MEMORY);
+			runStart = height;
+		}
+		uint8* indices = held.Row(y);
+		if (indices == nullptr)
+			return Fail(B_NO_MEMORY);
+		encoder.EncodeRows(rows.Pixels(0), rows.SlotStride(), indices, count);
+		y += count;
+	}
+
+	for (const GifInterlacePass& pass : kGifInterlacePass) {
+		uint32 y = pass.start;
+		for (; y < runStart; y += pass.step) {
+			if (!PutLine(writer, held.Row(y), width))
+				return GiflibFailed(writer);
+		}
+		if (runStart == height)
+			continue;
+		bool written = remapRun(height, [&](uint32 groupY, uint32 groupCount) {
+			for (; y < groupY + groupCount; y += pass.step) {
+				uint8* row = encoder.IndexRows() + size_t(y - groupY) * width;
+				if (!PutLine(writer, row, width))
+					return false;
+			}
+			return true;
+		});
+		if (!written)
+			return GiflibFailed(writer);
+	}
+	return Outcome{};
+}
+
 Outcome WriteImage(GifWriter& writer, const GifSettings& settings, ColorMapper& mapper,
 	BPositionIO* source, const BitmapExtent& extent, uint32 rowBytes)
 {
@@ -49,13 +171,18 @@ Outcome WriteImage(GifWriter& writer, const GifSettings& settings, ColorMapper& 
 
 	RowEncoder encoder(settings, mapper, width);
 	BitmapRowReader rows(source, width, rowBytes, kRowGroup);
-	if (encoder.Allocate() != B_OK || rows.InitCheck() != B_OK)
+	if (encoder.Allocate(interlace) != B_OK || rows.InitCheck() != B_OK)
 		return Fail(B_NO_MEMORY);
-	// Interlaced output holds every index row until the last is computed
-	// (HeldRows). The first block is obtained before anything is written.
+	// Interlaced output holds index rows until the last is computed
+	// (HeldRows), and the repeated row of an empty run. The first block is
+	// obtained before anything is written.
 	HeldRows held(width);
-	if (interlace && held.Row(0) == nullptr)
-		return Fail(B_NO_MEMORY);
+	std::unique_ptr<uint8[]> repeated;
+	if (interlace) {
+		repeated.reset(new (std::nothrow) uint8[size_t(width) * 4]);
+		if (!repeated || held.Row(0) == nullptr)
+			return Fail(B_NO_MEMORY);
+	}
 
 	GifFileType* gif = writer.Handle();
 	EGifSetGifVersion(gif, true);
@@ -76,46 +203,24 @@ Outcome WriteImage(GifWriter& writer, const GifSettings& settings, ColorMapper& 
 		return GiflibFailed(writer);
 
 	// giflib masks each row it is given in place: the rows passed are ours.
-	// The rows are read and mapped in groups; a failing read ends the
-	// translation after the rows before it are written.
-	for (uint32 y = 0; y < height;) {
-		uint32 count = std::min(kRowGroup, height - y);
-		status_t readStatus = B_OK;
-		uint32 got = 0;
-		// The group's rows lie one after the other in the reader's slots and
-		// in the index rows (the encoder's, or one block of the held ones).
-		uint8* indices = nullptr;
-		for (; got < count; got++) {
-			if (readStatus = rows.ReadRow(got); readStatus != B_OK)
-				break;
-			uint8* row = interlace ? held.Row(y + got) : encoder.IndexRows() + size_t(got) * width;
-			if (row == nullptr)
-				return Fail(B_NO_MEMORY);
-			if (got == 0)
-				indices = row;
-		}
-		// EncodeRows takes 1 ... kRowGroup rows: a group whose first read
-		// failed has none to map.
-		if (got > 0)
-			encoder.EncodeRows(rows.Pixels(0), rows.SlotStride(), indices, got);
-		for (uint32 r = 0; r < got && !interlace; r++) {
-			if (EGifPutLine(gif, indices + size_t(r) * width, int(width)) != GIF_OK
-				|| writer.Failed())
-				return GiflibFailed(writer);
-		}
-		if (readStatus != B_OK)
-			return Fail(readStatus);
-		y += got;
-	}
-	if (interlace) {
-		for (const GifInterlacePass& pass : kGifInterlacePass) {
-			for (uint32 y = pass.start; y < height; y += pass.step) {
-				if (EGifPutLine(gif, held.Row(y), int(width)) != GIF_OK || writer.Failed())
-					return GiflibFailed(writer);
-			}
-		}
-	}
-	return Outcome{};
+	if (interlace)
+		return WriteRowsInterlaced(writer, encoder, rows, held, repeated.get(), width, height);
+	return WriteRowsInOrder(writer, encoder, rows, width, height);
+}
+
+// A header that claims rows the stream does not hold is no image: at least
+// one row of pixels must follow it. (Data that ends later follows the
+// short-read rule of BitmapRowReader.) Asked with one byte read at the end
+// of the first row, so nothing is allocated for it; a stream that cannot
+// read there leaves the question to the row reads.
+status_t CheckFirstRow(BPositionIO* source, uint32 width)
+{
+	off_t start = source->Position();
+	if (start < 0)
+		return B_OK;
+	uint8 byte;
+	ssize_t got = source->ReadAt(start + off_t(width) * 4 - 1, &byte, 1);
+	return got == 0 ? B_ILLEGAL_DATA : B_OK;
 }
 
 }  // namespace
@@ -148,6 +253,8 @@ status_t BitmapToGif(BPositionIO* inSource, BPositionIO* outDestination, BMessag
 	// table is no use to anyone: refused before anything is written.
 	if (settings.palette < 0 || settings.palette > kLastPalette)
 		return B_BAD_VALUE;
+	if (status_t status = CheckFirstRow(inSource, extent.width); status != B_OK)
+		return status;
 
 	GifWriter writer;
 	if (!writer.Open(outDestination))

@@ -1,17 +1,34 @@
 #include "GifSettings.h"
 
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
-#include "File.h"
+#include "DebugSwitch.h"
 #include "FindDirectory.h"
+#include "GifSettingsVocabulary.h"
 #include "Path.h"
+#include "SettingsFile.h"
 
 namespace {
 
 std::mutex sLock;
 GifSettings sShared;
 bool sFileRead = false;
+
+// A value outside its meaningful range keeps the effect it is specified to
+// have (an unknown transparency mode maps every pixel to index 0, an unknown
+// palette fails the encode); with the debug switch on a line names it, so
+// that a user can see where the odd result comes from.
+void ReportOutOfRange(const GifSettings& settings)
+{
+	if (!gDebugSwitch.IsOn())
+		return;
+	ForEachOutOfRange(settings, [](const GifSettingKey& entry, int32 value) {
+		fprintf(stderr, "GIF settings file: %s %d is outside %d...%d, used as it stands\n",
+			entry.key, int(value), int(entry.Low()), int(entry.High()));
+	});
+}
 
 // Reads the file once, under sLock. Directory not found: the flag stays
 // false and the next load tries again.
@@ -23,14 +40,14 @@ void ReadFileIfNeeded()
 	if (find_directory(B_USER_SETTINGS_DIRECTORY, &path, false) != B_OK)
 		return;
 	path.Append(kGifSettingsFileName);
-	BFile file(path.Path(), B_READ_ONLY);
-	if (file.InitCheck() == B_OK) {
-		// A short file replaces only the leading bytes; bytes beyond the
-		// twentieth are never read.
-		uint8 bytes[sizeof(GifSettings)];
-		ssize_t count = file.ReadAt(0, bytes, sizeof(bytes));
-		if (count > 0)
-			memcpy(&sShared, bytes, size_t(count));
+	// A short file replaces only the leading bytes; bytes beyond the
+	// twentieth are never read. Anything but a regular file counts as no
+	// file (see ReadSettingsFile).
+	uint8 bytes[sizeof(GifSettings)];
+	ssize_t count = ReadSettingsFile(path.Path(), bytes, sizeof(bytes));
+	if (count > 0) {
+		memcpy(&sShared, bytes, size_t(count));
+		ReportOutOfRange(sShared);
 	}
 	sFileRead = true;
 }
@@ -74,11 +91,9 @@ void SaveSettings(const GifSettings& settings)
 		return;
 	if (path.Append(kGifSettingsFileName) != B_OK)
 		return;
-	BFile file(path.Path(), B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE);
-	if (file.InitCheck() != B_OK)
-		return;
-	file.WriteAt(0, &settings, sizeof(settings));
-	file.Sync();
+	// Readers racing the save see the old file or the new one, never a part
+	// of either; a failed save leaves the old file.
+	ReplaceSettingsFile(path.Path(), &settings, sizeof(settings));
 }
 
 GifSettings ReplaceSharedSettings(const GifSettings& settings)

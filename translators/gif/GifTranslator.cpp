@@ -2,6 +2,7 @@
 // Translate routing.
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "AddOnNotice.h"
 #include "BitmapHeader.h"
@@ -13,12 +14,14 @@
 #include "GifErrors.h"
 #include "GifFormats.h"
 #include "GifStreamAdapters.h"
+#include "GifSettingsVocabulary.h"
 #include "GifToAnimatedBitmap.h"
 #include "GifToBitmap.h"
 #include "GifToComposedFrames.h"
 #include "KmedToGif.h"
 #include "PassThrough.h"
 #include "TranslatorAddOn.h"
+#include "TranslatorExtensions.h"
 
 DebugSwitch gDebugSwitch("GIF_DEBUG");
 
@@ -118,7 +121,16 @@ status_t MakeConfig(BMessage* ioExtension, BView** outView, BRect* outExtent)
 	return MakeConfigView<ConfigView>(ioExtension, outView, outExtent);
 }
 
-status_t GetConfigMessage(BMessage*)
+status_t GetConfigMessage(BMessage* ioExtension)
 {
-	return B_OK;
+	// Without the describe request the message is left as it is.
+	bool describe = false;
+	if (ioExtension == nullptr
+		|| ioExtension->FindBool(B_TRANSLATOR_EXT_DESCRIBE, &describe) != B_OK || !describe)
+		return B_OK;
+	try {
+		return DescribeGifSettings(ioExtension);
+	} catch (const std::bad_alloc&) {
+		return B_NO_MEMORY;
+	}
 }

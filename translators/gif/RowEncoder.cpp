@@ -312,7 +312,7 @@ RowEncoder::RowEncoder(const GifSettings& settings, const ColorMapper& mapper, u
 {
 }
 
-status_t RowEncoder::Allocate()
+status_t RowEncoder::Allocate(bool savingErrors)
 {
 	size_t triples;
 	size_t errorBytes;
@@ -326,6 +326,12 @@ status_t RowEncoder::Allocate()
 	fEntries.reset(new (std::nothrow) uint8[kColorMapEntries * kTripleBytes]);
 	if (!fErrors || !fIndices || !fEntries)
 		return B_NO_MEMORY;
+	fErrorBytes = errorBytes;
+	if (savingErrors) {
+		fSavedErrors.reset(new (std::nothrow) uint8[errorBytes]());
+		if (!fSavedErrors)
+			return B_NO_MEMORY;
+	}
 	// The table entries as triples, for the errors.
 	for (int32 i = 0; i < kColorMapEntries; i++) {
 		const GifColorType& entry = fMapper.fColorMap.Colors[i];
@@ -333,6 +339,16 @@ status_t RowEncoder::Allocate()
 		memcpy(fEntries.get() + i * kTripleBytes, triple, kTripleBytes);
 	}
 	return B_OK;
+}
+
+void RowEncoder::SaveErrors()
+{
+	memcpy(fSavedErrors.get(), fErrors.get(), fErrorBytes);
+}
+
+void RowEncoder::RestoreErrors()
+{
+	memcpy(fErrors.get(), fSavedErrors.get(), fErrorBytes);
 }
 
 void RowEncoder::EncodeRows(const uint8* pixels, size_t pixelStride, uint8* indices,

@@ -39,9 +39,15 @@ public:
 	RowEncoder(const RowEncoder&) = delete;
 	RowEncoder& operator=(const RowEncoder&) = delete;
 
-	// The error buffer (width + 2 triples, zeroed) and kRowGroup index rows.
-	// B_OK or B_NO_MEMORY.
-	status_t Allocate();
+	// The error buffer (width + 2 triples, zeroed) and kRowGroup index rows,
+	// with savingErrors also the buffer of SaveErrors. B_OK or B_NO_MEMORY.
+	status_t Allocate(bool savingErrors = false);
+
+	// Keeps the errors the next row would receive, and puts them back: the
+	// rows after a RestoreErrors map as the rows after the SaveErrors did.
+	// Only after Allocate(true).
+	void SaveErrors();
+	void RestoreErrors();
 
 	// Maps count (1 ... kRowGroup) consecutive rows of blue, green, red, alpha
 	// pixels into indices, with the same result as one row after the other.
@@ -57,7 +63,9 @@ private:
 	const ColorMapper& fMapper;
 	uint32 fWidth;
 	DitherLanes fLanes;
+	size_t fErrorBytes = 0;
 	std::unique_ptr<uint8[]> fErrors;
+	std::unique_ptr<uint8[]> fSavedErrors;
 	std::unique_ptr<uint8[]> fEntries;
 	std::unique_ptr<uint8[]> fIndices;
 };
