@@ -4,11 +4,13 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
+PREFIX ?= /usr/local
+DESTDIR ?=
 # cmake's own makefiles run below this one: keep their directory notices out
 # of the demo's output.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps configure build demo test sanitize fuzz bench clean
+.PHONY: all deps configure build demo test sanitize fuzz bench install deb clean
 
 all: build
 
@@ -43,6 +45,15 @@ fuzz: deps
 
 bench: build
 	@bench/run.sh $(BUILD)
+
+# transkit, libbe, libtranslation, the add-ons, headers, pkg-config file,
+# CMake package, manual page and bash completion under DESTDIR/PREFIX.
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The Debian binary package, in $(BUILD)/.
+deb: build
+	@cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz

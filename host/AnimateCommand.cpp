@@ -19,6 +19,7 @@
 #include "OutputFile.h"
 #include "PngReader.h"
 #include "RosterOptions.h"
+#include "SettingsVocabulary.h"
 #include "StatusName.h"
 #include "TranslatorExtensions.h"
 #include "TypeCode.h"
@@ -223,13 +224,13 @@ int RunAnimate(const Arguments& arguments)
 	bool noLoop = false;
 	uint32 outType = FourCC("GIF ");
 	BMessage extension;
+	std::vector<std::string> settings;
+	bool wantsHelp = false;
 	for (const ParsedOption& option : parsed) {
 		const std::string& value = option.value;
 		if (option.name == "help") {
-			fputs(kUsage, stdout);
-			return 0;
-		}
-		if (TakeLimitOption(option.name, value, &limits, &problem)) {
+			wantsHelp = true;
+		} else if (TakeLimitOption(option.name, value, &limits, &problem)) {
 			if (!problem.empty())
 				return Usage(kUsage, problem);
 		} else if (option.name == "addon") {
@@ -255,11 +256,14 @@ int RunAnimate(const Arguments& arguments)
 				return Usage(kUsage, "not a type code: '" + value + "'");
 			outType = *type;
 		} else {
-			std::string error;
-			if (!AddExtensionSetting(&extension, value, &error))
-				return Usage(kUsage, error);
+			// Checked against the add-ons' settings once they are loaded.
+			if (!CheckExtensionSyntax(value, &problem))
+				return Usage(kUsage, problem);
+			settings.push_back(value);
 		}
 	}
+	if (wantsHelp)
+		return PrintHelp(kUsage, addOnSpecs);
 	if (positional.size() < 2)
 		return Usage(kUsage, "need at least one FRAME and OUT");
 	const std::string output = positional.back();
@@ -286,6 +290,12 @@ int RunAnimate(const Arguments& arguments)
 	BTranslatorRoster roster;
 	if (!LoadRoster(addOnSpecs, &roster, &error))
 		return Fail(error);
+	SettingsVocabulary vocabulary;
+	vocabulary.Learn(roster);
+	for (const std::string& setting : settings) {
+		if (!AddExtensionSetting(&extension, setting, vocabulary, &error))
+			return Usage(kUsage, error);
+	}
 
 	const bool progress = isatty(STDERR_FILENO) != 0;
 	std::vector<GatheredFrame> frames(sources.size());

@@ -2,14 +2,16 @@
 #ifndef GIF_TO_ANIMATED_BITMAP_H
 #define GIF_TO_ANIMATED_BITMAP_H
 
-#include "AnimationDetails.h"
 #include "DataIO.h"
 
-status_t GifToAnimatedBitmap(BPositionIO* inSource, BPositionIO* outDestination);
+#include "Message.h"
 
-// The same stream; also tells each image's delay, disposal, rectangle and
-// transparent index and the file's loop count.
-status_t GifToAnimatedBitmapWithDetails(BPositionIO* inSource, BPositionIO* outDestination,
-	AnimationDetails* details);
+// settings may carry the host's limits (TranslationLimits.h): a screen or a
+// frame of more pixels, or more frames, than they allow fail with
+// B_NO_MEMORY, nothing written. Without them there is no limit.
+status_t GifToAnimatedBitmapWithLimits(BPositionIO* inSource, BPositionIO* outDestination,
+	BMessage* settings);
+// The same without limits.
+status_t GifToAnimatedBitmap(BPositionIO* inSource, BPositionIO* outDestination);
 
 #endif

@@ -9,6 +9,7 @@
 #include "AnimationDetails.h"
 #include "BitmapHeader.h"
 #include "Checked.h"
+#include "GifImageReader.h"
 #include "GifToAnimatedBitmap.h"
 #include "TranslationLimits.h"
 
@@ -57,6 +58,34 @@ private:
 	size_t fAt;
 };
 
+// Each image's delay, disposal, rectangle and transparent index, and the
+// loop count, read with the sequential reader (rows skipped).
+status_t ReadAnimationDetails(BPositionIO* source, AnimationDetails* details)
+{
+	GifImageReader reader;
+	if (status_t status = reader.Open(source); status != B_OK)
+		return status;
+	try {
+		for (;;) {
+			GifImage image;
+			bool found;
+			if (status_t status = reader.NextImage(&image, &found); status != B_OK)
+				return status;
+			if (!found)
+				break;
+			const GifImageControl& control = image.control;
+			details->frames.push_back(FrameDetails{control.delay, control.disposal, image.left,
+				image.top, image.width, image.height,
+				control.transparentIndex == kNoTransparentIndex ? -1
+					: control.transparentIndex});
+		}
+	} catch (const std::bad_alloc&) {
+		return B_NO_MEMORY;
+	}
+	details->loop = reader.LoopCount();
+	return B_OK;
+}
+
 bool OverPixelLimit(BMessage* ioExtension, uint64 pixels)
 {
 	int64 limit = 0;
@@ -87,9 +116,17 @@ Clip ClipToScreen(int64 left, int64 top, uint32 width, uint32 height, uint32 scr
 status_t GifToComposedFrames(BPositionIO* inSource, BPositionIO* outDestination,
 	BMessage* ioExtension)
 {
+	// The images' frames as the specified stream gives them, then their
+	// details from a second reading of the file.
+	const off_t start = inSource->Position();
 	BMallocIO raw;
+	if (status_t status = GifToAnimatedBitmapWithLimits(inSource, &raw, ioExtension);
+		status != B_OK)
+		return status;
+	if (inSource->Seek(start, SEEK_SET) != start)
+		return B_IO_ERROR;
 	AnimationDetails details;
-	if (status_t status = GifToAnimatedBitmapWithDetails(inSource, &raw, &details); status != B_OK)
+	if (status_t status = ReadAnimationDetails(inSource, &details); status != B_OK)
 		return status;
 	const uint8* data = static_cast<const uint8*>(raw.Buffer());
 	const size_t size = raw.BufferLength();

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "AddOnNotice.h"
+#include "AnimationDetails.h"
 #include "BitmapHeader.h"
 #include "BitmapToGif.h"
 #include "ConfigFrame.h"
@@ -106,12 +107,12 @@ status_t Translate(BPositionIO* inSource, const translator_info* inInfo, BMessag
 		return B_NO_TRANSLATOR;
 	}
 	if (outType == B_TRANSLATOR_BITMAP && inType == GIF_TYPE)
-		return GifToBitmap(inSource, outDestination);
+		return GifToBitmapWithLimits(inSource, outDestination, ioExtension);
 	if (outType == KMED_TYPE && inType == GIF_TYPE) {
 		// Composed frames only when the host asks for them.
 		return WantsComposedFrames(ioExtension)
 			? GifToComposedFrames(inSource, outDestination, ioExtension)
-			: GifToAnimatedBitmap(inSource, outDestination);
+			: GifToAnimatedBitmapWithLimits(inSource, outDestination, ioExtension);
 	}
 	return B_NO_TRANSLATOR;
 }
