@@ -21,7 +21,8 @@ const char kUsage[]
 	= "usage: transkit list [--json]\n"
 	  "       transkit identify [--addon A] [--to TYPE] [--json] FILE...\n"
 	  "       transkit translate [--addon A] --to TYPE [--from TYPE] [--set KEY=VALUE]... IN OUT\n"
-	  "       transkit panel ADDON [--set KEY=VALUE]... [--do ACTION]... [--png FILE] [--json]\n"
+	  "       transkit panel ADDON [--set KEY=VALUE]... [--do ACTION]... [--window] [--png FILE] [--json]\n"
+	  "       transkit prefs [--addon A]... [--json]\n"
 	  "       transkit --version\n"
 	  "Run 'transkit VERB --help' for a verb's options.\n";
 
@@ -56,6 +57,8 @@ int Run(int argc, char** argv)
 		return RunTranslate(arguments);
 	if (verb == "panel")
 		return RunPanel(arguments);
+	if (verb == "prefs")
+		return RunPrefs(arguments);
 	if (verb == "--help" || verb == "-h" || verb == "help") {
 		fputs(kUsage, stdout);
 		return 0;
