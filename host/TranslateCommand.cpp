@@ -2,14 +2,13 @@
 
 #include "Commands.h"
 #include "ExtensionArgs.h"
-#include "GuardedOutput.h"
+#include "FileTranslation.h"
 #include "HostStreams.h"
 #include "LimitOptions.h"
 #include "OptionParser.h"
-#include "OutputFile.h"
 #include "PngOutput.h"
-#include "PngReader.h"
 #include "RosterOptions.h"
+#include "SettingsVocabulary.h"
 #include "StatusName.h"
 #include "TypeCode.h"
 
@@ -29,12 +28,9 @@ const char kUsage[]
 	  "  -v, --verbose  say which add-ons were used: one, or a reader into bits and a\n"
 	  "                 writer of TYPE when no add-on turns IN into TYPE itself\n"
 	  ADDON_OPTION_HELP
-	  "  --set K=V      a setting for the add-on: dither=BOOL interlace=BOOL\n"
-	  "                 palette=websafe|greyscale|optimized|system|INT\n"
-	  "                 transparency=none|chromakey|alpha|INT threshold=INT\n"
-	  "                 chromakey=R,G,B[,A]  int32:KEY=INT bool:KEY=BOOL data:KEY=HEX\n"
-	  "                 (IN already of TYPE is re-encoded through bits when any --set\n"
-	  "                 is given, else copied)\n"
+	  "  --set K=V      a setting for the add-ons (repeatable): KEY=VALUE for the\n"
+	  "                 add-ons' settings listed below, or the raw typed forms\n"
+	  "                 int32:KEY=INT bool:KEY=BOOL data:KEY=HEX\n"
 	  LIMIT_OPTION_HELP
 	  "Exit status: 0 success, 1 failure, 2 usage error. A failure leaves a named OUT as\n"
 	  "it was (a new OUT is not created); OUT '-' keeps what was written.\n";
@@ -83,7 +79,8 @@ struct TranslateOptions {
 	std::optional<uint32> inType;
 	PngRequest png;
 	BMessage extension;
-	bool hasExtension = false;   // --set given
+	std::vector<std::string> settings;   // the --set arguments
+	bool hasExtension = false;           // --set given
 	bool verbose = false;
 	LimitOptions limits;
 	std::string input;
@@ -95,6 +92,7 @@ struct TranslateOptions {
 int RunTranslate(const Arguments& arguments)
 {
 	TranslateOptions options;
+	bool wantsHelp = false;
 	std::vector<std::string> positional;
 	std::vector<ParsedOption> parsed;
 	std::string problem;
@@ -107,10 +105,8 @@ int RunTranslate(const Arguments& arguments)
 	for (const ParsedOption& option : parsed) {
 		const std::string& value = option.value;
 		if (option.name == "help") {
-			fputs(kUsage, stdout);
-			return 0;
-		}
-		if (option.name == "verbose") {
+			wantsHelp = true;
+		} else if (option.name == "verbose") {
 			options.verbose = true;
 		} else if (TakeLimitOption(option.name, value, &options.limits, &problem)) {
 			if (!problem.empty())
@@ -121,9 +117,10 @@ int RunTranslate(const Arguments& arguments)
 		} else if (option.name == "addon") {
 			options.addOnSpecs.push_back(value);
 		} else if (option.name == "set") {
-			std::string error;
-			if (!AddExtensionSetting(&options.extension, value, &error))
-				return Usage(kUsage, error);
+			// Checked against the add-ons' settings once they are loaded.
+			if (!CheckExtensionSyntax(value, &problem))
+				return Usage(kUsage, problem);
+			options.settings.push_back(value);
 			options.hasExtension = true;
 		} else {
 			std::optional<uint32> type = ParseTypeCode(value);
@@ -132,6 +129,8 @@ int RunTranslate(const Arguments& arguments)
 			(option.name == "to" ? options.outType : options.inType) = type;
 		}
 	}
+	if (wantsHelp)
+		return PrintHelp(kUsage, options.addOnSpecs);
 	if (positional.size() != 2)
 		return Usage(kUsage, "need IN and OUT");
 	options.input = positional[0];
@@ -148,80 +147,39 @@ int RunTranslate(const Arguments& arguments)
 	std::string error;
 	if (!LoadRoster(options.addOnSpecs, &roster, &error))
 		return Fail(error);
-
-	std::unique_ptr<BPositionIO> source = OpenInput(options.input, &error);
-	if (!source)
-		return Fail(error);
-	// The add-ons take bitmap streams: a PNG is decoded into one first.
-	if (IsPngStream(source.get())) {
-		source = ReadPngAsBitmap(source.get(), &error);
-		if (!source)
-			return Fail(error);
+	// The named settings are the add-ons' own, checked before anything is
+	// read or written.
+	SettingsVocabulary vocabulary;
+	vocabulary.Learn(roster);
+	for (const std::string& setting : options.settings) {
+		if (!AddExtensionSetting(&options.extension, setting, vocabulary, &error))
+			return Usage(kUsage, error);
 	}
 
-	// The settings message always carries the limits (0 where there is none).
-	AddLimits(&options.extension, options.limits);
-	BMessage* extension = &options.extension;
-	// --from names the type; with one add-on loaded, that add-on reads it,
-	// else the format tables choose. Without it the roster identifies IN.
-	translator_info info{};
-	if (options.inType) {
-		info.type = *options.inType;
-		info.translator = roster.CountTranslators() == 1 ? 1 : 0;
-	}
-
-	// PNG output is made from the add-on's stream once it is complete.
-	BMallocIO pngStream;
-	OutputFile output;
-	if (!options.png.wanted && output.Open(options.output, &error) != B_OK)
-		return Fail(error);
-	GuardedOutput destination(options.png.wanted ? &pngStream : output.Stream(),
-		options.png.wanted ? 0 : options.limits.maxOutput);
-
-	source->Seek(0, SEEK_SET);
-	translation_route route;
-	status_t status = roster.TranslateRouted(source.get(), options.inType ? &info : nullptr,
-		extension, &destination, *options.outType,
-		options.hasExtension ? uint32(B_TRANSLATE_REENCODE) : 0u, &route);
-	if (status == B_OK && destination.WriteError() != B_OK)
-		status = destination.WriteError();
-	if (status == B_OK && destination.LimitReached())
-		status = B_NO_MEMORY;
-	if (status != B_OK) {
-		// A named OUT is left as it was; the temporary file goes.
-		output.Discard();
-		if (destination.LimitReached()) {
-			return Fail(OutputName(options.output) + ": " + OutputLimitWords(options.limits)
-				+ ": " + DescribeStatus(B_NO_MEMORY));
-		}
-		// The add-on reports any refused write as its own status: the
-		// stream's own error tells what happened.
-		if (destination.WriteError() != B_OK) {
-			return Fail(OutputName(options.output) + ": cannot write: "
-				+ StatusMessage(destination.WriteError()));
-		}
-		if (std::string words = ExceededLimitWords(options.extension, options.limits);
-			!words.empty())
-			return Fail(InputName(options.input) + ": " + words + ": " + DescribeStatus(status));
-		// The kind of data, for the words: what --from said, else what the
-		// add-ons find the input to be.
-		translator_info found = info;
-		if (!options.inType) {
-			source->Seek(0, SEEK_SET);
-			if (roster.Identify(source.get(), nullptr, &found) != B_OK)
-				found.type = 0;
-		}
-		return Fail(InputName(options.input) + ": "
-			+ StatusMessage(status, found.type != 0 ? TypeWord(found.type) : ""));
-	}
+	TranslationRequest request;
+	request.outType = *options.outType;
+	request.png = options.png.wanted;
+	request.inType = options.inType;
+	request.settings = options.extension;
+	request.reencode = options.hasExtension;
+	request.limits = options.limits;
+	FileTranslation translation(roster, request);
+	if (translation.Prepare(options.input) != B_OK)
+		return Fail(translation.Message());
+	BMallocIO frames;
+	bool perFrame = options.png.wanted && *options.outType == FourCC("kmed");
+	status_t status = perFrame ? translation.TranslateToMemory(&frames)
+		: translation.Write(options.output);
+	if (status != B_OK)
+		return Fail(translation.Message());
 	if (options.verbose) {
 		fprintf(stderr, "transkit: %s: %s\n", options.input.c_str(),
-			DescribeRoute(roster, route, *options.outType).c_str());
+			DescribeRoute(roster, translation.Route(), *options.outType).c_str());
 	}
-	if (options.png.wanted)
-		return WritePngOutput(pngStream, *options.outType, options.output,
-			options.limits.maxOutput);
-	if (output.Commit(&error) != B_OK)
-		return Fail(error);
+	// --via kmed: one PNG per frame, made from the add-on's whole stream.
+	if (perFrame)
+		return WritePngOutput(frames, *options.outType, options.output, options.limits.maxOutput);
+	if (translation.Commit() != B_OK)
+		return Fail(translation.Message());
 	return 0;
 }

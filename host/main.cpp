@@ -21,6 +21,7 @@ const char kUsage[]
 	= "usage: transkit list [--json]\n"
 	  "       transkit identify [--addon A] [--to TYPE] [--json] FILE...\n"
 	  "       transkit translate [--addon A] --to TYPE [--from TYPE] [--set KEY=VALUE]... IN OUT\n"
+	  "       transkit convert --to TYPE [-o DIR] [-j N] [--set KEY=VALUE]... [--recursive] INPUT...\n"
 	  "       transkit panel ADDON [--set KEY=VALUE]... [--do ACTION]... [--window] [--png FILE] [--json]\n"
 	  "       transkit prefs [--addon A]... [--json]\n"
 	  "       transkit --version\n"
@@ -55,6 +56,8 @@ int Run(int argc, char** argv)
 		return RunIdentify(arguments);
 	if (verb == "translate")
 		return RunTranslate(arguments);
+	if (verb == "convert")
+		return RunConvert(arguments);
 	if (verb == "panel")
 		return RunPanel(arguments);
 	if (verb == "prefs")

@@ -77,9 +77,9 @@ status_t Translate(BPositionIO* inSource, const translator_info* inInfo, BMessag
 		return inType == B_TRANSLATOR_BITMAP
 			? BitmapToGif(inSource, outDestination, ioExtension) : B_NO_TRANSLATOR;
 	if (outType == B_TRANSLATOR_BITMAP && inType == GIF_TYPE)
-		return GifToBitmap(inSource, outDestination);
+		return GifToBitmapWithLimits(inSource, outDestination, ioExtension);
 	if (outType == KMED_TYPE && inType == GIF_TYPE)
-		return GifToAnimatedBitmap(inSource, outDestination);
+		return GifToAnimatedBitmapWithLimits(inSource, outDestination, ioExtension);
 	return B_NO_TRANSLATOR;
 }
 
