@@ -21,6 +21,7 @@ int RunIdentify(const Arguments& arguments);
 int RunTranslate(const Arguments& arguments);
 int RunPanel(const Arguments& arguments);
 int RunAnimate(const Arguments& arguments);
+int RunPrefs(const Arguments& arguments);
 int RunConvert(const Arguments& arguments);
 
 // Prints a verb's --help: its usage text, then the settings of the add-ons
