@@ -3,18 +3,24 @@
 #include "Commands.h"
 #include "ExtensionArgs.h"
 #include "FileTranslation.h"
+#include "FrameList.h"
 #include "HostStreams.h"
+#include "KmedReader.h"
 #include "LimitOptions.h"
 #include "OptionParser.h"
+#include "OutputFile.h"
 #include "PngOutput.h"
 #include "RosterOptions.h"
+#include "SettingsVocabulary.h"
 #include "StatusName.h"
+#include "TranslatorExtensions.h"
 #include "TypeCode.h"
 
 namespace {
 
 const char kUsage[]
-	= "usage: transkit translate [-v] [--addon A]... --to TYPE [--via TYPE] [--from TYPE]\n"
+	= "usage: transkit translate [-v] [--addon A]... --to TYPE [--via TYPE [--compose]]\n"
+	  "                          [--from TYPE]\n"
 	  "                          [--set KEY=VALUE]... IN OUT\n"
 	  "Converts IN into TYPE and writes OUT; either may be '-' (standard input/output).\n"
 	  "  --to TYPE      wanted type: a four-character code or bits, gif, xpm, kmed,\n"
@@ -23,17 +29,20 @@ const char kUsage[]
 	  "  --via TYPE     with --to png: bits (the default), or kmed for one PNG per\n"
 	  "                 frame (OUT-0001.png, ...) of the frame's own rectangle, with\n"
 	  "                 each frame's position and running time printed\n"
+	  "  --compose      with --via kmed: each frame as the whole screen as a viewer\n"
+	  "                 shows it (disposal applied, transparency as alpha), and\n"
+	  "                 OUT.json with the loop count and each frame's own delay,\n"
+	  "                 disposal, rectangle and transparent index\n"
 	  "  --from TYPE    take IN to be of TYPE and skip identification\n"
 	  "  -v, --verbose  say which add-ons were used: one, or a reader into bits and a\n"
 	  "                 writer of TYPE when no add-on turns IN into TYPE itself\n"
 	  ADDON_OPTION_HELP
-	  "  --set K=V      a setting for the add-on: dither=BOOL interlace=BOOL\n"
-	  "                 palette=websafe|greyscale|optimized|system|INT\n"
-	  "                 transparency=none|chromakey|alpha|INT threshold=INT\n"
-	  "                 chromakey=R,G,B[,A]  int32:KEY=INT bool:KEY=BOOL data:KEY=HEX\n"
-	  "                 (IN already of TYPE is re-encoded through bits when any --set\n"
-	  "                 is given, else copied)\n"
+	  "  --set K=V      a setting for the add-ons (repeatable): KEY=VALUE for the\n"
+	  "                 add-ons' settings listed below, or the raw typed forms\n"
+	  "                 int32:KEY=INT bool:KEY=BOOL data:KEY=HEX\n"
 	  LIMIT_OPTION_HELP
+	  "Short forms: -t (--to), -f (--from), -a (--addon), -s (--set), -v (--verbose),\n"
+	  "-h (--help); options take --opt VALUE or --opt=VALUE; -- ends the options.\n"
 	  "Exit status: 0 success, 1 failure, 2 usage error. A failure leaves a named OUT as\n"
 	  "it was (a new OUT is not created); OUT '-' keeps what was written.\n";
 
@@ -42,6 +51,7 @@ const char kUsage[]
 struct PngRequest {
 	bool wanted = false;
 	std::optional<uint32> via;
+	bool compose = false;
 };
 
 // Takes "--to png" and "--via TYPE"; false when the argument is neither.
@@ -68,11 +78,42 @@ std::string FinishPngRequest(const PngRequest& png, const std::string& output,
 	std::optional<uint32>* outType)
 {
 	if (!png.wanted)
-		return png.via ? "--via needs --to png" : "";
+		return png.via ? "--via needs --to png" : png.compose ? "--compose needs --to png" : "";
 	*outType = png.via.value_or(FourCC("bits"));
+	if (png.compose && **outType != FourCC("kmed"))
+		return "--compose needs --via kmed";
 	if (**outType == FourCC("kmed") && output == "-")
 		return "--via kmed writes one file per frame: OUT cannot be '-'";
 	return "";
+}
+
+// OUT.json beside the composed frames, from what the add-on told.
+int WriteFrameList(const BMallocIO& stream, const BMessage& details, const std::string& output)
+{
+	KmedStream animation;
+	std::string error;
+	if (!ReadKmedStream(static_cast<const uint8*>(stream.Buffer()), stream.BufferLength(),
+			&animation, &error))
+		return Fail(error);
+	FrameList list;
+	list.width = animation.width;
+	list.height = animation.height;
+	if (!FrameListFromDetails(details, animation.frames.size(), output, &list, &error))
+		return Fail(error);
+	const std::string path = FrameListPath(output);
+	const std::string text = FrameListJson(list);
+	OutputFile file;
+	if (file.Open(path, &error) != B_OK)
+		return Fail(error);
+	ssize_t written = file.Stream()->Write(text.data(), text.size());
+	if (written != ssize_t(text.size())) {
+		file.Discard();
+		return Fail("cannot write '" + path + "'");
+	}
+	if (file.Commit(&error) != B_OK)
+		return Fail(error);
+	printf("frame list: %s\n", path.c_str());
+	return 0;
 }
 
 struct TranslateOptions {
@@ -81,7 +122,8 @@ struct TranslateOptions {
 	std::optional<uint32> inType;
 	PngRequest png;
 	BMessage extension;
-	bool hasExtension = false;   // --set given
+	std::vector<std::string> settings;   // the --set arguments
+	bool hasExtension = false;           // --set given
 	bool verbose = false;
 	LimitOptions limits;
 	std::string input;
@@ -93,11 +135,13 @@ struct TranslateOptions {
 int RunTranslate(const Arguments& arguments)
 {
 	TranslateOptions options;
+	bool wantsHelp = false;
 	std::vector<std::string> positional;
 	std::vector<ParsedOption> parsed;
 	std::string problem;
 	const OptionParser parser({{"help", 'h', false}, {"verbose", 'v', false}, {"addon", 'a', true}, {"to", 't', true},
-		{"from", 'f', true}, {"set", 's', true}, {"via", 0, true}, LIMIT_OPTION_SPECS});
+		{"from", 'f', true}, {"set", 's', true}, {"via", 0, true}, {"compose", 0, false},
+		LIMIT_OPTION_SPECS});
 	if (!parser.Parse(arguments, &parsed, &positional, &problem))
 		return Usage(kUsage, problem);
 	if (!ReadLimitEnvironment(&options.limits, &problem))
@@ -105,11 +149,11 @@ int RunTranslate(const Arguments& arguments)
 	for (const ParsedOption& option : parsed) {
 		const std::string& value = option.value;
 		if (option.name == "help") {
-			fputs(kUsage, stdout);
-			return 0;
-		}
-		if (option.name == "verbose") {
+			wantsHelp = true;
+		} else if (option.name == "verbose") {
 			options.verbose = true;
+		} else if (option.name == "compose") {
+			options.png.compose = true;
 		} else if (TakeLimitOption(option.name, value, &options.limits, &problem)) {
 			if (!problem.empty())
 				return Usage(kUsage, problem);
@@ -119,9 +163,10 @@ int RunTranslate(const Arguments& arguments)
 		} else if (option.name == "addon") {
 			options.addOnSpecs.push_back(value);
 		} else if (option.name == "set") {
-			std::string error;
-			if (!AddExtensionSetting(&options.extension, value, &error))
-				return Usage(kUsage, error);
+			// Checked against the add-ons' settings once they are loaded.
+			if (!CheckExtensionSyntax(value, &problem))
+				return Usage(kUsage, problem);
+			options.settings.push_back(value);
 			options.hasExtension = true;
 		} else {
 			std::optional<uint32> type = ParseTypeCode(value);
@@ -130,6 +175,8 @@ int RunTranslate(const Arguments& arguments)
 			(option.name == "to" ? options.outType : options.inType) = type;
 		}
 	}
+	if (wantsHelp)
+		return PrintHelp(kUsage, options.addOnSpecs);
 	if (positional.size() != 2)
 		return Usage(kUsage, "need IN and OUT");
 	options.input = positional[0];
@@ -146,6 +193,19 @@ int RunTranslate(const Arguments& arguments)
 	std::string error;
 	if (!LoadRoster(options.addOnSpecs, &roster, &error))
 		return Fail(error);
+	// The named settings are the add-ons' own, checked before anything is
+	// read or written.
+	SettingsVocabulary vocabulary;
+	vocabulary.Learn(roster);
+	for (const std::string& setting : options.settings) {
+		if (!AddExtensionSetting(&options.extension, setting, vocabulary, &error))
+			return Usage(kUsage, error);
+	}
+
+	if (options.png.compose) {
+		// The add-on composes the frames and tells their details.
+		options.extension.AddBool(B_TRANSLATOR_EXT_COMPOSED, true);
+	}
 
 	TranslationRequest request;
 	request.outType = *options.outType;
@@ -168,8 +228,13 @@ int RunTranslate(const Arguments& arguments)
 			DescribeRoute(roster, translation.Route(), *options.outType).c_str());
 	}
 	// --via kmed: one PNG per frame, made from the add-on's whole stream.
-	if (perFrame)
-		return WritePngOutput(frames, *options.outType, options.output, options.limits.maxOutput);
+	if (perFrame) {
+		int written = WritePngOutput(frames, *options.outType, options.output,
+			options.limits.maxOutput);
+		if (written != 0 || !options.png.compose)
+			return written;
+		return WriteFrameList(frames, translation.Extension(), options.output);
+	}
 	if (translation.Commit() != B_OK)
 		return Fail(translation.Message());
 	return 0;
