@@ -32,6 +32,8 @@ const char kUsage[]
 	  "                 add-ons' settings listed below, or the raw typed forms\n"
 	  "                 int32:KEY=INT bool:KEY=BOOL data:KEY=HEX\n"
 	  LIMIT_OPTION_HELP
+	  "Short forms: -t (--to), -f (--from), -a (--addon), -s (--set), -v (--verbose),\n"
+	  "-h (--help); options take --opt VALUE or --opt=VALUE; -- ends the options.\n"
 	  "Exit status: 0 success, 1 failure, 2 usage error. A failure leaves a named OUT as\n"
 	  "it was (a new OUT is not created); OUT '-' keeps what was written.\n";
 

@@ -22,7 +22,8 @@ const char kUsage[]
 	  "       transkit identify [--addon A] [--to TYPE] [--json] FILE...\n"
 	  "       transkit translate [--addon A] --to TYPE [--from TYPE] [--set KEY=VALUE]... IN OUT\n"
 	  "       transkit convert --to TYPE [-o DIR] [-j N] [--set KEY=VALUE]... [--recursive] INPUT...\n"
-	  "       transkit panel ADDON [--set KEY=VALUE]... [--do ACTION]... [--png FILE] [--json]\n"
+	  "       transkit panel ADDON [--set KEY=VALUE]... [--do ACTION]... [--window] [--png FILE] [--json]\n"
+	  "       transkit prefs [--addon A]... [--json]\n"
 	  "       transkit --version\n"
 	  "Run 'transkit VERB --help' for a verb's options.\n";
 
@@ -59,6 +60,8 @@ int Run(int argc, char** argv)
 		return RunConvert(arguments);
 	if (verb == "panel")
 		return RunPanel(arguments);
+	if (verb == "prefs")
+		return RunPrefs(arguments);
 	if (verb == "--help" || verb == "-h" || verb == "help") {
 		fputs(kUsage, stdout);
 		return 0;
