@@ -88,6 +88,12 @@ TEST_F(OutputFiles, SuccessReplacesOutWholeWithTheUsualPermissions)
 	EXPECT_TRUE(S_ISLNK(info.st_mode));
 	EXPECT_EQ(Contents(target), SmallBits());
 
+	// The longest name a directory takes still gets its temporary file.
+	std::string longest = Path(std::string(255, 'n'));
+	CommandResult longName = RunTranskit({"translate", "--to", "bits", bits, longest});
+	EXPECT_EQ(longName.exitCode, 0) << longName.err;
+	EXPECT_EQ(Contents(longest), SmallBits());
+
 	// A directory that cannot take a new file: OUT as it was.
 	std::string locked = Path("locked");
 	ASSERT_EQ(mkdir(locked.c_str(), 0755), 0);
