@@ -6,7 +6,7 @@ build=${1:-build-fuzz}
 seconds=${2:-60}
 root=$(cd "$(dirname "$0")/.." && pwd)
 status=0
-for target in wicket sorrel; do
+for target in wicket sorrel bramble; do
 	work="$root/$build/fuzz-$target"
 	mkdir -p "$work/corpus"
 	cp -n "$root/fuzz/corpus/$target"/* "$work/corpus/" 2>/dev/null || true

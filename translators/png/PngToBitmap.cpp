@@ -5,6 +5,7 @@
 
 #include "BitmapHeader.h"
 #include "PngCallbacks.h"
+#include "PngFormats.h"
 #include "PngHeader.h"
 
 namespace {
@@ -62,8 +63,10 @@ status_t Decode(PngDecode* decode)
 	if (setjmp(png_jmpbuf(png)))
 		return PngFailureStatus(decode->call);
 
-	// The largest PNG sizes; the real bound is the bitmap stream's below.
+	// The largest PNG sizes; the real bound is the bitmap stream's, checked
+	// by the caller.
 	png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
+	png_set_sig_bytes(png, int(kPngSignatureLength));
 	png_read_info(png, info);
 	png_uint_32 width;
 	png_uint_32 height;
@@ -71,8 +74,6 @@ status_t Decode(PngDecode* decode)
 	int colorType;
 	int interlace;
 	png_get_IHDR(png, info, &width, &height, &depth, &colorType, &interlace, nullptr, nullptr);
-	if (status_t status = CheckPixelLimit(width, height, decode->settings); status != B_OK)
-		return status;
 
 	png_set_expand(png);
 	png_set_scale_16(png);
@@ -150,6 +151,23 @@ status_t Decode(PngDecode* decode)
 
 status_t ReadPNG(BPositionIO* inSource, BPositionIO* outDestination, BMessage* settings)
 {
+	// The signature and IHDR are checked as Identify checks them, and the
+	// claimed size against the limits, before libpng reads on from the IHDR.
+	off_t start = inSource->Position();
+	if (start < 0)
+		return status_t(start);
+	status_t status = ReadPngSignature(inSource);
+	if (status != B_OK)
+		return status == B_NO_TRANSLATOR ? B_ILLEGAL_DATA : status;
+	PngHeader header;
+	if (status = ReadPngHeader(inSource, &header); status != B_OK)
+		return status;
+	if (status = CheckPixelLimit(header.width, header.height, settings); status != B_OK)
+		return status;
+	off_t afterSignature = start + off_t(kPngSignatureLength);
+	if (off_t position = inSource->Seek(afterSignature, SEEK_SET); position != afterSignature)
+		return position < 0 ? status_t(position) : B_ERROR;
+
 	PngDecode decode;
 	decode.call.stream = inSource;
 	decode.destination = outDestination;
@@ -158,7 +176,7 @@ status_t ReadPNG(BPositionIO* inSource, BPositionIO* outDestination, BMessage* s
 	if (decode.png == nullptr)
 		return B_NO_MEMORY;
 	decode.info = png_create_info_struct(decode.png);
-	status_t status = decode.info != nullptr ? Decode(&decode) : B_NO_MEMORY;
+	status = decode.info != nullptr ? Decode(&decode) : B_NO_MEMORY;
 	png_destroy_read_struct(&decode.png, decode.info != nullptr ? &decode.info : nullptr,
 		nullptr);
 	if (decode.bands != nullptr) {

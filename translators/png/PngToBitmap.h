@@ -9,12 +9,13 @@
 #include "DataIO.h"
 #include "Message.h"
 
-// Reads the PNG from the stream's position and writes the bitmap stream to
-// outDestination: the 32-byte header, then the rows as libpng delivers them
-// (an interlaced image is put together in one canvas first, the only way
-// Adam7 can be undone). Returns B_OK, the stream's negative status,
-// B_ILLEGAL_DATA for data libpng refuses (a file cut short among them) or
-// B_NO_MEMORY (over the B_TRANSLATION_MAX_PIXELS of settings, which then
+// Reads the PNG from the stream's position (its signature and IHDR checked
+// as Identify checks them, the claimed size against the limits before
+// anything is allocated) and writes the bitmap stream to outDestination: the
+// 32-byte header, then the rows as libpng delivers them (an interlaced image
+// is put together in one canvas first, the only way Adam7 can be undone).
+// Returns B_OK, the stream's negative status, B_ILLEGAL_DATA for data that is
+// no PNG or that libpng refuses (a file cut short among them) or B_NO_MEMORY (over the B_TRANSLATION_MAX_PIXELS of settings, which then
 // names it in B_TRANSLATION_LIMIT_EXCEEDED, or too large for a bitmap
 // stream). On failure, what was written stays written.
 status_t ReadPNG(BPositionIO* inSource, BPositionIO* outDestination, BMessage* settings);
