@@ -1,10 +1,43 @@
 #include "HostStreams.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "File.h"
 #include "StatusName.h"
+
+namespace {
+
+// Reads what fd holds until its end into memory.
+std::unique_ptr<BPositionIO> ReadWhole(int fd, const std::string& name, std::string* error,
+	status_t* status)
+{
+	auto memory = std::make_unique<BMallocIO>();
+	std::unique_ptr<char[]> buffer(new char[65536]);
+	for (;;) {
+		ssize_t count = read(fd, buffer.get(), 65536);
+		if (count < 0 && errno == EINTR)
+			continue;
+		if (count < 0) {
+			*status = StatusFromErrno(errno);
+			*error = name + ": cannot read: " + DescribeStatus(*status);
+			return nullptr;
+		}
+		if (count == 0)
+			break;
+		if (ssize_t written = memory->Write(buffer.get(), size_t(count)); written < 0) {
+			*status = status_t(written);
+			*error = name + ": cannot hold it in memory: " + DescribeStatus(*status);
+			return nullptr;
+		}
+	}
+	memory->Seek(0, SEEK_SET);
+	return memory;
+}
+
+}  // namespace
 
 std::unique_ptr<BPositionIO> OpenInput(const std::string& path, std::string* error,
 	status_t* status)
@@ -12,25 +45,21 @@ std::unique_ptr<BPositionIO> OpenInput(const std::string& path, std::string* err
 	status_t ignored;
 	if (status == nullptr)
 		status = &ignored;
-	if (path == "-") {
-		auto memory = std::make_unique<BMallocIO>();
-		char buffer[65536];
-		for (;;) {
-			ssize_t count = read(STDIN_FILENO, buffer, sizeof(buffer));
-			if (count < 0) {
-				*status = StatusFromErrno(errno);
-				*error = "cannot read standard input: " + DescribeStatus(*status);
-				return nullptr;
-			}
-			if (count == 0)
-				break;
-			if (ssize_t written = memory->Write(buffer, size_t(count)); written < 0) {
-				*status = status_t(written);
-				*error = "cannot hold standard input: " + DescribeStatus(*status);
-				return nullptr;
-			}
+	if (path == "-")
+		return ReadWhole(STDIN_FILENO, "standard input", error, status);
+	// A pipe, FIFO or terminal cannot seek back for the add-ons' second
+	// look: it is read whole first, as standard input is.
+	struct stat info;
+	if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)
+		&& !S_ISBLK(info.st_mode)) {
+		int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+		if (fd < 0) {
+			*status = StatusFromErrno(errno);
+			*error = "cannot open " + path + ": " + DescribeStatus(*status);
+			return nullptr;
 		}
-		memory->Seek(0, SEEK_SET);
+		std::unique_ptr<BPositionIO> memory = ReadWhole(fd, path, error, status);
+		close(fd);
 		return memory;
 	}
 	auto file = std::make_unique<BFile>(path.c_str(), B_READ_ONLY);
@@ -39,25 +68,6 @@ std::unique_ptr<BPositionIO> OpenInput(const std::string& path, std::string* err
 		return nullptr;
 	}
 	return file;
-}
-
-std::unique_ptr<BPositionIO> OpenOutput(const std::string& path, std::string* error)
-{
-	auto file = std::make_unique<BFile>();
-	status_t status = path == "-" ? file->SetToDescriptor(STDOUT_FILENO, B_WRITE_ONLY)
-		: file->SetTo(path.c_str(), B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE);
-	if (status != B_OK) {
-		*error = "cannot create " + path + ": " + DescribeStatus(status);
-		return nullptr;
-	}
-	return file;
-}
-
-status_t FinishOutput(BPositionIO* stream)
-{
-	if (auto* file = dynamic_cast<BFile*>(stream))
-		return file->Sync();
-	return B_OK;
 }
 
 bool SameFile(const std::string& a, const std::string& b)

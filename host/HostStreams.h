@@ -7,17 +7,12 @@
 
 #include "DataIO.h"
 
-// A file is streamed through a BFile, never read whole; standard input is
-// read whole into memory (it cannot seek). Null with a message (and, when
+// A regular file is streamed through a BFile, never read whole; standard
+// input and anything else that cannot seek (a pipe, a FIFO, /dev/stdin, a
+// process substitution) is read whole into memory. Null with a message (and, when
 // status is given, the failure's status) on failure.
 std::unique_ptr<BPositionIO> OpenInput(const std::string& path, std::string* error,
 	status_t* status = nullptr);
-
-// Creates or truncates the file, or wraps standard output for "-".
-std::unique_ptr<BPositionIO> OpenOutput(const std::string& path, std::string* error);
-
-// Writes out what a stream from OpenOutput still buffers.
-status_t FinishOutput(BPositionIO* stream);
 
 // True when both paths name the same existing file.
 bool SameFile(const std::string& a, const std::string& b);

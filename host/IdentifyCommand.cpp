@@ -3,7 +3,7 @@
 #include "Commands.h"
 #include "HostStreams.h"
 #include "Json.h"
-#include "Roster.h"
+#include "RosterOptions.h"
 #include "StatusName.h"
 #include "TypeCode.h"
 
@@ -62,9 +62,9 @@ int RunIdentify(const Arguments& arguments)
 	if (files.empty())
 		return Usage(kUsage, "no file named");
 
-	Roster roster;
+	BTranslatorRoster roster;
 	std::string error;
-	if (!roster.Load(addOnSpecs, &error))
+	if (!LoadRoster(addOnSpecs, &roster, &error))
 		return Fail(error);
 
 	int exitCode = 0;
@@ -79,17 +79,18 @@ int RunIdentify(const Arguments& arguments)
 				PrintRefusal(file, openStatus, json);
 			continue;
 		}
-		Roster::Choice choice = roster.Identify(source.get(), nullptr, outType);
-		if (choice.addOn == nullptr) {
+		translator_info info;
+		status_t status = roster.Identify(source.get(), nullptr, &info, 0, nullptr, outType);
+		if (status != B_OK) {
 			exitCode = 1;
-			PrintRefusal(file, choice.status, json);
+			PrintRefusal(file, status, json);
 			continue;
 		}
-		const translator_info& info = choice.info;
+		std::string stem = TranslatorStem(roster, info.translator);
 		if (json) {
 			printf("{\"file\":%s,\"status\":0,\"addon\":%s,\"type\":%s,\"group\":%s,"
 				   "\"quality\":%s,\"capability\":%s,\"name\":%s,\"mime\":%s}\n",
-				JsonString(file).c_str(), JsonString(choice.addOn->Stem()).c_str(),
+				JsonString(file).c_str(), JsonString(stem).c_str(),
 				JsonString(TypeCodeText(info.type)).c_str(),
 				JsonString(TypeCodeText(info.group)).c_str(), JsonFloat(info.quality).c_str(),
 				JsonFloat(info.capability).c_str(), JsonString(info.name).c_str(),
@@ -97,7 +98,7 @@ int RunIdentify(const Arguments& arguments)
 		} else {
 			printf("%s: %s ('%s', group '%s', %s) by %s, quality %s, capability %s\n",
 				file.c_str(), info.name, TypeCodeText(info.type).c_str(),
-				TypeCodeText(info.group).c_str(), info.MIME, choice.addOn->Stem().c_str(),
+				TypeCodeText(info.group).c_str(), info.MIME, stem.c_str(),
 				JsonFloat(info.quality).c_str(), JsonFloat(info.capability).c_str());
 		}
 	}

@@ -1,35 +1,13 @@
 #include "KmedReader.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
+#include "AnimatedBitmapFormat.h"
+#include "BitmapStreamFormat.h"
 #include "GraphicsDefs.h"
-#include "TranslatorFormats.h"
 
 namespace {
-
-constexpr size_t kBitsHeaderSize = 32;
-constexpr size_t kKmedHeaderSize = 48;
-constexpr size_t kChunkHeaderSize = 12;
-
-uint32 Big(const uint8* bytes)
-{
-	return (uint32(bytes[0]) << 24) | (uint32(bytes[1]) << 16) | (uint32(bytes[2]) << 8)
-		| uint32(bytes[3]);
-}
-
-uint32 Little(const uint8* bytes)
-{
-	return uint32(bytes[0]) | (uint32(bytes[1]) << 8) | (uint32(bytes[2]) << 16)
-		| (uint32(bytes[3]) << 24);
-}
-
-float BigFloat(const uint8* bytes)
-{
-	return std::bit_cast<float>(Big(bytes));
-}
 
 std::string Hex(uint32 value)
 {
@@ -50,21 +28,22 @@ bool WholeEdge(float value)
 bool ReadBitsImage(const uint8* data, size_t size, BitsImage* image, size_t* consumed,
 	std::string* error)
 {
-	if (size < kBitsHeaderSize) {
+	if (size < kBitmapHeaderSize) {
 		*error = "the bitmap stream is shorter than its 32-byte header";
 		return false;
 	}
-	if (Big(data) != B_TRANSLATOR_BITMAP) {
+	BitmapHeader header = DecodeBitmapHeader(data);
+	if (header.magic != B_TRANSLATOR_BITMAP) {
 		*error = "not a bitmap stream (no 'bits' magic)";
 		return false;
 	}
-	float left = BigFloat(data + 4);
-	float top = BigFloat(data + 8);
-	float right = BigFloat(data + 12);
-	float bottom = BigFloat(data + 16);
-	uint32 rowBytes = Big(data + 20);
-	uint32 colorSpace = Big(data + 24);
-	uint32 dataSize = Big(data + 28);
+	float left = header.left;
+	float top = header.top;
+	float right = header.right;
+	float bottom = header.bottom;
+	uint32 rowBytes = header.rowBytes;
+	uint32 colorSpace = header.colorSpace;
+	uint32 dataSize = header.dataSize;
 
 	if (colorSpace != B_RGB32 && colorSpace != B_RGBA32) {
 		*error = "the bitmap's colour space " + Hex(colorSpace)
@@ -92,7 +71,7 @@ bool ReadBitsImage(const uint8* data, size_t size, BitsImage* image, size_t* con
 		*error = "the bitmap's rowBytes or dataSize is smaller than its bounds need";
 		return false;
 	}
-	if (uint64(size - kBitsHeaderSize) < uint64(dataSize)) {
+	if (uint64(size - kBitmapHeaderSize) < uint64(dataSize)) {
 		*error = "the bitmap stream ends before its pixel data";
 		return false;
 	}
@@ -102,44 +81,50 @@ bool ReadBitsImage(const uint8* data, size_t size, BitsImage* image, size_t* con
 	image->height = uint32(height);
 	image->rowBytes = rowBytes;
 	image->hasAlpha = colorSpace == B_RGBA32;
-	image->pixels = data + kBitsHeaderSize;
-	*consumed = kBitsHeaderSize + size_t(dataSize);
+	image->pixels = data + kBitmapHeaderSize;
+	*consumed = kBitmapHeaderSize + size_t(dataSize);
 	return true;
 }
 
 bool ReadKmedStream(const uint8* data, size_t size, KmedStream* stream, std::string* error)
 {
-	if (size < kKmedHeaderSize || Big(data) != FourCC("kmed")) {
+	KmedHeader header;
+	if (size >= kKmedHeaderSize)
+		header = DecodeKmedHeader(data);
+	if (size < kKmedHeaderSize || header.magic != B_TRANSLATOR_ANIMATED_BITMAP) {
 		*error = "not an animated bitmap stream (no 48-byte 'kmed' header)";
 		return false;
 	}
-	uint32 headerSize = Big(data + 4);
+	uint32 headerSize = header.headerSize;
 	if (headerSize < kKmedHeaderSize || headerSize > size) {
 		*error = "the 'kmed' header size is out of range";
 		return false;
 	}
-	float right = BigFloat(data + 16);
-	float bottom = BigFloat(data + 20);
+	float right = header.right;
+	float bottom = header.bottom;
 	stream->width = std::isfinite(right) && right >= 0 && right < 65536 ? uint32(right) + 1 : 0;
 	stream->height
 		= std::isfinite(bottom) && bottom >= 0 && bottom < 65536 ? uint32(bottom) + 1 : 0;
-	uint32 frameCount = Little(data + 44);
+	uint32 frameCount = header.frameCount;
 
 	size_t offset = headerSize;
 	stream->frames.clear();
 	for (uint32 i = 0; i < frameCount; i++) {
 		std::string which = "frame " + std::to_string(i + 1) + ": ";
-		if (size - offset < kChunkHeaderSize || Big(data + offset) != FourCC("kfrm")) {
+		KmedFrameChunk chunk;
+		if (size - offset >= kKmedFrameChunkSize)
+			chunk = DecodeKmedFrameChunk(data + offset);
+		if (size - offset < kKmedFrameChunkSize || chunk.magic != B_ANIMATED_BITMAP_FRAME) {
 			*error = which + "no 'kfrm' chunk where one should be";
 			return false;
 		}
-		uint32 chunkSize = Big(data + offset + 4);
-		if (chunkSize < kChunkHeaderSize || chunkSize > size - offset) {
+		uint32 chunkSize = chunk.chunkSize;
+		if (chunkSize < kKmedFrameChunkSize || chunkSize > size - offset) {
 			*error = which + "the 'kfrm' chunk size is out of range";
 			return false;
 		}
 		KmedFrame frame;
-		frame.time = Big(data + offset + 8);
+		frame.time = chunk.time;
 		offset += chunkSize;
 		size_t consumed = 0;
 		if (!ReadBitsImage(data + offset, size - offset, &frame.image, &consumed, error)) {

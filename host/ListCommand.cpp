@@ -1,8 +1,9 @@
 #include <cstdio>
+#include <memory>
 
 #include "Commands.h"
 #include "Json.h"
-#include "Roster.h"
+#include "RosterOptions.h"
 #include "TypeCode.h"
 
 namespace {
@@ -11,11 +12,17 @@ const char kUsage[] = "usage: transkit list [--addon A]... [--json]\n"
 	"Lists the loaded add-ons with their names, versions and format tables.\n"
 	ADDON_OPTION_HELP;
 
-std::string FormatsJson(const std::vector<const translation_format*>& rows)
+// A format table as the roster hands it out.
+struct FormatRows {
+	const translation_format* rows = nullptr;
+	int32 count = 0;
+};
+
+std::string FormatsJson(const FormatRows& table)
 {
 	std::string out = "[";
-	for (size_t i = 0; i < rows.size(); i++) {
-		const translation_format& row = *rows[i];
+	for (int32 i = 0; i < table.count; i++) {
+		const translation_format& row = table.rows[i];
 		if (i > 0)
 			out += ",";
 		out += "{\"type\":" + JsonString(TypeCodeText(row.type))
@@ -27,10 +34,11 @@ std::string FormatsJson(const std::vector<const translation_format*>& rows)
 	return out + "]";
 }
 
-void PrintFormats(const char* title, const std::vector<const translation_format*>& rows)
+void PrintFormats(const char* title, const FormatRows& table)
 {
 	printf("  %s:\n", title);
-	for (const translation_format* row : rows) {
+	for (int32 i = 0; i < table.count; i++) {
+		const translation_format* row = &table.rows[i];
 		printf("    '%s' group '%s'  quality %s  capability %s  %-28s %s\n",
 			TypeCodeText(row->type).c_str(), TypeCodeText(row->group).c_str(),
 			JsonFloat(row->quality).c_str(), JsonFloat(row->capability).c_str(), row->MIME,
@@ -57,24 +65,38 @@ int RunList(const Arguments& arguments)
 			return Usage(kUsage, "unexpected argument '" + argument + "'");
 	}
 
-	Roster roster;
+	BTranslatorRoster roster;
 	std::string error;
-	if (!roster.Load(addOnSpecs, &error))
+	if (!LoadRoster(addOnSpecs, &roster, &error))
 		return Fail(error);
 
-	for (const auto& addOn : roster.AddOns()) {
+	translator_id* ids = nullptr;
+	int32 count = 0;
+	if (status_t status = roster.GetAllTranslators(&ids, &count); status != B_OK)
+		return Fail("cannot list the add-ons");
+	std::unique_ptr<translator_id[]> owned(ids);
+	for (int32 i = 0; i < count; i++) {
+		const char* name = nullptr;
+		const char* info = nullptr;
+		int32 version = 0;
+		const char* path = nullptr;
+		const char* stem = nullptr;
+		FormatRows inputs;
+		FormatRows outputs;
+		roster.GetTranslatorInfo(ids[i], &name, &info, &version);
+		roster.GetTranslatorFile(ids[i], &path, &stem);
+		roster.GetInputFormats(ids[i], &inputs.rows, &inputs.count);
+		roster.GetOutputFormats(ids[i], &outputs.rows, &outputs.count);
 		if (json) {
 			printf("{\"addon\":%s,\"path\":%s,\"name\":%s,\"info\":%s,\"version\":%d,"
 				   "\"inputFormats\":%s,\"outputFormats\":%s}\n",
-				JsonString(addOn->Stem()).c_str(), JsonString(addOn->Path()).c_str(),
-				JsonString(addOn->Name()).c_str(), JsonString(addOn->Info()).c_str(),
-				int(addOn->Version()), FormatsJson(addOn->InputFormats()).c_str(),
-				FormatsJson(addOn->OutputFormats()).c_str());
+				JsonString(stem).c_str(), JsonString(path).c_str(), JsonString(name).c_str(),
+				JsonString(info).c_str(), int(version), FormatsJson(inputs).c_str(),
+				FormatsJson(outputs).c_str());
 		} else {
-			printf("%s: %s, version %d\n  %s\n  (%s)\n", addOn->Stem().c_str(), addOn->Name(),
-				int(addOn->Version()), addOn->Info(), addOn->Path().c_str());
-			PrintFormats("input formats", addOn->InputFormats());
-			PrintFormats("output formats", addOn->OutputFormats());
+			printf("%s: %s, version %d\n  %s\n  (%s)\n", stem, name, int(version), info, path);
+			PrintFormats("input formats", inputs);
+			PrintFormats("output formats", outputs);
 		}
 	}
 	return 0;

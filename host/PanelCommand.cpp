@@ -1,12 +1,13 @@
 // transkit panel: builds an add-on's settings panel in a window, as a host
 // shows it, acts on its controls as a user would, and shows the result.
 #include <cstdio>
+#include <system_error>
 
 #include "Commands.h"
 #include "ExtensionArgs.h"
 #include "PanelRenderer.h"
 #include "PanelTree.h"
-#include "Roster.h"
+#include "RosterOptions.h"
 #include "StatusName.h"
 #include "View.h"
 #include "Window.h"
@@ -108,31 +109,42 @@ int RunPanel(const Arguments& arguments)
 	if (int code = ParseOptions(arguments, &options); code >= 0)
 		return code;
 
-	Roster roster;
+	BTranslatorRoster roster;
 	std::string error;
-	if (!roster.Load({options.addOn}, &error))
+	if (!LoadRoster({options.addOn}, &roster, &error))
 		return Fail(error);
-	if (roster.AddOns().size() != 1)
+	if (roster.CountTranslators() != 1)
 		return Fail("'" + options.addOn + "' holds several add-ons; name one");
-	const AddOn& addOn = *roster.AddOns().front();
+	const translator_id addOn = 1;
+	const char* addOnName = nullptr;
+	roster.GetTranslatorInfo(addOn, &addOnName, nullptr, nullptr);
 
 	BView* view = nullptr;
 	BRect extent;
-	status_t status
-		= addOn.MakeConfig(options.hasExtension ? &options.extension : nullptr, &view, &extent);
+	status_t status = roster.MakeConfigurationView(addOn,
+		options.hasExtension ? &options.extension : nullptr, &view, &extent);
 	if (status != B_OK || view == nullptr)
-		return Fail(addOn.Stem() + " has no settings panel: " + DescribeStatus(status));
+		return Fail(TranslatorStem(roster, addOn) + " has no settings panel: "
+			+ DescribeStatus(status));
 
 	// The window is sized to the extent the add-on reported and owns the view
 	// from here on; it is gone before the roster unloads the add-on.
 	BWindow* window = new BWindow(BRect(100, 100, 100 + extent.Width(), 100 + extent.Height()),
-		addOn.Name());
+		addOnName);
 	ActionHandler actions(view);
 	window->AddHandler(&actions);
 	window->Lock();
 	window->AddChild(view);
 	window->Unlock();
-	window->Show();
+	try {
+		window->Show();
+	} catch (const std::system_error&) {
+		// No thread for the window (no memory or too many threads).
+		window->RemoveHandler(&actions);
+		window->Quit();
+		return Fail(TranslatorStem(roster, addOn) + ": cannot start the panel's window thread: "
+			+ DescribeStatus(B_NO_MEMORY));
+	}
 
 	for (const std::string& action : options.actions) {
 		BMessage message(kMsgAction);

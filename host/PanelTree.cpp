@@ -154,7 +154,12 @@ bool ParseAction(const std::string& text, Action* action, std::string* error)
 		return false;
 	}
 	action->verb = text.substr(0, space);
-	std::string rest = text.substr(text.find_first_not_of(' ', space));
+	size_t nameStart = text.find_first_not_of(' ', space);
+	if (nameStart == std::string::npos) {
+		*error = "action '" + text + "' needs a control: VERB NAME[=VALUE]";
+		return false;
+	}
+	std::string rest = text.substr(nameStart);
 	bool wantsValue = action->verb != "radio";
 	if (action->verb != "select" && action->verb != "check" && action->verb != "radio"
 		&& action->verb != "type" && action->verb != "slide") {

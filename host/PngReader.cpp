@@ -5,12 +5,11 @@
 #include <cstring>
 #include <png.h>
 
-#include "ByteOrder.h"
+#include "BitmapStreamFormat.h"
 
 namespace {
 
 constexpr uint8 kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-constexpr size_t kHeaderSize = 32;
 // The bitmap header stores sizes in 32 bits; a decoded image is held in
 // memory, so it is also kept below 1 GiB.
 constexpr uint64_t kMaxPixelBytes = uint64_t(1) << 30;
@@ -47,19 +46,6 @@ void OnError(png_structp png, png_const_charp message)
 
 void OnWarning(png_structp, png_const_charp)
 {
-}
-
-void PutBigEndian(uint8* at, uint32 value)
-{
-	value = B_HOST_TO_BENDIAN_INT32(value);
-	memcpy(at, &value, 4);
-}
-
-void PutBigEndian(uint8* at, float value)
-{
-	uint32 bits;
-	memcpy(&bits, &value, 4);
-	PutBigEndian(at, bits);
 }
 
 // libpng reports errors by longjmp: no object with a destructor lives in this
@@ -99,7 +85,7 @@ bool Decode(PngDecode* decode)
 
 	decode->width = width;
 	decode->height = height;
-	decode->size = kHeaderSize + size_t(pixelBytes);
+	decode->size = kBitmapHeaderSize + size_t(pixelBytes);
 	decode->bytes = static_cast<uint8*>(malloc(decode->size));
 	decode->rows = static_cast<png_bytep*>(malloc(sizeof(png_bytep) * height));
 	if (decode->bytes == nullptr || decode->rows == nullptr) {
@@ -107,7 +93,7 @@ bool Decode(PngDecode* decode)
 		return false;
 	}
 	for (png_uint_32 y = 0; y < height; y++)
-		decode->rows[y] = decode->bytes + kHeaderSize + size_t(y) * width * 4;
+		decode->rows[y] = decode->bytes + kBitmapHeaderSize + size_t(y) * width * 4;
 	png_read_image(png, decode->rows);
 	return true;
 }
@@ -161,15 +147,6 @@ std::unique_ptr<BPositionIO> ReadPngAsBitmap(BPositionIO* stream, std::string* e
 		return nullptr;
 	}
 
-	uint8* header = decode.bytes;
-	uint32 rowBytes = decode.width * 4;
-	PutBigEndian(header, uint32(0x62697473));   // 'bits'
-	PutBigEndian(header + 4, 0.0f);
-	PutBigEndian(header + 8, 0.0f);
-	PutBigEndian(header + 12, float(decode.width - 1));
-	PutBigEndian(header + 16, float(decode.height - 1));
-	PutBigEndian(header + 20, rowBytes);
-	PutBigEndian(header + 24, uint32(0x2008));  // B_RGBA32
-	PutBigEndian(header + 28, rowBytes * decode.height);
+	EncodeBitmapHeader(MakeBitmapHeader(decode.width, decode.height), decode.bytes);
 	return std::make_unique<OwnedMemoryIO>(decode.bytes, decode.size);
 }

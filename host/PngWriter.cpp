@@ -1,8 +1,6 @@
 #include "PngWriter.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <png.h>
 #include <vector>
 
@@ -10,7 +8,23 @@ namespace {
 
 struct PngFailure {
 	char message[256] = "libpng failed";
+	BPositionIO* destination = nullptr;
+	status_t writeStatus = B_OK;   // the first failed write to destination
 };
+
+void OnPngWrite(png_structp png, png_bytep data, size_t length)
+{
+	auto* failure = static_cast<PngFailure*>(png_get_io_ptr(png));
+	ssize_t written = failure->destination->Write(data, length);
+	if (written < 0 || size_t(written) != length) {
+		failure->writeStatus = written < 0 ? status_t(written) : B_DEVICE_FULL;
+		png_error(png, "write error");
+	}
+}
+
+void OnPngFlush(png_structp)
+{
+}
 
 void OnPngError(png_structp png, png_const_charp message)
 {
@@ -25,7 +39,7 @@ void OnPngWarning(png_structp, png_const_charp)
 
 // The part that libpng may leave by longjmp: it holds nothing that needs a
 // destructor, the row buffer belongs to the caller.
-bool WriteRows(FILE* file, const BitsImage& image, png_bytep row, PngFailure* failure)
+bool WriteRows(const BitsImage& image, png_bytep row, PngFailure* failure)
 {
 	png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, failure, OnPngError,
 		OnPngWarning);
@@ -36,7 +50,7 @@ bool WriteRows(FILE* file, const BitsImage& image, png_bytep row, PngFailure* fa
 		png_destroy_write_struct(&png, &info);
 		return false;
 	}
-	png_init_io(png, file);
+	png_set_write_fn(png, failure, OnPngWrite, OnPngFlush);
 	png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB_ALPHA,
 		PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
 	png_write_info(png, info);
@@ -58,32 +72,23 @@ bool WriteRows(FILE* file, const BitsImage& image, png_bytep row, PngFailure* fa
 
 }  // namespace
 
-bool WritePng(const std::string& path, const BitsImage& image, std::string* error)
+bool WritePng(BPositionIO* destination, const BitsImage& image, std::string* error,
+	status_t* status)
 {
+	*status = B_OK;
 	std::vector<png_byte> row;
 	try {
 		row.resize(4 * size_t(image.width));
 	} catch (const std::bad_alloc&) {
 		*error = "no memory for a row of " + std::to_string(image.width) + " pixels";
-		return false;
-	}
-	bool toStandardOutput = path == "-";
-	FILE* file = toStandardOutput ? stdout : fopen(path.c_str(), "wb");
-	if (file == nullptr) {
-		*error = "cannot create " + path + ": " + strerror(errno);
+		*status = B_NO_MEMORY;
 		return false;
 	}
 	PngFailure failure;
-	bool written = WriteRows(file, image, row.data(), &failure);
-	bool flushed = fflush(file) == 0;
-	if (!toStandardOutput)
-		flushed = fclose(file) == 0 && flushed;
-	if (!written) {
-		*error = std::string("cannot write ") + path + ": " + failure.message;
-		return false;
-	}
-	if (!flushed) {
-		*error = "cannot write " + path + ": " + strerror(errno);
+	failure.destination = destination;
+	if (!WriteRows(image, row.data(), &failure)) {
+		*status = failure.writeStatus;
+		*error = failure.writeStatus != B_OK ? std::string("") : failure.message;
 		return false;
 	}
 	return true;

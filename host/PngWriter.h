@@ -4,10 +4,13 @@
 
 #include <string>
 
+#include "DataIO.h"
 #include "KmedReader.h"
 
-// Writes image as an 8-bit RGBA PNG to path ("-" for standard output).
-// Returns false with a message when the file cannot be written.
-bool WritePng(const std::string& path, const BitsImage& image, std::string* error);
+// Writes image as an 8-bit RGBA PNG to destination. Returns false with
+// libpng's message, or the stream's write status in *status, when it cannot
+// be written.
+bool WritePng(BPositionIO* destination, const BitsImage& image, std::string* error,
+	status_t* status);
 
 #endif

@@ -2,10 +2,12 @@
 
 #include "Commands.h"
 #include "ExtensionArgs.h"
+#include "GuardedOutput.h"
 #include "HostStreams.h"
+#include "OutputFile.h"
 #include "PngOutput.h"
 #include "PngReader.h"
-#include "Roster.h"
+#include "RosterOptions.h"
 #include "StatusName.h"
 #include "TypeCode.h"
 
@@ -27,7 +29,8 @@ const char kUsage[]
 	  "                 palette=websafe|greyscale|optimized|system|INT\n"
 	  "                 transparency=none|chromakey|alpha|INT threshold=INT\n"
 	  "                 chromakey=R,G,B[,A]  int32:KEY=INT bool:KEY=BOOL data:KEY=HEX\n"
-	  "Exit status: 0 success, 1 failure (OUT keeps what was written), 2 usage error.\n";
+	  "Exit status: 0 success, 1 failure, 2 usage error. A failure leaves a named OUT as\n"
+	  "it was (a new OUT is not created); OUT '-' keeps what was written.\n";
 
 // --to png and --via: the add-on is asked for the 'via' type and transkit
 // writes PNG files from what it returns.
@@ -130,9 +133,9 @@ int RunTranslate(const Arguments& arguments)
 	if (SameFile(options.input, options.output))
 		return Usage(kUsage, "IN and OUT are the same file");
 
-	Roster roster;
+	BTranslatorRoster roster;
 	std::string error;
-	if (!roster.Load(options.addOnSpecs, &error))
+	if (!LoadRoster(options.addOnSpecs, &roster, &error))
 		return Fail(error);
 
 	std::unique_ptr<BPositionIO> source = OpenInput(options.input, &error);
@@ -146,36 +149,48 @@ int RunTranslate(const Arguments& arguments)
 	}
 
 	BMessage* extension = options.hasExtension ? &options.extension : nullptr;
-	Roster::Choice choice;
+	translator_info info{};
+	status_t chosen;
 	if (options.inType) {
-		if (roster.AddOns().size() == 1) {
-			choice.addOn = roster.AddOns().front().get();
-			choice.info.type = *options.inType;
+		if (roster.CountTranslators() == 1) {
+			info.type = *options.inType;
+			info.translator = 1;
+			chosen = B_OK;
 		} else {
-			choice = roster.ChooseFor(*options.inType, *options.outType);
+			chosen = roster.FindTranslator(*options.inType, *options.outType, &info);
 		}
 	} else {
-		choice = roster.Identify(source.get(), extension, *options.outType);
+		chosen = roster.Identify(source.get(), extension, &info, 0, nullptr, *options.outType);
 	}
-	if (choice.addOn == nullptr)
-		return Fail(DescribeStatus(choice.status));
+	if (chosen != B_OK)
+		return Fail(DescribeStatus(chosen));
 
 	// PNG output is made from the add-on's stream once it is complete.
-	std::unique_ptr<BPositionIO> destination = options.png.wanted
-		? std::make_unique<BMallocIO>() : OpenOutput(options.output, &error);
-	if (!destination)
+	BMallocIO pngStream;
+	OutputFile output;
+	if (!options.png.wanted && output.Open(options.output, &error) != B_OK)
 		return Fail(error);
+	GuardedOutput destination(options.png.wanted ? &pngStream : output.Stream(), 0);
 
 	source->Seek(0, SEEK_SET);
-	status_t status = choice.addOn->Translate(source.get(), &choice.info, extension,
-		*options.outType, destination.get());
-	if (options.png.wanted && status == B_OK)
-		return WritePngOutput(*static_cast<BMallocIO*>(destination.get()), *options.outType,
-			options.output);
-	status_t finished = FinishOutput(destination.get());
-	if (status == B_OK)
-		status = finished;
-	if (status != B_OK)
+	status_t status = roster.Translate(source.get(), &info, extension, &destination,
+		*options.outType);
+	if (status == B_OK && destination.WriteError() != B_OK)
+		status = destination.WriteError();
+	if (status != B_OK) {
+		// A named OUT is left as it was; the temporary file goes.
+		output.Discard();
+		// The add-on reports any refused write as its own status: the
+		// stream's own error tells what happened.
+		if (destination.WriteError() != B_OK) {
+			return Fail(OutputName(options.output) + ": cannot write: "
+				+ DescribeStatus(destination.WriteError()));
+		}
 		return Fail(DescribeStatus(status));
+	}
+	if (options.png.wanted)
+		return WritePngOutput(pngStream, *options.outType, options.output);
+	if (output.Commit(&error) != B_OK)
+		return Fail(error);
 	return 0;
 }

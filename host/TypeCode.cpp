@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "LowerCase.h"
+#include "TranslatorFormats.h"
 
 std::optional<uint32> ParseTypeCode(const std::string& rawText)
 {
@@ -15,13 +16,13 @@ std::optional<uint32> ParseTypeCode(const std::string& rawText)
 
 	std::string lower = LowerCase(text);
 	if (lower == "bits")
-		return FourCC("bits");
+		return uint32(B_TRANSLATOR_BITMAP);
 	if (lower == "gif")
-		return FourCC("GIF ");
+		return uint32(B_GIF_FORMAT);
 	if (lower == "xpm")
-		return FourCC("XPM ");
+		return uint32(B_XPM_FORMAT);
 	if (lower == "kmed")
-		return FourCC("kmed");
+		return uint32(B_TRANSLATOR_ANIMATED_BITMAP);
 
 	if (!text.empty() && isdigit(uint8(text[0]))) {
 		errno = 0;
@@ -35,8 +36,8 @@ std::optional<uint32> ParseTypeCode(const std::string& rawText)
 			if (!isprint(uint8(c)))
 				return std::nullopt;
 		}
-		return (uint32(uint8(text[0])) << 24) | (uint32(uint8(text[1])) << 16)
-			| (uint32(uint8(text[2])) << 8) | uint32(uint8(text[3]));
+		const char chars[5] = {text[0], text[1], text[2], text[3], '\0'};
+		return FourCC(chars);
 	}
 	return std::nullopt;
 }

@@ -1,9 +1,15 @@
 // transkit: loads translator add-ons as a host does and puts them in a
 // user's hands from the command line.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <fcntl.h>
+#include <new>
+#include <unistd.h>
 
 #include "Commands.h"
+#include "StatusName.h"
 
 namespace {
 
@@ -14,9 +20,24 @@ const char kUsage[]
 	  "       transkit panel ADDON [--set KEY=VALUE]... [--do ACTION]... [--png FILE] [--json]\n"
 	  "Run 'transkit VERB --help' for a verb's options.\n";
 
-}  // namespace
+// A standard descriptor that was closed when transkit started is held by
+// /dev/null opened the wrong way round, so no file opened later takes its
+// number (and output meant for the terminal never lands in it), and using
+// it still fails as a closed one does.
+void HoldClosedStandardDescriptors()
+{
+	for (int fd = 0; fd <= 2; fd++) {
+		if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+			continue;
+		int held = open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+		if (held >= 0 && held != fd) {
+			dup2(held, fd);
+			close(held);
+		}
+	}
+}
 
-int main(int argc, char** argv)
+int Run(int argc, char** argv)
 {
 	if (argc < 2)
 		return Usage(kUsage);
@@ -35,4 +56,37 @@ int main(int argc, char** argv)
 		return 0;
 	}
 	return Usage(kUsage, "unknown verb '" + verb + "'");
+}
+
+// What was printed must have reached standard output: a full disk or a
+// closed descriptor is a failure.
+int FinishStandardOutput(int exitCode)
+{
+	errno = 0;
+	bool flushed = fflush(stdout) == 0;
+	int error = errno;
+	if (flushed && !ferror(stdout))
+		return exitCode;
+	status_t status = error != 0 ? StatusFromErrno(error) : B_IO_ERROR;
+	Fail("standard output: cannot write: " + DescribeStatus(status));
+	return exitCode == 0 ? 1 : exitCode;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+	HoldClosedStandardDescriptors();
+	int exitCode;
+	// Nothing thrown leaves main: it becomes a message and exit status 1.
+	try {
+		exitCode = Run(argc, argv);
+	} catch (const std::bad_alloc&) {
+		exitCode = Fail("out of memory: " + DescribeStatus(B_NO_MEMORY));
+	} catch (const std::exception& exception) {
+		exitCode = Fail(std::string("internal error: ") + exception.what());
+	} catch (...) {
+		exitCode = Fail("internal error");
+	}
+	return FinishStandardOutput(exitCode);
 }

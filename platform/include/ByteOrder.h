@@ -25,6 +25,44 @@ inline float __swap_float(float value)
 	return std::bit_cast<float>(__swap_int32(std::bit_cast<uint32>(value)));
 }
 
+// Stored fields: loads and stores of 32-bit values at any byte address,
+// converted from and to the stream's byte order.
+inline uint32 LoadBigEndianInt32(const void* bytes)
+{
+	uint32 value;
+	memcpy(&value, bytes, 4);
+	return __swap_int32(value);
+}
+
+inline void StoreBigEndianInt32(void* bytes, uint32 value)
+{
+	value = __swap_int32(value);
+	memcpy(bytes, &value, 4);
+}
+
+inline uint32 LoadLittleEndianInt32(const void* bytes)
+{
+	uint32 value;
+	memcpy(&value, bytes, 4);
+	return value;
+}
+
+inline void StoreLittleEndianInt32(void* bytes, uint32 value)
+{
+	memcpy(bytes, &value, 4);
+}
+
+// An IEEE 754 single stored as its 32-bit pattern, big-endian.
+inline float LoadBigEndianFloat(const void* bytes)
+{
+	return std::bit_cast<float>(LoadBigEndianInt32(bytes));
+}
+
+inline void StoreBigEndianFloat(void* bytes, float value)
+{
+	StoreBigEndianInt32(bytes, std::bit_cast<uint32>(value));
+}
+
 #define B_HOST_TO_BENDIAN_INT32(x) __swap_int32(x)
 #define B_BENDIAN_TO_HOST_INT32(x) __swap_int32(x)
 #define B_HOST_TO_LENDIAN_INT32(x) (uint32)(x)

@@ -6,8 +6,20 @@
 
 #include "SupportDefs.h"
 
+// Type codes of the streams the add-ons and the host exchange.
 enum : uint32 {
+	// The uncompressed bitmap stream (BitmapStreamFormat.h); also the group
+	// of every format that carries one image.
 	B_TRANSLATOR_BITMAP = FourCC("bits"),
+	// The animated bitmap stream, one bitmap per frame
+	// (AnimatedBitmapFormat.h); also its group.
+	B_TRANSLATOR_ANIMATED_BITMAP = FourCC("kmed"),
+	// The chunk that opens each frame of an animated bitmap stream.
+	B_ANIMATED_BITMAP_FRAME = FourCC("kfrm"),
+
+	B_GIF_FORMAT = FourCC("GIF "),
+	B_XPM_FORMAT = FourCC("XPM "),
+	B_PNG_FORMAT = FourCC("PNG "),
 };
 
 #define B_MIME_TYPE_LENGTH 251

@@ -135,16 +135,14 @@ TEST_F(Transkit, FailuresNameTheStatus)
 	EXPECT_EQ(result.err, "transkit: B_NO_TRANSLATOR (0x80004800)\n");
 	EXPECT_FALSE(Exists(out));
 
-	// A translation that fails half way: OUT keeps what was written, here the
-	// bitmap header of an XPM whose text ends after its colour table.
+	// A translation that fails half way (an XPM whose text ends after its
+	// colour table) creates no OUT.
 	std::string cut = File("cut.xpm", "/* XPM */\n{\n\"2 1 1 1\",\n\"a c #FF0000\",\n");
 	std::string partial = fDir + "/partial.bits";
 	CommandResult half = RunTranskit({"translate", "--to", "bits", cut, partial});
 	EXPECT_EQ(half.exitCode, 1);
 	EXPECT_EQ(half.err, "transkit: B_ERROR (0xFFFFFFFF)\n");
-	std::vector<uint8> kept = ReadFileBytes(partial);
-	ASSERT_EQ(kept.size(), 32u);
-	EXPECT_EQ(std::string(kept.begin(), kept.begin() + 4), "bits");
+	EXPECT_FALSE(Exists(partial));
 
 	CommandResult missing = RunTranskit({"translate", "--to", "bits", fDir + "/none.gif", out});
 	EXPECT_EQ(missing.exitCode, 1);

@@ -584,14 +584,128 @@ TEST_F(BitmapToGifTest, EachFailingWriteKeepsWhatCameBeforeAndTheTrailer)
 
 TEST_F(BitmapToGifTest, ShortDataGivesDefinedPixels)
 {
-	// The data ends after the first pixel: the rest of the first row is
-	// transparent black, and later rows repeat the row buffer.
-	std::vector<uint8> bits = MakeBits(3, 2, Fill(3, 2, kRed));
-	bits.resize(32 + 4);
+	// The data ends after the first row and one pixel: the second row takes
+	// that pixel and keeps the rest of the row buffer, and later rows repeat
+	// the row buffer.
+	std::vector<uint8> bits = MakeBits(3, 3, Fill(3, 3, kRed));
+	bits.resize(32 + 12 + 4);
+	bits[32 + 12 + 2] = 0;   // the second row's first pixel is black
 	SlurpedGif gif = EncodeAndSlurp(bits, {.transparency = 0});
-	EXPECT_EQ(IndexGrid(gif.rows), "180 0 0\n180 0 0\n");
-	gif = EncodeAndSlurp(bits, {.transparency = 2});
-	EXPECT_EQ(IndexGrid(gif.rows), "180 216 216\n180 216 216\n");
+	EXPECT_EQ(IndexGrid(gif.rows), "180 180 180\n0 180 180\n0 180 180\n");
+	// A read that comes short in the first row (the stream takes it as the
+	// end of its data): the missing bytes of the first row are 0, which is
+	// transparent black.
+	for (int transparency : {0, 2}) {
+		TestStream source(MakeBits(3, 2, Fill(3, 2, kRed)));
+		source.ShortRead(2, 4);
+		source.ShortRead(3, 0);
+		source.ShortRead(4, 0);
+		TestStream destination;
+		BMessage extension = MakeExtension({.transparency = transparency});
+		ASSERT_EQ(BitmapToGif(&source, &destination, &extension), B_OK);
+		EXPECT_EQ(IndexGrid(SlurpGif(destination.Data()).rows),
+			transparency == 0 ? "180 0 0\n180 0 0\n" : "180 216 216\n180 216 216\n");
+	}
+}
+
+TEST_F(BitmapToGifTest, FewerBytesThanOneRowAreRefusedBeforeAnyAllocation)
+{
+	struct Case {
+		const char* name;
+		uint32 width;
+		uint32 height;
+		size_t pixelBytes;   // bytes after the header
+		status_t status;
+	};
+	const Case cases[] = {
+		{"header only, 32767 x 32767", 32767, 32767, 0, B_ILLEGAL_DATA},
+		{"header only, 1 x 1", 1, 1, 0, B_ILLEGAL_DATA},
+		{"one byte short of a row", 3, 5, 11, B_ILLEGAL_DATA},
+		{"exactly one row", 3, 5, 12, B_OK},
+	};
+	for (const Case& c : cases) {
+		for (bool interlace : {false, true}) {
+			SCOPED_TRACE(std::string(c.name) + (interlace ? ", interlaced" : ""));
+			std::vector<uint8> bits = MakeBitsHeader(0, 0, float(c.width - 1),
+				float(c.height - 1), 4 * c.width, B_RGBA32, 4 * c.width * c.height);
+			bits.resize(bits.size() + c.pixelBytes, 0x40);
+			FailNothrowAllocation(0);
+			Encoded encoded = Encode(bits, {.interlace = interlace});
+			int allocations = NothrowAllocationCount();
+			EXPECT_EQ(encoded.status, c.status);
+			if (c.status != B_OK) {
+				EXPECT_TRUE(encoded.bytes.empty());
+				EXPECT_EQ(allocations, 0);
+			}
+		}
+	}
+}
+
+// Rows the stream does not hold are not held for the interlaced passes: the
+// interlaced file has the rows of the plain one, also where the data ends
+// early or pauses (reads that give nothing, then data again), dithered or
+// not, and memory follows the rows read.
+TEST_F(BitmapToGifTest, InterlacedRowsAfterTheDataEndsAreNotHeld)
+{
+	const uint32 width = 37;
+	const uint32 height = 300;
+	std::vector<Rgba> pixels(size_t(width) * height);
+	std::mt19937 random(12);
+	for (Rgba& pixel : pixels)
+		pixel = Rgba{uint8(random()), uint8(random()), uint8(random()), uint8(random())};
+	std::vector<uint8> full = MakeBits(width, height, pixels);
+	struct Case {
+		const char* name;
+		size_t rows;            // rows of data in the stream
+		size_t extraBytes = 0;  // and bytes of the next row
+		int pauseFrom = 0;      // reads pauseFrom ... pauseTo give nothing
+		int pauseTo = 0;
+	};
+	const Case cases[] = {
+		{"one row", 1},
+		{"a row and a half", 1, width * 2},
+		{"70 rows", 70},
+		{"every row", height},
+		// Read 1 is the header, read 2 + y row y: rows 10 ... 98 give
+		// nothing, later rows come; rows from 40 on give nothing.
+		{"a pause", height, 0, 2 + 10, 2 + 99},
+		{"a pause to the end", height, 0, 2 + 40, 2 + int(height)},
+	};
+	for (const Case& c : cases) {
+		for (bool dither : {false, true}) {
+			SCOPED_TRACE(std::string(c.name) + (dither ? ", dithered" : ""));
+			std::vector<uint8> bits(full.begin(),
+				full.begin() + 32 + c.rows * width * 4 + c.extraBytes);
+			Overrides overrides{.transparency = 2, .dither = dither};
+			std::vector<uint8> encodedRows[2];
+			int allocations[2] = {};
+			for (bool interlace : {false, true}) {
+				TestStream source(bits);
+				for (int n = c.pauseFrom; n > 0 && n < c.pauseTo; n++)
+					source.ShortRead(n, 0);
+				TestStream destination;
+				overrides.interlace = interlace;
+				BMessage extension = MakeExtension(overrides);
+				FailNothrowAllocation(0);
+				ASSERT_EQ(BitmapToGif(&source, &destination, &extension), B_OK);
+				allocations[interlace] = NothrowAllocationCount();
+				SlurpedGif gif = SlurpGif(destination.Data());
+				ASSERT_EQ(gif.error, 0);
+				EXPECT_EQ(gif.interlaced, interlace);
+				encodedRows[interlace] = std::vector<uint8>();
+				for (const std::vector<uint8>& row : gif.rows)
+					encodedRows[interlace].insert(encodedRows[interlace].end(), row.begin(), row.end());
+			}
+			EXPECT_EQ(encodedRows[1], encodedRows[0]);
+			// The held rows come in blocks of 64 rows, each an allocation of
+			// its own; the plain encode holds none. The interlaced one adds
+			// the saved errors and the repeated row.
+			size_t heldRows = c.pauseFrom > 0 && c.pauseTo < 2 + int(height) ? height
+				: c.pauseFrom > 0 ? size_t(c.pauseFrom - 2) : c.rows;
+			int blocks = int((std::max<size_t>(heldRows, 1) + 63) / 64);
+			EXPECT_LE(allocations[1], allocations[0] + 2 + blocks);
+		}
+	}
 }
 
 TEST_F(BitmapToGifTest, NoMemoryOnEveryAllocation)

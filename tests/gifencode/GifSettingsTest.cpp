@@ -1,7 +1,18 @@
 // The GIF settings record, its file and the ioExtension keys.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <future>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -149,6 +160,165 @@ TEST_F(GifSettingsTest, SaveFailuresPassSilently)
 	SaveSettings(GifSettings());
 	EXPECT_EQ(ReadFileBytes(SettingsDir()), (std::vector<uint8>{1, 2, 3}));
 	EXPECT_EQ(Bytes(Loaded()), kDefaults);
+}
+
+// The names in the settings directory.
+std::vector<std::string> DirectoryNames(const std::string& directory)
+{
+	std::vector<std::string> names;
+	if (DIR* dir = opendir(directory.c_str()); dir != nullptr) {
+		while (dirent* entry = readdir(dir)) {
+			std::string name = entry->d_name;
+			if (name != "." && name != "..")
+				names.push_back(name);
+		}
+		closedir(dir);
+	}
+	std::sort(names.begin(), names.end());
+	return names;
+}
+
+TEST_F(GifSettingsTest, SaveReplacesTheFileWholeAndKeepsItsPermissions)
+{
+	WriteSettingsFile(std::vector<uint8>(64, 0xAB));
+	chmod(SettingsFile().c_str(), 0600);
+	GifSettings settings;
+	settings.palette = 2;
+	SaveSettings(settings);
+	EXPECT_EQ(ReadFileBytes(SettingsFile()), Bytes(settings));
+	struct stat info;
+	ASSERT_EQ(stat(SettingsFile().c_str(), &info), 0);
+	EXPECT_EQ(info.st_mode & 07777, 0600u);
+	// No temporary file stays behind.
+	EXPECT_EQ(DirectoryNames(SettingsDir()), std::vector<std::string>{"KX_Wicket"});
+}
+
+// What stands at the file's name when it is not a regular file: it is read
+// as no file at all (the defaults, without waiting on a FIFO), and a save
+// puts a regular file in its place, leaving what a link points to alone.
+TEST_F(GifSettingsTest, OnlyARegularFileIsRead)
+{
+	struct Case {
+		const char* name;
+		void (*make)(const std::string& file, const std::string& target);
+		bool replaced;   // a save puts the file in its place
+	};
+	const Case cases[] = {
+		{"symbolic link",
+			[](const std::string& file, const std::string& target) {
+				ASSERT_EQ(symlink(target.c_str(), file.c_str()), 0);
+			},
+			true},
+		{"FIFO",
+			[](const std::string& file, const std::string&) {
+				ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+			},
+			true},
+		{"directory",
+			[](const std::string& file, const std::string&) {
+				ASSERT_EQ(mkdir(file.c_str(), 0700), 0);
+			},
+			false},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		std::string directory = MakeTempDir("gif-settings-kind");
+		setenv("XDG_CONFIG_HOME", directory.c_str(), 1);
+		ResetSettingsForTesting();
+		std::string settingsDir = directory + "/transkit";
+		std::string file = settingsDir + "/KX_Wicket";
+		std::string target = directory + "/target";
+		// The link's target holds a record that is not the defaults.
+		const std::vector<uint8> targetBytes = Record(0, 1, 5, Rgba{1, 2, 3, 4}, 1, 1);
+		WriteFileBytes(target, targetBytes);
+		mkdir(settingsDir.c_str(), 0700);
+		c.make(file, target);
+
+		std::future<GifSettings> loaded = std::async(std::launch::async, Loaded);
+		if (loaded.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+			// Let the reader go before failing.
+			int writer = open(file.c_str(), O_WRONLY | O_NONBLOCK);
+			if (writer >= 0)
+				close(writer);
+			FAIL() << "reading the settings waited on the file";
+		}
+		EXPECT_EQ(Bytes(loaded.get()), kDefaults);
+
+		GifSettings settings;
+		settings.threshold = 77;
+		SaveSettings(settings);
+		EXPECT_EQ(ReadFileBytes(target), targetBytes);
+		struct stat info;
+		ASSERT_EQ(lstat(file.c_str(), &info), 0);
+		EXPECT_EQ(S_ISREG(info.st_mode), c.replaced);
+		if (c.replaced) {
+			EXPECT_EQ(ReadFileBytes(file), Bytes(settings));
+		}
+		EXPECT_EQ(DirectoryNames(settingsDir), std::vector<std::string>{"KX_Wicket"});
+	}
+}
+
+// A save that cannot write the whole record (here a file size limit of 10
+// bytes, as "ulimit -f" sets, in a child process) leaves the previous file
+// byte for byte and no temporary file.
+TEST_F(GifSettingsTest, FailedSaveLeavesThePreviousFile)
+{
+	const std::vector<uint8> previous = Record(1, 3, 9, Rgba{5, 6, 7, 8}, 1, 0);
+	WriteSettingsFile(previous);
+	pid_t child = fork();
+	ASSERT_GE(child, 0);
+	if (child == 0) {
+		signal(SIGXFSZ, SIG_IGN);
+		rlimit limit{10, 10};
+		setrlimit(RLIMIT_FSIZE, &limit);
+		SaveSettings(GifSettings());
+		_exit(0);
+	}
+	int status = 0;
+	ASSERT_EQ(waitpid(child, &status, 0), child);
+	ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+	EXPECT_EQ(ReadFileBytes(SettingsFile()), previous);
+	EXPECT_EQ(DirectoryNames(SettingsDir()), std::vector<std::string>{"KX_Wicket"});
+}
+
+// Loads racing saves see one of the records saved, never a file cut short
+// or empty (which would give the defaults or a mix).
+TEST_F(GifSettingsTest, RacingReadersSeeAWholeRecord)
+{
+	GifSettings first;
+	first.palette = 1;
+	first.threshold = 11;
+	GifSettings second;
+	second.palette = 3;
+	second.threshold = 222;
+	SaveSettings(first);
+	std::atomic<bool> done{false};
+	std::thread saver([&] {
+		for (int i = 0; i < 300; i++)
+			SaveSettings(i % 2 == 0 ? second : first);
+		done = true;
+	});
+	std::atomic<int> loads{0};
+	std::atomic<int> torn{0};
+	std::vector<std::thread> readers;
+	for (int r = 0; r < 2; r++) {
+		readers.emplace_back([&] {
+			while (!done) {
+				ResetSettingsForTesting();
+				GifSettings settings;
+				LoadSettings(&settings);
+				std::vector<uint8> bytes = Bytes(settings);
+				if (bytes != Bytes(first) && bytes != Bytes(second))
+					torn++;
+				loads++;
+			}
+		});
+	}
+	saver.join();
+	for (std::thread& reader : readers)
+		reader.join();
+	EXPECT_GT(loads, 0);
+	EXPECT_EQ(torn, 0);
 }
 
 struct KeyCase {

@@ -1,29 +1,13 @@
 #include "BitmapHeader.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
-#include "ByteOrder.h"
 #include "Checked.h"
 #include "FormatRecords.h"
 #include "GraphicsDefs.h"
 
 namespace {
-
-uint32 LoadBig(const uint8* bytes)
-{
-	uint32 value;
-	memcpy(&value, bytes, 4);
-	return __swap_int32(value);
-}
-
-void StoreBig(uint8* bytes, uint32 value)
-{
-	value = __swap_int32(value);
-	memcpy(bytes, &value, 4);
-}
 
 // ceil(high - low) + 1 in double precision, or a negative value when that is
 // not a whole number of pixels below limit.
@@ -36,46 +20,6 @@ double PixelCount(float low, float high, double limit)
 }
 
 }  // namespace
-
-BitmapHeader MakeBitmapHeader(uint32 width, uint32 height, int32 left, int32 top)
-{
-	BitmapHeader header;
-	header.magic = B_TRANSLATOR_BITMAP;
-	header.left = float(left);
-	header.top = float(top);
-	header.right = float(int64(left) + int64(width) - 1);
-	header.bottom = float(int64(top) + int64(height) - 1);
-	header.rowBytes = 4 * width;
-	header.colorSpace = B_RGBA32;
-	header.dataSize = header.rowBytes * height;
-	return header;
-}
-
-void EncodeBitmapHeader(const BitmapHeader& header, uint8 bytes[kBitmapHeaderSize])
-{
-	StoreBig(bytes + 0, header.magic);
-	StoreBig(bytes + 4, std::bit_cast<uint32>(header.left));
-	StoreBig(bytes + 8, std::bit_cast<uint32>(header.top));
-	StoreBig(bytes + 12, std::bit_cast<uint32>(header.right));
-	StoreBig(bytes + 16, std::bit_cast<uint32>(header.bottom));
-	StoreBig(bytes + 20, header.rowBytes);
-	StoreBig(bytes + 24, header.colorSpace);
-	StoreBig(bytes + 28, header.dataSize);
-}
-
-BitmapHeader DecodeBitmapHeader(const uint8 bytes[kBitmapHeaderSize])
-{
-	BitmapHeader header;
-	header.magic = LoadBig(bytes + 0);
-	header.left = std::bit_cast<float>(LoadBig(bytes + 4));
-	header.top = std::bit_cast<float>(LoadBig(bytes + 8));
-	header.right = std::bit_cast<float>(LoadBig(bytes + 12));
-	header.bottom = std::bit_cast<float>(LoadBig(bytes + 16));
-	header.rowBytes = LoadBig(bytes + 20);
-	header.colorSpace = LoadBig(bytes + 24);
-	header.dataSize = LoadBig(bytes + 28);
-	return header;
-}
 
 status_t WriteBitmapHeader(BPositionIO* destination, const BitmapHeader& header)
 {

@@ -27,6 +27,7 @@ status_t BitmapRowReader::ReadRow(uint32 slot)
 	ssize_t got = fSource->Read(row, fPixelBytes);
 	if (got < 0)
 		return status_t(got);
+	fLastEmpty = got == 0;
 	uint32 last = fLastSlot;
 	fLastSlot = slot;
 	if (size_t(got) < fPixelBytes) {

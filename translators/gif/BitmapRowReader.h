@@ -27,6 +27,10 @@ public:
 	// end of the data) or the stream's negative status.
 	status_t ReadRow(uint32 slot = 0);
 
+	// True when the last ReadRow took no byte from the stream: its row
+	// repeats the row read before it.
+	bool LastRowEmpty() const { return fLastEmpty; }
+
 	// Blue, green, red, alpha for each of the width pixels of a slot.
 	uint8* Pixels(uint32 slot = 0) const { return fPixels.get() + slot * fPixelBytes; }
 
@@ -38,6 +42,7 @@ private:
 	size_t fPixelBytes = 0;
 	size_t fPaddingBytes = 0;
 	uint32 fLastSlot = 0;
+	bool fLastEmpty = false;
 	std::unique_ptr<uint8[]> fPixels;
 };
 

@@ -76,21 +76,32 @@ const char* GifErrorMessage(int code)
 	return row != nullptr ? row->message : nullptr;
 }
 
-void PrintGifError()
+void PrintGifErrorCode(int code)
 {
 	if (!gDebugSwitch.IsOn())
 		return;
-	const char* message = GifErrorMessage(sPendingGifError);
+	const char* message = GifErrorMessage(code);
 	if (message != nullptr)
 		fprintf(stderr, "\nGIF-LIB error: %s.\n", message);
 	else
-		fprintf(stderr, "\nGIF-LIB undefined error %d.\n", sPendingGifError);
+		fprintf(stderr, "\nGIF-LIB undefined error %d.\n", code);
+}
+
+void PrintGifError()
+{
+	PrintGifErrorCode(sPendingGifError);
 }
 
 status_t GifCodeToStatus(int code)
 {
 	const GifErrorRow* row = FindRow(code);
 	return row != nullptr ? row->status : kUnmapped;
+}
+
+status_t ReportGifError(int code)
+{
+	PrintGifErrorCode(code);
+	return GifCodeToStatus(code);
 }
 
 status_t GifErrorToStatus()

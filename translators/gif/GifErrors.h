@@ -1,10 +1,11 @@
 // giflib error codes as the add-on reports them.
 //
 // giflib 5 returns its codes through out-parameters and the handle's Error
-// field; the add-on keeps the pending code itself, one per thread, so that
-// calls on different threads never see each other's errors. A failed giflib
-// operation sets the code (SetPendingGifError), GifErrorToStatus takes and
-// clears it. Successful opens clear it.
+// field. The add-on's handles (GifReader, GifWriter) carry the code of their
+// failure themselves and report it with ReportGifError, so calls on
+// different threads never see each other's errors. The pending code, one per
+// thread, remains for callers without a handle: SetPendingGifError sets it,
+// GifErrorToStatus takes and clears it; every open of a handle clears it.
 #ifndef GIF_ERRORS_H
 #define GIF_ERRORS_H
 
@@ -30,5 +31,13 @@ status_t GifErrorToStatus();
 
 // The mapping alone.
 status_t GifCodeToStatus(int code);
+
+// PrintGifError for a code carried elsewhere.
+void PrintGifErrorCode(int code);
+
+// For a handle that carries its own code: prints it as PrintGifError does
+// (when debugging) and maps it as GifCodeToStatus does. The pending code is
+// left alone.
+status_t ReportGifError(int code);
 
 #endif

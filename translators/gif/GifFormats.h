@@ -5,9 +5,8 @@
 #include "TranslatorFormats.h"
 
 enum : uint32 {
-	GIF_TYPE = FourCC("GIF "),
-	KMED_TYPE = FourCC("kmed"),
-	KFRM_TYPE = FourCC("kfrm"),
+	GIF_TYPE = B_GIF_FORMAT,
+	KMED_TYPE = B_TRANSLATOR_ANIMATED_BITMAP,
 };
 
 // Rows of inputFormats.

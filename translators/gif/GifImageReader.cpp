@@ -5,7 +5,7 @@
 status_t GifImageReader::Open(BPositionIO* source)
 {
 	if (!fReader.Open(source))
-		return GifErrorToStatus();
+		return ReportGifError(fReader.Error());
 	return B_OK;
 }
 
@@ -32,7 +32,7 @@ const ColorMapObject* GifImageReader::GlobalMap() const
 status_t GifImageReader::_Failed()
 {
 	fReader.NoteFailure();
-	return GifErrorToStatus();
+	return ReportGifError(fReader.Error());
 }
 
 status_t GifImageReader::_ReadExtension(GifImageControl* control)
@@ -82,8 +82,7 @@ status_t GifImageReader::NextImage(GifImage* image, bool* found)
 			continue;
 		}
 		if (type != IMAGE_DESC_RECORD_TYPE) {
-			SetPendingGifError(D_GIF_ERR_WRONG_RECORD);
-			return GifErrorToStatus();
+			return ReportGifError(D_GIF_ERR_WRONG_RECORD);
 		}
 
 		if (DGifGetImageDesc(gif) == GIF_ERROR)
@@ -99,8 +98,7 @@ status_t GifImageReader::NextImage(GifImage* image, bool* found)
 		if (desc.Width <= 0 || desc.Height <= 0) {
 			// An image without pixels is refused, as giflib's whole-file
 			// reader refuses it: without an error code.
-			SetPendingGifError(0);
-			return GifErrorToStatus();
+			return ReportGifError(0);
 		}
 
 		image->index = fImageCount++;

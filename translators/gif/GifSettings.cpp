@@ -3,9 +3,9 @@
 #include <cstring>
 #include <mutex>
 
-#include "File.h"
 #include "FindDirectory.h"
 #include "Path.h"
+#include "SettingsFile.h"
 
 namespace {
 
@@ -23,15 +23,13 @@ void ReadFileIfNeeded()
 	if (find_directory(B_USER_SETTINGS_DIRECTORY, &path, false) != B_OK)
 		return;
 	path.Append(kGifSettingsFileName);
-	BFile file(path.Path(), B_READ_ONLY);
-	if (file.InitCheck() == B_OK) {
-		// A short file replaces only the leading bytes; bytes beyond the
-		// twentieth are never read.
-		uint8 bytes[sizeof(GifSettings)];
-		ssize_t count = file.ReadAt(0, bytes, sizeof(bytes));
-		if (count > 0)
-			memcpy(&sShared, bytes, size_t(count));
-	}
+	// A short file replaces only the leading bytes; bytes beyond the
+	// twentieth are never read. Anything but a regular file counts as no
+	// file (see ReadSettingsFile).
+	uint8 bytes[sizeof(GifSettings)];
+	ssize_t count = ReadSettingsFile(path.Path(), bytes, sizeof(bytes));
+	if (count > 0)
+		memcpy(&sShared, bytes, size_t(count));
 	sFileRead = true;
 }
 
@@ -74,11 +72,9 @@ void SaveSettings(const GifSettings& settings)
 		return;
 	if (path.Append(kGifSettingsFileName) != B_OK)
 		return;
-	BFile file(path.Path(), B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE);
-	if (file.InitCheck() != B_OK)
-		return;
-	file.WriteAt(0, &settings, sizeof(settings));
-	file.Sync();
+	// Readers racing the save see the old file or the new one, never a part
+	// of either; a failed save leaves the old file.
+	ReplaceSettingsFile(path.Path(), &settings, sizeof(settings));
 }
 
 GifSettings ReplaceSharedSettings(const GifSettings& settings)

@@ -54,7 +54,9 @@ void LoadSettings(GifSettings* settings);
 void ApplyExtensionSettings(const BMessage* ioExtension, GifSettings* settings);
 
 // Writes the 20 bytes of settings to the settings file, creating the
-// directory and the file as needed. Failures are passed over silently.
+// directory and the file as needed; the file is replaced whole (a new file
+// renamed over it), so it holds the old record or the new one, never less.
+// Failures are passed over silently and leave the old file.
 void SaveSettings(const GifSettings& settings);
 
 // The panel's access to the shared record: replace it whole, or change it

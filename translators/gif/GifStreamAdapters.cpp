@@ -38,19 +38,16 @@ bool GifReader::Open(BPositionIO* stream)
 {
 	Close();
 	fContext = GifStreamContext{stream, false};
+	SetPendingGifError(0);
 	int error = 0;
 	fGif = DGifOpen(&fContext, ReadFromStream, &error);
-	if (fGif == nullptr) {
-		SetPendingGifError(AdjustReadError(error, fContext));
-		return false;
-	}
-	SetPendingGifError(0);
-	return true;
+	fError = fGif == nullptr ? AdjustReadError(error, fContext) : 0;
+	return fGif != nullptr;
 }
 
 void GifReader::NoteFailure()
 {
-	SetPendingGifError(AdjustReadError(fGif != nullptr ? fGif->Error : 0, fContext));
+	fError = AdjustReadError(fGif != nullptr ? fGif->Error : 0, fContext);
 }
 
 void GifReader::Close()

@@ -17,7 +17,9 @@ struct GifStreamContext {
 int ReadFromStream(GifFileType* gif, GifByteType* buffer, int length);
 int WriteToStream(GifFileType* gif, const GifByteType* buffer, int length);
 
-// Owns a giflib reading handle; closes it when it goes.
+// Owns a giflib reading handle; closes it when it goes. The handle carries
+// the giflib code of its last failure itself (Error); the thread's pending
+// code plays no part (see GifErrors.h).
 class GifReader {
 public:
 	GifReader() = default;
@@ -26,12 +28,15 @@ public:
 	GifReader& operator=(const GifReader&) = delete;
 
 	// DGifOpen on the stream at its current position. On failure returns false
-	// with the pending error set (see GifErrors.h); on success clears it.
+	// with Error set. Either way the thread's pending code is cleared, as for
+	// any open.
 	bool Open(BPositionIO* stream);
-	// Records a failure of a later operation on the handle as the pending
-	// error.
+	// Records the failure of a later operation on the handle as Error.
 	void NoteFailure();
 	void Close();
+
+	// The recorded giflib code (after AdjustReadError), 0 when none.
+	int Error() const { return fError; }
 
 	GifFileType* Handle() const { return fGif; }
 	const GifStreamContext& Context() const { return fContext; }
@@ -39,6 +44,7 @@ public:
 private:
 	GifStreamContext fContext;
 	GifFileType* fGif = nullptr;
+	int fError = 0;
 };
 
 // giflib 5 names some ends of data differently from the read failure older

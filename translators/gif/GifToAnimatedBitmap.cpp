@@ -4,30 +4,7 @@
 // first byte is written; each frame's colour indices are kept meanwhile, one
 // byte per pixel, as they decode.
 //
-// The stream:
-//   header, 48 bytes:
-//     offset  size  field        order  value
-//     0       4     magic        BE     'kmed' (6B 6D 65 64)
-//     4       4     headerSize   BE     48
-//     8       4     left         BE     0.0 (float32)
-//     12      4     top          BE     0.0
-//     16      4     right        BE     screen width - 1
-//     20      4     bottom       BE     screen height - 1
-//     24      4     rowBytes     BE     4 x screen width
-//     28      4     colorSpace   BE     B_RGBA32 (0x2008)
-//     32      1     background          the background index AND 0x0F
-//     33      2                         0, 0
-//     35      1                         255
-//     36      4     (zero)              0
-//     40      4     (constant)   LE     100 (64 00 00 00)
-//     44      4     frameCount   LE     number of frames
-//   then per frame:
-//     'kfrm' chunk, 12 bytes, BE: magic 'kfrm', chunkSize 12 (the chunk
-//       alone), time (the delays of this and every earlier frame, in
-//       hundredths of a second, adding up modulo 2^32)
-//     bitmap header of the frame's own rectangle (left, top, right, bottom
-//       on the screen)
-//     the frame's pixels, rows top to bottom
+// The stream's layout is the platform's (AnimatedBitmapFormat.h).
 //
 // Status of each outcome:
 //   the file bad, cut short or refused   as for the bitmap decoder, nothing
@@ -41,13 +18,11 @@
 #include "GifToAnimatedBitmap.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 #include <new>
 #include <vector>
 
+#include "AnimatedBitmapFormat.h"
 #include "BitmapHeader.h"
-#include "ByteOrder.h"
 #include "Checked.h"
 #include "GifFormats.h"
 #include "GifImageReader.h"
@@ -56,9 +31,6 @@
 #include "GraphicsDefs.h"
 
 namespace {
-
-constexpr size_t kKmedHeaderSize = 48;
-constexpr size_t kFrameChunkSize = 12;
 
 struct StoredFrame {
 	uint32 left = 0;
@@ -76,23 +48,6 @@ struct StoredFrame {
 	std::vector<uint8> raster;   // the colour indices, rows in stored order
 };
 
-void StoreBig(uint8* bytes, uint32 value)
-{
-	value = B_HOST_TO_BENDIAN_INT32(value);
-	memcpy(bytes, &value, 4);
-}
-
-void StoreLittle(uint8* bytes, uint32 value)
-{
-	value = B_HOST_TO_LENDIAN_INT32(value);
-	memcpy(bytes, &value, 4);
-}
-
-void StoreBigFloat(uint8* bytes, float value)
-{
-	StoreBig(bytes, std::bit_cast<uint32>(value));
-}
-
 status_t WriteAll(BPositionIO* destination, const void* bytes, size_t size)
 {
 	ssize_t written = destination->Write(bytes, size);
@@ -102,28 +57,15 @@ status_t WriteAll(BPositionIO* destination, const void* bytes, size_t size)
 status_t WriteKmedHeader(BPositionIO* destination, uint32 width, uint32 height,
 	uint8 background, uint32 frameCount)
 {
-	uint8 bytes[kKmedHeaderSize] = {};
-	StoreBig(bytes + 0, KMED_TYPE);
-	StoreBig(bytes + 4, kKmedHeaderSize);
-	StoreBigFloat(bytes + 8, 0.0f);
-	StoreBigFloat(bytes + 12, 0.0f);
-	StoreBigFloat(bytes + 16, float(int64(width) - 1));
-	StoreBigFloat(bytes + 20, float(int64(height) - 1));
-	StoreBig(bytes + 24, 4 * width);
-	StoreBig(bytes + 28, B_RGBA32);
-	bytes[32] = background & 0x0F;
-	bytes[35] = 255;
-	StoreLittle(bytes + 40, 100);
-	StoreLittle(bytes + 44, frameCount);
+	uint8 bytes[kKmedHeaderSize];
+	EncodeKmedHeader(MakeKmedHeader(width, height, background, frameCount), bytes);
 	return WriteAll(destination, bytes, sizeof(bytes));
 }
 
 status_t WriteFrameChunk(BPositionIO* destination, uint32 time)
 {
-	uint8 bytes[kFrameChunkSize];
-	StoreBig(bytes + 0, KFRM_TYPE);
-	StoreBig(bytes + 4, kFrameChunkSize);
-	StoreBig(bytes + 8, time);
+	uint8 bytes[kKmedFrameChunkSize];
+	EncodeKmedFrameChunk(MakeKmedFrameChunk(time), bytes);
 	return WriteAll(destination, bytes, sizeof(bytes));
 }
 

@@ -56,7 +56,7 @@ status_t Identify(BPositionIO* inSource, const translation_format*, BMessage*,
 		FillTranslatorInfo(outInfo, row);
 		return B_OK;
 	}
-	PrintGifError();
+	PrintGifErrorCode(reader.Error());
 	return IdentifyBitmapStream(inSource, inputFormats[kBitsRow], outInfo);
 }
 

@@ -1,9 +1,21 @@
 #include "XpmCodeTable.h"
 
+#include <algorithm>
+
+namespace {
+
+struct KeyedEntry {
+	uint64 key;
+	int32 index;
+};
+
+}  // namespace
+
 bool XpmCodeTable::Build(const char* codes, size_t count, size_t cpp)
 {
 	fCharsPerPixel = cpp;
 	if (cpp <= 2) {
+		fSorted = false;
 		fKeys.Release();
 		if (!fIndices.Allocate(size_t(1) << (8 * cpp)))
 			return false;
@@ -14,24 +26,28 @@ bool XpmCodeTable::Build(const char* codes, size_t count, size_t cpp)
 		return true;
 	}
 
-	// At most half full, so that a probe ends soon at a free slot.
-	size_t slots = 16;
-	while (slots / 2 < count) {
-		if (!CheckedMul<size_t>(slots, 2, &slots))
-			return false;
-	}
-	if (!fKeys.Allocate(slots, true) || !fIndices.Allocate(slots))
+	fSorted = true;
+	XpmArray<KeyedEntry> entries(fAllocator);
+	if (!entries.Allocate(count))
 		return false;
-	fMask = slots - 1;
+	for (size_t i = 0; i < count; i++)
+		entries[i] = KeyedEntry{Key(codes + i * cpp), int32(i)};
+	// By code, and among equal codes by entry, so the first entry of each
+	// code comes first and is the one kept.
+	std::sort(entries.Data(), entries.Data() + count,
+		[](const KeyedEntry& a, const KeyedEntry& b) {
+			return a.key < b.key || (a.key == b.key && a.index < b.index);
+		});
+	size_t distinct = 0;
 	for (size_t i = 0; i < count; i++) {
-		uint64 key = Key(codes + i * cpp);
-		size_t slot = Hash(key);
-		while (fKeys[slot] != 0 && fKeys[slot] != key)
-			slot = (slot + 1) & fMask;
-		if (fKeys[slot] == 0) {   // an earlier entry with this code keeps it
-			fKeys[slot] = key;
-			fIndices[slot] = int32(i);
-		}
+		if (distinct == 0 || entries[distinct - 1].key != entries[i].key)
+			entries[distinct++] = entries[i];
+	}
+	if (!fKeys.Allocate(distinct) || !fIndices.Allocate(distinct))
+		return false;
+	for (size_t i = 0; i < distinct; i++) {
+		fKeys[i] = entries[i].key;
+		fIndices[i] = entries[i].index;
 	}
 	return true;
 }

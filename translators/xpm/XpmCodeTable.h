@@ -1,7 +1,9 @@
-// Finds a pixel code of the colour table in O(1): the index of the first
-// entry that carries the code, as a scan of the table in order would find it.
-// Codes of 1 or 2 characters index a direct table; longer ones (up to 6) a
-// hash table sized by the entries actually read.
+// Finds a pixel code of the colour table: the index of the first entry that
+// carries the code, as a scan of the table in order would find it. Codes of
+// 1 or 2 characters index a direct table (one step); longer ones (up to 6)
+// are looked up by binary search in the codes sorted once, so a lookup takes
+// at most ceil(log2(entries)) + 1 comparisons whatever codes a file chooses:
+// there is no hash for a crafted table to flood.
 #ifndef XPM_CODE_TABLE_H
 #define XPM_CODE_TABLE_H
 
@@ -9,39 +11,50 @@
 
 class XpmCodeTable {
 public:
-	explicit XpmCodeTable(XpmAllocator& allocator) : fKeys(allocator), fIndices(allocator) {}
+	explicit XpmCodeTable(XpmAllocator& allocator)
+		: fAllocator(allocator), fKeys(allocator), fIndices(allocator) {}
 
 	// codes holds count codes of cpp (1 to 6) bytes each, none of them NUL.
 	// Returns false when memory runs out.
 	[[nodiscard]] bool Build(const char* codes, size_t count, size_t cpp);
 
 	// The first entry whose code equals the cpp bytes at text, or -1; text
-	// must have cpp readable bytes.
-	int32 Find(const char* text) const
+	// must have cpp readable bytes. When comparisons is given, the number of
+	// key comparisons made is added to it (for tests of the bound).
+	int32 Find(const char* text, size_t* comparisons = nullptr) const
 	{
 		uint64 key = Key(text);
-		if (fKeys.Count() == 0)
+		if (!fSorted) {
+			if (comparisons != nullptr)
+				++*comparisons;
 			return fIndices[key];
-		for (size_t slot = Hash(key);; slot = (slot + 1) & fMask) {
-			uint64 entry = fKeys[slot];
-			if (entry == key)
-				return fIndices[slot];
-			if (entry == 0)
-				return -1;
 		}
+		// The last position whose key is not above key; keys are distinct.
+		const uint64* keys = fKeys.Data();
+		size_t base = 0;
+		size_t length = fKeys.Count();
+		if (length == 0)
+			return -1;
+		while (length > 1) {
+			size_t half = length / 2;
+			if (keys[base + half] <= key)
+				base += half;
+			length -= half;
+			if (comparisons != nullptr)
+				++*comparisons;
+		}
+		if (comparisons != nullptr)
+			++*comparisons;
+		return keys[base] == key ? fIndices[base] : -1;
 	}
 
 	// For codes of 1 or 2 characters: the table indexed by the code bytes
 	// (the first in the low byte), -1 where no entry has the code; null for
 	// longer codes.
-	const int32* DirectTable() const
-	{
-		return fKeys.Count() == 0 ? fIndices.Data() : nullptr;
-	}
+	const int32* DirectTable() const { return fSorted ? nullptr : fIndices.Data(); }
 
 private:
-	// The code bytes, the first in the lowest byte; never 0, as codes hold
-	// no NUL.
+	// The code bytes, the first in the lowest byte.
 	uint64 Key(const char* text) const
 	{
 		uint64 key = 0;
@@ -50,16 +63,13 @@ private:
 		return key;
 	}
 
-	size_t Hash(uint64 key) const
-	{
-		return size_t((key * 0x9E3779B97F4A7C15ull) >> 29) & fMask;
-	}
-
-	// Hashed codes: fKeys (0 marks a free slot) and fIndices side by side.
-	// Direct codes: fKeys empty, fIndices indexed by the key (-1: no entry).
+	XpmAllocator& fAllocator;
+	// Sorted codes: fKeys ascending and distinct, fIndices[i] the first entry
+	// with code fKeys[i]. Direct codes: fKeys empty, fIndices indexed by the
+	// key (-1: no entry).
 	XpmArray<uint64> fKeys;
 	XpmArray<int32> fIndices;
-	size_t fMask = 0;
+	bool fSorted = false;
 	size_t fCharsPerPixel = 0;
 };
 

@@ -5,7 +5,7 @@
 #include "TranslatorFormats.h"
 
 enum : uint32 {
-	XPM_TYPE = FourCC("XPM "),
+	XPM_TYPE = B_XPM_FORMAT,
 };
 
 enum {

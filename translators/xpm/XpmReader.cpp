@@ -4,43 +4,43 @@
 
 #include "BitmapHeader.h"
 #include "DebugSwitch.h"
-#include "XpmImage.h"
+#include "XpmImageReader.h"
 
 namespace {
 
-status_t ReadImage(XPMImage& image, BPositionIO* destination, XpmAllocator& allocator)
+status_t ReadImage(XPMImageReader& image, BPositionIO* destination, XpmAllocator& allocator)
 {
 	bool debug = gDebugSwitch.IsOn();
-	if (image.fStatus != B_OK)
-		return image.fStatus;
+	if (image.Status() != B_OK)
+		return image.Status();
 
 	// 4 * width * height must fit the header's 32-bit dataSize; the largest
 	// images the values line allows do not. Refused before anything is
 	// written, as the GIF decoder refuses the same case.
-	uint32 width = uint32(image.fWidth);
-	uint32 height = uint32(image.fHeight);
+	uint32 width = uint32(image.Width());
+	uint32 height = uint32(image.Height());
 	uint32 dataSize;
 	if (!CheckedMul<uint32>(4, width, height, &dataSize))
-		return image.fStatus = B_NO_MEMORY;
+		return image.Fail(B_NO_MEMORY);
 
 	if (debug)
 		printf("XPM Translator - Trying to write header\n");
 	if (status_t status = WriteBitmapHeader(destination, MakeBitmapHeader(width, height));
 		status != B_OK)
-		return image.fStatus = status;
+		return image.Fail(status);
 
 	if (debug)
-		printf("XPM Translator - Reading color table (%d entries)\n", int(image.fColorCount));
-	for (int32 index = 0; index < image.fColorCount; index++) {
+		printf("XPM Translator - Reading color table (%d entries)\n", int(image.ColorCount()));
+	for (int32 index = 0; index < image.ColorCount(); index++) {
 		if (image.NextString() != B_OK)
-			return image.fStatus;
+			return image.Status();
 		image.ReadColor(index);
-		if (image.fStatus != B_OK)
-			return image.fStatus;
+		if (image.Status() != B_OK)
+			return image.Status();
 	}
 	image.FinishColorTable();
-	if (image.fStatus != B_OK)
-		return image.fStatus;
+	if (image.Status() != B_OK)
+		return image.Status();
 
 	if (debug)
 		printf("XPM Translator - Trying to write scanlines\n");
@@ -49,14 +49,14 @@ status_t ReadImage(XPMImage& image, BPositionIO* destination, XpmAllocator& allo
 	XpmArray<uint8> row(allocator);
 	size_t rowBytes = 4 * size_t(width);
 	if (!row.Allocate(rowBytes, true))
-		return image.fStatus = B_NO_MEMORY;
-	for (int32 y = 0; y < image.fHeight; y++) {
+		return image.Fail(B_NO_MEMORY);
+	for (int32 y = 0; y < image.Height(); y++) {
 		image.ReadRow(row.Data());
-		if (image.fStatus != B_OK)
-			return image.fStatus;
+		if (image.Status() != B_OK)
+			return image.Status();
 		ssize_t written = destination->Write(row.Data(), rowBytes);
 		if (written < 0)
-			return image.fStatus = status_t(written);
+			return image.Fail(status_t(written));
 	}
 	return B_OK;
 }
@@ -70,7 +70,7 @@ status_t ReadXPM(BPositionIO* source, BPositionIO* destination, XpmAllocator& al
 		printf("XPM Translator - Trying to read\n");
 	status_t status;
 	{
-		XPMImage image(source, allocator);
+		XPMImageReader image(source, allocator);
 		status = ReadImage(image, destination, allocator);
 	}
 	if (debug)

@@ -8,7 +8,7 @@
 #include "DebugSwitch.h"
 #include "GraphicsDefs.h"
 #include "XpmFormats.h"
-#include "XpmImage.h"
+#include "XpmImageWriter.h"
 
 namespace {
 
@@ -65,11 +65,11 @@ status_t ReadRowChunks(BPositionIO* source, off_t pixelStart, const BitmapHeader
 	return B_OK;
 }
 
-status_t WriteText(XPMImage& image, BPositionIO* source, BPositionIO* destination,
+status_t WriteText(XPMImageWriter& image, BPositionIO* source, BPositionIO* destination,
 	const BitmapHeader& header, XpmAllocator& allocator)
 {
 	bool debug = gDebugSwitch.IsOn();
-	size_t width = size_t(image.fWidth);
+	size_t width = size_t(image.Width());
 	size_t chunk = width < kChunkPixels ? width : kChunkPixels;
 	XpmArray<uint8> pixels(allocator);
 	if (!pixels.Allocate(4 * chunk, true))
@@ -78,7 +78,7 @@ status_t WriteText(XPMImage& image, BPositionIO* source, BPositionIO* destinatio
 	if (pixelStart < 0)
 		return status_t(pixelStart);
 
-	for (int32 y = 0; y < image.fHeight; y++) {
+	for (int32 y = 0; y < image.Height(); y++) {
 		status_t status = ReadRowChunks(source, pixelStart, header, y, width, chunk,
 			pixels.Data(), [&](size_t, size_t count) {
 				return image.AddPixels(pixels.Data(), count) ? B_OK : B_NO_MEMORY;
@@ -93,7 +93,7 @@ status_t WriteText(XPMImage& image, BPositionIO* source, BPositionIO* destinatio
 		return status;
 	if (!image.FinishColors())
 		return B_NO_MEMORY;
-	size_t n = size_t(image.fCharsPerPixel);
+	size_t n = size_t(image.CharsPerPixel());
 
 	// A row line: quote, n * width code characters, quote, comma, newline;
 	// the buffer holds one chunk of it, and 8 bytes of room for FormatRow.
@@ -103,14 +103,14 @@ status_t WriteText(XPMImage& image, BPositionIO* source, BPositionIO* destinatio
 		return B_NO_MEMORY;
 
 	int length = snprintf(line.Data(), line.Count(), "\"%d %d %d %d\",\n/* colors */\n",
-		int(image.fWidth), int(image.fHeight), int(image.fColorCount), int(n));
+		int(image.Width()), int(image.Height()), int(image.ColorCount()), int(n));
 	if (debug)
 		printf("%s%s", kXpmHeader, line.Data());
 	if (status_t status = Write(destination, line.Data(), size_t(length)); status != B_OK)
 		return status;
 
 	// Every colour line starts with the quote the values line left there.
-	for (size_t i = 0; i < size_t(image.fColorCount); i++) {
+	for (size_t i = 0; i < size_t(image.ColorCount()); i++) {
 		size_t colorLength = image.FormatColor(i, line.Data());
 		if (status_t status = Write(destination, line.Data(), colorLength); status != B_OK)
 			return status;
@@ -123,7 +123,7 @@ status_t WriteText(XPMImage& image, BPositionIO* source, BPositionIO* destinatio
 	if (debug)
 		printf("XPM Translator - Writing pixel data\n");
 
-	for (int32 y = 0; y < image.fHeight; y++) {
+	for (int32 y = 0; y < image.Height(); y++) {
 		status_t status = ReadRowChunks(source, pixelStart, header, y, width, chunk,
 			pixels.Data(), [&](size_t x, size_t count) {
 				char* out = line.Data();
@@ -134,7 +134,7 @@ status_t WriteText(XPMImage& image, BPositionIO* source, BPositionIO* destinatio
 				if (x + count == width) {
 					// The last row ends without a comma: a blank stands in its place.
 					*out++ = '"';
-					*out++ = y == image.fHeight - 1 ? ' ' : ',';
+					*out++ = y == image.Height() - 1 ? ' ' : ',';
 					*out++ = '\n';
 				}
 				return Write(destination, line.Data(), size_t(out - line.Data()));
@@ -179,7 +179,7 @@ status_t WriteXPM(BPositionIO* source, BPositionIO* destination, BMessage* setti
 	BitmapExtent extent;
 	status_t status = CheckBitmapHeader(header, &extent);
 	if (status == B_OK) {
-		XPMImage image(threshold, int32(extent.width), int32(extent.height), allocator);
+		XPMImageWriter image(threshold, int32(extent.width), int32(extent.height), allocator);
 		if (debug)
 			printf("XPM Translator - Starting translation, threshold %d\n", int(threshold));
 		status = WriteText(image, source, destination, header, allocator);

@@ -1,6 +1,7 @@
 #include "AddOn.h"
 
 #include <dlfcn.h>
+#include <strings.h>
 
 namespace {
 
@@ -96,10 +97,10 @@ std::vector<const translation_format*> AddOn::OutputFormats() const
 	return Rows(fOutputFormats);
 }
 
-status_t AddOn::Identify(BPositionIO* source, BMessage* extension, translator_info* info,
-	uint32 outType) const
+status_t AddOn::Identify(BPositionIO* source, const translation_format* hint,
+	BMessage* extension, translator_info* info, uint32 outType) const
 {
-	return fIdentify(source, nullptr, extension, info, outType);
+	return fIdentify(source, hint, extension, info, outType);
 }
 
 status_t AddOn::Translate(BPositionIO* source, const translator_info* info,
@@ -120,5 +121,28 @@ status_t AddOn::GetConfigMessage(BMessage* extension) const
 
 bool AddOn::Matches(const std::string& nameOrStem) const
 {
-	return nameOrStem == fStem || nameOrStem == fName;
+	return strcasecmp(nameOrStem.c_str(), fStem.c_str()) == 0
+		|| strcasecmp(nameOrStem.c_str(), fName) == 0;
+}
+
+const translation_format* AddOn::InputRow(uint32 type) const
+{
+	for (const translation_format* row = fInputFormats; row->type != 0; row++) {
+		if (row->type == type)
+			return row;
+	}
+	return nullptr;
+}
+
+bool AddOn::Writes(uint32 inType, uint32 outType) const
+{
+	if (inType == outType)
+		return true;
+	for (const translation_format* table : {fInputFormats, fOutputFormats}) {
+		for (const translation_format* row = table; row->type != 0; row++) {
+			if (row->type == outType)
+				return true;
+		}
+	}
+	return false;
 }

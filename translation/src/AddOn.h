@@ -30,14 +30,21 @@ public:
 	std::vector<const translation_format*> InputFormats() const;
 	std::vector<const translation_format*> OutputFormats() const;
 
-	status_t Identify(BPositionIO* source, BMessage* extension, translator_info* info,
-		uint32 outType) const;
+	status_t Identify(BPositionIO* source, const translation_format* hint, BMessage* extension,
+		translator_info* info, uint32 outType) const;
 	status_t Translate(BPositionIO* source, const translator_info* info, BMessage* extension,
 		uint32 outType, BPositionIO* destination) const;
 	status_t MakeConfig(BMessage* extension, BView** view, BRect* extent) const;
 	status_t GetConfigMessage(BMessage* extension) const;
 
+	// The file stem or the published name, in any case ("wicket").
 	bool Matches(const std::string& nameOrStem) const;
+
+	// True when the tables say the add-on turns inType into outType: the
+	// same type (its copy), or outType among its input or output formats.
+	bool Writes(uint32 inType, uint32 outType) const;
+	// The first row of the input table for type, or null.
+	const translation_format* InputRow(uint32 type) const;
 
 private:
 	void* fHandle = nullptr;

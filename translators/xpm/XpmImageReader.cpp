@@ -1,5 +1,4 @@
-// The reading role of XPMImage.
-#include "XpmImage.h"
+#include "XpmImageReader.h"
 
 #include <cstring>
 
@@ -43,7 +42,7 @@ bool ScanInteger(const char** text, int64* value)
 
 }  // namespace
 
-XPMImage::XPMImage(BPositionIO* source, XpmAllocator& allocator)
+XPMImageReader::XPMImageReader(BPositionIO* source, XpmAllocator& allocator)
 	:
 	fAllocator(allocator),
 	fColors(allocator),
@@ -51,13 +50,11 @@ XPMImage::XPMImage(BPositionIO* source, XpmAllocator& allocator)
 	fCodeTable(allocator),
 	fPixels(allocator),
 	fSource(source),
-	fBuffer(allocator),
-	fValues(allocator),
-	fValueCodes(allocator)
+	fBuffer(allocator)
 {
 	fBufferSize = kInitialBufferSize;
 	if (!fBuffer.Allocate(fBufferSize + 1)) {
-		SetStatus(B_NO_MEMORY);
+		Fail(B_NO_MEMORY);
 		return;
 	}
 	fToken = fCursor = fEnd = fBuffer.Data();
@@ -66,12 +63,12 @@ XPMImage::XPMImage(BPositionIO* source, XpmAllocator& allocator)
 	// The signature is only compared, never scanned.
 	ssize_t count = fSource->Read(fBuffer.Data(), kXpmSignatureLength);
 	if (count < 0) {
-		SetStatus(status_t(count));
+		Fail(status_t(count));
 		return;
 	}
 	if (size_t(count) < kXpmSignatureLength
 		|| memcmp(fBuffer.Data(), kXpmHeader, kXpmSignatureLength) != 0) {
-		SetStatus(B_ILLEGAL_DATA);
+		Fail(B_ILLEGAL_DATA);
 		return;
 	}
 
@@ -83,7 +80,7 @@ XPMImage::XPMImage(BPositionIO* source, XpmAllocator& allocator)
 	int64 values[4];
 	for (int64& value : values) {
 		if (!ScanInteger(&text, &value)) {
-			SetStatus(B_ILLEGAL_DATA);
+			Fail(B_ILLEGAL_DATA);
 			return;
 		}
 	}
@@ -93,7 +90,7 @@ XPMImage::XPMImage(BPositionIO* source, XpmAllocator& allocator)
 	int64 cpp = values[3];
 	if (cpp < 1 || cpp > kXpmMaxCharsPerPixel || width < 1 || width > kXpmMaxDimension
 		|| height < 1 || height > kXpmMaxDimension || colors < 1 || colors > kXpmMaxColors) {
-		SetStatus(B_ILLEGAL_DATA);
+		Fail(B_ILLEGAL_DATA);
 		return;
 	}
 	fWidth = int32(width);
@@ -104,10 +101,10 @@ XPMImage::XPMImage(BPositionIO* source, XpmAllocator& allocator)
 	size_t capacity = size_t(colors) < kInitialColorCapacity
 		? size_t(colors) : kInitialColorCapacity;
 	if (!fColors.Allocate(capacity) || !fCodes.Allocate(capacity * size_t(cpp)))
-		SetStatus(B_NO_MEMORY);
+		Fail(B_NO_MEMORY);
 }
 
-status_t XPMImage::FillBuffer(bool grow)
+status_t XPMImageReader::FillBuffer(bool grow)
 {
 	char* start = fBuffer.Data();
 	if (!grow) {
@@ -122,10 +119,10 @@ status_t XPMImage::FillBuffer(bool grow)
 			size_t bytes;
 			if (!CheckedMul<size_t>(fBufferSize, 2, &size)
 				|| !CheckedAdd<size_t>(size, 1, &bytes))
-				return SetStatus(B_NO_MEMORY);
+				return Fail(B_NO_MEMORY);
 			XpmArray<char> larger(fAllocator);
 			if (!larger.Allocate(bytes))
-				return SetStatus(B_NO_MEMORY);
+				return Fail(B_NO_MEMORY);
 			memcpy(larger.Data(), fToken, pending);
 			fBuffer.Swap(larger);   // the old block goes with larger
 			fBufferSize = size;
@@ -141,15 +138,15 @@ status_t XPMImage::FillBuffer(bool grow)
 	size_t room = fBufferSize - size_t(fEnd - start);
 	ssize_t count = fSource->Read(fEnd, room);
 	if (count < 0)
-		return SetStatus(status_t(count));
+		return Fail(status_t(count));
 	if (count == 0)
-		return SetStatus(B_ERROR);
+		return Fail(B_ERROR);
 	fEnd += count;
 	*fEnd = '\0';
 	return B_OK;
 }
 
-status_t XPMImage::NextString()
+status_t XPMImageReader::NextString()
 {
 	if (fStatus != B_OK)
 		return fStatus;
@@ -173,12 +170,12 @@ status_t XPMImage::NextString()
 	return B_OK;
 }
 
-void XPMImage::ReadColor(int32 index)
+void XPMImageReader::ReadColor(int32 index)
 {
 	size_t cpp = size_t(fCharsPerPixel);
 	rgb_color color;
 	if (ParseColorLine(fToken, fTokenLength, cpp, &color) != B_OK) {
-		SetStatus(B_ILLEGAL_DATA);
+		Fail(B_ILLEGAL_DATA);
 		return;
 	}
 	size_t entry = size_t(index);
@@ -187,7 +184,7 @@ void XPMImage::ReadColor(int32 index)
 		if (capacity > size_t(fColorCount))
 			capacity = size_t(fColorCount);
 		if (!fColors.Grow(capacity) || !fCodes.Grow(capacity * cpp)) {
-			SetStatus(B_NO_MEMORY);
+			Fail(B_NO_MEMORY);
 			return;
 		}
 	}
@@ -196,14 +193,14 @@ void XPMImage::ReadColor(int32 index)
 	fColorsRead = index + 1;
 }
 
-void XPMImage::FinishColorTable()
+void XPMImageReader::FinishColorTable()
 {
 	if (fStatus != B_OK)
 		return;
 	size_t count = size_t(fColorsRead);
 	if (!fCodeTable.Build(fCodes.Data(), count, size_t(fCharsPerPixel))
 		|| !fPixels.Allocate(count)) {
-		SetStatus(B_NO_MEMORY);
+		Fail(B_NO_MEMORY);
 		return;
 	}
 	for (size_t i = 0; i < count; i++) {
@@ -235,7 +232,7 @@ inline void DecodeRow(const char* text, size_t length, size_t cpp, int32 width,
 
 }  // namespace
 
-void XPMImage::ReadRow(uint8* row)
+void XPMImageReader::ReadRow(uint8* row)
 {
 	if (NextString() != B_OK)
 		return;

@@ -1,8 +1,9 @@
-// The writing role of XPMImage.
+#include "XpmImageWriter.h"
+
 #include <cstdio>
 #include <cstring>
 
-#include "XpmImage.h"
+#include "ByteOrder.h"
 
 namespace {
 
@@ -10,30 +11,23 @@ namespace {
 // little-endian number, so values sort by alpha, then red, green, blue.
 uint32 PixelValue(const uint8* pixel)
 {
-	return uint32(pixel[0]) | (uint32(pixel[1]) << 8) | (uint32(pixel[2]) << 16)
-		| (uint32(pixel[3]) << 24);
+	return LoadLittleEndianInt32(pixel);
 }
 
 }  // namespace
 
-XPMImage::XPMImage(int32 threshold, int32 width, int32 height, XpmAllocator& allocator)
+XPMImageWriter::XPMImageWriter(int32 threshold, int32 width, int32 height,
+	XpmAllocator& allocator)
 	:
 	fWidth(width),
 	fHeight(height),
-	fAllocator(allocator),
-	fColors(allocator),
-	fCodes(allocator),
-	fCodeTable(allocator),
-	fPixels(allocator),
-	fSource(nullptr),
-	fBuffer(allocator),
 	fThreshold(threshold),
 	fValues(allocator),
 	fValueCodes(allocator)
 {
 }
 
-bool XPMImage::AddPixels(const uint8* pixels, size_t count)
+bool XPMImageWriter::AddPixels(const uint8* pixels, size_t count)
 {
 	for (size_t x = 0; x < count; x++) {
 		if (!fValues.Add(PixelValue(pixels + 4 * x)))
@@ -42,7 +36,7 @@ bool XPMImage::AddPixels(const uint8* pixels, size_t count)
 	return true;
 }
 
-void XPMImage::ComputeCharsPerPixel()
+void XPMImageWriter::ComputeCharsPerPixel()
 {
 	// The smallest n >= 1 with 26^n >= the number of colours.
 	uint64 reach = 26;
@@ -53,7 +47,7 @@ void XPMImage::ComputeCharsPerPixel()
 	}
 }
 
-bool XPMImage::FinishColors()
+bool XPMImageWriter::FinishColors()
 {
 	if (!fValues.Sort())
 		return false;
@@ -84,7 +78,7 @@ bool XPMImage::FinishColors()
 	return true;
 }
 
-size_t XPMImage::FormatColor(size_t i, char* line) const
+size_t XPMImageWriter::FormatColor(size_t i, char* line) const
 {
 	size_t n = size_t(fCharsPerPixel);
 	uint32 value = fValues.Sorted()[i];
@@ -100,7 +94,7 @@ size_t XPMImage::FormatColor(size_t i, char* line) const
 	return 1 + n + size_t(length);
 }
 
-void XPMImage::FormatRow(const uint8* pixels, size_t count, char* out) const
+void XPMImageWriter::FormatRow(const uint8* pixels, size_t count, char* out) const
 {
 	size_t n = size_t(fCharsPerPixel);
 	const char* codes = fValueCodes.Data();

@@ -1,0 +1,165 @@
+#include "OutputFile.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "StatusName.h"
+
+namespace {
+
+std::string DirectoryOf(const std::string& path)
+{
+	size_t slash = path.rfind('/');
+	if (slash == std::string::npos)
+		return ".";
+	if (slash == 0)
+		return "/";
+	return path.substr(0, slash);
+}
+
+std::string BaseOf(const std::string& path)
+{
+	size_t slash = path.rfind('/');
+	return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Creates a fresh file beside target (".NAME.XXXXXX", so a directory
+// listing does not show it among the user's files), mode 0666 less the
+// umask, as open() gives any new file.
+int CreateTemporary(const std::string& target, std::string* name)
+{
+	std::string stem = DirectoryOf(target) + "/." + BaseOf(target) + ".";
+	static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+	struct timespec now;
+	clock_gettime(CLOCK_REALTIME, &now);
+	uint64 seed = uint64(now.tv_nsec) ^ (uint64(now.tv_sec) << 20) ^ (uint64(getpid()) << 40);
+	for (int attempt = 0; attempt < 100; attempt++) {
+		std::string candidate = stem;
+		for (int i = 0; i < 6; i++) {
+			seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+			candidate += kLetters[(seed >> 33) % (sizeof(kLetters) - 1)];
+		}
+		int fd = open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+		if (fd >= 0) {
+			*name = candidate;
+			return fd;
+		}
+		if (errno != EEXIST)
+			return -1;
+	}
+	errno = EEXIST;
+	return -1;
+}
+
+}  // namespace
+
+std::string OutputName(const std::string& path)
+{
+	return path == "-" ? "standard output" : path;
+}
+
+OutputFile::~OutputFile()
+{
+	Discard();
+}
+
+status_t OutputFile::Open(const std::string& path, std::string* error)
+{
+	fPath = path;
+	fTarget = path;
+	if (path == "-") {
+		status_t status = fFile.SetToDescriptor(STDOUT_FILENO, B_WRITE_ONLY);
+		if (status != B_OK)
+			*error = "standard output: " + DescribeStatus(status);
+		return status;
+	}
+
+	struct stat info;
+	bool exists = stat(path.c_str(), &info) == 0;
+	fExisted = exists;
+	if (exists && S_ISDIR(info.st_mode)) {
+		*error = path + ": cannot write: " + DescribeStatus(B_IS_A_DIRECTORY);
+		return B_IS_A_DIRECTORY;
+	}
+	if (exists && !S_ISREG(info.st_mode)) {
+		// A FIFO or a device cannot be replaced: it is written as it is,
+		// write-only, so one that only allows writing is taken too.
+		status_t status = fFile.SetTo(path.c_str(), B_WRITE_ONLY);
+		if (status != B_OK)
+			*error = path + ": cannot open for writing: " + DescribeStatus(status);
+		return status;
+	}
+
+	struct stat link;
+	if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && exists) {
+		char resolved[PATH_MAX];
+		if (realpath(path.c_str(), resolved) != nullptr)
+			fTarget = resolved;
+	}
+	int fd = CreateTemporary(fTarget, &fTemporary);
+	if (fd < 0) {
+		status_t status = StatusFromErrno(errno);
+		*error = path + ": cannot create: " + DescribeStatus(status);
+		return status;
+	}
+	if (exists)
+		fchmod(fd, info.st_mode & 07777);
+	fFd = fd;
+	return fFile.SetToDescriptor(fd, B_READ_WRITE);
+}
+
+status_t OutputFile::Finish(std::string* error)
+{
+	if (fFinished)
+		return B_OK;
+	fFinished = true;
+	status_t status = fFile.Sync();
+	fFile.Unset();
+	if (fFd >= 0) {
+		if (close(fFd) != 0 && status == B_OK)
+			status = StatusFromErrno(errno);
+		fFd = -1;
+	}
+	if (status != B_OK) {
+		*error = OutputName(fPath) + ": cannot write: "
+			+ DescribeStatus(status);
+	}
+	return status;
+}
+
+status_t OutputFile::Commit(std::string* error)
+{
+	if (status_t status = Finish(error); status != B_OK)
+		return status;
+	if (fTemporary.empty() || fCommitted)
+		return B_OK;
+	if (rename(fTemporary.c_str(), fTarget.c_str()) != 0) {
+		status_t status = StatusFromErrno(errno);
+		*error = fPath + ": cannot replace: " + DescribeStatus(status);
+		Discard();
+		return status;
+	}
+	fCommitted = true;
+	fTemporary.clear();
+	return B_OK;
+}
+
+void OutputFile::Discard()
+{
+	if (!fFinished) {
+		fFile.Unset();
+		if (fFd >= 0)
+			close(fFd);
+		fFd = -1;
+		fFinished = true;
+	}
+	if (!fTemporary.empty() && !fCommitted)
+		unlink(fTemporary.c_str());
+	fTemporary.clear();
+}

@@ -1,0 +1,64 @@
+// The file a command writes (OUT), made so that a failure never destroys
+// what the user had.
+//
+// A named regular file (existing or new) is written to a temporary file in
+// its directory and renamed over it only by Commit: until then an existing
+// file stays byte for byte as it was, and a new one does not appear. A new
+// file gets the permissions any new file gets (0666 less the umask); a file
+// that is replaced keeps its own permission bits. A symbolic link is
+// followed: the file it points to is replaced, the link stays.
+//
+// "-" (standard output) and a name that is not a regular file (a FIFO,
+// /dev/null, a terminal) are written directly, opened write-only, as a
+// stream: what was written stays written.
+#ifndef OUTPUT_FILE_H
+#define OUTPUT_FILE_H
+
+#include <string>
+
+#include "File.h"
+
+// "standard output" for "-", else the path: the name messages use.
+std::string OutputName(const std::string& path);
+
+class OutputFile {
+public:
+	OutputFile() = default;
+	// Removes the temporary file unless it was committed.
+	~OutputFile();
+	OutputFile(const OutputFile&) = delete;
+	OutputFile& operator=(const OutputFile&) = delete;
+
+	// Opens path for writing as described above. On failure returns the
+	// status with a message naming path.
+	status_t Open(const std::string& path, std::string* error);
+
+	// The stream to write to; valid between Open and Finish.
+	BPositionIO* Stream() { return &fFile; }
+	const std::string& Path() const { return fPath; }
+	// True when the output goes through a temporary file.
+	bool IsReplaced() const { return !fTemporary.empty(); }
+	// True when the named file existed before Open.
+	bool Existed() const { return fExisted; }
+
+	// Writes out what the stream still buffers and closes it. A write error
+	// (standard output included) is returned with a message.
+	status_t Finish(std::string* error);
+	// Finishes (if not yet done) and renames the temporary file over the
+	// path. Nothing to rename for a direct output.
+	status_t Commit(std::string* error);
+	// Removes the temporary file now; an existing file is left untouched.
+	void Discard();
+
+private:
+	std::string fPath;        // as the user named it
+	std::string fTarget;      // the file replaced: fPath, or a link's target
+	std::string fTemporary;   // empty for a direct output
+	int fFd = -1;             // the temporary's descriptor, closed by Finish
+	BFile fFile;
+	bool fExisted = false;
+	bool fFinished = false;
+	bool fCommitted = false;
+};
+
+#endif

@@ -1,0 +1,43 @@
+#include "RosterOptions.h"
+
+#include <cstdio>
+
+bool LoadRoster(const std::vector<std::string>& wanted, BTranslatorRoster* roster,
+	std::string* error)
+{
+	translator_load_report report;
+	auto warn = [&report]() {
+		for (const std::string& warning : report.warnings)
+			fprintf(stderr, "transkit: warning: %s\n", warning.c_str());
+		report.warnings.clear();
+	};
+	if (wanted.empty()) {
+		status_t status = roster->AddTranslators(nullptr, &report);
+		warn();
+		if (status != B_OK) {
+			*error = report.error;
+			return false;
+		}
+	}
+	for (const std::string& name : wanted) {
+		status_t status = roster->AddTranslatorNamed(name.c_str(), &report);
+		warn();
+		if (status != B_OK) {
+			*error = report.error;
+			return false;
+		}
+	}
+	if (roster->CountTranslators() == 0) {
+		*error = "no add-ons found";
+		return false;
+	}
+	return true;
+}
+
+std::string TranslatorStem(const BTranslatorRoster& roster, translator_id id)
+{
+	const char* stem = nullptr;
+	if (roster.GetTranslatorFile(id, nullptr, &stem) != B_OK || stem == nullptr)
+		return "";
+	return stem;
+}

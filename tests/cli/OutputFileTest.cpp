@@ -1,0 +1,173 @@
+// What a translation does to OUT: a failure never destroys it, success
+// replaces it whole; standard output, FIFOs and devices are streamed.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include "CliSupport.h"
+#include "FrontFixtures.h"
+#include "OutputFile.h"
+
+namespace {
+
+class OutputFiles : public CliTest {};
+
+}  // namespace
+
+TEST_F(OutputFiles, AFailedTranslationLeavesOutAsItWas)
+{
+	std::string bits = File("in.bits", SmallBits());
+	std::string cutGif = File("cut.gif", CutGif());
+	// A header that promises 8 bytes of pixels and holds none.
+	std::string cutBits = File("cut.bits", BitmapHeaderBytes(0, 0, 0, 1, 4, 0x2008, 8));
+	const std::string kept = "the user's own bytes\n";
+	struct Case {
+		std::vector<std::string> arguments;
+	};
+	const std::vector<Case> cases = {
+		{{"--to", "gif", "--set", "int32:palette=9", bits}},
+		{{"--to", "bits", cutGif}},
+		{{"--to", "kmed", cutGif}},
+		{{"--to", "xpm", cutBits}},
+	};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(testing::PrintToString(test.arguments));
+		std::string existing = File("existing.out", kept);
+		std::set<std::string> before = Listing();
+		std::vector<std::string> arguments = {"translate"};
+		arguments.insert(arguments.end(), test.arguments.begin(), test.arguments.end());
+
+		arguments.push_back(existing);
+		CommandResult replaced = RunTranskit(arguments);
+		EXPECT_EQ(replaced.exitCode, 1) << replaced.err;
+		EXPECT_EQ(Contents(existing), kept);
+		EXPECT_EQ(Listing(), before);
+
+		arguments.back() = Path("new.out");
+		CommandResult created = RunTranskit(arguments);
+		EXPECT_EQ(created.exitCode, 1) << created.err;
+		EXPECT_EQ(Listing(), before) << "no OUT, no temporary file";
+	}
+}
+
+TEST_F(OutputFiles, SuccessReplacesOutWholeWithTheUsualPermissions)
+{
+	std::string bits = File("in.bits", SmallBits());
+	std::string out = File("out.bits", "old and longer than the new contents, by far........");
+	CommandResult result = RunTranskit({"translate", "--to", "bits", bits, out});
+	ASSERT_EQ(result.exitCode, 0) << result.err;
+	EXPECT_EQ(Contents(out), SmallBits());
+
+	// A new file gets 0666 less the umask; a replaced one keeps its bits; a
+	// symbolic link stays a link and its target is replaced.
+	mode_t old = umask(027);
+	CommandResult fresh = RunTranskit({"translate", "--to", "bits", bits, Path("new.bits")});
+	umask(old);
+	EXPECT_EQ(fresh.exitCode, 0) << fresh.err;
+	EXPECT_EQ(FileMode(Path("new.bits")), 0640);
+
+	chmod(out.c_str(), 0600);
+	EXPECT_EQ(RunTranskit({"translate", "--to", "bits", bits, out}).exitCode, 0);
+	EXPECT_EQ(FileMode(out), 0600);
+
+	std::string target = File("target.bits", "old");
+	ASSERT_EQ(symlink("target.bits", Path("link.bits").c_str()), 0);
+	EXPECT_EQ(RunTranskit({"translate", "--to", "bits", bits, Path("link.bits")}).exitCode, 0);
+	struct stat info;
+	ASSERT_EQ(lstat(Path("link.bits").c_str(), &info), 0);
+	EXPECT_TRUE(S_ISLNK(info.st_mode));
+	EXPECT_EQ(Contents(target), SmallBits());
+
+	// A directory that cannot take a new file: OUT as it was.
+	std::string locked = Path("locked");
+	ASSERT_EQ(mkdir(locked.c_str(), 0755), 0);
+	std::string inside = locked + "/out.bits";
+	WriteFileBytes(inside, {'k'});
+	chmod(locked.c_str(), 0555);
+	CommandResult refused = RunTranskit({"translate", "--to", "bits", bits, inside});
+	chmod(locked.c_str(), 0755);
+	if (geteuid() != 0) {
+		EXPECT_EQ(refused.exitCode, 1);
+		EXPECT_NE(refused.err.find(inside), std::string::npos) << refused.err;
+		EXPECT_EQ(Contents(inside), "k");
+	}
+}
+
+TEST_F(OutputFiles, StandardOutputFifosAndDevicesAreStreamed)
+{
+	std::string bits = File("in.bits", SmallBits());
+	CommandResult null = RunTranskit({"translate", "--to", "bits", bits, "/dev/null"});
+	EXPECT_EQ(null.exitCode, 0) << null.err;
+
+	// A FIFO is written as it is, opened write-only: its reader gets the
+	// bytes, no temporary file appears beside it.
+	std::string fifo = Path("pipe");
+	ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+	std::string received;
+	std::thread reader([&] {
+		int fd = open(fifo.c_str(), O_RDONLY);
+		char buffer[256];
+		ssize_t count;
+		while ((count = read(fd, buffer, sizeof(buffer))) > 0)
+			received.append(buffer, size_t(count));
+		close(fd);
+	});
+	CommandResult piped = RunTranskit({"translate", "--to", "bits", bits, fifo});
+	reader.join();
+	EXPECT_EQ(piped.exitCode, 0) << piped.err;
+	EXPECT_EQ(received, SmallBits());
+	EXPECT_EQ(Listing(), (std::set<std::string>{"in.bits", "pipe"}));
+
+	// "-" streams: what the add-on wrote before it failed stays written.
+	CommandResult cut = RunTranskit({"translate", "--to", "xpm", "-", "-"},
+		BitmapHeaderBytes(0, 0, 1, 1, 8, 0x2008, 16) + std::string(8, '\x7f'));
+	EXPECT_EQ(cut.exitCode, 1);
+}
+
+TEST_F(OutputFiles, AFailedFrameRemovesTheFramesOfTheRun)
+{
+	std::string gif = SourcePath("tests/fixtures/gif/dijit-loading.gif");
+	std::string out = Path("f.png");
+	CommandResult whole = RunTranskit({"translate", "--to", "png", "--via", "kmed", gif, out});
+	ASSERT_EQ(whole.exitCode, 0) << whole.err;
+	EXPECT_EQ(Listing().size(), 4u);
+	for (int frame = 1; frame <= 4; frame++)
+		ASSERT_EQ(unlink(Path("f-000" + std::to_string(frame) + ".png").c_str()), 0);
+
+	// Frame 3's name is taken by a directory: the run fails there, frame 1
+	// (which existed) is as it was, frame 2 (new) is not left behind.
+	File("f-0001.png", "mine");
+	ASSERT_EQ(mkdir(Path("f-0003.png").c_str(), 0755), 0);
+	std::set<std::string> before = Listing();
+	CommandResult failed = RunTranskit({"translate", "--to", "png", "--via", "kmed", gif, out});
+	EXPECT_EQ(failed.exitCode, 1);
+	EXPECT_NE(failed.err.find(Path("f-0003.png")), std::string::npos) << failed.err;
+	EXPECT_EQ(Listing(), before);
+	EXPECT_EQ(Contents(Path("f-0001.png")), "mine");
+}
+
+TEST_F(OutputFiles, DiscardedOrDestroyedTemporariesGo)
+{
+	std::string out = File("o", "before");
+	{
+		OutputFile file;
+		std::string error;
+		ASSERT_EQ(file.Open(out, &error), B_OK) << error;
+		EXPECT_TRUE(file.IsReplaced());
+		EXPECT_EQ(file.Stream()->Write("after", 5), 5);
+		EXPECT_EQ(Listing().size(), 2u);
+	}
+	EXPECT_EQ(Listing(), (std::set<std::string>{"o"}));
+	EXPECT_EQ(Contents(out), "before");
+
+	OutputFile file;
+	std::string error;
+	ASSERT_EQ(file.Open(out, &error), B_OK);
+	EXPECT_EQ(file.Stream()->Write("after", 5), 5);
+	EXPECT_EQ(file.Commit(&error), B_OK) << error;
+	EXPECT_EQ(Contents(out), "after");
+	EXPECT_EQ(Listing(), (std::set<std::string>{"o"}));
+}

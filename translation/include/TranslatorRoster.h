@@ -1,0 +1,138 @@
+// BTranslatorRoster: a set of loaded translator add-ons, and the choice of
+// one (or two, through the bitmap stream) for a stream and a wanted type.
+//
+// One roster may be used from many threads at once: loading takes the
+// roster's lock exclusively, every other call takes it shared, and the
+// add-ons stay loaded until the roster is destroyed, so the names and format
+// tables it hands out stay valid as long as the roster lives.
+#ifndef _TRANSLATOR_ROSTER_H
+#define _TRANSLATOR_ROSTER_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DataIO.h"
+#include "Message.h"
+#include "Rect.h"
+#include "TranslatorFormats.h"
+
+class BView;
+
+typedef int32 translator_id;
+
+// Which add-ons a translation went through (see Translate with a route).
+struct translation_route {
+	translator_id reader = 0;  // the add-on that read the source (the only one
+	                           // when the translation took one step)
+	translator_id writer = 0;  // the add-on that wrote the wanted type from the
+	                           // intermediate stream; 0 for one step
+	uint32 through = 0;        // the intermediate type (B_TRANSLATOR_BITMAP), 0 for one step
+	bool reencoded = false;    // the source was already of the wanted type
+};
+
+// Flags of Translate with a route.
+enum : uint32 {
+	// When the source is already of the wanted type, decode it and encode it
+	// again through the bitmap stream instead of the add-on's copy.
+	B_TRANSLATE_REENCODE = 0x1,
+};
+
+// What loading found besides its status: the failure's message and the
+// add-ons that were passed over.
+struct translator_load_report {
+	std::string error;
+	std::vector<std::string> warnings;
+};
+
+class BTranslatorRoster {
+public:
+	// An empty roster.
+	BTranslatorRoster();
+	~BTranslatorRoster();
+	BTranslatorRoster(const BTranslatorRoster&) = delete;
+	BTranslatorRoster& operator=(const BTranslatorRoster&) = delete;
+
+	// The process-wide roster, made on first use: the add-ons of
+	// TRANSKIT_ADDONS, else those of DefaultDirectory(). Warnings go to
+	// standard error. Never destroyed.
+	static BTranslatorRoster* Default();
+
+	// Loads the add-ons at path: a file, a directory of .so files, or a
+	// colon-separated list of them; NULL means where Default() looks.
+	status_t AddTranslators(const char* path = NULL);
+	// The same, with the failure's message and the warnings in report.
+	status_t AddTranslators(const char* path, translator_load_report* report);
+	// Loads one add-on given by a path (holding a '/') or by a name: the
+	// file stem or the published name, looked up in TRANSKIT_ADDONS, then in
+	// DefaultDirectory().
+	status_t AddTranslatorNamed(const char* nameOrPath, translator_load_report* report);
+
+	// The ids of all loaded add-ons in load order; *outList is allocated
+	// with new[] and belongs to the caller.
+	status_t GetAllTranslators(translator_id** outList, int32* outCount) const;
+	int32 CountTranslators() const;
+	status_t GetTranslatorInfo(translator_id id, const char** outName, const char** outInfo,
+		int32* outVersion) const;
+	// The add-on's file and its stem (the file name without directory and
+	// extension, "Wicket").
+	status_t GetTranslatorFile(translator_id id, const char** outPath,
+		const char** outStem) const;
+	// A format table without its terminating all-zero row.
+	status_t GetInputFormats(translator_id id, const translation_format** outFormats,
+		int32* outCount) const;
+	status_t GetOutputFormats(translator_id id, const translation_format** outFormats,
+		int32* outCount) const;
+
+	// Asks every add-on about source (seeked back to where it was before
+	// each) and fills outInfo, translator included, from the one with the
+	// best quality x capability; the first loaded wins a tie. When none
+	// accepts, returns the most telling refusal: a stream error over
+	// B_ILLEGAL_DATA over B_NO_TRANSLATOR. The hints are handed to the
+	// add-ons as their format hint.
+	status_t Identify(BPositionIO* source, BMessage* ioExtension, translator_info* outInfo,
+		uint32 hintType = 0, const char* hintMIME = NULL, uint32 wantType = 0) const;
+	// All that accept source, best first; *outInfo is allocated with new[]
+	// and belongs to the caller.
+	status_t GetTranslators(BPositionIO* source, BMessage* ioExtension,
+		translator_info** outInfo, int32* outCount, uint32 hintType = 0,
+		const char* hintMIME = NULL, uint32 wantType = 0) const;
+
+	// Without identification: the add-on that lists inType among its input
+	// formats and outType among its input or output formats, best quality x
+	// capability of the inType row. Fills outInfo's type and translator.
+	status_t FindTranslator(uint32 inType, uint32 outType, translator_info* outInfo) const;
+
+	// Translates source into wantOutType on destination. With a null info
+	// the source is identified first. See the routed form for the choice.
+	status_t Translate(BPositionIO* source, const translator_info* info,
+		BMessage* ioExtension, BPositionIO* destination, uint32 wantOutType,
+		uint32 hintType = 0, const char* hintMIME = NULL) const;
+	// The same through the add-on id alone (it identifies the source first).
+	status_t Translate(translator_id id, BPositionIO* source, BMessage* ioExtension,
+		BPositionIO* destination, uint32 wantOutType) const;
+	// Translate that says which add-ons it used. One add-on does the whole
+	// when one that accepts the source writes wantOutType (or the source is
+	// of that type); else the best reader turns the source into a bitmap
+	// stream in memory and the best writer turns that into wantOutType, both
+	// given ioExtension. info, when given, names the reader and the source's
+	// type; its translator 0 lets the roster choose by the format tables.
+	status_t TranslateRouted(BPositionIO* source, const translator_info* info,
+		BMessage* ioExtension, BPositionIO* destination, uint32 wantOutType, uint32 flags,
+		translation_route* outRoute) const;
+
+	status_t MakeConfigurationView(translator_id id, BMessage* ioExtension, BView** outView,
+		BRect* outExtent) const;
+	status_t GetConfigurationMessage(translator_id id, BMessage* ioExtension) const;
+
+	// Where add-ons come from when nothing names them: add-ons/ beside the
+	// library's directory (the build tree), else transkit/add-ons in the
+	// library's directory (an install).
+	static std::string DefaultDirectory();
+
+private:
+	struct Data;
+	std::unique_ptr<Data> fData;
+};
+
+#endif

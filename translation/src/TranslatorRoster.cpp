@@ -1,0 +1,519 @@
+#include "TranslatorRoster.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <errno.h>
+#include <mutex>
+#include <shared_mutex>
+
+#include "AddOn.h"
+#include "AddOnPlaces.h"
+
+namespace {
+
+// Ranks a refusal: higher is more telling.
+int RefusalRank(status_t status)
+{
+	if (status == B_NO_TRANSLATOR)
+		return 0;
+	if (status == B_ILLEGAL_DATA)
+		return 1;
+	return 2;
+}
+
+using AddOnList = std::vector<std::unique_ptr<AddOn>>;
+
+// Loads the add-on file, or every .so file of the directory, at path into
+// loaded. A file of a directory that is no translator, and a place that
+// other users may write to, are passed over with a warning; a file named by
+// itself that cannot be loaded fails, with report->error set.
+bool LoadPath(const std::string& path, AddOnList* loaded, translator_load_report* report,
+	bool inDirectory = false)
+{
+	if (std::string reason = Untrusted(path); !reason.empty()) {
+		report->warnings.push_back(reason + " (skipped)");
+		return true;
+	}
+	if (IsDirectory(path)) {
+		std::vector<std::string> files;
+		if (!AddOnFiles(path, &files)) {
+			report->error = "cannot read add-on directory " + path;
+			return false;
+		}
+		for (const std::string& file : files) {
+			if (!LoadPath(file, loaded, report, true))
+				return false;
+		}
+		return true;
+	}
+	auto addOn = std::make_unique<AddOn>();
+	std::string error;
+	if (!addOn->Load(path, &error)) {
+		if (!inDirectory) {
+			report->error = error;
+			return false;
+		}
+		report->warnings.push_back(error + " (skipped)");
+		return true;
+	}
+	loaded->push_back(std::move(addOn));
+	return true;
+}
+
+// An add-on that accepted a stream, with what it said.
+struct Acceptance {
+	const AddOn* addOn;
+	translator_info info;
+};
+
+off_t StartOf(BPositionIO* source)
+{
+	off_t start = source->Position();
+	return start < 0 ? 0 : start;
+}
+
+}  // namespace
+
+struct BTranslatorRoster::Data {
+	mutable std::shared_mutex lock;
+	AddOnList addOns;  // an add-on's id is its index + 1
+
+	// Called with the lock held.
+	const AddOn* Find(translator_id id) const
+	{
+		if (id <= 0 || size_t(id) > addOns.size())
+			return nullptr;
+		return addOns[id - 1].get();
+	}
+
+	translator_id IdOf(const AddOn* addOn) const
+	{
+		for (size_t i = 0; i < addOns.size(); i++) {
+			if (addOns[i].get() == addOn)
+				return translator_id(i + 1);
+		}
+		return 0;
+	}
+
+	void Commit(AddOnList* loaded)
+	{
+		std::unique_lock guard(lock);
+		for (auto& addOn : *loaded)
+			addOns.push_back(std::move(addOn));
+		loaded->clear();
+	}
+
+	// Every add-on that accepts source, best quality x capability first, the
+	// first loaded first among equals; with none, the most telling refusal.
+	// Called with the lock held.
+	status_t Accepting(BPositionIO* source, BMessage* extension, uint32 hintType,
+		const char* hintMIME, uint32 wantType, std::vector<Acceptance>* accepted) const
+	{
+		translation_format hint{};
+		const translation_format* hintFormat = nullptr;
+		if (hintType != 0 || hintMIME != nullptr) {
+			hint.type = hintType;
+			if (hintMIME != nullptr)
+				strncpy(hint.MIME, hintMIME, sizeof(hint.MIME) - 1);
+			hintFormat = &hint;
+		}
+		off_t start = StartOf(source);
+		status_t refusal = B_NO_TRANSLATOR;
+		for (size_t i = 0; i < addOns.size(); i++) {
+			translator_info info{};
+			source->Seek(start, SEEK_SET);
+			status_t status = addOns[i]->Identify(source, hintFormat, extension, &info, wantType);
+			if (status == B_OK) {
+				info.translator = translator_id(i + 1);
+				accepted->push_back({addOns[i].get(), info});
+			} else if (RefusalRank(status) > RefusalRank(refusal)) {
+				refusal = status;
+			}
+		}
+		source->Seek(start, SEEK_SET);
+		std::stable_sort(accepted->begin(), accepted->end(),
+			[](const Acceptance& a, const Acceptance& b) {
+				return a.info.quality * a.info.capability > b.info.quality * b.info.capability;
+			});
+		return accepted->empty() ? refusal : B_OK;
+	}
+
+	// The add-on that lists inType among its input formats and writes
+	// outType, by the quality x capability of its inType row.
+	const AddOn* ByTables(uint32 inType, uint32 outType) const
+	{
+		const AddOn* best = nullptr;
+		float bestScore = -1;
+		for (const auto& addOn : addOns) {
+			const translation_format* row = addOn->InputRow(inType);
+			if (row == nullptr || !addOn->Writes(inType, outType))
+				continue;
+			float score = row->quality * row->capability;
+			if (score > bestScore) {
+				bestScore = score;
+				best = addOn.get();
+			}
+		}
+		return best;
+	}
+};
+
+BTranslatorRoster::BTranslatorRoster()
+	:
+	fData(std::make_unique<Data>())
+{
+}
+
+BTranslatorRoster::~BTranslatorRoster() = default;
+
+BTranslatorRoster* BTranslatorRoster::Default()
+{
+	static BTranslatorRoster* sDefault = [] {
+		auto* roster = new BTranslatorRoster;
+		roster->AddTranslators(nullptr);
+		return roster;
+	}();
+	return sDefault;
+}
+
+status_t BTranslatorRoster::AddTranslators(const char* path)
+{
+	translator_load_report report;
+	status_t status = AddTranslators(path, &report);
+	const char* program = program_invocation_short_name;
+	for (const std::string& warning : report.warnings)
+		fprintf(stderr, "%s: warning: %s\n", program, warning.c_str());
+	if (status != B_OK)
+		fprintf(stderr, "%s: %s\n", program, report.error.c_str());
+	return status;
+}
+
+status_t BTranslatorRoster::AddTranslators(const char* path, translator_load_report* report)
+{
+	translator_load_report ignored;
+	if (report == nullptr)
+		report = &ignored;
+	std::vector<std::string> paths = path == nullptr ? DefaultPlaces() : SplitColons(path);
+	AddOnList loaded;
+	for (const std::string& entry : paths) {
+		if (!Exists(entry)) {
+			report->error = "no add-on at " + entry;
+			return B_ENTRY_NOT_FOUND;
+		}
+		if (!LoadPath(entry, &loaded, report))
+			return B_ERROR;
+	}
+	fData->Commit(&loaded);
+	return B_OK;
+}
+
+status_t BTranslatorRoster::AddTranslatorNamed(const char* nameOrPath,
+	translator_load_report* report)
+{
+	translator_load_report ignored;
+	if (report == nullptr)
+		report = &ignored;
+	std::string name = nameOrPath != nullptr ? nameOrPath : "";
+	AddOnList loaded;
+	if (name.find('/') != std::string::npos) {
+		if (!Exists(name)) {
+			report->error = "no add-on at " + name;
+			return B_ENTRY_NOT_FOUND;
+		}
+		if (!LoadPath(name, &loaded, report))
+			return B_ERROR;
+		fData->Commit(&loaded);
+		return B_OK;
+	}
+
+	// A bare name is only looked up where add-ons come from without options,
+	// never in the current directory: the entries of TRANSKIT_ADDONS, then
+	// the default directory. A file whose stem (or file name) is the name
+	// wins at once; else the add-ons of the place are loaded and their
+	// published names compared, in any case.
+	std::vector<std::string> places;
+	if (const char* list = getenv("TRANSKIT_ADDONS"); list != nullptr)
+		places = SplitColons(list);
+	places.push_back(DefaultDirectory());
+	for (const std::string& place : places) {
+		if (!Exists(place))
+			continue;
+		if (std::string reason = Untrusted(place); !reason.empty()) {
+			report->warnings.push_back(reason + " (skipped)");
+			continue;
+		}
+		std::vector<std::string> files;
+		if (IsDirectory(place))
+			AddOnFiles(place, &files);
+		else
+			files.push_back(place);
+		for (const std::string& file : files) {
+			if (NamesFile(name, file)) {
+				if (!LoadPath(file, &loaded, report))
+					return B_ERROR;
+				if (loaded.empty())
+					continue;
+				fData->Commit(&loaded);
+				return B_OK;
+			}
+		}
+		AddOnList candidates;
+		translator_load_report candidateReport;
+		bool read = LoadPath(place, &candidates, &candidateReport, true);
+		for (const std::string& warning : candidateReport.warnings)
+			report->warnings.push_back(warning);
+		if (!read)
+			continue;
+		for (auto& candidate : candidates) {
+			if (candidate->Matches(name)) {
+				loaded.push_back(std::move(candidate));
+				fData->Commit(&loaded);
+				return B_OK;
+			}
+		}
+	}
+	report->error = "no add-on named " + name;
+	return B_NAME_NOT_FOUND;
+}
+
+int32 BTranslatorRoster::CountTranslators() const
+{
+	std::shared_lock guard(fData->lock);
+	return int32(fData->addOns.size());
+}
+
+status_t BTranslatorRoster::GetAllTranslators(translator_id** outList, int32* outCount) const
+{
+	if (outList == nullptr || outCount == nullptr)
+		return B_BAD_VALUE;
+	std::shared_lock guard(fData->lock);
+	int32 count = int32(fData->addOns.size());
+	translator_id* list = new (std::nothrow) translator_id[count > 0 ? count : 1];
+	if (list == nullptr)
+		return B_NO_MEMORY;
+	for (int32 i = 0; i < count; i++)
+		list[i] = i + 1;
+	*outList = list;
+	*outCount = count;
+	return B_OK;
+}
+
+status_t BTranslatorRoster::GetTranslatorInfo(translator_id id, const char** outName,
+	const char** outInfo, int32* outVersion) const
+{
+	std::shared_lock guard(fData->lock);
+	const AddOn* addOn = fData->Find(id);
+	if (addOn == nullptr)
+		return B_NO_TRANSLATOR;
+	if (outName != nullptr)
+		*outName = addOn->Name();
+	if (outInfo != nullptr)
+		*outInfo = addOn->Info();
+	if (outVersion != nullptr)
+		*outVersion = addOn->Version();
+	return B_OK;
+}
+
+status_t BTranslatorRoster::GetTranslatorFile(translator_id id, const char** outPath,
+	const char** outStem) const
+{
+	std::shared_lock guard(fData->lock);
+	const AddOn* addOn = fData->Find(id);
+	if (addOn == nullptr)
+		return B_NO_TRANSLATOR;
+	if (outPath != nullptr)
+		*outPath = addOn->Path().c_str();
+	if (outStem != nullptr)
+		*outStem = addOn->Stem().c_str();
+	return B_OK;
+}
+
+status_t BTranslatorRoster::GetInputFormats(translator_id id,
+	const translation_format** outFormats, int32* outCount) const
+{
+	if (outFormats == nullptr || outCount == nullptr)
+		return B_BAD_VALUE;
+	std::shared_lock guard(fData->lock);
+	const AddOn* addOn = fData->Find(id);
+	if (addOn == nullptr)
+		return B_NO_TRANSLATOR;
+	std::vector<const translation_format*> rows = addOn->InputFormats();
+	*outFormats = rows.empty() ? nullptr : rows.front();
+	*outCount = int32(rows.size());
+	return B_OK;
+}
+
+status_t BTranslatorRoster::GetOutputFormats(translator_id id,
+	const translation_format** outFormats, int32* outCount) const
+{
+	if (outFormats == nullptr || outCount == nullptr)
+		return B_BAD_VALUE;
+	std::shared_lock guard(fData->lock);
+	const AddOn* addOn = fData->Find(id);
+	if (addOn == nullptr)
+		return B_NO_TRANSLATOR;
+	std::vector<const translation_format*> rows = addOn->OutputFormats();
+	*outFormats = rows.empty() ? nullptr : rows.front();
+	*outCount = int32(rows.size());
+	return B_OK;
+}
+
+status_t BTranslatorRoster::Identify(BPositionIO* source, BMessage* ioExtension,
+	translator_info* outInfo, uint32 hintType, const char* hintMIME, uint32 wantType) const
+{
+	if (source == nullptr || outInfo == nullptr)
+		return B_BAD_VALUE;
+	std::shared_lock guard(fData->lock);
+	std::vector<Acceptance> accepted;
+	status_t status
+		= fData->Accepting(source, ioExtension, hintType, hintMIME, wantType, &accepted);
+	if (status == B_OK)
+		*outInfo = accepted.front().info;
+	return status;
+}
+
+status_t BTranslatorRoster::GetTranslators(BPositionIO* source, BMessage* ioExtension,
+	translator_info** outInfo, int32* outCount, uint32 hintType, const char* hintMIME,
+	uint32 wantType) const
+{
+	if (source == nullptr || outInfo == nullptr || outCount == nullptr)
+		return B_BAD_VALUE;
+	*outInfo = nullptr;
+	*outCount = 0;
+	std::shared_lock guard(fData->lock);
+	std::vector<Acceptance> accepted;
+	status_t status
+		= fData->Accepting(source, ioExtension, hintType, hintMIME, wantType, &accepted);
+	if (status != B_OK)
+		return status;
+	translator_info* list = new (std::nothrow) translator_info[accepted.size()];
+	if (list == nullptr)
+		return B_NO_MEMORY;
+	for (size_t i = 0; i < accepted.size(); i++)
+		list[i] = accepted[i].info;
+	*outInfo = list;
+	*outCount = int32(accepted.size());
+	return B_OK;
+}
+
+status_t BTranslatorRoster::FindTranslator(uint32 inType, uint32 outType,
+	translator_info* outInfo) const
+{
+	if (outInfo == nullptr)
+		return B_BAD_VALUE;
+	std::shared_lock guard(fData->lock);
+	const AddOn* addOn = fData->ByTables(inType, outType);
+	if (addOn == nullptr)
+		return B_NO_TRANSLATOR;
+	*outInfo = translator_info{};
+	outInfo->type = inType;
+	outInfo->translator = fData->IdOf(addOn);
+	if (const translation_format* row = addOn->InputRow(inType); row != nullptr) {
+		outInfo->group = row->group;
+		outInfo->quality = row->quality;
+		outInfo->capability = row->capability;
+		memcpy(outInfo->name, row->name, sizeof(outInfo->name));
+		memcpy(outInfo->MIME, row->MIME, sizeof(outInfo->MIME));
+	}
+	return B_OK;
+}
+
+status_t BTranslatorRoster::Translate(BPositionIO* source, const translator_info* info,
+	BMessage* ioExtension, BPositionIO* destination, uint32 wantOutType, uint32 hintType,
+	const char* hintMIME) const
+{
+	if (info == nullptr && (hintType != 0 || hintMIME != nullptr)) {
+		translator_info identified;
+		status_t status
+			= Identify(source, ioExtension, &identified, hintType, hintMIME, wantOutType);
+		if (status != B_OK)
+			return status;
+		return TranslateRouted(source, &identified, ioExtension, destination, wantOutType, 0,
+			nullptr);
+	}
+	return TranslateRouted(source, info, ioExtension, destination, wantOutType, 0, nullptr);
+}
+
+status_t BTranslatorRoster::Translate(translator_id id, BPositionIO* source,
+	BMessage* ioExtension, BPositionIO* destination, uint32 wantOutType) const
+{
+	if (source == nullptr)
+		return B_BAD_VALUE;
+	translator_info info{};
+	{
+		std::shared_lock guard(fData->lock);
+		const AddOn* addOn = fData->Find(id);
+		if (addOn == nullptr)
+			return B_NO_TRANSLATOR;
+		off_t start = StartOf(source);
+		status_t status = addOn->Identify(source, nullptr, ioExtension, &info, wantOutType);
+		source->Seek(start, SEEK_SET);
+		if (status != B_OK)
+			return status;
+		info.translator = id;
+	}
+	return TranslateRouted(source, &info, ioExtension, destination, wantOutType, 0, nullptr);
+}
+
+status_t BTranslatorRoster::TranslateRouted(BPositionIO* source, const translator_info* info,
+	BMessage* ioExtension, BPositionIO* destination, uint32 wantOutType, uint32 flags,
+	translation_route* outRoute) const
+{
+	(void)flags;
+	if (source == nullptr || destination == nullptr)
+		return B_BAD_VALUE;
+	translation_route ignoredRoute;
+	translation_route* route = outRoute != nullptr ? outRoute : &ignoredRoute;
+	*route = translation_route{};
+
+	std::shared_lock guard(fData->lock);
+	off_t start = StartOf(source);
+	std::vector<Acceptance> accepted;
+	if (info == nullptr) {
+		status_t status = fData->Accepting(source, ioExtension, 0, nullptr, wantOutType,
+			&accepted);
+		if (status != B_OK)
+			return status;
+	} else if (info->translator != 0) {
+		const AddOn* addOn = fData->Find(info->translator);
+		if (addOn == nullptr)
+			return B_NO_TRANSLATOR;
+		accepted.push_back({addOn, *info});
+	} else {
+		const AddOn* addOn = fData->ByTables(info->type, wantOutType);
+		if (addOn == nullptr)
+			return B_NO_TRANSLATOR;
+		accepted.push_back({addOn, *info});
+		accepted.back().info.translator = fData->IdOf(addOn);
+	}
+
+	const Acceptance& chosen = accepted.front();
+	route->reader = chosen.info.translator;
+	source->Seek(start, SEEK_SET);
+	return chosen.addOn->Translate(source, &chosen.info, ioExtension, wantOutType, destination);
+}
+
+status_t BTranslatorRoster::MakeConfigurationView(translator_id id, BMessage* ioExtension,
+	BView** outView, BRect* outExtent) const
+{
+	if (outView == nullptr || outExtent == nullptr)
+		return B_BAD_VALUE;
+	std::shared_lock guard(fData->lock);
+	const AddOn* addOn = fData->Find(id);
+	if (addOn == nullptr)
+		return B_NO_TRANSLATOR;
+	*outView = nullptr;
+	return addOn->MakeConfig(ioExtension, outView, outExtent);
+}
+
+status_t BTranslatorRoster::GetConfigurationMessage(translator_id id, BMessage* ioExtension) const
+{
+	if (ioExtension == nullptr)
+		return B_BAD_VALUE;
+	std::shared_lock guard(fData->lock);
+	const AddOn* addOn = fData->Find(id);
+	if (addOn == nullptr)
+		return B_NO_TRANSLATOR;
+	return addOn->GetConfigMessage(ioExtension);
+}

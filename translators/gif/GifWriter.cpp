@@ -1,0 +1,59 @@
+#include "GifWriter.h"
+
+#include "GifErrors.h"
+
+int GifWriter::WriteNoted(GifFileType* gif, const GifByteType* buffer, int length)
+{
+	auto* context = static_cast<Context*>(static_cast<GifStreamContext*>(gif->UserData));
+	if (context->holding)
+		return -1;
+	int written = WriteToStream(gif, buffer, length);
+	if (written != length) {
+		context->writeFailed = true;
+		context->holding = true;
+	}
+	return written;
+}
+
+void GifWriter::Record(int code)
+{
+	if (fError == 0)
+		fError = code;
+}
+
+bool GifWriter::Open(BPositionIO* stream)
+{
+	Close();
+	fContext = Context{};
+	fContext.stream = stream;
+	fError = 0;
+	SetPendingGifError(0);
+	int error = 0;
+	fGif = EGifOpen(static_cast<GifStreamContext*>(&fContext), WriteNoted, &error);
+	if (fGif == nullptr) {
+		Record(error != 0 ? error : E_GIF_ERR_NOT_ENOUGH_MEM);
+		return false;
+	}
+	return true;
+}
+
+void GifWriter::NoteFailure()
+{
+	int code = fGif != nullptr ? fGif->Error : 0;
+	Record(code == 0 && fContext.writeFailed ? E_GIF_ERR_WRITE_FAILED : code);
+}
+
+bool GifWriter::Close()
+{
+	if (fGif == nullptr)
+		return true;
+	fContext.holding = false;
+	fContext.writeFailed = false;
+	int error = 0;
+	int result = EGifCloseFile(fGif, &error);
+	fGif = nullptr;
+	if (result == GIF_OK && !fContext.writeFailed)
+		return true;
+	Record(result != GIF_OK ? error : E_GIF_ERR_WRITE_FAILED);
+	return false;
+}

@@ -1,0 +1,66 @@
+// The giflib writing handle on a platform stream, the writing twin of
+// GifReader (GifStreamAdapters.h).
+//
+// giflib 5 passes over the result of some of its writes (parts of the screen
+// descriptor and of extension blocks, the trailer), so the handle's output
+// function notes a write that the stream refused or cut short: the operation
+// during which it happened counts as failed, and from then on nothing goes
+// out but the trailer of the close. The output then holds what was written
+// before the failure.
+//
+// The handle carries the giflib code of its first failure itself (Error), so
+// the thread's pending code plays no part between open and close.
+#ifndef GIF_WRITER_H
+#define GIF_WRITER_H
+
+#include <gif_lib.h>
+
+#include "DataIO.h"
+#include "GifStreamAdapters.h"
+
+class GifWriter {
+public:
+	GifWriter() = default;
+	~GifWriter() { Close(); }
+	GifWriter(const GifWriter&) = delete;
+	GifWriter& operator=(const GifWriter&) = delete;
+
+	// EGifOpen on the stream; writes nothing. On failure Error holds giflib's
+	// code (E_GIF_ERR_NOT_ENOUGH_MEM when it gave none). Either way the
+	// thread's pending code is cleared, as for any open.
+	bool Open(BPositionIO* stream);
+
+	GifFileType* Handle() const { return fGif; }
+
+	// True when a write failed, whatever giflib made of it.
+	bool Failed() const { return fContext.writeFailed; }
+
+	// Records the failure of the last operation on the handle (giflib's code,
+	// or the write error when giflib named none) unless an earlier failure
+	// is already recorded.
+	void NoteFailure();
+
+	// Writes the trailer byte and frees the handle. False when the close
+	// failed, the write of its trailer included; its code is recorded unless
+	// an earlier failure is. True for a handle that is not open.
+	bool Close();
+
+	// The recorded giflib code, 0 when nothing failed.
+	int Error() const { return fError; }
+
+private:
+	// What the handle's UserData points at.
+	struct Context : GifStreamContext {
+		bool writeFailed = false;   // a write was refused or cut short
+		bool holding = false;       // writes are dropped until the close
+	};
+
+	static int WriteNoted(GifFileType* gif, const GifByteType* buffer, int length);
+	void Record(int code);
+
+	Context fContext;
+	GifFileType* fGif = nullptr;
+	int fError = 0;
+};
+
+#endif
