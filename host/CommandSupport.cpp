@@ -1,3 +1,4 @@
+#include <cctype>
 #include <cstdio>
 
 #include "Commands.h"
@@ -10,8 +11,21 @@ int Fail(const std::string& message, int exitCode)
 
 int Usage(const char* usage, const std::string& problem)
 {
-	if (!problem.empty())
-		fprintf(stderr, "transkit: %s\n", problem.c_str());
-	fputs(usage, stderr);
+	if (problem.empty()) {
+		fputs(usage, stderr);
+		return 2;
+	}
+	// The verb is the word after "usage: transkit " in the verb's usage text.
+	std::string text = usage;
+	std::string verb;
+	const std::string lead = "usage: transkit ";
+	if (text.compare(0, lead.size(), lead) == 0) {
+		size_t end = text.find_first_of(" \n", lead.size());
+		verb = text.substr(lead.size(), end == std::string::npos ? end : end - lead.size());
+		if (!verb.empty() && !isalpha(static_cast<unsigned char>(verb[0])))
+			verb.clear();
+	}
+	fprintf(stderr, "transkit: %s\nsee 'transkit %s--help'\n", problem.c_str(),
+		verb.empty() ? "" : (verb + " ").c_str());
 	return 2;
 }

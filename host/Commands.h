@@ -23,7 +23,9 @@ int RunPanel(const Arguments& arguments);
 
 // Prints "transkit: message" to standard error and returns the exit code.
 int Fail(const std::string& message, int exitCode = 1);
-// Prints the usage line and returns 2.
+// A usage error: prints "transkit: problem" and "see 'transkit VERB --help'"
+// (the verb taken from the usage text) on standard error and returns 2.
+// Without a problem the usage text itself is printed.
 int Usage(const char* usage, const std::string& problem = "");
 
 #endif

@@ -3,6 +3,8 @@
 #include "Commands.h"
 #include "HostStreams.h"
 #include "Json.h"
+#include "LimitOptions.h"
+#include "OptionParser.h"
 #include "RosterOptions.h"
 #include "StatusName.h"
 #include "TypeCode.h"
@@ -24,7 +26,8 @@ void PrintRefusal(const std::string& file, status_t status, bool json)
 const char kUsage[] = "usage: transkit identify [--addon A]... [--to TYPE] [--json] FILE...\n"
 	"Asks every add-on about each file and names the best one's reading.\n"
 	"TYPE is a four-character code or bits, gif, xpm, kmed; 0 (the default) means any.\n"
-	ADDON_OPTION_HELP;
+	ADDON_OPTION_HELP
+	LIMIT_OPTION_HELP;
 
 }  // namespace
 
@@ -34,29 +37,34 @@ int RunIdentify(const Arguments& arguments)
 	uint32 outType = 0;
 	std::vector<std::string> addOnSpecs;
 	std::vector<std::string> files;
-	for (size_t i = 0; i < arguments.size(); i++) {
-		const std::string& argument = arguments[i];
-		if (argument == "--json") {
-			json = true;
-		} else if (argument == "--addon" || argument == "--to") {
-			if (i + 1 >= arguments.size())
-				return Usage(kUsage, argument + " needs a value");
-			const std::string& value = arguments[++i];
-			if (argument == "--addon") {
-				addOnSpecs.push_back(value);
-			} else {
-				std::optional<uint32> type = ParseTypeCode(value);
-				if (!type)
-					return Usage(kUsage, "not a type code: '" + value + "'");
-				outType = *type;
-			}
-		} else if (argument == "--help" || argument == "-h") {
+	std::vector<ParsedOption> parsed;
+	std::string problem;
+	const OptionParser parser({{"help", 'h', false}, {"json", 'j', false},
+		{"addon", 'a', true}, {"to", 't', true}, LIMIT_OPTION_SPECS});
+	if (!parser.Parse(arguments, &parsed, &files, &problem))
+		return Usage(kUsage, problem);
+	LimitOptions limits;
+	if (!ReadLimitEnvironment(&limits, &problem))
+		return Usage(kUsage, problem);
+	for (const ParsedOption& option : parsed) {
+		if (TakeLimitOption(option.name, option.value, &limits, &problem)) {
+			if (!problem.empty())
+				return Usage(kUsage, problem);
+			continue;
+		}
+		if (option.name == "help") {
 			fputs(kUsage, stdout);
 			return 0;
-		} else if (argument.size() > 1 && argument[0] == '-' && argument != "-") {
-			return Usage(kUsage, "unknown option '" + argument + "'");
+		}
+		if (option.name == "json") {
+			json = true;
+		} else if (option.name == "addon") {
+			addOnSpecs.push_back(option.value);
 		} else {
-			files.push_back(argument);
+			std::optional<uint32> type = ParseTypeCode(option.value);
+			if (!type)
+				return Usage(kUsage, "not a type code: '" + option.value + "'");
+			outType = *type;
 		}
 	}
 	if (files.empty())
@@ -80,7 +88,10 @@ int RunIdentify(const Arguments& arguments)
 			continue;
 		}
 		translator_info info;
-		status_t status = roster.Identify(source.get(), nullptr, &info, 0, nullptr, outType);
+		// The limits let an add-on refuse a file that claims too much.
+		BMessage extension;
+		AddLimits(&extension, limits);
+		status_t status = roster.Identify(source.get(), &extension, &info, 0, nullptr, outType);
 		if (status != B_OK) {
 			exitCode = 1;
 			PrintRefusal(file, status, json);

@@ -3,6 +3,7 @@
 
 #include "Commands.h"
 #include "Json.h"
+#include "OptionParser.h"
 #include "RosterOptions.h"
 #include "TypeCode.h"
 
@@ -52,17 +53,24 @@ int RunList(const Arguments& arguments)
 {
 	bool json = false;
 	std::vector<std::string> addOnSpecs;
-	for (size_t i = 0; i < arguments.size(); i++) {
-		const std::string& argument = arguments[i];
-		if (argument == "--json")
-			json = true;
-		else if (argument == "--addon" && i + 1 < arguments.size())
-			addOnSpecs.push_back(arguments[++i]);
-		else if (argument == "--help" || argument == "-h") {
+	std::vector<ParsedOption> parsed;
+	std::vector<std::string> operands;
+	std::string problem;
+	const OptionParser parser({{"help", 'h', false}, {"json", 'j', false},
+		{"addon", 'a', true}});
+	if (!parser.Parse(arguments, &parsed, &operands, &problem))
+		return Usage(kUsage, problem);
+	if (!operands.empty())
+		return Usage(kUsage, "unexpected argument '" + operands.front() + "'");
+	for (const ParsedOption& option : parsed) {
+		if (option.name == "help") {
 			fputs(kUsage, stdout);
 			return 0;
-		} else
-			return Usage(kUsage, "unexpected argument '" + argument + "'");
+		}
+		if (option.name == "json")
+			json = true;
+		else
+			addOnSpecs.push_back(option.value);
 	}
 
 	BTranslatorRoster roster;

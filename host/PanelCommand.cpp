@@ -5,6 +5,7 @@
 
 #include "Commands.h"
 #include "ExtensionArgs.h"
+#include "OptionParser.h"
 #include "PanelRenderer.h"
 #include "PanelTree.h"
 #include "RosterOptions.h"
@@ -64,38 +65,38 @@ struct PanelOptions {
 
 int ParseOptions(const Arguments& arguments, PanelOptions* options)
 {
-	for (size_t i = 0; i < arguments.size(); i++) {
-		const std::string& argument = arguments[i];
-		if (argument == "--help" || argument == "-h") {
+	std::vector<ParsedOption> parsed;
+	std::vector<std::string> operands;
+	std::string problem;
+	const OptionParser parser({{"help", 'h', false}, {"json", 'j', false}, {"set", 's', true},
+		{"do", 'd', true}, {"png", 'p', true}});
+	if (!parser.Parse(arguments, &parsed, &operands, &problem))
+		return Usage(kUsage, problem);
+	for (const ParsedOption& option : parsed) {
+		const std::string& value = option.value;
+		std::string error;
+		if (option.name == "help") {
 			fputs(kUsage, stdout);
 			return 0;
 		}
-		if (argument == "--json") {
+		if (option.name == "json") {
 			options->json = true;
-		} else if (argument == "--set" || argument == "--do" || argument == "--png") {
-			if (i + 1 >= arguments.size())
-				return Usage(kUsage, argument + " needs a value");
-			const std::string& value = arguments[++i];
-			std::string error;
-			if (argument == "--set") {
-				if (!AddExtensionSetting(&options->extension, value, &error))
-					return Usage(kUsage, error);
-				options->hasExtension = true;
-			} else if (argument == "--do") {
-				if (!CheckActionSyntax(value, &error))
-					return Usage(kUsage, error);
-				options->actions.push_back(value);
-			} else {
-				options->png = value;
-			}
-		} else if (argument.size() > 1 && argument[0] == '-') {
-			return Usage(kUsage, "unknown option '" + argument + "'");
-		} else if (options->addOn.empty()) {
-			options->addOn = argument;
+		} else if (option.name == "set") {
+			if (!AddExtensionSetting(&options->extension, value, &error))
+				return Usage(kUsage, error);
+			options->hasExtension = true;
+		} else if (option.name == "do") {
+			if (!CheckActionSyntax(value, &error))
+				return Usage(kUsage, error);
+			options->actions.push_back(value);
 		} else {
-			return Usage(kUsage, "one ADDON only");
+			options->png = value;
 		}
 	}
+	if (operands.size() > 1)
+		return Usage(kUsage, "one ADDON only");
+	if (!operands.empty())
+		options->addOn = operands.front();
 	if (options->addOn.empty())
 		return Usage(kUsage, "need ADDON");
 	return -1;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "GuardedOutput.h"
 #include "KmedReader.h"
 #include "OutputFile.h"
 #include "PngWriter.h"
@@ -27,7 +28,10 @@ namespace {
 
 // Writes one image as a PNG through output (opened on path); false after a
 // message naming the file.
-bool WriteOnePng(const BitsImage& image, const std::string& path, OutputFile* output)
+// maxOutput (0 for no limit) bounds all files of the run together; *used
+// is what earlier files took and grows by this one.
+bool WriteOnePng(const BitsImage& image, const std::string& path, OutputFile* output,
+	int64 maxOutput, int64* used)
 {
 	std::string error;
 	if (output->Open(path, &error) != B_OK) {
@@ -35,9 +39,19 @@ bool WriteOnePng(const BitsImage& image, const std::string& path, OutputFile* ou
 		return false;
 	}
 	status_t status;
-	if (!WritePng(output->Stream(), image, &error, &status)) {
-		std::string name = path == "-" ? "standard output" : path;
-		Fail(name + ": cannot write: " + (status != B_OK ? DescribeStatus(status) : error));
+	// Earlier files may have used the whole budget already.
+	bool spent = maxOutput > 0 && *used >= maxOutput;
+	GuardedOutput guarded(output->Stream(), maxOutput > 0 ? maxOutput - *used : 0);
+	bool written = !spent && WritePng(&guarded, image, &error, &status);
+	*used += guarded.Reach();
+	if (!written) {
+		if (spent || guarded.LimitReached()) {
+			Fail(OutputName(path) + ": the output would be larger than --max-output allows ("
+				+ std::to_string(maxOutput) + " bytes): " + DescribeStatus(B_NO_MEMORY));
+		} else {
+			Fail(OutputName(path) + ": cannot write: "
+				+ (status != B_OK ? DescribeStatus(status) : error));
+		}
 		output->Discard();
 		return false;
 	}
@@ -50,7 +64,8 @@ bool WriteOnePng(const BitsImage& image, const std::string& path, OutputFile* ou
 
 }  // namespace
 
-int WritePngOutput(const BMallocIO& stream, uint32 viaType, const std::string& output)
+int WritePngOutput(const BMallocIO& stream, uint32 viaType, const std::string& output,
+	int64 maxOutput)
 {
 	const uint8* data = static_cast<const uint8*>(stream.Buffer());
 	size_t size = stream.BufferLength();
@@ -62,7 +77,8 @@ int WritePngOutput(const BMallocIO& stream, uint32 viaType, const std::string& o
 		if (!ReadBitsImage(data, size, &image, &consumed, &error))
 			return Fail("cannot express the add-on's output as PNG: " + error);
 		OutputFile file;
-		if (!WriteOnePng(image, output, &file))
+		int64 used = 0;
+		if (!WriteOnePng(image, output, &file, maxOutput, &used))
 			return 1;
 		if (file.Commit(&error) != B_OK)
 			return Fail(error);
@@ -79,11 +95,12 @@ int WritePngOutput(const BMallocIO& stream, uint32 viaType, const std::string& o
 	// whole do they replace their names, so a failure leaves no frame of this
 	// run behind and every file that was there before as it was.
 	std::vector<std::unique_ptr<OutputFile>> files;
+	int64 used = 0;
 	for (size_t i = 0; i < animation.frames.size(); i++) {
 		const KmedFrame& frame = animation.frames[i];
 		std::string path = FramePngPath(output, i + 1);
 		files.push_back(std::make_unique<OutputFile>());
-		if (!WriteOnePng(frame.image, path, files.back().get()))
+		if (!WriteOnePng(frame.image, path, files.back().get(), maxOutput, &used))
 			return 1;
 		printf("frame %zu: %u x %u at (%d, %d), time %u (%.2f s): %s\n", i + 1,
 			unsigned(frame.image.width), unsigned(frame.image.height), int(frame.image.left),

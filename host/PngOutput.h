@@ -9,9 +9,11 @@
 
 // Writes the bitmap stream held by stream as the PNG output (or "-"), or, for
 // viaType 'kmed', each frame as output with -0001, -0002, ... inserted before
-// ".png", printing each frame's position and running time. Returns the exit
-// code: 0, or 1 after a message.
-int WritePngOutput(const BMallocIO& stream, uint32 viaType, const std::string& output);
+// ".png", printing each frame's position and running time. maxOutput (0 for
+// none) bounds the bytes of all files together. Returns the exit code: 0, or
+// 1 after a message.
+int WritePngOutput(const BMallocIO& stream, uint32 viaType, const std::string& output,
+	int64 maxOutput = 0);
 
 // "out-0003.png" for frame 3 of "out.png"; the number is appended (with
 // ".png") when output does not end in ".png".

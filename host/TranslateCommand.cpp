@@ -4,6 +4,8 @@
 #include "ExtensionArgs.h"
 #include "GuardedOutput.h"
 #include "HostStreams.h"
+#include "LimitOptions.h"
+#include "OptionParser.h"
 #include "OutputFile.h"
 #include "PngOutput.h"
 #include "PngReader.h"
@@ -29,6 +31,7 @@ const char kUsage[]
 	  "                 palette=websafe|greyscale|optimized|system|INT\n"
 	  "                 transparency=none|chromakey|alpha|INT threshold=INT\n"
 	  "                 chromakey=R,G,B[,A]  int32:KEY=INT bool:KEY=BOOL data:KEY=HEX\n"
+	  LIMIT_OPTION_HELP
 	  "Exit status: 0 success, 1 failure, 2 usage error. A failure leaves a named OUT as\n"
 	  "it was (a new OUT is not created); OUT '-' keeps what was written.\n";
 
@@ -76,7 +79,8 @@ struct TranslateOptions {
 	std::optional<uint32> inType;
 	PngRequest png;
 	BMessage extension;
-	bool hasExtension = false;
+	bool hasExtension = false;   // --set given
+	LimitOptions limits;
 	std::string input;
 	std::string output;
 };
@@ -87,38 +91,38 @@ int RunTranslate(const Arguments& arguments)
 {
 	TranslateOptions options;
 	std::vector<std::string> positional;
-	for (size_t i = 0; i < arguments.size(); i++) {
-		const std::string& argument = arguments[i];
-		if (argument == "--help" || argument == "-h") {
+	std::vector<ParsedOption> parsed;
+	std::string problem;
+	const OptionParser parser({{"help", 'h', false}, {"addon", 'a', true}, {"to", 't', true},
+		{"from", 'f', true}, {"set", 's', true}, {"via", 0, true}, LIMIT_OPTION_SPECS});
+	if (!parser.Parse(arguments, &parsed, &positional, &problem))
+		return Usage(kUsage, problem);
+	if (!ReadLimitEnvironment(&options.limits, &problem))
+		return Usage(kUsage, problem);
+	for (const ParsedOption& option : parsed) {
+		const std::string& value = option.value;
+		if (option.name == "help") {
 			fputs(kUsage, stdout);
 			return 0;
 		}
-		if (argument == "--addon" || argument == "--to" || argument == "--from"
-			|| argument == "--set" || argument == "--via") {
-			if (i + 1 >= arguments.size())
-				return Usage(kUsage, argument + " needs a value");
-			const std::string& value = arguments[++i];
-			std::string problem;
-			if (ParsePngArgument(argument, value, &options.png, &problem)) {
-				if (!problem.empty())
-					return Usage(kUsage, problem);
-			} else if (argument == "--addon") {
-				options.addOnSpecs.push_back(value);
-			} else if (argument == "--set") {
-				std::string error;
-				if (!AddExtensionSetting(&options.extension, value, &error))
-					return Usage(kUsage, error);
-				options.hasExtension = true;
-			} else {
-				std::optional<uint32> type = ParseTypeCode(value);
-				if (!type)
-					return Usage(kUsage, "not a type code: '" + value + "'");
-				(argument == "--to" ? options.outType : options.inType) = type;
-			}
-		} else if (argument.size() > 1 && argument[0] == '-') {
-			return Usage(kUsage, "unknown option '" + argument + "'");
+		if (TakeLimitOption(option.name, value, &options.limits, &problem)) {
+			if (!problem.empty())
+				return Usage(kUsage, problem);
+		} else if (ParsePngArgument("--" + option.name, value, &options.png, &problem)) {
+			if (!problem.empty())
+				return Usage(kUsage, problem);
+		} else if (option.name == "addon") {
+			options.addOnSpecs.push_back(value);
+		} else if (option.name == "set") {
+			std::string error;
+			if (!AddExtensionSetting(&options.extension, value, &error))
+				return Usage(kUsage, error);
+			options.hasExtension = true;
 		} else {
-			positional.push_back(argument);
+			std::optional<uint32> type = ParseTypeCode(value);
+			if (!type)
+				return Usage(kUsage, "not a type code: '" + value + "'");
+			(option.name == "to" ? options.outType : options.inType) = type;
 		}
 	}
 	if (positional.size() != 2)
@@ -148,7 +152,9 @@ int RunTranslate(const Arguments& arguments)
 			return Fail(error);
 	}
 
-	BMessage* extension = options.hasExtension ? &options.extension : nullptr;
+	// The settings message always carries the limits (0 where there is none).
+	AddLimits(&options.extension, options.limits);
+	BMessage* extension = &options.extension;
 	translator_info info{};
 	status_t chosen;
 	if (options.inType) {
@@ -162,34 +168,49 @@ int RunTranslate(const Arguments& arguments)
 	} else {
 		chosen = roster.Identify(source.get(), extension, &info, 0, nullptr, *options.outType);
 	}
-	if (chosen != B_OK)
+	if (chosen != B_OK) {
+		if (std::string words = ExceededLimitWords(options.extension, options.limits);
+			!words.empty())
+			return Fail(options.input + ": " + words + ": " + DescribeStatus(chosen));
 		return Fail(DescribeStatus(chosen));
+	}
 
 	// PNG output is made from the add-on's stream once it is complete.
 	BMallocIO pngStream;
 	OutputFile output;
 	if (!options.png.wanted && output.Open(options.output, &error) != B_OK)
 		return Fail(error);
-	GuardedOutput destination(options.png.wanted ? &pngStream : output.Stream(), 0);
+	GuardedOutput destination(options.png.wanted ? &pngStream : output.Stream(),
+		options.png.wanted ? 0 : options.limits.maxOutput);
 
 	source->Seek(0, SEEK_SET);
 	status_t status = roster.Translate(source.get(), &info, extension, &destination,
 		*options.outType);
 	if (status == B_OK && destination.WriteError() != B_OK)
 		status = destination.WriteError();
+	if (status == B_OK && destination.LimitReached())
+		status = B_NO_MEMORY;
 	if (status != B_OK) {
 		// A named OUT is left as it was; the temporary file goes.
 		output.Discard();
+		if (destination.LimitReached()) {
+			return Fail(OutputName(options.output) + ": " + OutputLimitWords(options.limits)
+				+ ": " + DescribeStatus(B_NO_MEMORY));
+		}
 		// The add-on reports any refused write as its own status: the
 		// stream's own error tells what happened.
 		if (destination.WriteError() != B_OK) {
 			return Fail(OutputName(options.output) + ": cannot write: "
 				+ DescribeStatus(destination.WriteError()));
 		}
+		if (std::string words = ExceededLimitWords(options.extension, options.limits);
+			!words.empty())
+			return Fail(options.input + ": " + words + ": " + DescribeStatus(status));
 		return Fail(DescribeStatus(status));
 	}
 	if (options.png.wanted)
-		return WritePngOutput(pngStream, *options.outType, options.output);
+		return WritePngOutput(pngStream, *options.outType, options.output,
+			options.limits.maxOutput);
 	if (output.Commit(&error) != B_OK)
 		return Fail(error);
 	return 0;

@@ -11,6 +11,10 @@
 #include "Commands.h"
 #include "StatusName.h"
 
+#ifndef TRANSKIT_VERSION
+#define TRANSKIT_VERSION "1.0"
+#endif
+
 namespace {
 
 const char kUsage[]
@@ -18,6 +22,7 @@ const char kUsage[]
 	  "       transkit identify [--addon A] [--to TYPE] [--json] FILE...\n"
 	  "       transkit translate [--addon A] --to TYPE [--from TYPE] [--set KEY=VALUE]... IN OUT\n"
 	  "       transkit panel ADDON [--set KEY=VALUE]... [--do ACTION]... [--png FILE] [--json]\n"
+	  "       transkit --version\n"
 	  "Run 'transkit VERB --help' for a verb's options.\n";
 
 // A standard descriptor that was closed when transkit started is held by
@@ -55,7 +60,12 @@ int Run(int argc, char** argv)
 		fputs(kUsage, stdout);
 		return 0;
 	}
-	return Usage(kUsage, "unknown verb '" + verb + "'");
+	if (verb == "--version" || verb == "-V") {
+		printf("transkit %s\n", TRANSKIT_VERSION);
+		return 0;
+	}
+	fprintf(stderr, "transkit: unknown verb '%s'\nsee 'transkit --help'\n", verb.c_str());
+	return 2;
 }
 
 // What was printed must have reached standard output: a full disk or a

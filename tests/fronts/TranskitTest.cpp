@@ -166,7 +166,15 @@ TEST_F(Transkit, UsageErrorsExitTwo)
 	for (const auto& arguments : cases) {
 		CommandResult result = RunTranskit(arguments);
 		EXPECT_EQ(result.exitCode, 2) << testing::PrintToString(arguments);
-		EXPECT_NE(result.err.find("usage: transkit"), std::string::npos);
+		if (arguments.empty()) {
+			EXPECT_NE(result.err.find("usage: transkit"), std::string::npos);
+			continue;
+		}
+		// One line saying what is wrong, one saying where help is.
+		std::string verb = arguments[0] == "frobnicate" ? "" : arguments[0] + " ";
+		EXPECT_EQ(result.err.substr(result.err.find('\n') + 1),
+			"see 'transkit " + verb + "--help'\n") << result.err;
+		EXPECT_EQ(result.err.compare(0, 10, "transkit: "), 0) << result.err;
 	}
 	EXPECT_EQ(ReadFileBytes(gif).size(), TinyGif().size());
 	for (const char* verb : {"list", "identify", "translate"}) {

@@ -21,7 +21,7 @@ ReadResult Read(const std::string& text, XpmAllocator& allocator = HeapXpmAlloca
 	TestStream source = TestStream::FromString(text);
 	TestStream destination;
 	ReadResult result;
-	result.status = ReadXPM(&source, &destination, allocator);
+	result.status = ReadXPM(&source, &destination, nullptr, allocator);
 	result.output = destination.Data();
 	result.pixels = DecodeBits(result.output);
 	return result;

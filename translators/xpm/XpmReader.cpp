@@ -4,11 +4,13 @@
 
 #include "BitmapHeader.h"
 #include "DebugSwitch.h"
+#include "PixelLimit.h"
 #include "XpmImageReader.h"
 
 namespace {
 
-status_t ReadImage(XPMImageReader& image, BPositionIO* destination, XpmAllocator& allocator)
+status_t ReadImage(XPMImageReader& image, BPositionIO* destination, BMessage* settings,
+	XpmAllocator& allocator)
 {
 	bool debug = gDebugSwitch.IsOn();
 	if (image.Status() != B_OK)
@@ -21,6 +23,10 @@ status_t ReadImage(XPMImageReader& image, BPositionIO* destination, XpmAllocator
 	uint32 height = uint32(image.Height());
 	uint32 dataSize;
 	if (!CheckedMul<uint32>(4, width, height, &dataSize))
+		return image.Fail(B_NO_MEMORY);
+	// The host's pixel limit, before anything is written or allocated for
+	// the image.
+	if (ExceedsPixelLimit(settings, width, height))
 		return image.Fail(B_NO_MEMORY);
 
 	if (debug)
@@ -63,7 +69,8 @@ status_t ReadImage(XPMImageReader& image, BPositionIO* destination, XpmAllocator
 
 }  // namespace
 
-status_t ReadXPM(BPositionIO* source, BPositionIO* destination, XpmAllocator& allocator)
+status_t ReadXPM(BPositionIO* source, BPositionIO* destination, BMessage* settings,
+	XpmAllocator& allocator)
 {
 	bool debug = gDebugSwitch.IsOn();
 	if (debug)
@@ -71,14 +78,14 @@ status_t ReadXPM(BPositionIO* source, BPositionIO* destination, XpmAllocator& al
 	status_t status;
 	{
 		XPMImageReader image(source, allocator);
-		status = ReadImage(image, destination, allocator);
+		status = ReadImage(image, destination, settings, allocator);
 	}
 	if (debug)
 		printf("XPM Translator - done: %08X\n", unsigned(status));
 	return status;
 }
 
-status_t ReadXPM(BPositionIO* source, BPositionIO* destination, BMessage*)
+status_t ReadXPM(BPositionIO* source, BPositionIO* destination, BMessage* settings)
 {
-	return ReadXPM(source, destination, HeapXpmAllocator());
+	return ReadXPM(source, destination, settings, HeapXpmAllocator());
 }

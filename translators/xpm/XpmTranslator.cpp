@@ -8,9 +8,12 @@
 #include "ConfigFrame.h"
 #include "ConfigView.h"
 #include "DebugSwitch.h"
+#include "ExtensionRequest.h"
 #include "FormatRecords.h"
 #include "PassThrough.h"
 #include "TranslatorAddOn.h"
+#include "TranslatorExtensions.h"
+#include "XpmDetails.h"
 #include "XpmFormats.h"
 #include "XpmReader.h"
 #include "XpmWriter.h"
@@ -35,11 +38,15 @@ const translation_format outputFormats[] = {
 
 namespace {
 
-// The diagnostic lines of the bitmap-stream test.
+// The diagnostic lines of the bitmap-stream test, and the details of an
+// accepted bitmap for a host that asked for them.
 class XpmBitmapTestObserver : public BitmapTestObserver {
 public:
-	void HeaderAccepted(const BitmapHeader&) override
+	explicit XpmBitmapTestObserver(BMessage* details) : fDetails(details) {}
+
+	void HeaderAccepted(const BitmapHeader& header) override
 	{
+		fHeader = header;
 		if (gDebugSwitch.IsOn())
 			printf("XPM Translator - we'll export\n");
 	}
@@ -54,12 +61,22 @@ public:
 	{
 		if (gDebugSwitch.IsOn())
 			printf("XPM Translator - ready to export\n");
+		BitmapExtent extent;
+		if (fDetails != nullptr && CheckBitmapHeader(fHeader, &extent) == B_OK) {
+			fDetails->AddInt32("details:width", int32(extent.width));
+			fDetails->AddInt32("details:height", int32(extent.height));
+			fDetails->AddInt32("details:frames", 1);
+		}
 	}
+
+private:
+	BMessage* fDetails;
+	BitmapHeader fHeader;
 };
 
 }  // namespace
 
-status_t Identify(BPositionIO* inSource, const translation_format*, BMessage*,
+status_t Identify(BPositionIO* inSource, const translation_format*, BMessage* ioExtension,
 	translator_info* outInfo, uint32 outType)
 {
 	gDebugSwitch.Update();
@@ -78,6 +95,11 @@ status_t Identify(BPositionIO* inSource, const translation_format*, BMessage*,
 	if (inSource == nullptr || outInfo == nullptr)
 		return B_BAD_VALUE;
 
+	// Only a host that asks for details sees the stream's position asked.
+	BMessage* details
+		= IsExtensionRequested(ioExtension, B_TRANSLATOR_EXT_DETAILS) ? ioExtension : nullptr;
+	off_t start = details != nullptr ? inSource->Position() : -1;
+
 	char signature[kXpmSignatureLength];
 	ssize_t count = inSource->Read(signature, sizeof(signature));
 	if (count < 0)
@@ -87,13 +109,15 @@ status_t Identify(BPositionIO* inSource, const translation_format*, BMessage*,
 			if (debug)
 				printf("XPM Translator - It's an XPM.\n");
 			FillTranslatorInfo(outInfo, inputFormats[kXpmRow]);
+			if (details != nullptr)
+				AddXpmDetails(inSource, start, details);
 			return B_OK;
 		}
 		if (debug)
 			printf("XPM Translator - not a XPM\n");
 	}
 
-	XpmBitmapTestObserver observer;
+	XpmBitmapTestObserver observer(details);
 	return IdentifyBitmapStream(inSource, inputFormats[kBitsRow], outInfo, &observer);
 }
 
@@ -120,7 +144,20 @@ status_t MakeConfig(BMessage* ioExtension, BView** outView, BRect* outExtent)
 	return MakeConfigView<ConfigView>(ioExtension, outView, outExtent);
 }
 
-status_t GetConfigMessage(BMessage*)
+// Without the request the message stays as it was; with it, the vocabulary
+// of the one key. The range is that of distinct effects: 0 makes no pixel
+// transparent, 256 every pixel (so does any value beyond, or a negative one,
+// the comparison being unsigned); the panel's slider offers 1 to 255.
+status_t GetConfigMessage(BMessage* ioExtension)
 {
+	if (!IsExtensionRequested(ioExtension, B_TRANSLATOR_EXT_DESCRIBE))
+		return B_OK;
+	ioExtension->AddString("settings:keys", "threshold");
+	ioExtension->AddInt32("threshold:type", int32(B_INT32_TYPE));
+	ioExtension->AddInt32("threshold:range", 0);
+	ioExtension->AddInt32("threshold:range", 256);
+	ioExtension->AddInt32("threshold:default", 1);
+	ioExtension->AddString("threshold:help",
+		"alpha below which a pixel is written as None (0 none, 256 every pixel)");
 	return B_OK;
 }

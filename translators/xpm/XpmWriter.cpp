@@ -7,6 +7,7 @@
 #include "BitmapHeader.h"
 #include "DebugSwitch.h"
 #include "GraphicsDefs.h"
+#include "PixelLimit.h"
 #include "XpmFormats.h"
 #include "XpmImageWriter.h"
 
@@ -178,6 +179,9 @@ status_t WriteXPM(BPositionIO* source, BPositionIO* destination, BMessage* setti
 	// lie within rowBytes, and width and height stay below 2^30.
 	BitmapExtent extent;
 	status_t status = CheckBitmapHeader(header, &extent);
+	// The host's pixel limit, before the buffers of the image are allocated.
+	if (status == B_OK && ExceedsPixelLimit(settings, extent.width, extent.height))
+		status = B_NO_MEMORY;
 	if (status == B_OK) {
 		XPMImageWriter image(threshold, int32(extent.width), int32(extent.height), allocator);
 		if (debug)

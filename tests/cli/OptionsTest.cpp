@@ -1,0 +1,149 @@
+// The verbs' options, usage errors, --version and the limits policy.
+#include <gtest/gtest.h>
+
+#include "CliSupport.h"
+#include "FrontFixtures.h"
+#include "OptionParser.h"
+
+namespace {
+
+class Options : public CliTest {};
+
+std::string Parsed(const std::vector<std::string>& arguments)
+{
+	const OptionParser parser({{"to", 't', true}, {"json", 'j', false}, {"set", 0, true}});
+	std::vector<ParsedOption> options;
+	std::vector<std::string> operands;
+	std::string problem;
+	if (!parser.Parse(arguments, &options, &operands, &problem))
+		return "error: " + problem;
+	std::string text;
+	for (const ParsedOption& option : options)
+		text += option.name + "=" + option.value + " ";
+	for (const std::string& operand : operands)
+		text += "[" + operand + "] ";
+	return text;
+}
+
+}  // namespace
+
+TEST(OptionParser, TakesEveryFormAndRefusesWhatItDoesNotKnow)
+{
+	const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+		{{"--to", "bits", "a", "b"}, "to=bits [a] [b] "},
+		{{"a", "--to=gif", "b"}, "to=gif [a] [b] "},
+		{{"--to=", "a"}, "to= [a] "},
+		{{"-t", "xpm", "-j", "a"}, "to=xpm json= [a] "},
+		{{"-tkmed", "a"}, "to=kmed [a] "},
+		{{"--set", "palette=1", "--set=dither=on"}, "set=palette=1 set=dither=on "},
+		{{"-", "--", "--to", "-j"}, "[-] [--to] [-j] "},
+		{{"--json=yes"}, "error: option --json takes no value"},
+		{{"-jx"}, "error: option -j takes no value (in '-jx')"},
+		{{"--tx", "a"}, "error: unknown option '--tx'"},
+		{{"-x"}, "error: unknown option '-x'"},
+		{{"a", "--to"}, "error: --to needs a value"},
+		{{"-t"}, "error: -t needs a value"},
+	};
+	for (const auto& [arguments, expected] : cases)
+		EXPECT_EQ(Parsed(arguments), expected) << testing::PrintToString(arguments);
+}
+
+TEST_F(Options, VerbsTakeEqualsDashDashAndShortForms)
+{
+	std::string bits = File("-in.bits", SmallBits());
+	CommandResult ended = RunTranskit({"translate", "-t", "bits", "--", bits, Path("out.bits")});
+	EXPECT_EQ(ended.exitCode, 0) << ended.err;
+	EXPECT_EQ(Contents(Path("out.bits")), SmallBits());
+	CommandResult relative = RunShell("$TRANSKIT translate --to=xpm -- -in.bits -out.xpm", fDir);
+	EXPECT_EQ(relative.exitCode, 0) << relative.err;
+	EXPECT_EQ(Contents(Path("-out.xpm")).substr(0, 9), "/* XPM */");
+
+	CommandResult json = RunTranskit({"identify", "-j", bits});
+	EXPECT_EQ(json.exitCode, 0) << json.err;
+	EXPECT_EQ(json.out.compare(0, 9, "{\"file\":\""), 0) << json.out;
+
+	CommandResult version = RunTranskit({"--version"});
+	EXPECT_EQ(version.exitCode, 0);
+	EXPECT_EQ(version.out.compare(0, 9, "transkit "), 0) << version.out;
+	EXPECT_EQ(version.out.back(), '\n');
+}
+
+TEST_F(Options, MaxOutputStopsTheOutputAndNamesTheLimit)
+{
+	std::string gif = SourcePath("tests/fixtures/gif/cmake-logo.gif");
+	std::string out = Path("out.bits");
+	ASSERT_EQ(RunTranskit({"translate", "--to", "bits", gif, Path("whole")}).exitCode, 0);
+	const std::vector<uint8> whole = ReadFileBytes(Path("whole"));
+	ASSERT_GT(whole.size(), 1024u);
+	unlink(Path("whole").c_str());
+	struct Case {
+		std::vector<std::string> options;
+		std::vector<std::string> environment;
+		int exitCode;
+	};
+	const std::vector<Case> cases = {
+		{{"--max-output", "100"}, {}, 1},
+		{{"--max-output=1K"}, {}, 1},
+		{{}, {"TRANSKIT_MAX_OUTPUT=64"}, 1},
+		{{"--max-output", "0"}, {"TRANSKIT_MAX_OUTPUT=64"}, 0},   // the option wins
+		{{"--max-output", "1M"}, {}, 0},
+		{{}, {"TRANSKIT_MAX_OUTPUT=0"}, 0},
+	};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(testing::PrintToString(test.options) + testing::PrintToString(test.environment));
+		std::vector<std::string> arguments = {"translate", "--to", "bits"};
+		arguments.insert(arguments.end(), test.options.begin(), test.options.end());
+		arguments.push_back(gif);
+		arguments.push_back(out);
+		CommandResult result = RunTranskit(arguments, "", test.environment);
+		EXPECT_EQ(result.exitCode, test.exitCode) << result.err;
+		if (test.exitCode == 1) {
+			EXPECT_NE(result.err.find("transkit: " + out + ": "), std::string::npos) << result.err;
+			EXPECT_NE(result.err.find("--max-output"), std::string::npos) << result.err;
+			EXPECT_NE(result.err.find(": B_NO_MEMORY (0x80000000)\n"), std::string::npos)
+				<< result.err;
+			EXPECT_EQ(Listing(), std::set<std::string>{}) << "no OUT, no temporary";
+		} else {
+			EXPECT_EQ(ReadFileBytes(out), whole);
+		}
+		unlink(out.c_str());
+	}
+
+	// Standard output keeps what was written before the limit.
+	CommandResult piped = RunTranskit({"translate", "--to", "bits", "--max-output", "100", gif, "-"});
+	EXPECT_EQ(piped.exitCode, 1);
+	EXPECT_NE(piped.err.find("standard output: "), std::string::npos) << piped.err;
+	EXPECT_LE(piped.out.size(), 100u);
+
+	// PNG frames count together.
+	std::string dijit = SourcePath("tests/fixtures/gif/dijit-loading.gif");
+	CommandResult frames = RunTranskit(
+		{"translate", "--to", "png", "--via", "kmed", "--max-output", "700", dijit, Path("f.png")});
+	EXPECT_EQ(frames.exitCode, 1);
+	EXPECT_NE(frames.err.find("--max-output allows (700 bytes): B_NO_MEMORY"), std::string::npos)
+		<< frames.err;
+	EXPECT_EQ(Listing(), std::set<std::string>{});
+}
+
+TEST_F(Options, BadLimitsAreUsageErrors)
+{
+	std::string bits = File("in.bits", SmallBits());
+	const std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> cases = {
+		{{"--max-pixels", "many"}, {}},
+		{{"--max-frames", "-1"}, {}},
+		{{"--max-output", "12Q"}, {}},
+		{{"--max-output", "99999999999999999999"}, {}},
+		{{}, {"TRANSKIT_MAX_PIXELS=1e6"}},
+		{{}, {"TRANSKIT_MAX_FRAMES=ten"}},
+	};
+	for (const auto& [options, environment] : cases) {
+		std::vector<std::string> arguments = {"translate", "--to", "bits"};
+		arguments.insert(arguments.end(), options.begin(), options.end());
+		arguments.push_back(bits);
+		arguments.push_back(Path("out"));
+		CommandResult result = RunTranskit(arguments, "", environment);
+		EXPECT_EQ(result.exitCode, 2) << testing::PrintToString(arguments);
+		EXPECT_NE(result.err.find("is not a count"), std::string::npos) << result.err;
+		EXPECT_NE(result.err.find("see 'transkit translate --help'"), std::string::npos);
+	}
+}
