@@ -4,9 +4,8 @@
 #include <zlib.h>
 
 #include "Checked.h"
+#include "PixelLimit.h"
 #include "PngFormats.h"
-#include "TranslationLimits.h"
-#include "TranslatorExtensions.h"
 
 namespace {
 
@@ -111,13 +110,8 @@ status_t ReadPngHeader(BPositionIO* source, PngHeader* header)
 
 status_t CheckPixelLimit(uint32 width, uint32 height, BMessage* settings)
 {
-	uint64 pixels = uint64(width) * height;
-	int64 limit = 0;
-	if (settings != nullptr && settings->FindInt64(B_TRANSLATION_MAX_PIXELS, &limit) == B_OK
-		&& limit > 0 && pixels > uint64(limit)) {
-		settings->AddString(B_TRANSLATION_LIMIT_EXCEEDED, B_TRANSLATION_MAX_PIXELS);
+	if (ExceedsPixelLimit(settings, width, height))
 		return B_NO_MEMORY;
-	}
 	uint32 dataSize;
 	if (!CheckedMul<uint32>(4, width, height, &dataSize))
 		return B_NO_MEMORY;

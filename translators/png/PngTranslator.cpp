@@ -10,6 +10,7 @@
 #include "ConfigFrame.h"
 #include "ConfigView.h"
 #include "DebugSwitch.h"
+#include "ExtensionRequest.h"
 #include "FormatRecords.h"
 #include "PassThrough.h"
 #include "PngFormats.h"
@@ -37,16 +38,6 @@ const translation_format outputFormats[] = {
 	translation_format{},
 };
 
-namespace {
-
-bool Wants(const BMessage* message, const char* request)
-{
-	bool wanted = false;
-	return message != nullptr && message->FindBool(request, &wanted) == B_OK && wanted;
-}
-
-}  // namespace
-
 status_t Identify(BPositionIO* inSource, const translation_format*, BMessage* ioExtension,
 	translator_info* outInfo, uint32 outType)
 {
@@ -70,7 +61,7 @@ status_t Identify(BPositionIO* inSource, const translation_format*, BMessage* io
 	}
 	if (status = CheckPixelLimit(header.width, header.height, ioExtension); status != B_OK)
 		return status;
-	if (Wants(ioExtension, B_TRANSLATOR_EXT_DETAILS))
+	if (IsExtensionRequested(ioExtension, B_TRANSLATOR_EXT_DETAILS))
 		AddPngDetails(inSource, header, ioExtension);
 	FillTranslatorInfo(outInfo, inputFormats[kPngRow]);
 	return B_OK;
@@ -100,7 +91,7 @@ status_t MakeConfig(BMessage* ioExtension, BView** outView, BRect* outExtent)
 
 status_t GetConfigMessage(BMessage* ioExtension)
 {
-	if (Wants(ioExtension, B_TRANSLATOR_EXT_DESCRIBE)) {
+	if (IsExtensionRequested(ioExtension, B_TRANSLATOR_EXT_DESCRIBE)) {
 		try {
 			DescribeCompression(ioExtension);
 		} catch (...) {
