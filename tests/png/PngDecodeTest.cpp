@@ -195,6 +195,13 @@ TEST_F(PngDecode, BrokenFilesFailWithAStatus)
 	std::vector<uint8> bits;
 	EXPECT_EQ(Decode(badCrc, &bits), B_ILLEGAL_DATA);
 
+	// A text chunk claiming 973 MB in a 60-byte file: skipped unread, the
+	// file then ends early.
+	std::vector<uint8> text = std::vector<uint8>(sunset.begin(), sunset.begin() + 33);
+	PutBig(&text, 973078598);
+	text.insert(text.end(), {'t', 'E', 'X', 't', 'a', 'b', 'c'});
+	EXPECT_EQ(Decode(text, &bits), B_ILLEGAL_DATA);
+
 	// 30000 x 30000 claimed by a file with 100 bytes of image data, plain and
 	// interlaced: it fails, and far less than a canvas is ever written.
 	for (uint8 interlace : {0, 1}) {

@@ -96,6 +96,10 @@ status_t Encode(PngEncode* encode)
 			png_set_tRNS(png, info, alpha, int(layout.transparentCount), nullptr);
 	}
 	png_set_compression_level(png, encode->level);
+	// zlib's largest hash memory (256 KiB more than its default) makes
+	// deflate faster at every level; IDAT chunks of 256 KiB.
+	png_set_compression_mem_level(png, 9);
+	png_set_compression_buffer_size(png, 256 * 1024);
 	png_write_info(png, info);
 
 	size_t pixelBytes = size_t(source.width) * 4;

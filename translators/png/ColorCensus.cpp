@@ -6,12 +6,6 @@ namespace {
 
 constexpr size_t kMaxPaletteColors = 256;
 
-bool IsGrey(uint32 color)
-{
-	uint32 blue = color & 0xFF;
-	return ((color >> 8) & 0xFF) == blue && ((color >> 16) & 0xFF) == blue;
-}
-
 // The smallest grey depth whose levels hold every value exactly: a value of
 // depth d is stored as v / (255 / (2^d - 1)).
 uint8 GreyDepth(const std::vector<uint32>& colors)
@@ -46,43 +40,23 @@ uint8 PaletteDepth(size_t count)
 
 ColorTable::ColorTable()
 {
-	memset(fUsed, 0, sizeof(fUsed));
-	memset(fIndices, 0xFF, sizeof(fIndices));
+	memset(fSlots, 0, sizeof(fSlots));
 	fOrder.reserve(kMaxPaletteColors);
 }
 
-size_t ColorTable::Slot(uint32 color) const
+bool ColorTable::Add(size_t slot, uint32 color)
 {
-	size_t slot = (color * 2654435761u) >> 23;   // 9 bits: 512 slots
-	while (fUsed[slot] && fColors[slot] != color)
-		slot = (slot + 1) % kSlots;
-	return slot;
-}
-
-bool ColorTable::Insert(uint32 color, bool* added)
-{
-	size_t slot = Slot(color);
-	*added = false;
-	if (fUsed[slot])
-		return true;
-	if (fCount == kMaxPaletteColors)
+	if (fOrder.size() == kMaxPaletteColors)
 		return false;
-	fUsed[slot] = true;
-	fColors[slot] = color;
-	fCount++;
+	// Until SetIndex, the index is the order of insertion.
+	fSlots[slot] = (uint64(color) << 32) | (fOrder.size() + 1);
 	fOrder.push_back(color);
-	*added = true;
 	return true;
-}
-
-uint8 ColorTable::IndexOf(uint32 color) const
-{
-	return uint8(fIndices[Slot(color)]);
 }
 
 void ColorTable::SetIndex(uint32 color, uint8 index)
 {
-	fIndices[Slot(color)] = index;
+	fSlots[Slot(color)] = (uint64(color) << 32) | (uint64(index) + 1);
 }
 
 ColorCensus::ColorCensus(bool opaque)
@@ -92,26 +66,23 @@ ColorCensus::ColorCensus(bool opaque)
 
 void ColorCensus::Add(const uint8* pixels, size_t count)
 {
+	// Grey and opaque are gathered without branches: any difference of
+	// blue from green or red, and the lowest alpha, per call.
+	uint32 notGrey = 0;
+	uint32 alpha = 0xFF;
 	for (size_t i = 0; i < count; i++) {
 		uint32 color;
 		memcpy(&color, pixels + 4 * i, 4);
 		color |= fAlphaMask;
-		if (fAny && color == fLast)
-			continue;
-		fAny = true;
-		fLast = color;
-		if (fGrey && !IsGrey(color))
-			fGrey = false;
-		if (fOpaque && color < 0xFF000000u)
-			fOpaque = false;
-		if (!fOverflow) {
-			bool added;
-			if (!fTable.Insert(color, &added))
-				fOverflow = true;
-		} else if (Settled()) {
-			return;
-		}
+		notGrey |= ((color ^ (color >> 8)) | (color ^ (color >> 16))) & 0xFF;
+		alpha &= color >> 24;
+		if (!fOverflow && !fTable.Insert(color))
+			fOverflow = true;
 	}
+	if (notGrey != 0)
+		fGrey = false;
+	if (alpha != 0xFF)
+		fOpaque = false;
 }
 
 PngLayout ColorCensus::Choose()

@@ -29,29 +29,54 @@ struct PngLayout {
 };
 
 // Colour to palette index, for at most 256 colours: open addressing in a
-// table twice as large, with the last colour looked up kept aside.
+// table four times as large, each slot one 64-bit word (the colour in the
+// high half, the index + 1 in the low half, 0 for an empty slot), so that a
+// lookup mostly touches one word.
 class ColorTable {
 public:
 	ColorTable();
 
-	// The colour's slot; it is filled with the colour when new and there is
-	// room. Returns false when the colour is new and the table is full.
-	bool Insert(uint32 color, bool* added);
+	// Adds the colour when it is new and there is room. Returns false when
+	// the colour is new and the table is full.
+	bool Insert(uint32 color)
+	{
+		uint64 entry = fSlots[Home(color)];
+		if (entry != 0 && uint32(entry >> 32) == color)
+			return true;
+		size_t slot = Slot(color);
+		if (fSlots[slot] != 0)
+			return true;
+		return Add(slot, color);
+	}
 	// The index given to color (SetIndex); the colour must be in the table.
-	uint8 IndexOf(uint32 color) const;
+	// Most colours lie in their home slot: that is tried first, without a
+	// loop, so that lookups of successive pixels overlap.
+	uint8 IndexOf(uint32 color) const
+	{
+		uint64 entry = fSlots[Home(color)];
+		if (entry != 0 && uint32(entry >> 32) == color)
+			return uint8(entry - 1);
+		return uint8(fSlots[Slot(color)] - 1);
+	}
 	void SetIndex(uint32 color, uint8 index);
-	size_t Count() const { return fCount; }
+	size_t Count() const { return fOrder.size(); }
 	// The colours in the order they were first inserted.
 	const std::vector<uint32>& Colors() const { return fOrder; }
 
 private:
-	static constexpr size_t kSlots = 512;
-	size_t Slot(uint32 color) const;
+	static constexpr size_t kSlots = 1024;
 
-	uint32 fColors[kSlots];
-	int16 fIndices[kSlots];   // -1: empty
-	bool fUsed[kSlots];
-	size_t fCount = 0;
+	static size_t Home(uint32 color) { return (color * 2654435761u) >> 22; }   // 10 bits
+	size_t Slot(uint32 color) const
+	{
+		size_t slot = Home(color);
+		while (fSlots[slot] != 0 && uint32(fSlots[slot] >> 32) != color)
+			slot = (slot + 1) & (kSlots - 1);
+		return slot;
+	}
+	bool Add(size_t slot, uint32 color);
+
+	uint64 fSlots[kSlots];
 	std::vector<uint32> fOrder;
 };
 
@@ -81,8 +106,6 @@ private:
 	bool fOverflow = false;
 	bool fGrey = true;
 	bool fOpaque = true;
-	bool fAny = false;
-	uint32 fLast = 0;
 };
 
 #endif

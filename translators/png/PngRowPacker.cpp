@@ -62,19 +62,10 @@ void PackPngRow(const PngLayout& layout, const ColorTable& table, bool opaque,
 		}
 		case kPngPalette: {
 			uint32 mask = opaque ? 0xFF000000u : 0;
-			uint32 last = 0;
-			uint8 lastIndex = 0;
-			bool any = false;
 			auto indexOf = [&](uint32 x) -> uint32 {
 				uint32 color;
 				memcpy(&color, pixels + 4 * size_t(x), 4);
-				color |= mask;
-				if (!any || color != last) {
-					any = true;
-					last = color;
-					lastIndex = table.IndexOf(color);
-				}
-				return lastIndex;
+				return table.IndexOf(color | mask);
 			};
 			if (layout.bitDepth == 8) {
 				for (uint32 x = 0; x < width; x++)

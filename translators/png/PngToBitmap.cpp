@@ -12,6 +12,11 @@ namespace {
 
 // Rows gathered for one Write when the image is not interlaced.
 constexpr size_t kChunkBytes = 256 * 1024;
+// The largest chunk libpng may allocate for: libpng's own suggested limit.
+constexpr png_alloc_size_t kMaxChunkBytes = 8000000;
+// The ancillary chunks libpng knows besides tRNS, five bytes each.
+constexpr png_byte kSkippedChunks[] = "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0"
+	"pCAL\0pHYs\0sBIT\0sCAL\0sPLT\0sRGB\0tEXt\0tIME\0zTXt";
 
 // What the decoding frame allocates, freed by the caller whatever happens.
 struct PngDecode {
@@ -66,6 +71,13 @@ status_t Decode(PngDecode* decode)
 	// The largest PNG sizes; the real bound is the bitmap stream's, checked
 	// by the caller.
 	png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
+	// libpng reads a known ancillary chunk whole into a buffer of its claimed
+	// length before its CRC is checked. The decoding uses none of them but
+	// tRNS, so they are skipped unread, and any other chunk libpng would keep
+	// is limited to its suggested 8 MB.
+	png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks,
+		int(sizeof(kSkippedChunks) / 5));
+	png_set_chunk_malloc_max(png, kMaxChunkBytes);
 	png_set_sig_bytes(png, int(kPngSignatureLength));
 	png_read_info(png, info);
 	png_uint_32 width;
