@@ -20,6 +20,7 @@ int RunList(const Arguments& arguments);
 int RunIdentify(const Arguments& arguments);
 int RunTranslate(const Arguments& arguments);
 int RunPanel(const Arguments& arguments);
+int RunConvert(const Arguments& arguments);
 
 // Prints "transkit: message" to standard error and returns the exit code.
 int Fail(const std::string& message, int exitCode = 1);

@@ -22,14 +22,14 @@ std::unique_ptr<BPositionIO> ReadWhole(int fd, const std::string& name, std::str
 			continue;
 		if (count < 0) {
 			*status = StatusFromErrno(errno);
-			*error = name + ": cannot read: " + DescribeStatus(*status);
+			*error = name + ": cannot read: " + StatusMessage(*status);
 			return nullptr;
 		}
 		if (count == 0)
 			break;
 		if (ssize_t written = memory->Write(buffer.get(), size_t(count)); written < 0) {
 			*status = status_t(written);
-			*error = name + ": cannot hold it in memory: " + DescribeStatus(*status);
+			*error = name + ": cannot hold it in memory: " + StatusMessage(*status);
 			return nullptr;
 		}
 	}
@@ -55,7 +55,7 @@ std::unique_ptr<BPositionIO> OpenInput(const std::string& path, std::string* err
 		int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
 		if (fd < 0) {
 			*status = StatusFromErrno(errno);
-			*error = "cannot open " + path + ": " + DescribeStatus(*status);
+			*error = "cannot open " + path + ": " + StatusMessage(*status);
 			return nullptr;
 		}
 		std::unique_ptr<BPositionIO> memory = ReadWhole(fd, path, error, status);
@@ -64,10 +64,15 @@ std::unique_ptr<BPositionIO> OpenInput(const std::string& path, std::string* err
 	}
 	auto file = std::make_unique<BFile>(path.c_str(), B_READ_ONLY);
 	if (*status = file->InitCheck(); *status != B_OK) {
-		*error = "cannot open " + path + ": " + DescribeStatus(*status);
+		*error = "cannot open " + path + ": " + StatusMessage(*status);
 		return nullptr;
 	}
 	return file;
+}
+
+std::string InputName(const std::string& path)
+{
+	return path == "-" ? "standard input" : path;
 }
 
 bool SameFile(const std::string& a, const std::string& b)

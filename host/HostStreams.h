@@ -14,6 +14,9 @@
 std::unique_ptr<BPositionIO> OpenInput(const std::string& path, std::string* error,
 	status_t* status = nullptr);
 
+// "standard input" for "-", else the path: the name messages use.
+std::string InputName(const std::string& path);
+
 // True when both paths name the same existing file.
 bool SameFile(const std::string& a, const std::string& b);
 

@@ -10,35 +10,25 @@
 #include <unistd.h>
 
 #include "StatusName.h"
+#include "TemporaryNames.h"
 
 namespace {
 
-std::string DirectoryOf(const std::string& path)
-{
-	size_t slash = path.rfind('/');
-	if (slash == std::string::npos)
-		return ".";
-	if (slash == 0)
-		return "/";
-	return path.substr(0, slash);
-}
-
-std::string BaseOf(const std::string& path)
-{
-	size_t slash = path.rfind('/');
-	return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Creates a fresh file beside target (".NAME.XXXXXX", so a directory
-// listing does not show it among the user's files), mode 0666 less the
-// umask, as open() gives any new file.
+// Creates a fresh file beside target (hidden, named as TemporaryNames.h
+// tells, so a directory listing does not show it among the user's files and
+// a later convert can tell an abandoned one), mode 0666 less the umask, as
+// open() gives any new file.
 int CreateTemporary(const std::string& target, std::string* name)
 {
-	std::string stem = DirectoryOf(target) + "/." + BaseOf(target) + ".";
+	std::string stem = TemporaryStem(target);
 	static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
 	struct timespec now;
 	clock_gettime(CLOCK_REALTIME, &now);
-	uint64 seed = uint64(now.tv_nsec) ^ (uint64(now.tv_sec) << 20) ^ (uint64(getpid()) << 40);
+	// Threads writing at once (transkit convert) start apart: each has its
+	// own thread-local address.
+	thread_local char threadMark;
+	uint64 seed = uint64(now.tv_nsec) ^ (uint64(now.tv_sec) << 20) ^ (uint64(getpid()) << 40)
+		^ uint64(reinterpret_cast<uintptr_t>(&threadMark));
 	for (int attempt = 0; attempt < 100; attempt++) {
 		std::string candidate = stem;
 		for (int i = 0; i < 6; i++) {
@@ -76,7 +66,7 @@ status_t OutputFile::Open(const std::string& path, std::string* error)
 	if (path == "-") {
 		status_t status = fFile.SetToDescriptor(STDOUT_FILENO, B_WRITE_ONLY);
 		if (status != B_OK)
-			*error = "standard output: " + DescribeStatus(status);
+			*error = "standard output: " + StatusMessage(status);
 		return status;
 	}
 
@@ -84,7 +74,7 @@ status_t OutputFile::Open(const std::string& path, std::string* error)
 	bool exists = stat(path.c_str(), &info) == 0;
 	fExisted = exists;
 	if (exists && S_ISDIR(info.st_mode)) {
-		*error = path + ": cannot write: " + DescribeStatus(B_IS_A_DIRECTORY);
+		*error = path + ": cannot write: " + StatusMessage(B_IS_A_DIRECTORY);
 		return B_IS_A_DIRECTORY;
 	}
 	if (exists && !S_ISREG(info.st_mode)) {
@@ -92,7 +82,7 @@ status_t OutputFile::Open(const std::string& path, std::string* error)
 		// write-only, so one that only allows writing is taken too.
 		status_t status = fFile.SetTo(path.c_str(), B_WRITE_ONLY);
 		if (status != B_OK)
-			*error = path + ": cannot open for writing: " + DescribeStatus(status);
+			*error = path + ": cannot open for writing: " + StatusMessage(status);
 		return status;
 	}
 
@@ -105,7 +95,7 @@ status_t OutputFile::Open(const std::string& path, std::string* error)
 	int fd = CreateTemporary(fTarget, &fTemporary);
 	if (fd < 0) {
 		status_t status = StatusFromErrno(errno);
-		*error = path + ": cannot create: " + DescribeStatus(status);
+		*error = path + ": cannot create: " + StatusMessage(status);
 		return status;
 	}
 	if (exists)
@@ -121,6 +111,8 @@ status_t OutputFile::Finish(std::string* error)
 	fFinished = true;
 	status_t status = fFile.Sync();
 	fFile.Unset();
+	if (fFd >= 0 && fDurable && status == B_OK && fdatasync(fFd) != 0)
+		status = StatusFromErrno(errno);
 	if (fFd >= 0) {
 		if (close(fFd) != 0 && status == B_OK)
 			status = StatusFromErrno(errno);
@@ -128,7 +120,7 @@ status_t OutputFile::Finish(std::string* error)
 	}
 	if (status != B_OK) {
 		*error = OutputName(fPath) + ": cannot write: "
-			+ DescribeStatus(status);
+			+ StatusMessage(status);
 	}
 	return status;
 }
@@ -141,7 +133,7 @@ status_t OutputFile::Commit(std::string* error)
 		return B_OK;
 	if (rename(fTemporary.c_str(), fTarget.c_str()) != 0) {
 		status_t status = StatusFromErrno(errno);
-		*error = fPath + ": cannot replace: " + DescribeStatus(status);
+		*error = fPath + ": cannot replace: " + StatusMessage(status);
 		Discard();
 		return status;
 	}

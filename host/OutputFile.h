@@ -41,6 +41,11 @@ public:
 	// True when the named file existed before Open.
 	bool Existed() const { return fExisted; }
 
+	// With durable set, Finish also flushes a temporary file's data to the
+	// device, so that after a power loss the renamed file is whole, not
+	// empty.
+	void SetDurable(bool durable) { fDurable = durable; }
+
 	// Writes out what the stream still buffers and closes it. A write error
 	// (standard output included) is returned with a message.
 	status_t Finish(std::string* error);
@@ -59,6 +64,7 @@ private:
 	bool fExisted = false;
 	bool fFinished = false;
 	bool fCommitted = false;
+	bool fDurable = false;
 };
 
 #endif

@@ -16,7 +16,8 @@
 namespace {
 
 const char kUsage[]
-	= "usage: transkit panel ADDON [--set KEY=VALUE]... [--do ACTION]... [--png FILE] [--json]\n"
+	= "usage: transkit panel ADDON [--set KEY=VALUE]... [--do ACTION]... [--window]\n"
+	  "                      [--png FILE] [--json]\n"
 	  "Builds ADDON's settings panel (MakeConfig with the --set settings), puts it in a\n"
 	  "window and performs each ACTION on its controls in order, as a user would:\n"
 	  "  select FIELD=ITEM   e.g. 'select palette=Optimized'\n"
@@ -24,10 +25,13 @@ const char kUsage[]
 	  "  radio NAME          e.g. 'radio Chromakey'\n"
 	  "  type NAME=TEXT      e.g. 'type g=12' (typed and committed)\n"
 	  "  slide NAME=N        e.g. 'slide threshold=200'\n"
+	  "  focus NAME          e.g. 'focus g' (as Tab would give it the focus)\n"
+	  "With --window the panel then opens in a window on the X display (DISPLAY), titled\n"
+	  "with the add-on's name, for the user to work with until the window is closed.\n"
 	  "Then prints the view tree (as JSON lines with --json) and draws it to FILE with\n"
 	  "--png. The panel's changes go to the add-on's settings; the GIF add-on also saves\n"
 	  "them in its settings file.\n"
-	  "Exit status: 0 success, 1 failure, 2 usage error.\n";
+	  "Exit status: 0 success, 1 failure, 2 usage error (also --window without a display).\n";
 
 constexpr uint32 kMsgAction = FourCC("ACTN");
 
@@ -61,6 +65,7 @@ struct PanelOptions {
 	std::vector<std::string> actions;
 	std::string png;
 	bool json = false;
+	bool window = false;
 };
 
 int ParseOptions(const Arguments& arguments, PanelOptions* options)
@@ -69,7 +74,7 @@ int ParseOptions(const Arguments& arguments, PanelOptions* options)
 	std::vector<std::string> operands;
 	std::string problem;
 	const OptionParser parser({{"help", 'h', false}, {"json", 'j', false}, {"set", 's', true},
-		{"do", 'd', true}, {"png", 'p', true}});
+		{"do", 'd', true}, {"png", 'p', true}, {"window", 'w', false}});
 	if (!parser.Parse(arguments, &parsed, &operands, &problem))
 		return Usage(kUsage, problem);
 	for (const ParsedOption& option : parsed) {
@@ -81,6 +86,8 @@ int ParseOptions(const Arguments& arguments, PanelOptions* options)
 		}
 		if (option.name == "json") {
 			options->json = true;
+		} else if (option.name == "window") {
+			options->window = true;
 		} else if (option.name == "set") {
 			if (!AddExtensionSetting(&options->extension, value, &error))
 				return Usage(kUsage, error);
@@ -109,6 +116,8 @@ int RunPanel(const Arguments& arguments)
 	PanelOptions options;
 	if (int code = ParseOptions(arguments, &options); code >= 0)
 		return code;
+	if (options.window && !HasDisplay())
+		return Fail("panel --window needs an X display, and DISPLAY is not set", 2);
 
 	BTranslatorRoster roster;
 	std::string error;
@@ -126,25 +135,25 @@ int RunPanel(const Arguments& arguments)
 		options.hasExtension ? &options.extension : nullptr, &view, &extent);
 	if (status != B_OK || view == nullptr)
 		return Fail(TranslatorStem(roster, addOn) + " has no settings panel: "
-			+ DescribeStatus(status));
+			+ StatusMessage(status));
 
 	// The window is sized to the extent the add-on reported and owns the view
 	// from here on; it is gone before the roster unloads the add-on.
 	BWindow* window = new BWindow(BRect(100, 100, 100 + extent.Width(), 100 + extent.Height()),
-		addOnName);
+		addOnName, options.window ? 0 : B_OFFSCREEN_WINDOW);
 	ActionHandler actions(view);
 	window->AddHandler(&actions);
 	window->Lock();
 	window->AddChild(view);
 	window->Unlock();
 	try {
-		window->Show();
+		window->Run();
 	} catch (const std::system_error&) {
 		// No thread for the window (no memory or too many threads).
 		window->RemoveHandler(&actions);
 		window->Quit();
 		return Fail(TranslatorStem(roster, addOn) + ": cannot start the panel's window thread: "
-			+ DescribeStatus(B_NO_MEMORY));
+			+ StatusMessage(B_NO_MEMORY));
 	}
 
 	for (const std::string& action : options.actions) {
@@ -159,6 +168,18 @@ int RunPanel(const Arguments& arguments)
 			break;
 	}
 
+	if (options.window && actions.Error().empty()) {
+		std::string reason;
+		if (window->Show(&reason) != B_OK) {
+			window->RemoveHandler(&actions);
+			window->Quit();
+			return Fail("cannot open the panel's window: " + reason);
+		}
+		// The user's changes reach the add-on as the controls' messages, on
+		// the window's thread, until the window is closed.
+		window->WaitForQuitRequest();
+	}
+
 	int exitCode = 0;
 	window->Lock();
 	if (!actions.Error().empty()) {
@@ -166,7 +187,7 @@ int RunPanel(const Arguments& arguments)
 	} else {
 		for (const std::string& line : DescribeTree(view, options.json))
 			printf("%s\n", line.c_str());
-		if (!options.png.empty() && !RenderViewToPng(view, options.png, &error))
+		if (!options.png.empty() && !RenderWindowToPng(window, options.png, &error))
 			exitCode = Fail(error);
 	}
 	window->RemoveHandler(&actions);

@@ -1,16 +1,19 @@
-// Draws a view tree into a PNG with cairo, headless, each view at its frame:
-// boxes with their labels, string views, check boxes, radio buttons, text
-// fields, menu fields showing their marked item, sliders with hash marks,
-// thumb and limit labels. Text is drawn with the views' own fonts.
+// Draws a window's views into its off-screen surface and saves it as a PNG:
+// each view draws itself (the interface kit's Draw), with the views' own
+// fonts, exactly as the window shows on a display.
 #ifndef PANEL_RENDERER_H
 #define PANEL_RENDERER_H
 
 #include <string>
 
-#include "View.h"
+#include "Window.h"
 
-// The image is ceil(width) + 1 by ceil(height) + 1 pixels of the root's
-// bounds (edges are inclusive). Returns false with a message on failure.
-bool RenderViewToPng(BView* root, const std::string& path, std::string* error);
+// The image is ceil(width) + 1 by ceil(height) + 1 pixels of the window's
+// bounds (edges are inclusive). Call with the window locked. Returns false
+// with a message on failure.
+bool RenderWindowToPng(BWindow* window, const std::string& path, std::string* error);
+
+// Whether DISPLAY names an X display to open windows on.
+bool HasDisplay();
 
 #endif

@@ -7,7 +7,6 @@
 #include <memory>
 #include <typeinfo>
 
-#include "Box.h"
 #include "CheckBox.h"
 #include "Json.h"
 #include "LowerCase.h"
@@ -16,7 +15,6 @@
 #include "MenuItem.h"
 #include "RadioButton.h"
 #include "Slider.h"
-#include "StringView.h"
 #include "TextControl.h"
 #include "TypeCode.h"
 
@@ -36,105 +34,70 @@ std::string FrameText(BRect frame)
 	return text;
 }
 
-std::string CodeJson(const BInvoker* invoker)
+// A described value as JSON.
+std::string ValueJson(const BViewDescription::Value& value)
 {
-	if (invoker == nullptr || invoker->Message() == nullptr)
-		return "null";
-	return JsonString(TypeCodeText(invoker->Command()));
-}
-
-const char* LocationName(hash_mark_location location)
-{
-	switch (location) {
-		case B_HASH_MARKS_NONE: return "none";
-		case B_HASH_MARKS_TOP: return "top";
-		case B_HASH_MARKS_BOTTOM: return "bottom";
-		case B_HASH_MARKS_BOTH: return "both";
-	}
-	return "none";
-}
-
-// What a view shows, for both forms.
-struct Facts {
-	std::string label = "null";   // JSON
-	std::string value = "null";   // JSON
-	std::string extra;            // JSON members, each starting with ','
-	std::string text;             // the outline's summary
-};
-
-Facts FactsOf(BView* view)
-{
-	Facts facts;
-	if (auto* string = dynamic_cast<BStringView*>(view)) {
-		facts.label = JsonString(string->Text());
-		facts.text = JsonString(string->Text());
-	} else if (auto* field = dynamic_cast<BMenuField*>(view)) {
-		facts.label = JsonString(field->Label());
-		facts.value = JsonString(field->FieldText());
-		std::string items = "[";
-		BMenu* menu = field->Menu();
-		for (int32 i = 0; menu != nullptr && i < menu->CountItems(); i++) {
-			BMenuItem* item = menu->ItemAt(i);
-			items += std::string(i > 0 ? "," : "") + "{\"label\":" + JsonString(item->Label())
-				+ ",\"message\":" + CodeJson(item) + ",\"marked\":"
-				+ (item->IsMarked() ? "true" : "false") + "}";
+	using Value = BViewDescription::Value;
+	switch (value.kind) {
+		case Value::kNull: return "null";
+		case Value::kBool: return value.boolean ? "true" : "false";
+		case Value::kInteger: return std::to_string(value.integer);
+		case Value::kNumber: return JsonFloat(value.number);
+		case Value::kText: return JsonString(value.text);
+		case Value::kCode: return JsonString(TypeCodeText(uint32(value.integer)));
+		case Value::kList:
+		case Value::kRecord: {
+			bool record = value.kind == Value::kRecord;
+			std::string json = record ? "{" : "[";
+			for (size_t i = 0; i < value.members.size(); i++) {
+				if (i > 0)
+					json += ",";
+				if (record)
+					json += JsonString(value.members[i].first) + ":";
+				json += ValueJson(value.members[i].second);
+			}
+			return json + (record ? "}" : "]");
 		}
-		facts.extra = ",\"divider\":" + JsonFloat(field->Divider()) + ",\"marked\":"
-			+ std::to_string(menu != nullptr ? menu->FindMarkedIndex() : -1) + ",\"items\":"
-			+ items + "]";
-		facts.text = JsonString(field->Label()) + " shows " + JsonString(field->FieldText());
-	} else if (auto* text = dynamic_cast<BTextControl*>(view)) {
-		facts.label = JsonString(text->Label());
-		facts.value = JsonString(text->Text());
-		facts.extra = ",\"divider\":" + JsonFloat(text->Divider()) + ",\"message\":"
-			+ CodeJson(text);
-		facts.text = JsonString(text->Label()) + " text " + JsonString(text->Text());
-	} else if (auto* slider = dynamic_cast<BSlider*>(view)) {
-		int32 minimum, maximum;
-		slider->GetLimits(&minimum, &maximum);
-		facts.label = slider->Label()[0] != '\0' ? JsonString(slider->Label()) : "null";
-		facts.value = std::to_string(slider->Value());
-		facts.extra = ",\"message\":" + CodeJson(slider) + ",\"min\":" + std::to_string(minimum)
-			+ ",\"max\":" + std::to_string(maximum) + ",\"limits\":["
-			+ JsonString(slider->MinLimitLabel()) + "," + JsonString(slider->MaxLimitLabel())
-			+ "],\"hashMarks\":" + std::to_string(slider->HashMarkCount())
-			+ ",\"hashMarkLocation\":" + JsonString(LocationName(slider->HashMarks()))
-			+ ",\"thumb\":" + JsonString(slider->Style() == B_TRIANGLE_THUMB ? "triangle" : "block");
-		facts.text = "value " + facts.value + " of " + std::to_string(minimum) + ".."
-			+ std::to_string(maximum);
-	} else if (auto* control = dynamic_cast<BControl*>(view)) {
-		facts.label = JsonString(control->Label());
-		facts.value = std::to_string(control->Value());
-		facts.extra = ",\"message\":" + CodeJson(control);
-		facts.text = JsonString(control->Label()) + (control->Value() != 0 ? " on" : " off");
-	} else if (auto* box = dynamic_cast<BBox*>(view)) {
-		facts.label = box->Label() != nullptr ? JsonString(box->Label()) : "null";
-		facts.extra = ",\"border\":" + JsonString(box->Border() == B_FANCY_BORDER ? "fancy"
-				: box->Border() == B_PLAIN_BORDER ? "plain" : "none");
-		facts.text = facts.label;
 	}
-	return facts;
+	return "null";
+}
+
+// The outline's summary: words as they are, texts quoted, joined by blanks.
+std::string SummaryText(const BViewDescription& description)
+{
+	std::string text;
+	for (const BViewDescription::SummaryPart& part : description.Summary()) {
+		if (!text.empty())
+			text += " ";
+		text += part.null ? "null" : part.quoted ? JsonString(part.text) : part.text;
+	}
+	return text;
 }
 
 void Describe(BView* view, const std::string& parentPath, int depth, bool json,
 	std::vector<std::string>* lines)
 {
 	std::string path = parentPath.empty() ? view->Name() : parentPath + "/" + view->Name();
-	Facts facts = FactsOf(view);
+	BViewDescription description;
+	view->Describe(&description);
 	if (json) {
+		std::string extra;
+		for (const auto& [name, value] : description.Facts())
+			extra += "," + JsonString(name) + ":" + ValueJson(value);
 		font_family family;
 		font_style style;
 		view->Font().GetFamilyAndStyle(&family, &style);
 		lines->push_back("{\"path\":" + JsonString(path) + ",\"class\":"
 			+ JsonString(ViewClassName(view)) + ",\"name\":" + JsonString(view->Name())
-			+ ",\"label\":" + facts.label + ",\"frame\":" + FrameJson(view->Frame())
-			+ ",\"value\":" + facts.value + ",\"font\":[" + JsonString(family) + ","
-			+ JsonString(style) + "," + JsonFloat(view->Font().Size()) + "]" + facts.extra
-			+ "}");
+			+ ",\"label\":" + ValueJson(description.Label()) + ",\"frame\":"
+			+ FrameJson(view->Frame()) + ",\"value\":" + ValueJson(description.ViewValue())
+			+ ",\"font\":[" + JsonString(family) + "," + JsonString(style) + ","
+			+ JsonFloat(view->Font().Size()) + "]" + extra + "}");
 	} else {
+		std::string summary = SummaryText(description);
 		lines->push_back(std::string(size_t(depth) * 2, ' ') + ViewClassName(view) + " \""
 			+ view->Name() + "\" " + FrameText(view->Frame())
-			+ (facts.text.empty() ? "" : " " + facts.text));
+			+ (summary.empty() ? "" : " " + summary));
 	}
 	for (int32 i = 0; i < view->CountChildren(); i++)
 		Describe(view->ChildAt(i), path, depth + 1, json, lines);
@@ -160,10 +123,11 @@ bool ParseAction(const std::string& text, Action* action, std::string* error)
 		return false;
 	}
 	std::string rest = text.substr(nameStart);
-	bool wantsValue = action->verb != "radio";
+	bool wantsValue = action->verb != "radio" && action->verb != "focus";
 	if (action->verb != "select" && action->verb != "check" && action->verb != "radio"
-		&& action->verb != "type" && action->verb != "slide") {
-		*error = "unknown action '" + action->verb + "' (select, check, radio, type, slide)";
+		&& action->verb != "type" && action->verb != "slide" && action->verb != "focus") {
+		*error = "unknown action '" + action->verb
+			+ "' (select, check, radio, type, slide, focus)";
 		return false;
 	}
 	size_t equals = rest.find('=');
@@ -276,6 +240,19 @@ bool PerformAction(BView* root, const std::string& text, std::string* error)
 			return false;
 		radio->SetValue(B_CONTROL_ON);
 		radio->Invoke();
+		return true;
+	}
+	if (action.verb == "focus") {
+		BView* view = root->FindView(action.name.c_str());
+		if (view == nullptr) {
+			*error = "no control named '" + action.name + "'";
+			return false;
+		}
+		if ((view->Flags() & B_NAVIGABLE) == 0) {
+			*error = "'" + action.name + "' does not take the focus";
+			return false;
+		}
+		view->MakeFocus(true);
 		return true;
 	}
 	if (action.verb == "type") {

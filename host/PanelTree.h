@@ -30,6 +30,7 @@ std::vector<std::string> DescribeTree(BView* root, bool json);
 //   radio NAME          turn on the radio button NAME
 //   type NAME=TEXT      type TEXT into the text control NAME and commit it
 //   slide NAME=N        move the slider NAME to N
+//   focus NAME          give NAME the focus, as Tab would
 // Returns false with a message for an action it cannot perform.
 bool PerformAction(BView* root, const std::string& action, std::string* error);
 

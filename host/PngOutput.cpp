@@ -26,19 +26,19 @@ std::string FramePngPath(const std::string& output, size_t frame)
 
 namespace {
 
-// Writes one image as a PNG through output (opened on path); false after a
-// message naming the file.
+// Writes one image as a PNG through output (opened on path) and finishes
+// it; on failure returns the status with a message naming the file.
 // maxOutput (0 for no limit) bounds all files of the run together; *used
 // is what earlier files took and grows by this one.
-bool WriteOnePng(const BitsImage& image, const std::string& path, OutputFile* output,
-	int64 maxOutput, int64* used)
+status_t WriteOnePng(const BitsImage& image, const std::string& path, OutputFile* output,
+	int64 maxOutput, int64* used, std::string* message)
 {
 	std::string error;
-	if (output->Open(path, &error) != B_OK) {
-		Fail(error);
-		return false;
+	if (status_t opened = output->Open(path, &error); opened != B_OK) {
+		*message = error;
+		return opened;
 	}
-	status_t status;
+	status_t status = B_OK;
 	// Earlier files may have used the whole budget already.
 	bool spent = maxOutput > 0 && *used >= maxOutput;
 	GuardedOutput guarded(output->Stream(), maxOutput > 0 ? maxOutput - *used : 0);
@@ -46,23 +46,40 @@ bool WriteOnePng(const BitsImage& image, const std::string& path, OutputFile* ou
 	*used += guarded.Reach();
 	if (!written) {
 		if (spent || guarded.LimitReached()) {
-			Fail(OutputName(path) + ": the output would be larger than --max-output allows ("
-				+ std::to_string(maxOutput) + " bytes): " + DescribeStatus(B_NO_MEMORY));
+			*message = OutputName(path) + ": the output would be larger than --max-output allows ("
+				+ std::to_string(maxOutput) + " bytes): " + DescribeStatus(B_NO_MEMORY);
+			status = B_NO_MEMORY;
 		} else {
-			Fail(OutputName(path) + ": cannot write: "
-				+ (status != B_OK ? DescribeStatus(status) : error));
+			*message = OutputName(path) + ": cannot write: "
+				+ (status != B_OK ? StatusMessage(status) : error);
+			if (status == B_OK)
+				status = B_ERROR;
 		}
 		output->Discard();
-		return false;
+		return status;
 	}
-	if (output->Finish(&error) != B_OK) {
-		Fail(error);
-		return false;
+	if (status_t finished = output->Finish(&error); finished != B_OK) {
+		*message = error;
+		return finished;
 	}
-	return true;
+	return B_OK;
 }
 
 }  // namespace
+
+status_t WriteBitsAsPng(const BMallocIO& stream, const std::string& output, OutputFile* file,
+	int64 maxOutput, int64* used, std::string* message)
+{
+	BitsImage image;
+	size_t consumed;
+	std::string error;
+	if (!ReadBitsImage(static_cast<const uint8*>(stream.Buffer()), stream.BufferLength(), &image,
+			&consumed, &error)) {
+		*message = "cannot express the add-on's output as PNG: " + error;
+		return B_ILLEGAL_DATA;
+	}
+	return WriteOnePng(image, output, file, maxOutput, used, message);
+}
 
 int WritePngOutput(const BMallocIO& stream, uint32 viaType, const std::string& output,
 	int64 maxOutput)
@@ -72,14 +89,10 @@ int WritePngOutput(const BMallocIO& stream, uint32 viaType, const std::string& o
 	std::string error;
 
 	if (viaType != FourCC("kmed")) {
-		BitsImage image;
-		size_t consumed;
-		if (!ReadBitsImage(data, size, &image, &consumed, &error))
-			return Fail("cannot express the add-on's output as PNG: " + error);
 		OutputFile file;
 		int64 used = 0;
-		if (!WriteOnePng(image, output, &file, maxOutput, &used))
-			return 1;
+		if (WriteBitsAsPng(stream, output, &file, maxOutput, &used, &error) != B_OK)
+			return Fail(error);
 		if (file.Commit(&error) != B_OK)
 			return Fail(error);
 		return 0;
@@ -100,8 +113,8 @@ int WritePngOutput(const BMallocIO& stream, uint32 viaType, const std::string& o
 		const KmedFrame& frame = animation.frames[i];
 		std::string path = FramePngPath(output, i + 1);
 		files.push_back(std::make_unique<OutputFile>());
-		if (!WriteOnePng(frame.image, path, files.back().get(), maxOutput, &used))
-			return 1;
+		if (WriteOnePng(frame.image, path, files.back().get(), maxOutput, &used, &error) != B_OK)
+			return Fail(error);
 		printf("frame %zu: %u x %u at (%d, %d), time %u (%.2f s): %s\n", i + 1,
 			unsigned(frame.image.width), unsigned(frame.image.height), int(frame.image.left),
 			int(frame.image.top), unsigned(frame.time), frame.time / 100.0, path.c_str());

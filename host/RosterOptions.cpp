@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "TypeCode.h"
+
 bool LoadRoster(const std::vector<std::string>& wanted, BTranslatorRoster* roster,
 	std::string* error)
 {
@@ -40,4 +42,20 @@ std::string TranslatorStem(const BTranslatorRoster& roster, translator_id id)
 	if (roster.GetTranslatorFile(id, nullptr, &stem) != B_OK || stem == nullptr)
 		return "";
 	return stem;
+}
+
+std::string DescribeRoute(const BTranslatorRoster& roster, const translation_route& route,
+	uint32 outType)
+{
+	auto step = [&](translator_id id, uint32 from, uint32 to) {
+		return TranslatorStem(roster, id) + " ('" + TypeCodeText(from) + "' -> '"
+			+ TypeCodeText(to) + "')";
+	};
+	if (route.writer == 0) {
+		return std::string(route.sourceType == outType ? "copied by " : "translated by ")
+			+ step(route.reader, route.sourceType, outType);
+	}
+	return std::string(route.reencoded ? "re-encoded through bits (settings given): " : "")
+		+ "read by " + step(route.reader, route.sourceType, route.through) + ", written by "
+		+ step(route.writer, route.through, outType);
 }

@@ -18,4 +18,11 @@ bool LoadRoster(const std::vector<std::string>& wanted, BTranslatorRoster* roste
 // The add-on's file stem ("Wicket"), or "" for an unknown id.
 std::string TranslatorStem(const BTranslatorRoster& roster, translator_id id);
 
+// What translate -v says of a route: "translated by Wicket ('GIF ' -> 'bits')",
+// or "read by Sorrel ('XPM ' -> 'bits'), written by Wicket ('bits' -> 'GIF ')",
+// the latter after "re-encoded through bits (settings given): " when the
+// source was of the wanted type already.
+std::string DescribeRoute(const BTranslatorRoster& roster, const translation_route& route,
+	uint32 outType);
+
 #endif

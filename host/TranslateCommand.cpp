@@ -2,13 +2,11 @@
 
 #include "Commands.h"
 #include "ExtensionArgs.h"
-#include "GuardedOutput.h"
+#include "FileTranslation.h"
 #include "HostStreams.h"
 #include "LimitOptions.h"
 #include "OptionParser.h"
-#include "OutputFile.h"
 #include "PngOutput.h"
-#include "PngReader.h"
 #include "RosterOptions.h"
 #include "StatusName.h"
 #include "TypeCode.h"
@@ -16,7 +14,7 @@
 namespace {
 
 const char kUsage[]
-	= "usage: transkit translate [--addon A]... --to TYPE [--via TYPE] [--from TYPE]\n"
+	= "usage: transkit translate [-v] [--addon A]... --to TYPE [--via TYPE] [--from TYPE]\n"
 	  "                          [--set KEY=VALUE]... IN OUT\n"
 	  "Converts IN into TYPE and writes OUT; either may be '-' (standard input/output).\n"
 	  "  --to TYPE      wanted type: a four-character code or bits, gif, xpm, kmed,\n"
@@ -26,11 +24,15 @@ const char kUsage[]
 	  "                 frame (OUT-0001.png, ...) of the frame's own rectangle, with\n"
 	  "                 each frame's position and running time printed\n"
 	  "  --from TYPE    take IN to be of TYPE and skip identification\n"
+	  "  -v, --verbose  say which add-ons were used: one, or a reader into bits and a\n"
+	  "                 writer of TYPE when no add-on turns IN into TYPE itself\n"
 	  ADDON_OPTION_HELP
 	  "  --set K=V      a setting for the add-on: dither=BOOL interlace=BOOL\n"
 	  "                 palette=websafe|greyscale|optimized|system|INT\n"
 	  "                 transparency=none|chromakey|alpha|INT threshold=INT\n"
 	  "                 chromakey=R,G,B[,A]  int32:KEY=INT bool:KEY=BOOL data:KEY=HEX\n"
+	  "                 (IN already of TYPE is re-encoded through bits when any --set\n"
+	  "                 is given, else copied)\n"
 	  LIMIT_OPTION_HELP
 	  "Exit status: 0 success, 1 failure, 2 usage error. A failure leaves a named OUT as\n"
 	  "it was (a new OUT is not created); OUT '-' keeps what was written.\n";
@@ -80,6 +82,7 @@ struct TranslateOptions {
 	PngRequest png;
 	BMessage extension;
 	bool hasExtension = false;   // --set given
+	bool verbose = false;
 	LimitOptions limits;
 	std::string input;
 	std::string output;
@@ -93,7 +96,7 @@ int RunTranslate(const Arguments& arguments)
 	std::vector<std::string> positional;
 	std::vector<ParsedOption> parsed;
 	std::string problem;
-	const OptionParser parser({{"help", 'h', false}, {"addon", 'a', true}, {"to", 't', true},
+	const OptionParser parser({{"help", 'h', false}, {"verbose", 'v', false}, {"addon", 'a', true}, {"to", 't', true},
 		{"from", 'f', true}, {"set", 's', true}, {"via", 0, true}, LIMIT_OPTION_SPECS});
 	if (!parser.Parse(arguments, &parsed, &positional, &problem))
 		return Usage(kUsage, problem);
@@ -105,7 +108,9 @@ int RunTranslate(const Arguments& arguments)
 			fputs(kUsage, stdout);
 			return 0;
 		}
-		if (TakeLimitOption(option.name, value, &options.limits, &problem)) {
+		if (option.name == "verbose") {
+			options.verbose = true;
+		} else if (TakeLimitOption(option.name, value, &options.limits, &problem)) {
 			if (!problem.empty())
 				return Usage(kUsage, problem);
 		} else if (ParsePngArgument("--" + option.name, value, &options.png, &problem)) {
@@ -142,76 +147,30 @@ int RunTranslate(const Arguments& arguments)
 	if (!LoadRoster(options.addOnSpecs, &roster, &error))
 		return Fail(error);
 
-	std::unique_ptr<BPositionIO> source = OpenInput(options.input, &error);
-	if (!source)
-		return Fail(error);
-	// The add-ons take bitmap streams: a PNG is decoded into one first.
-	if (IsPngStream(source.get())) {
-		source = ReadPngAsBitmap(source.get(), &error);
-		if (!source)
-			return Fail(error);
+	TranslationRequest request;
+	request.outType = *options.outType;
+	request.png = options.png.wanted;
+	request.inType = options.inType;
+	request.settings = options.extension;
+	request.reencode = options.hasExtension;
+	request.limits = options.limits;
+	FileTranslation translation(roster, request);
+	if (translation.Prepare(options.input) != B_OK)
+		return Fail(translation.Message());
+	BMallocIO frames;
+	bool perFrame = options.png.wanted && *options.outType == FourCC("kmed");
+	status_t status = perFrame ? translation.TranslateToMemory(&frames)
+		: translation.Write(options.output);
+	if (status != B_OK)
+		return Fail(translation.Message());
+	if (options.verbose) {
+		fprintf(stderr, "transkit: %s: %s\n", options.input.c_str(),
+			DescribeRoute(roster, translation.Route(), *options.outType).c_str());
 	}
-
-	// The settings message always carries the limits (0 where there is none).
-	AddLimits(&options.extension, options.limits);
-	BMessage* extension = &options.extension;
-	translator_info info{};
-	status_t chosen;
-	if (options.inType) {
-		if (roster.CountTranslators() == 1) {
-			info.type = *options.inType;
-			info.translator = 1;
-			chosen = B_OK;
-		} else {
-			chosen = roster.FindTranslator(*options.inType, *options.outType, &info);
-		}
-	} else {
-		chosen = roster.Identify(source.get(), extension, &info, 0, nullptr, *options.outType);
-	}
-	if (chosen != B_OK) {
-		if (std::string words = ExceededLimitWords(options.extension, options.limits);
-			!words.empty())
-			return Fail(options.input + ": " + words + ": " + DescribeStatus(chosen));
-		return Fail(DescribeStatus(chosen));
-	}
-
-	// PNG output is made from the add-on's stream once it is complete.
-	BMallocIO pngStream;
-	OutputFile output;
-	if (!options.png.wanted && output.Open(options.output, &error) != B_OK)
-		return Fail(error);
-	GuardedOutput destination(options.png.wanted ? &pngStream : output.Stream(),
-		options.png.wanted ? 0 : options.limits.maxOutput);
-
-	source->Seek(0, SEEK_SET);
-	status_t status = roster.Translate(source.get(), &info, extension, &destination,
-		*options.outType);
-	if (status == B_OK && destination.WriteError() != B_OK)
-		status = destination.WriteError();
-	if (status == B_OK && destination.LimitReached())
-		status = B_NO_MEMORY;
-	if (status != B_OK) {
-		// A named OUT is left as it was; the temporary file goes.
-		output.Discard();
-		if (destination.LimitReached()) {
-			return Fail(OutputName(options.output) + ": " + OutputLimitWords(options.limits)
-				+ ": " + DescribeStatus(B_NO_MEMORY));
-		}
-		// The add-on reports any refused write as its own status: the
-		// stream's own error tells what happened.
-		if (destination.WriteError() != B_OK) {
-			return Fail(OutputName(options.output) + ": cannot write: "
-				+ DescribeStatus(destination.WriteError()));
-		}
-		if (std::string words = ExceededLimitWords(options.extension, options.limits);
-			!words.empty())
-			return Fail(options.input + ": " + words + ": " + DescribeStatus(status));
-		return Fail(DescribeStatus(status));
-	}
-	if (options.png.wanted)
-		return WritePngOutput(pngStream, *options.outType, options.output,
-			options.limits.maxOutput);
-	if (output.Commit(&error) != B_OK)
-		return Fail(error);
+	// --via kmed: one PNG per frame, made from the add-on's whole stream.
+	if (perFrame)
+		return WritePngOutput(frames, *options.outType, options.output, options.limits.maxOutput);
+	if (translation.Commit() != B_OK)
+		return Fail(translation.Message());
 	return 0;
 }

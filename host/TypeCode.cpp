@@ -54,3 +54,15 @@ std::string TypeCodeText(uint32 code)
 	snprintf(text, sizeof(text), "0x%08X", unsigned(code));
 	return text;
 }
+
+std::string TypeWord(uint32 code)
+{
+	if (code == FourCC("bits"))
+		return "bitmap";
+	if (code == FourCC("kmed"))
+		return "animated bitmap";
+	std::string text = TypeCodeText(code);
+	while (!text.empty() && text.back() == ' ')
+		text.pop_back();
+	return text;
+}

@@ -15,4 +15,8 @@ std::optional<uint32> ParseTypeCode(const std::string& text);
 // The code as its four characters when all are printable, else "0x%08X".
 std::string TypeCodeText(uint32 code);
 
+// The kind of data a code names, for messages: "GIF", "XPM", "PNG",
+// "bitmap", "animated bitmap", else the code's text.
+std::string TypeWord(uint32 code);
+
 #endif

@@ -21,6 +21,7 @@ const char kUsage[]
 	= "usage: transkit list [--json]\n"
 	  "       transkit identify [--addon A] [--to TYPE] [--json] FILE...\n"
 	  "       transkit translate [--addon A] --to TYPE [--from TYPE] [--set KEY=VALUE]... IN OUT\n"
+	  "       transkit convert --to TYPE [-o DIR] [-j N] [--set KEY=VALUE]... [--recursive] INPUT...\n"
 	  "       transkit panel ADDON [--set KEY=VALUE]... [--do ACTION]... [--png FILE] [--json]\n"
 	  "       transkit --version\n"
 	  "Run 'transkit VERB --help' for a verb's options.\n";
@@ -54,6 +55,8 @@ int Run(int argc, char** argv)
 		return RunIdentify(arguments);
 	if (verb == "translate")
 		return RunTranslate(arguments);
+	if (verb == "convert")
+		return RunConvert(arguments);
 	if (verb == "panel")
 		return RunPanel(arguments);
 	if (verb == "--help" || verb == "-h" || verb == "help") {
@@ -78,7 +81,7 @@ int FinishStandardOutput(int exitCode)
 	if (flushed && !ferror(stdout))
 		return exitCode;
 	status_t status = error != 0 ? StatusFromErrno(error) : B_IO_ERROR;
-	Fail("standard output: cannot write: " + DescribeStatus(status));
+	Fail("standard output: cannot write: " + StatusMessage(status));
 	return exitCode == 0 ? 1 : exitCode;
 }
 
@@ -92,7 +95,7 @@ int main(int argc, char** argv)
 	try {
 		exitCode = Run(argc, argv);
 	} catch (const std::bad_alloc&) {
-		exitCode = Fail("out of memory: " + DescribeStatus(B_NO_MEMORY));
+		exitCode = Fail(StatusMessage(B_NO_MEMORY));
 	} catch (const std::exception& exception) {
 		exitCode = Fail(std::string("internal error: ") + exception.what());
 	} catch (...) {

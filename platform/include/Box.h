@@ -21,6 +21,10 @@ public:
 	void SetBorder(border_style border) { fBorder = border; }
 	border_style Border() const { return fBorder; }
 
+	void Draw(BRect updateRect) override;
+	// The label and "border"; the summary is the quoted label.
+	void Describe(BViewDescription* description) const override;
+
 private:
 	std::string fLabel;
 	bool fHasLabel = false;

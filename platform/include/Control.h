@@ -23,6 +23,13 @@ public:
 
 	status_t Invoke(BMessage* message = nullptr) override;
 
+	// Label, value, "message" and the summary `"label" on|off`.
+	void Describe(BViewDescription* description) const override;
+
+protected:
+	// True while the mouse holds the control down inside it (pressed look).
+	bool fPressed = false;
+
 private:
 	std::string fLabel;
 	int32 fValue = 0;

@@ -1,5 +1,6 @@
-// BMenu: a list of items. It is never shown as a view of its own here: a
-// menu field holds it and shows its marked item.
+// BMenu: a list of items. A menu field holds it and shows its marked item;
+// clicking the field pops the menu up over the window (Pop), where the user
+// chooses an item with the mouse or with Up, Down and Enter.
 #ifndef _MENU_H
 #define _MENU_H
 
@@ -38,15 +39,33 @@ public:
 	// The widest item label, rounded up.
 	float MaxItemWidth() const;
 
-private:
-	friend class BMenuItem;
+	// Shows the menu as a pop-up of owner's window with its top left corner
+	// at where (window coordinates) and at least minWidth wide, the marked
+	// item highlighted. Choosing an item (a click on it, or Enter) marks it,
+	// invokes it and closes the menu; Escape or a click elsewhere closes it.
+	// owner is redrawn when the menu closes.
+	void Pop(BView* owner, BPoint where, float minWidth);
+	// The pop-up's size: the widest label + 30 by the items' rows + 4.
+	void GetPreferredSize(float* width, float* height) override;
+	void Draw(BRect updateRect) override;
+	void MouseDown(BPoint where) override;
+	void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage) override;
+	void MouseUp(BPoint where) override;
+	void KeyDown(const char* bytes, int32 numBytes) override;
 
-	void _ItemMarked(BMenuItem* item);
+private:
+	float _ItemHeight() const;
+	int32 _ItemAt(BPoint where) const;
+	void _Close();
+	void _Choose(int32 index);
 
 	std::vector<BMenuItem*> fItems;
 	menu_layout fLayout;
 	bool fRadioMode = false;
 	bool fLabelFromMarked = false;
+	BView* fOwner = nullptr;  // while popped up
+	int32 fHighlight = -1;
+	bool fPressedInside = false;
 };
 
 #endif

@@ -29,8 +29,18 @@ public:
 	float Divider() const { return fDivider; }
 
 	void GetPreferredSize(float* width, float* height) override;
+	void Draw(BRect updateRect) override;
+	// A click on the field, or Space, Enter or Down when it has the focus,
+	// pops the menu up under the field.
+	void MouseDown(BPoint where) override;
+	void KeyDown(const char* bytes, int32 numBytes) override;
+	// Label, the shown text as value, "divider", "marked" and "items"
+	// (label, message, marked); `"label" shows "text"`.
+	void Describe(BViewDescription* description) const override;
 
 private:
+	void _PopUp();
+
 	std::unique_ptr<BMenu> fMenu;  // first, so it is owned before anything can throw
 	std::string fLabel;
 	float fDivider;

@@ -22,6 +22,8 @@ public:
 	BMenu* Menu() const { return fMenu; }
 
 private:
+	// The menu sets itself as the item's menu when it takes the item; the
+	// item reaches the menu only through its public interface.
 	friend class BMenu;
 
 	std::string fLabel;

@@ -14,6 +14,13 @@ public:
 
 	void SetValue(int32 value) override;
 	void GetPreferredSize(float* width, float* height) override;
+	void Draw(BRect updateRect) override;
+	// A click (press and release inside) or Space on the focused control
+	// turns the button on and invokes its message.
+	void MouseDown(BPoint where) override;
+	void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage) override;
+	void MouseUp(BPoint where) override;
+	void KeyDown(const char* bytes, int32 numBytes) override;
 	float MarkSize() const;
 };
 

@@ -8,6 +8,12 @@
 //   the thumb         ceil(ascent / 2) + 3 below the bar
 //   the hash marks    5 below (when placed at the bottom)
 //   the limit labels  the line height (when there is one).
+//
+// The mouse drags the thumb, or moves it to a click on the bar and drags on
+// from there; the message is invoked when the button is released on a new
+// value. On the focused slider Left/Down and Right/Up step by one, Page
+// Down/Up by a tenth of the range, Home and End go to the limits, each
+// invoking the message.
 #ifndef _SLIDER_H
 #define _SLIDER_H
 
@@ -37,14 +43,29 @@ public:
 	thumb_style Style() const { return fStyle; }
 
 	void GetPreferredSize(float* width, float* height) override;
+	void Draw(BRect updateRect) override;
+	void MouseDown(BPoint where) override;
+	void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage) override;
+	void MouseUp(BPoint where) override;
+	void KeyDown(const char* bytes, int32 numBytes) override;
+	// Label, value, "message", "min", "max", "limits", "hashMarks",
+	// "hashMarkLocation", "thumb"; `value V of MIN..MAX`.
+	void Describe(BViewDescription* description) const override;
 
+private:
 	// Where the parts lie inside the bounds, by the rules above.
 	struct Layout {
 		float labelTop, barTop, barBottom, thumbBottom, limitTop;
 	};
-	Layout GetLayout() const;
+	Layout _GetLayout() const;
+	// The bar's ends (thumb centres at the limits) and the thumb's half width.
+	void _GetBar(float* left, float* right, float* thumbHalf) const;
+	float _PositionOf(int32 value) const;
+	int32 _ValueAt(float x) const;
+	void _ChangeTo(int32 value, bool invoke);
 
-private:
+	bool fTracking = false;
+	int32 fValueAtPress = 0;
 	int32 fMinValue;
 	int32 fMaxValue;
 	thumb_style fStyle;

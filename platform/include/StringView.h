@@ -16,6 +16,9 @@ public:
 	const char* Text() const { return fText.c_str(); }
 
 	void GetPreferredSize(float* width, float* height) override;
+	void Draw(BRect updateRect) override;
+	// The text as label and summary.
+	void Describe(BViewDescription* description) const override;
 
 private:
 	std::string fText;

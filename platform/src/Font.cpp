@@ -3,11 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_ADVANCES_H
-#include <mutex>
+
+#include "GraphicsBackEnd.h"
 
 namespace {
 
@@ -21,106 +18,6 @@ void CopyName(char* to, const char* from, size_t size)
 {
 	snprintf(to, size, "%s", from);
 }
-
-// The platform's font engine: one FreeType library and the faces opened so
-// far, by family and style. Shared by every thread of the process and so
-// guarded by its own lock; faces stay open until the process ends.
-class FontEngine {
-public:
-	struct Face {
-		font_family family;
-		font_style style;
-		FT_Face face;  // null when no file was found
-	};
-
-	static FontEngine& Default()
-	{
-		static FontEngine engine;
-		return engine;
-	}
-
-	// Calls use(face) under the lock; face is null when the font cannot be had.
-	template<typename Use>
-	void WithFace(const char* family, const char* style, Use use)
-	{
-		std::lock_guard<std::mutex> lock(fLock);
-		use(_Find(family, style));
-	}
-
-private:
-	static constexpr int kMaxFaces = 8;
-
-	// The engine keeps a fontconfig configuration of its own, so that it can
-	// release everything it took when the process ends.
-	FontEngine()
-		: fConfig(FcInitLoadConfigAndFonts())
-	{
-		if (FT_Init_FreeType(&fLibrary) != 0)
-			fLibrary = nullptr;
-	}
-
-	~FontEngine()
-	{
-		for (int i = 0; i < fFaceCount; i++) {
-			if (fFaces[i].face != nullptr)
-				FT_Done_Face(fFaces[i].face);
-		}
-		if (fLibrary != nullptr)
-			FT_Done_FreeType(fLibrary);
-		if (fConfig != nullptr)
-			FcConfigDestroy(fConfig);
-	}
-
-	FT_Face _Find(const char* family, const char* style)
-	{
-		for (int i = 0; i < fFaceCount; i++) {
-			if (strcmp(fFaces[i].family, family) == 0 && strcmp(fFaces[i].style, style) == 0)
-				return fFaces[i].face;
-		}
-		FT_Face face = _Open(family, style);
-		if (fFaceCount < kMaxFaces) {
-			Face& entry = fFaces[fFaceCount++];
-			CopyName(entry.family, family, sizeof(entry.family));
-			CopyName(entry.style, style, sizeof(entry.style));
-			entry.face = face;
-		}
-		return face;
-	}
-
-	FT_Face _Open(const char* family, const char* style)
-	{
-		if (fLibrary == nullptr || fConfig == nullptr)
-			return nullptr;
-		FcPattern* pattern = FcPatternCreate();
-		if (pattern == nullptr)
-			return nullptr;
-		FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-		FcPatternAddString(pattern, FC_STYLE, reinterpret_cast<const FcChar8*>(style));
-		FcConfigSubstitute(fConfig, pattern, FcMatchPattern);
-		FcDefaultSubstitute(pattern);
-		FcResult result;
-		FcPattern* match = FcFontMatch(fConfig, pattern, &result);
-		FcPatternDestroy(pattern);
-		if (match == nullptr)
-			return nullptr;
-		FcChar8* file = nullptr;
-		int index = 0;
-		FT_Face face = nullptr;
-		if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-			FcPatternGetInteger(match, FC_INDEX, 0, &index);
-			if (FT_New_Face(fLibrary, reinterpret_cast<const char*>(file), index, &face) != 0)
-				face = nullptr;
-		}
-		FcPatternDestroy(match);
-		return face;
-	}
-
-	std::mutex fLock;
-	FcConfig* fConfig = nullptr;
-	FT_Library fLibrary = nullptr;
-	Face fFaces[kMaxFaces];
-	int fFaceCount = 0;
-};
 
 float OnScreenSize()
 {
@@ -187,16 +84,9 @@ void BFont::GetHeight(font_height* height) const
 {
 	if (height == nullptr)
 		return;
-	*height = {0.76f * fSize, 0.24f * fSize, 0.16f * fSize};
-	FontEngine::Default().WithFace(fFamily, fStyle, [&](FT_Face face) {
-		if (face == nullptr || face->units_per_EM == 0)
-			return;
-		float scale = fSize / float(face->units_per_EM);
-		float ascent = float(face->ascender) * scale;
-		float descent = -float(face->descender) * scale;
-		float leading = float(face->height) * scale - ascent - descent;
-		*height = {ascent, descent, leading > 0 ? leading : 0};
-	});
+	BPrivate::GraphicsBackEnd* backEnd = BPrivate::graphics_back_end();
+	if (backEnd == nullptr || !backEnd->GetHeight({fFamily, fStyle, fSize}, height))
+		*height = {0.76f * fSize, 0.24f * fSize, 0.16f * fSize};
 }
 
 float BFont::StringWidth(const char* string) const
@@ -204,24 +94,14 @@ float BFont::StringWidth(const char* string) const
 	if (string == nullptr)
 		return 0;
 	float width = 0;
-	FontEngine::Default().WithFace(fFamily, fStyle, [&](FT_Face face) {
-		const unsigned char* text = reinterpret_cast<const unsigned char*>(string);
-		if (face == nullptr || face->units_per_EM == 0) {
-			while (*text != '\0') {
-				NextCodePoint(text);
-				width += 0.6f * fSize;
-			}
-			return;
-		}
-		FT_Fixed units = 0;
-		while (*text != '\0') {
-			FT_UInt glyph = FT_Get_Char_Index(face, NextCodePoint(text));
-			FT_Fixed advance = 0;
-			if (FT_Get_Advance(face, glyph, FT_LOAD_NO_SCALE, &advance) == 0)
-				units += advance;
-		}
-		width = float(units) * fSize / float(face->units_per_EM);
-	});
+	BPrivate::GraphicsBackEnd* backEnd = BPrivate::graphics_back_end();
+	if (backEnd != nullptr && backEnd->StringWidth({fFamily, fStyle, fSize}, string, &width))
+		return width;
+	const unsigned char* text = reinterpret_cast<const unsigned char*>(string);
+	while (*text != '\0') {
+		NextCodePoint(text);
+		width += 0.6f * fSize;
+	}
 	return width;
 }
 

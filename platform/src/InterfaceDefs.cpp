@@ -8,3 +8,8 @@ rgb_color ui_color(color_which which)
 	}
 	return rgb_color{0, 0, 0, 255};
 }
+
+rgb_color keyboard_navigation_color()
+{
+	return rgb_color{38, 89, 191, 255};
+}

@@ -3,9 +3,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "ControlLook.h"
 #include "Menu.h"
 #include "MenuField.h"
 #include "MenuItem.h"
+#include "Window.h"
+
+using namespace BPrivate;
 
 BMenuItem::BMenuItem(const char* label, BMessage* message)
 	: BInvoker(message, nullptr),
@@ -18,18 +22,26 @@ BMenuItem::~BMenuItem() = default;
 void BMenuItem::SetMarked(bool marked)
 {
 	fMarked = marked;
-	if (marked && fMenu != nullptr)
-		fMenu->_ItemMarked(this);
+	if (!marked || fMenu == nullptr || !fMenu->IsRadioMode())
+		return;
+	for (int32 i = 0; i < fMenu->CountItems(); i++) {
+		BMenuItem* other = fMenu->ItemAt(i);
+		if (other != this)
+			other->fMarked = false;
+	}
 }
 
 BMenu::BMenu(const char* name, menu_layout layout)
 	: BView(BRect(), name, B_FOLLOW_NONE, B_WILL_DRAW),
 	  fLayout(layout)
 {
+	SetViewColor(kMenuFieldColor);
 }
 
 BMenu::~BMenu()
 {
+	if (Window() != nullptr && Window()->PopUp() == this)
+		Window()->ClosePopUp();
 	for (BMenuItem* item : fItems)
 		delete item;
 }
@@ -41,7 +53,7 @@ bool BMenu::AddItem(BMenuItem* item)
 	fItems.push_back(item);  // if this throws, the caller still owns item
 	item->fMenu = this;
 	if (item->IsMarked())
-		_ItemMarked(item);
+		item->SetMarked(true);
 	return true;
 }
 
@@ -98,14 +110,142 @@ float BMenu::MaxItemWidth() const
 	return width;
 }
 
-void BMenu::_ItemMarked(BMenuItem* item)
+float BMenu::_ItemHeight() const
 {
-	if (!fRadioMode)
+	return LineHeight() + 4;
+}
+
+void BMenu::GetPreferredSize(float* width, float* height)
+{
+	if (width != nullptr)
+		*width = MaxItemWidth() + 30;
+	if (height != nullptr)
+		*height = float(CountItems()) * _ItemHeight() + 4;
+}
+
+void BMenu::Pop(BView* owner, BPoint where, float minWidth)
+{
+	BWindow* window = owner != nullptr ? owner->Window() : nullptr;
+	if (window == nullptr || Window() != nullptr)
 		return;
-	for (BMenuItem* other : fItems) {
-		if (other != item)
-			other->fMarked = false;
+	fOwner = owner;
+	fHighlight = FindMarkedIndex();
+	fPressedInside = false;
+	float width = 0;
+	float height = 0;
+	GetPreferredSize(&width, &height);
+	// Kept inside the window where it fits.
+	BRect bounds = window->Bounds();
+	float x = std::max(0.0f, std::min(where.x, bounds.right - std::max(width, minWidth)));
+	float y = where.y + height > bounds.bottom ? std::max(0.0f, bounds.bottom - height) : where.y;
+	MoveTo(x, y);
+	ResizeTo(std::max(width, minWidth), height);
+	window->OpenPopUp(this);
+}
+
+void BMenu::Draw(BRect)
+{
+	BRect bounds = Bounds();
+	SetHighColor(kShadowColor);
+	StrokeRect(bounds);
+	float itemHeight = _ItemHeight();
+	for (int32 i = 0; i < CountItems(); i++) {
+		BRect row(1, 2 + float(i) * itemHeight, bounds.right - 1, 2 + float(i + 1) * itemHeight - 1);
+		bool highlighted = i == fHighlight;
+		if (highlighted) {
+			SetHighColor(kMarkColor);
+			FillRect(row);
+		}
+		if (fItems[size_t(i)]->IsMarked()) {
+			SetHighColor(highlighted ? kLightColor : kMarkColor);
+			float radius = std::ceil(itemHeight / 8);
+			FillEllipse(BPoint(10, (row.top + row.bottom) / 2), radius, radius);
+		}
+		SetHighColor(highlighted ? kLightColor : kTextColor);
+		DrawString(fItems[size_t(i)]->Label(),
+			BPoint(20, CentredBaseline(*this, row.top, row.bottom)));
 	}
+}
+
+int32 BMenu::_ItemAt(BPoint where) const
+{
+	BRect bounds = Bounds();
+	if (where.x < 0 || where.x > bounds.right || where.y < 2)
+		return -1;
+	int32 index = int32((where.y - 2) / _ItemHeight());
+	return index < CountItems() ? index : -1;
+}
+
+void BMenu::MouseDown(BPoint where)
+{
+	fPressedInside = true;
+	fHighlight = _ItemAt(where);
+	Invalidate();
+}
+
+void BMenu::MouseMoved(BPoint where, uint32, const BMessage*)
+{
+	int32 index = _ItemAt(where);
+	if (index != fHighlight && (index >= 0 || fPressedInside)) {
+		fHighlight = index;
+		Invalidate();
+	}
+}
+
+void BMenu::MouseUp(BPoint where)
+{
+	if (!fPressedInside)
+		return;
+	fPressedInside = false;
+	int32 index = _ItemAt(where);
+	if (index >= 0)
+		_Choose(index);
+}
+
+void BMenu::KeyDown(const char* bytes, int32 numBytes)
+{
+	if (numBytes != 1)
+		return;
+	switch (bytes[0]) {
+		case B_UP_ARROW:
+			fHighlight = fHighlight <= 0 ? CountItems() - 1 : fHighlight - 1;
+			Invalidate();
+			break;
+		case B_DOWN_ARROW:
+			fHighlight = fHighlight + 1 >= CountItems() ? 0 : fHighlight + 1;
+			Invalidate();
+			break;
+		case B_ENTER:
+		case B_SPACE:
+			if (fHighlight >= 0)
+				_Choose(fHighlight);
+			else
+				_Close();
+			break;
+		case B_ESCAPE:
+			_Close();
+			break;
+	}
+}
+
+void BMenu::_Close()
+{
+	BView* owner = fOwner;
+	fOwner = nullptr;
+	if (Window() != nullptr)
+		Window()->ClosePopUp();
+	if (owner != nullptr)
+		owner->Invalidate();
+}
+
+void BMenu::_Choose(int32 index)
+{
+	BMenuItem* item = ItemAt(index);
+	_Close();
+	if (item == nullptr)
+		return;
+	item->SetMarked(true);
+	item->Invoke();
 }
 
 BMenuField::BMenuField(BRect frame, const char* name, const char* label, BMenu* menu,
@@ -148,4 +288,72 @@ void BMenuField::GetPreferredSize(float* width, float* height)
 		*width = fDivider + items + 20;
 	if (height != nullptr)
 		*height = LineHeight() + 6;
+}
+
+void BMenuField::Draw(BRect)
+{
+	BRect bounds = Bounds();
+	float divider = std::floor(fDivider);
+	float baseline = CentredBaseline(*this, 0, bounds.Height());
+	SetHighColor(kTextColor);
+	DrawString(fLabel.c_str(), BPoint(0, baseline));
+	SetHighColor(kMenuFieldColor);
+	FillRect(BRect(divider, 1, bounds.right - 1, bounds.bottom - 1));
+	SetHighColor(IsFocus() ? kMarkColor : kShadowColor);
+	StrokeRect(BRect(divider, 1, bounds.right - 1, bounds.bottom - 1));
+	SetHighColor(kTextColor);
+	DrawString(FieldText(), BPoint(divider + 6, baseline));
+	// The pop-up arrow.
+	float x = bounds.right - 12;
+	float y = bounds.Height() / 2 - 1;
+	const BPoint arrow[] = {BPoint(x - 0.5f, y - 0.5f), BPoint(x + 6.5f, y - 0.5f),
+		BPoint(x + 3, y + 3.5f)};
+	FillPolygon(arrow, 3);
+}
+
+void BMenuField::_PopUp()
+{
+	if (fMenu == nullptr || Window() == nullptr)
+		return;
+	BRect bounds = Bounds();
+	float divider = std::floor(fDivider);
+	BPoint where = ConvertToWindow(BPoint(divider, bounds.bottom));
+	fMenu->SetFont(&Font());
+	fMenu->Pop(this, where, bounds.right - divider);
+}
+
+void BMenuField::MouseDown(BPoint where)
+{
+	if (where.x >= std::floor(fDivider))
+		_PopUp();
+}
+
+void BMenuField::KeyDown(const char* bytes, int32 numBytes)
+{
+	if (numBytes == 1 && (bytes[0] == B_SPACE || bytes[0] == B_ENTER || bytes[0] == B_DOWN_ARROW))
+		_PopUp();
+	else
+		BView::KeyDown(bytes, numBytes);
+}
+
+void BMenuField::Describe(BViewDescription* description) const
+{
+	using DescValue = BViewDescription::Value;
+	description->SetLabel(DescValue::Text(fLabel.c_str()));
+	description->SetValue(DescValue::Text(FieldText()));
+	description->AddFact("divider", DescValue::Number(fDivider));
+	description->AddFact("marked", DescValue::Integer(fMenu != nullptr ? fMenu->FindMarkedIndex() : -1));
+	DescValue items = DescValue::List();
+	for (int32 i = 0; fMenu != nullptr && i < fMenu->CountItems(); i++) {
+		BMenuItem* item = fMenu->ItemAt(i);
+		DescValue entry = DescValue::Record();
+		entry.Add("label", DescValue::Text(item->Label()));
+		entry.Add("message", item->Message() != nullptr ? DescValue::Code(item->Command()) : DescValue::Null());
+		entry.Add("marked", DescValue::Bool(item->IsMarked()));
+		items.Add(nullptr, std::move(entry));
+	}
+	description->AddFact("items", std::move(items));
+	description->AddSummaryText(fLabel.c_str());
+	description->AddSummaryWord("shows");
+	description->AddSummaryText(FieldText());
 }

@@ -4,7 +4,17 @@
 #include <cmath>
 #include <cstring>
 
+#include "GraphicsBackEnd.h"
 #include "Window.h"
+
+using BPrivate::DrawingContext;
+
+namespace {
+
+// The views' coordinates name pixel centres; the back end's name corners.
+constexpr double kCentre = 0.5;
+
+}  // namespace
 
 BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
 	: BHandler(name),
@@ -35,6 +45,242 @@ void BView::AttachedToWindow()
 
 void BView::DetachedFromWindow()
 {
+}
+
+void BView::Draw(BRect)
+{
+}
+
+void BView::MouseDown(BPoint)
+{
+}
+
+void BView::MouseUp(BPoint)
+{
+}
+
+void BView::MouseMoved(BPoint, uint32, const BMessage*)
+{
+}
+
+void BView::KeyDown(const char* bytes, int32 numBytes)
+{
+	if (fWindow != nullptr && numBytes == 1 && bytes[0] == B_TAB)
+		fWindow->_NavigateFrom(this);
+}
+
+void BView::MakeFocus(bool focus)
+{
+	if (fWindow != nullptr)
+		fWindow->_SetFocus(this, focus);
+}
+
+bool BView::IsFocus() const
+{
+	return fWindow != nullptr && fWindow->CurrentFocus() == this;
+}
+
+void BView::Invalidate()
+{
+	Invalidate(Bounds());
+}
+
+void BView::Invalidate(BRect rect)
+{
+	if (fWindow != nullptr)
+		fWindow->_Invalidate(ConvertToWindow(rect));
+}
+
+void BView::Describe(BViewDescription*) const
+{
+}
+
+BPoint BView::ConvertToWindow(BPoint point) const
+{
+	for (const BView* view = this; view != nullptr; view = view->fParent) {
+		point.x += view->fFrame.left;
+		point.y += view->fFrame.top;
+	}
+	return point;
+}
+
+BPoint BView::ConvertFromWindow(BPoint point) const
+{
+	BPoint origin = ConvertToWindow(BPoint(0, 0));
+	return BPoint(point.x - origin.x, point.y - origin.y);
+}
+
+BRect BView::ConvertToWindow(BRect rect) const
+{
+	BPoint origin = ConvertToWindow(BPoint(0, 0));
+	return rect.OffsetByCopy(origin.x, origin.y);
+}
+
+void BView::PushState()
+{
+	fStates.push_back({fHighColor, fLowColor, fPenSize});
+	if (fContext != nullptr)
+		fContext->Save();
+}
+
+void BView::PopState()
+{
+	if (fStates.empty())
+		return;
+	fHighColor = fStates.back().high;
+	fLowColor = fStates.back().low;
+	fPenSize = fStates.back().pen;
+	fStates.pop_back();
+	if (fContext != nullptr)
+		fContext->Restore();
+}
+
+void BView::ClipToRect(BRect rect)
+{
+	if (fContext != nullptr)
+		fContext->Clip(rect.left, rect.top, double(rect.right) - double(rect.left) + 1,
+			double(rect.bottom) - double(rect.top) + 1);
+}
+
+void BView::FillRect(BRect rect)
+{
+	if (fContext == nullptr)
+		return;
+	fContext->SetColor(fHighColor);
+	fContext->Rectangle(rect.left, rect.top, double(rect.right) - double(rect.left) + 1,
+		double(rect.bottom) - double(rect.top) + 1);
+	fContext->Fill();
+}
+
+void BView::StrokeRect(BRect rect)
+{
+	if (fContext == nullptr)
+		return;
+	fContext->SetColor(fHighColor);
+	fContext->SetLineWidth(fPenSize);
+	fContext->Rectangle(rect.left + kCentre, rect.top + kCentre,
+		double(rect.right) - double(rect.left), double(rect.bottom) - double(rect.top));
+	fContext->Stroke();
+}
+
+void BView::StrokeLine(BPoint start, BPoint end)
+{
+	if (fContext == nullptr)
+		return;
+	fContext->SetColor(fHighColor);
+	fContext->SetLineWidth(fPenSize);
+	fContext->SetSquareCaps(true);
+	fContext->MoveTo(start.x + kCentre, start.y + kCentre);
+	fContext->LineTo(end.x + kCentre, end.y + kCentre);
+	fContext->Stroke();
+	fContext->SetSquareCaps(false);
+}
+
+void BView::FillEllipse(BPoint center, float xRadius, float yRadius)
+{
+	if (fContext == nullptr)
+		return;
+	fContext->SetColor(fHighColor);
+	fContext->Ellipse(center.x + kCentre, center.y + kCentre, xRadius, yRadius);
+	fContext->Fill();
+}
+
+void BView::StrokeEllipse(BPoint center, float xRadius, float yRadius)
+{
+	if (fContext == nullptr)
+		return;
+	fContext->SetColor(fHighColor);
+	fContext->SetLineWidth(fPenSize);
+	fContext->Ellipse(center.x + kCentre, center.y + kCentre, xRadius, yRadius);
+	fContext->Stroke();
+}
+
+void BView::FillPolygon(const BPoint* points, int32 count)
+{
+	if (fContext == nullptr || points == nullptr || count < 2)
+		return;
+	fContext->SetColor(fHighColor);
+	fContext->MoveTo(points[0].x + kCentre, points[0].y + kCentre);
+	for (int32 i = 1; i < count; i++)
+		fContext->LineTo(points[i].x + kCentre, points[i].y + kCentre);
+	fContext->ClosePath();
+	fContext->Fill();
+}
+
+void BView::StrokePolygon(const BPoint* points, int32 count, bool closed)
+{
+	if (fContext == nullptr || points == nullptr || count < 2)
+		return;
+	fContext->SetColor(fHighColor);
+	fContext->SetLineWidth(fPenSize);
+	fContext->MoveTo(points[0].x + kCentre, points[0].y + kCentre);
+	for (int32 i = 1; i < count; i++)
+		fContext->LineTo(points[i].x + kCentre, points[i].y + kCentre);
+	if (closed)
+		fContext->ClosePath();
+	fContext->Stroke();
+}
+
+void BView::DrawString(const char* string, BPoint where)
+{
+	if (fContext == nullptr || string == nullptr)
+		return;
+	font_family family;
+	font_style style;
+	fFont.GetFamilyAndStyle(&family, &style);
+	fContext->SetColor(fHighColor);
+	fContext->ShowText({family, style, fFont.Size()}, where.x, where.y, string);
+}
+
+void BView::_Draw(DrawingContext* context, BRect updateRect, bool paint)
+{
+	context->Save();
+	context->Translate(fFrame.left, fFrame.top);
+	updateRect.OffsetBy(-fFrame.left, -fFrame.top);
+	BRect bounds = Bounds();
+	context->Clip(0, 0, double(bounds.Width()) + 1, double(bounds.Height()) + 1);
+	if (paint) {
+		context->SetColor(fViewColor);
+		context->Paint();
+	}
+	fHighColor = rgb_color{0, 0, 0, 255};
+	fLowColor = fViewColor;
+	fPenSize = 1;
+	fContext = context;
+	Draw(updateRect);
+	while (!fStates.empty())
+		PopState();
+	fContext = nullptr;
+	for (BView* child : fChildren) {
+		BRect frame = child->fFrame;
+		// Frames are inclusive and may end part-way into a pixel.
+		if (frame.left > updateRect.right + 1 || frame.right + 1 < updateRect.left
+			|| frame.top > updateRect.bottom + 1 || frame.bottom + 1 < updateRect.top)
+			continue;
+		child->_Draw(context, updateRect, true);
+	}
+	context->Restore();
+}
+
+BView* BView::_ViewAt(BPoint point)
+{
+	if (point.x < fFrame.left || point.x > fFrame.right || point.y < fFrame.top
+		|| point.y > fFrame.bottom)
+		return nullptr;
+	BPoint local(point.x - fFrame.left, point.y - fFrame.top);
+	for (auto child = fChildren.rbegin(); child != fChildren.rend(); ++child) {
+		if (BView* found = (*child)->_ViewAt(local))
+			return found;
+	}
+	return this;
+}
+
+void BView::_CollectNavigable(std::vector<BView*>* views)
+{
+	if ((fFlags & B_NAVIGABLE) != 0)
+		views->push_back(this);
+	for (BView* child : fChildren)
+		child->_CollectNavigable(views);
 }
 
 void BView::AddChild(BView* child)
@@ -170,6 +416,8 @@ void BView::_Attach(BWindow* window)
 
 void BView::_Detach()
 {
+	if (fWindow != nullptr)
+		fWindow->_ViewLeaving(this);
 	DetachedFromWindow();
 	for (BView* child : fChildren) {
 		if (child->fWindow != nullptr)

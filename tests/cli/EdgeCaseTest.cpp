@@ -83,8 +83,8 @@ TEST_F(EdgeCases, InputsThatCannotSeekAreReadWhole)
 		"cat a.gif | $TRANSKIT translate --to bits /dev/stdin out.bits && cmp -s out.bits want.bits",
 		"$TRANSKIT identify <(cat a.gif)",
 		"$TRANSKIT translate --to bits <(cat a.gif) out.bits && cmp -s out.bits want.bits",
-		"mkfifo fifo && { cat a.gif >fifo & } && $TRANSKIT translate --to bits fifo out.bits"
-		" && cmp -s out.bits want.bits; code=$?; rm -f fifo; exit $code",
+		("mkfifo fifo && { cat a.gif >fifo & } && $TRANSKIT translate --to bits fifo out.bits"
+		 " && cmp -s out.bits want.bits; code=$?; rm -f fifo; exit $code"),
 	};
 	ASSERT_EQ(RunTranskit({"translate", "--to", "bits", Path("a.gif"), Path("want.bits")}).exitCode,
 		0);

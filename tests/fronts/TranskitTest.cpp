@@ -129,10 +129,13 @@ TEST_F(Transkit, TranslateToTheSameTypeCopiesByteForByte)
 TEST_F(Transkit, FailuresNameTheStatus)
 {
 	std::string gif = File("a.gif", TinyGif());
-	std::string out = fDir + "/never.xpm";
-	CommandResult result = RunTranskit({"translate", "--to", "xpm", gif, out});
+	std::string out = fDir + "/never.out";
+	// No add-on writes the type, neither alone nor through bits.
+	CommandResult result = RunTranskit({"translate", "--to", "zzzz", gif, out});
 	EXPECT_EQ(result.exitCode, 1);
-	EXPECT_EQ(result.err, "transkit: B_NO_TRANSLATOR (0x80004800)\n");
+	EXPECT_EQ(result.err, "transkit: " + gif
+		+ ": no add-on reads this data or makes the wanted type from it:"
+		  " B_NO_TRANSLATOR (0x80004800)\n");
 	EXPECT_FALSE(Exists(out));
 
 	// A translation that fails half way (an XPM whose text ends after its
@@ -141,7 +144,7 @@ TEST_F(Transkit, FailuresNameTheStatus)
 	std::string partial = fDir + "/partial.bits";
 	CommandResult half = RunTranskit({"translate", "--to", "bits", cut, partial});
 	EXPECT_EQ(half.exitCode, 1);
-	EXPECT_EQ(half.err, "transkit: B_ERROR (0xFFFFFFFF)\n");
+	EXPECT_EQ(half.err, "transkit: " + cut + ": the XPM data is not valid: B_ERROR (0xFFFFFFFF)\n");
 	EXPECT_FALSE(Exists(partial));
 
 	CommandResult missing = RunTranskit({"translate", "--to", "bits", fDir + "/none.gif", out});

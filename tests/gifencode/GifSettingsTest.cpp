@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "DebugSwitch.h"
 #include "GifEncodeSupport.h"
 #include "GifSettings.h"
 #include "TestFiles.h"
@@ -319,6 +320,41 @@ TEST_F(GifSettingsTest, RacingReadersSeeAWholeRecord)
 		reader.join();
 	EXPECT_GT(loads, 0);
 	EXPECT_EQ(torn, 0);
+}
+
+// A file holding values outside their meaningful ranges keeps them (their
+// specified effect stays); under GIF_DEBUG a line names each such field.
+TEST_F(GifSettingsTest, OutOfRangeFieldsAreKeptAndNamedWhenDebugging)
+{
+	const std::vector<uint8> file = Record(9, 7, -7, Rgba{1, 2, 3, 4}, 0, 0);
+	for (bool debugging : {false, true}) {
+		SCOPED_TRACE(debugging ? "GIF_DEBUG" : "no GIF_DEBUG");
+		WriteSettingsFile(file);
+		ResetSettingsForTesting();
+		gDebugSwitch.ResetForTesting();
+		if (debugging)
+			setenv("GIF_DEBUG", "1", 1);
+		else
+			unsetenv("GIF_DEBUG");
+		gDebugSwitch.Update();
+		testing::internal::CaptureStderr();
+		GifSettings settings = Loaded();
+		std::string printed = testing::internal::GetCapturedStderr();
+		EXPECT_EQ(Bytes(settings), file);
+		EXPECT_EQ(printed, debugging
+			? "GIF settings file: palette 7 is outside 0...3, used as it stands\n"
+			  "GIF settings file: transparency 9 is outside 0...2, used as it stands\n"
+			  "GIF settings file: threshold -7 is outside 0...256, used as it stands\n"
+			: "");
+	}
+	// Values within the ranges give no line.
+	WriteSettingsFile(Record(1, 3, 256, Rgba{}, 1, 1));
+	ResetSettingsForTesting();
+	testing::internal::CaptureStderr();
+	Loaded();
+	EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+	unsetenv("GIF_DEBUG");
+	gDebugSwitch.ResetForTesting();
 }
 
 struct KeyCase {

@@ -40,6 +40,9 @@ TEST(RosterThreads, EightThreadsShareOneRoster)
 			B_TRANSLATOR_BITMAP, {}});
 	}
 	jobs.push_back({ReadFileBytes(SourcePath("samples/sunset.bits")), FourCC("GIF "), {}});
+	// Chained through a bitmap stream, both ways.
+	jobs.push_back({ReadFileBytes(SourcePath("samples/xpm-cpp2.xpm")), FourCC("GIF "), {}});
+	jobs.push_back({ReadFileBytes(SourcePath("samples/plain.gif")), FourCC("XPM "), {}});
 	for (Job& job : jobs) {
 		status_t status;
 		job.expected = RunJob(roster, job, &status);
@@ -48,7 +51,7 @@ TEST(RosterThreads, EightThreadsShareOneRoster)
 	}
 
 	constexpr int kThreads = 8;
-	constexpr int kRounds = 12;
+	constexpr int kRounds = 40;
 	std::atomic<int> mismatches{0};
 	std::atomic<int> failures{0};
 	std::vector<std::thread> threads;

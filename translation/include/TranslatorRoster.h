@@ -27,6 +27,7 @@ struct translation_route {
 	                           // when the translation took one step)
 	translator_id writer = 0;  // the add-on that wrote the wanted type from the
 	                           // intermediate stream; 0 for one step
+	uint32 sourceType = 0;     // the type the reader took the source to be
 	uint32 through = 0;        // the intermediate type (B_TRANSLATOR_BITMAP), 0 for one step
 	bool reencoded = false;    // the source was already of the wanted type
 };

@@ -16,6 +16,7 @@
 #include "GifWriter.h"
 #include "HeldRows.h"
 #include "MapperFactory.h"
+#include "PixelLimit.h"
 #include "RowEncoder.h"
 
 namespace {
@@ -251,6 +252,9 @@ status_t BitmapToGif(BPositionIO* inSource, BPositionIO* outDestination, BMessag
 	// table is no use to anyone: refused before anything is written.
 	if (settings.palette < 0 || settings.palette > 3)
 		return B_BAD_VALUE;
+	// The host's pixel limit, on the size the header claims.
+	if (ExceedsPixelLimit(ioExtension, extent.width, extent.height))
+		return B_NO_MEMORY;
 	if (status_t status = CheckFirstRow(inSource, extent.width); status != B_OK)
 		return status;
 

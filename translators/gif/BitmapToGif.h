@@ -20,6 +20,11 @@
 //                              B_ILLEGAL_DATA, nothing written
 //   a palette setting outside 0 ... 3
 //                              B_BAD_VALUE, nothing written
+//   more pixels than the host's limit in ioExtension (TranslationLimits.h)
+//                              B_NO_MEMORY and the limit's key in
+//                              B_TRANSLATION_LIMIT_EXCEEDED, nothing written
+//   fewer bytes than one row of pixels after the header
+//                              B_ILLEGAL_DATA, nothing written
 //   a pixel row read error, the optimized scan's failure, no memory
 //                              that status; the GIF so far and its trailer
 //   a failing giflib operation, or a write the output refused or cut short

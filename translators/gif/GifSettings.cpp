@@ -1,9 +1,12 @@
 #include "GifSettings.h"
 
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
+#include "DebugSwitch.h"
 #include "FindDirectory.h"
+#include "GifSettingsVocabulary.h"
 #include "Path.h"
 #include "SettingsFile.h"
 
@@ -12,6 +15,20 @@ namespace {
 std::mutex sLock;
 GifSettings sShared;
 bool sFileRead = false;
+
+// A value outside its meaningful range keeps the effect it is specified to
+// have (an unknown transparency mode maps every pixel to index 0, an unknown
+// palette fails the encode); with the debug switch on a line names it, so
+// that a user can see where the odd result comes from.
+void ReportOutOfRange(const GifSettings& settings)
+{
+	if (!gDebugSwitch.IsOn())
+		return;
+	ForEachOutOfRange(settings, [](const GifSettingKey& entry, int32 value) {
+		fprintf(stderr, "GIF settings file: %s %d is outside %d...%d, used as it stands\n",
+			entry.key, int(value), int(entry.Low()), int(entry.High()));
+	});
+}
 
 // Reads the file once, under sLock. Directory not found: the flag stays
 // false and the next load tries again.
@@ -28,8 +45,10 @@ void ReadFileIfNeeded()
 	// file (see ReadSettingsFile).
 	uint8 bytes[sizeof(GifSettings)];
 	ssize_t count = ReadSettingsFile(path.Path(), bytes, sizeof(bytes));
-	if (count > 0)
+	if (count > 0) {
 		memcpy(&sShared, bytes, size_t(count));
+		ReportOutOfRange(sShared);
+	}
 	sFileRead = true;
 }
 

@@ -9,6 +9,8 @@
 //   malformed (wrong record, defective data)  B_NO_TRANSLATOR, nothing written
 //   an image of width or height 0             B_NO_TRANSLATOR, nothing written
 //   4 x width x height beyond 32 bits         B_NO_MEMORY, nothing written
+//   the screen or an image over the host's pixel limit, more images than
+//   its frame limit                           B_NO_MEMORY, nothing written
 //   the header Write fails                    that status
 //   no canvas to be had                       B_NO_MEMORY, the header written
 //   the canvas Write fails                    that status, the header written
@@ -21,9 +23,11 @@
 
 #include "BitmapHeader.h"
 #include "Checked.h"
+#include "FrameLimit.h"
 #include "GifImageReader.h"
 #include "GifPixelBuffer.h"
 #include "GifRowOrder.h"
+#include "PixelLimit.h"
 
 namespace {
 
@@ -55,7 +59,8 @@ status_t PaintImage(GifImageReader& reader, const GifImage& image, uint8* canvas
 
 }  // namespace
 
-status_t GifToBitmap(BPositionIO* inSource, BPositionIO* outDestination)
+status_t GifToBitmapWithLimits(BPositionIO* inSource, BPositionIO* outDestination,
+	BMessage* settings)
 {
 	GifImageReader reader;
 	if (status_t status = reader.Open(inSource); status != B_OK)
@@ -63,6 +68,8 @@ status_t GifToBitmap(BPositionIO* inSource, BPositionIO* outDestination)
 
 	uint32 width = reader.ScreenWidth();
 	uint32 height = reader.ScreenHeight();
+	if (ExceedsPixelLimit(settings, width, height))
+		return B_NO_MEMORY;
 	uint32 dataSize = 0;
 	bool fits = CheckedMul<uint32>(4, width, height, &dataSize);
 
@@ -74,6 +81,9 @@ status_t GifToBitmap(BPositionIO* inSource, BPositionIO* outDestination)
 			return status;
 		if (!found)
 			break;
+		if (ExceedsPixelLimit(settings, image.width, image.height)
+			|| ExceedsFrameLimit(settings, uint64(image.index) + 1))
+			return B_NO_MEMORY;
 		if (fits && !canvas.Tried())
 			canvas.Obtain(dataSize);
 		if (status_t status = PaintImage(reader, image, canvas.Bits(), width, height);
@@ -92,4 +102,9 @@ status_t GifToBitmap(BPositionIO* inSource, BPositionIO* outDestination)
 		return B_NO_MEMORY;
 	ssize_t written = outDestination->Write(canvas.Bits(), dataSize);
 	return written < 0 ? status_t(written) : B_OK;
+}
+
+status_t GifToBitmap(BPositionIO* inSource, BPositionIO* outDestination)
+{
+	return GifToBitmapWithLimits(inSource, outDestination, nullptr);
 }

@@ -1,6 +1,7 @@
 // The exported face of the GIF add-on: published tables, Identify and
 // Translate routing.
 #include <cstdio>
+#include <new>
 
 #include "AddOnNotice.h"
 #include "BitmapHeader.h"
@@ -12,10 +13,12 @@
 #include "GifErrors.h"
 #include "GifFormats.h"
 #include "GifStreamAdapters.h"
+#include "GifSettingsVocabulary.h"
 #include "GifToAnimatedBitmap.h"
 #include "GifToBitmap.h"
 #include "PassThrough.h"
 #include "TranslatorAddOn.h"
+#include "TranslatorExtensions.h"
 
 DebugSwitch gDebugSwitch("GIF_DEBUG");
 
@@ -74,9 +77,9 @@ status_t Translate(BPositionIO* inSource, const translator_info* inInfo, BMessag
 		return inType == B_TRANSLATOR_BITMAP
 			? BitmapToGif(inSource, outDestination, ioExtension) : B_NO_TRANSLATOR;
 	if (outType == B_TRANSLATOR_BITMAP && inType == GIF_TYPE)
-		return GifToBitmap(inSource, outDestination);
+		return GifToBitmapWithLimits(inSource, outDestination, ioExtension);
 	if (outType == KMED_TYPE && inType == GIF_TYPE)
-		return GifToAnimatedBitmap(inSource, outDestination);
+		return GifToAnimatedBitmapWithLimits(inSource, outDestination, ioExtension);
 	return B_NO_TRANSLATOR;
 }
 
@@ -85,7 +88,16 @@ status_t MakeConfig(BMessage* ioExtension, BView** outView, BRect* outExtent)
 	return MakeConfigView<ConfigView>(ioExtension, outView, outExtent);
 }
 
-status_t GetConfigMessage(BMessage*)
+status_t GetConfigMessage(BMessage* ioExtension)
 {
-	return B_OK;
+	// Without the describe request the message is left as it is.
+	bool describe = false;
+	if (ioExtension == nullptr
+		|| ioExtension->FindBool(B_TRANSLATOR_EXT_DESCRIBE, &describe) != B_OK || !describe)
+		return B_OK;
+	try {
+		return DescribeGifSettings(ioExtension);
+	} catch (const std::bad_alloc&) {
+		return B_NO_MEMORY;
+	}
 }

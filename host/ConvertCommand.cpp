@@ -1,0 +1,560 @@
+// transkit convert: many files at once, on every core, each translated
+// exactly as `transkit translate` would translate it.
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <dirent.h>
+#include <mutex>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Commands.h"
+#include "ConvertInputs.h"
+#include "ConvertProgress.h"
+#include "ConvertReport.h"
+#include "ExtensionArgs.h"
+#include "FileTranslation.h"
+#include "LimitOptions.h"
+#include "OptionParser.h"
+#include "RosterOptions.h"
+#include "MemoryBudget.h"
+#include "OutputNames.h"
+#include "PeakEstimate.h"
+#include "StatusName.h"
+#include "TemporaryNames.h"
+#include "TypeCode.h"
+#include "WorkPool.h"
+
+namespace {
+
+const char kUsage[]
+	= "usage: transkit convert --to TYPE [-o DIR] [-j N] [--set KEY=VALUE]... [--recursive]\n"
+	  "                        [options] INPUT...\n"
+	  "Translates every INPUT file, and the image files in every INPUT directory, into\n"
+	  "TYPE, each exactly as 'transkit translate' would, on N threads at once.\n"
+	  "  --to TYPE          wanted type: a four-character code or bits, gif, xpm, kmed,\n"
+	  "                     png; outputs are named with its extension (.png, .gif, .xpm,\n"
+	  "                     .bits, .kmed)\n"
+	  "  -o, --output DIR   write outputs under DIR, mirroring the inputs' relative\n"
+	  "                     paths (default: beside each input)\n"
+	  "  -r, --recursive    take the image files of subdirectories too (.gif .xpm .png\n"
+	  "                     .bits .kmed; hidden files are passed over)\n"
+	  "  --from-list FILE   read more input names from FILE ('-' standard input),\n"
+	  "                     NUL-separated (find -print0) or one per line; INPUT '-'\n"
+	  "                     is --from-list -\n"
+	  "  -j, --jobs N       translations at once (default: the cores this process may\n"
+	  "                     use)\n"
+	  "  --max-memory SIZE  the memory running translations may take together, each\n"
+	  "                     estimated before it starts (bytes, or with K, M, G, T;\n"
+	  "                     default half of physical memory); one larger runs alone\n"
+	  "  --skip-existing    pass over an input whose output exists and is not older\n"
+	  "  --keep-going       go on after a failure (the default)\n"
+	  "  --fail-fast        stop handing out files at the first failure\n"
+	  "  --progress         not on a terminal: a JSON line per finished file on\n"
+	  "                     standard error (on a terminal a progress line is shown)\n"
+	  "  --report FILE      write a JSON report: one entry per input\n"
+	  "  --shard K/N        take only the K-th of N deterministic shares of the inputs\n"
+	  "  --no-sync          do not flush each output to the device before it is renamed\n"
+	  "                     into place (faster; a power loss may leave empty files)\n"
+	  "  --from TYPE        take every input to be of TYPE and skip identification\n"
+	  ADDON_OPTION_HELP
+	  "  --set K=V          a setting for the add-on, as for translate\n"
+	  LIMIT_OPTION_HELP
+	  "Each output is written to a hidden temporary file and renamed when whole; a run\n"
+	  "removes the temporaries an interrupted run left. Ctrl-C stops handing out\n"
+	  "files and lets running ones finish; a second Ctrl-C abandons them.\n"
+	  "Exit status: 0 all converted or skipped, 1 any failed or not run, 2 usage error.\n";
+
+struct ConvertOptions {
+	std::vector<std::string> addOnSpecs;
+	std::vector<std::string> names;
+	std::vector<std::string> lists;
+	TranslationRequest request;   // outType 0 until --to is read
+	bool hasType = false;
+	std::string outputDirectory;
+	int jobs = 0;
+	int64 maxMemory = 0;
+	bool recursive = false;
+	bool skipExisting = false;
+	bool failFast = false;
+	bool progress = false;
+	std::string report;
+	std::string shard;
+	int shardIndex = 0;
+	int shardCount = 0;
+};
+
+// Ctrl-C: the first stops handing out work, the second abandons the
+// running translations. SIGTERM abandons at once.
+volatile sig_atomic_t sInterrupts = 0;
+volatile sig_atomic_t sTerminated = 0;
+
+void OnInterrupt(int)
+{
+	sInterrupts = sInterrupts + 1;
+}
+
+void OnTerminate(int)
+{
+	sTerminated = 1;
+}
+
+// Creates directory and its missing parents. False with errno set.
+bool MakeDirectories(const std::string& directory)
+{
+	if (directory.empty() || directory == "." || directory == "/")
+		return true;
+	struct stat info;
+	if (stat(directory.c_str(), &info) == 0) {
+		if (S_ISDIR(info.st_mode))
+			return true;
+		errno = ENOTDIR;
+		return false;
+	}
+	size_t slash = directory.rfind('/');
+	if (slash != std::string::npos && slash > 0 && !MakeDirectories(directory.substr(0, slash)))
+		return false;
+	return mkdir(directory.c_str(), 0777) == 0 || errno == EEXIST;
+}
+
+std::string DirectoryOf(const std::string& path)
+{
+	size_t slash = path.rfind('/');
+	if (slash == std::string::npos)
+		return ".";
+	return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+int64 ModifiedNs(const struct stat& info)
+{
+	return int64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+}
+
+// Everything the workers share.
+class ConvertJob {
+public:
+	ConvertJob(const ConvertOptions& options, const BTranslatorRoster& roster,
+		std::vector<ConvertInput>& inputs, MemoryBudget& budget, ConvertProgress& progress)
+		:
+		fOptions(options),
+		fRoster(roster),
+		fInputs(inputs),
+		fOutcomes(inputs.size()),
+		fRunning(inputs.size(), false),
+		fBudget(budget),
+		fProgress(progress)
+	{
+	}
+
+	void Convert(size_t index);
+
+	// After a second Ctrl-C: no output is renamed into place any more, and
+	// the running ones' temporaries are removed. The outcomes as they stand.
+	std::vector<ConvertOutcome> Abandon();
+	std::vector<ConvertOutcome> Outcomes();
+
+	bool FailedOnce() const { return fFailed.load(); }
+	// No file starts after this (Ctrl-C, or a failure under --fail-fast).
+	void Stop() { fStopping = true; }
+
+private:
+	ConvertOutcome _Translate(const ConvertInput& input);
+	void _Record(size_t index, const ConvertOutcome& outcome);
+
+	const ConvertOptions& fOptions;
+	const BTranslatorRoster& fRoster;
+	std::vector<ConvertInput>& fInputs;
+	std::mutex fLock;   // guards the outcomes, the running flags and fAbandoned
+	std::vector<ConvertOutcome> fOutcomes;
+	std::vector<bool> fRunning;
+	bool fAbandoned = false;
+	std::atomic<bool> fFailed{false};
+	std::atomic<bool> fStopping{false};
+	MemoryBudget& fBudget;
+	ConvertProgress& fProgress;
+};
+
+void ConvertJob::_Record(size_t index, const ConvertOutcome& outcome)
+{
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		fRunning[index] = false;
+		if (fAbandoned)
+			return;
+		fOutcomes[index] = outcome;
+	}
+	if (outcome.result == ConvertResult::kFailed) {
+		fFailed = true;
+		if (fOptions.failFast) {
+			fStopping = true;
+			fBudget.Cancel();
+		}
+	}
+	fProgress.Finished(fInputs[index], outcome);
+}
+
+void ConvertJob::Convert(size_t index)
+{
+	const ConvertInput& input = fInputs[index];
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		if (fAbandoned || fStopping)
+			return;
+		fRunning[index] = true;
+	}
+	ConvertOutcome outcome = _Translate(input);
+	if (outcome.result == ConvertResult::kNotRun) {
+		std::lock_guard<std::mutex> lock(fLock);
+		fRunning[index] = false;
+		return;
+	}
+	_Record(index, outcome);
+}
+
+ConvertOutcome ConvertJob::_Translate(const ConvertInput& input)
+{
+	ConvertOutcome outcome;
+	auto started = std::chrono::steady_clock::now();
+	std::chrono::steady_clock::duration waited{};
+	auto fail = [&](status_t status, const std::string& message) {
+		outcome.result = ConvertResult::kFailed;
+		outcome.status = status;
+		outcome.message = message;
+		outcome.milliseconds = std::chrono::duration<double, std::milli>(
+			std::chrono::steady_clock::now() - started - waited).count();
+		return outcome;
+	};
+	if (input.listStatus != B_OK)
+		return fail(input.listStatus, input.listMessage);
+
+	if (fOptions.skipExisting) {
+		struct stat info;
+		// Not older counts as done (file systems with coarse times give a
+		// fresh output the input's time); an empty file is never a
+		// finished output.
+		if (stat(input.output.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0
+			&& ModifiedNs(info) >= input.modifiedNs) {
+			outcome.result = ConvertResult::kSkipped;
+			outcome.status = B_OK;
+			return outcome;
+		}
+	}
+
+	outcome.bytesIn = input.size > 0 ? input.size : 0;
+
+	FileTranslation translation(fRoster, fOptions.request);
+	BMessage details;
+	status_t status = translation.Prepare(input.path, &details);
+	if (status != B_OK) {
+		// translate's words, with the file named where they do not.
+		const std::string& message = translation.Message();
+		return fail(status, message.find(input.path) == std::string::npos
+			? input.path + ": " + message : message);
+	}
+	PeakInputs peak = PeakInputsFromDetails(details, outcome.bytesIn);
+	peak.animatedOutput = fOptions.request.outType == FourCC("kmed");
+	// Prepare only opens and identifies, except for a PNG input, which the
+	// host decodes there (no add-on reads PNG): its estimate comes from
+	// what the add-on then tells of the decoded bitmap stream.
+	int64 estimate = EstimatePeak(peak);
+	auto beforeWait = std::chrono::steady_clock::now();
+	if (!fBudget.Admit(estimate))
+		return ConvertOutcome();
+	waited = std::chrono::steady_clock::now() - beforeWait;
+	struct Admitted {
+		MemoryBudget& budget;
+		int64 bytes;
+		~Admitted() { budget.Release(bytes); }
+	} admitted{fBudget, estimate};
+
+	if (!MakeDirectories(DirectoryOf(input.output))) {
+		status = StatusFromErrno(errno);
+		return fail(status, input.output + ": cannot create its directory: " + DescribeStatus(status));
+	}
+	if ((status = translation.Write(input.output)) != B_OK) {
+		const std::string& message = translation.Message();
+		return fail(status, message.find(input.path) == std::string::npos
+			&& message.find(input.output) == std::string::npos
+			? input.path + ": " + message : message);
+	}
+	{
+		// Renamed into place unless a second Ctrl-C came meanwhile.
+		std::lock_guard<std::mutex> lock(fLock);
+		if (fAbandoned)
+			return ConvertOutcome();
+		if ((status = translation.Commit()) != B_OK)
+			return fail(status, translation.Message());
+	}
+	int64 bytesOut = translation.BytesOut();
+	outcome.result = ConvertResult::kConverted;
+	outcome.status = B_OK;
+	outcome.bytesOut = bytesOut;
+	outcome.milliseconds = std::chrono::duration<double, std::milli>(
+		std::chrono::steady_clock::now() - started - waited).count();
+	return outcome;
+}
+
+std::vector<ConvertOutcome> ConvertJob::Abandon()
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	fAbandoned = true;
+	for (size_t i = 0; i < fInputs.size(); i++) {
+		if (!fRunning[i])
+			continue;
+		fOutcomes[i].result = ConvertResult::kAbandoned;
+		fOutcomes[i].status = B_INTERRUPTED;
+		fOutcomes[i].message = fInputs[i].path + ": abandoned";
+		// Its temporary goes now; the worker may still be writing it, but
+		// never renames it.
+		std::string stem = TemporaryStem(fInputs[i].output);
+		std::string directory = DirectoryOf(fInputs[i].output);
+		std::string prefix = stem.substr(stem.rfind('/') + 1);
+		if (DIR* dir = opendir(directory.c_str())) {
+			while (dirent* entry = readdir(dir)) {
+				if (std::string(entry->d_name).rfind(prefix, 0) == 0)
+					unlink((directory + "/" + entry->d_name).c_str());
+			}
+			closedir(dir);
+		}
+	}
+	return fOutcomes;
+}
+
+std::vector<ConvertOutcome> ConvertJob::Outcomes()
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	return fOutcomes;
+}
+
+// Reads the arguments; returns 0, or the exit code of a usage error.
+int ParseOptions(const Arguments& arguments, ConvertOptions* options, bool* help)
+{
+	std::vector<ParsedOption> parsed;
+	std::vector<std::string> operands;
+	std::string problem;
+	const OptionParser parser({{"help", 'h', false}, {"addon", 'a', true}, {"to", 't', true},
+		{"from", 'f', true}, {"set", 's', true}, {"output", 'o', true}, {"jobs", 'j', true},
+		{"recursive", 'r', false}, {"from-list", 0, true}, {"max-memory", 0, true},
+		{"skip-existing", 0, false}, {"keep-going", 0, false}, {"fail-fast", 0, false},
+		{"progress", 0, false}, {"report", 0, true}, {"shard", 0, true}, {"no-sync", 0, false},
+		LIMIT_OPTION_SPECS});
+	if (!parser.Parse(arguments, &parsed, &operands, &problem))
+		return Usage(kUsage, problem);
+	TranslationRequest& request = options->request;
+	if (!ReadLimitEnvironment(&request.limits, &problem))
+		return Usage(kUsage, problem);
+	request.durable = true;
+	for (const ParsedOption& option : parsed) {
+		const std::string& name = option.name;
+		const std::string& value = option.value;
+		if (name == "help") {
+			*help = true;
+			return 0;
+		}
+		if (TakeLimitOption(name, value, &request.limits, &problem)) {
+			if (!problem.empty())
+				return Usage(kUsage, problem);
+		} else if (name == "to" && (value == "png" || value == "PNG")) {
+			request.png = true;
+			request.outType = FourCC("bits");
+			options->hasType = true;
+		} else if (name == "to" || name == "from") {
+			std::optional<uint32> type = ParseTypeCode(value);
+			if (!type)
+				return Usage(kUsage, "not a type code: '" + value + "'");
+			if (name == "to") {
+				request.outType = *type;
+				request.png = false;
+				options->hasType = true;
+			} else {
+				request.inType = type;
+			}
+		} else if (name == "output") {
+			if (value.empty())
+				return Usage(kUsage, "--output needs a directory");
+			options->outputDirectory = value;
+		} else if (name == "jobs") {
+			char* end = nullptr;
+			long jobs = strtol(value.c_str(), &end, 10);
+			if (value.empty() || *end != '\0' || jobs < 1 || jobs > 4096)
+				return Usage(kUsage, "--jobs needs a number from 1 to 4096, not '" + value + "'");
+			options->jobs = int(jobs);
+		} else if (name == "set") {
+			if (!AddExtensionSetting(&request.settings, value, &problem))
+				return Usage(kUsage, problem);
+			request.reencode = true;
+		} else if (name == "addon") {
+			options->addOnSpecs.push_back(value);
+		} else if (name == "from-list") {
+			options->lists.push_back(value);
+		} else if (name == "max-memory") {
+			if (!ParseByteSize(value, &options->maxMemory))
+				return Usage(kUsage, "--max-memory needs a size such as 512M or 4G, not '" + value
+					+ "'");
+		} else if (name == "report") {
+			options->report = value;
+		} else if (name == "shard") {
+			if (!ParseShard(value, &options->shardIndex, &options->shardCount))
+				return Usage(kUsage, "--shard needs K/N with 1 <= K <= N, not '" + value + "'");
+			options->shard = value;
+		} else if (name == "recursive") {
+			options->recursive = true;
+		} else if (name == "skip-existing") {
+			options->skipExisting = true;
+		} else if (name == "keep-going") {
+			options->failFast = false;
+		} else if (name == "fail-fast") {
+			options->failFast = true;
+		} else if (name == "progress") {
+			options->progress = true;
+		} else if (name == "no-sync") {
+			request.durable = false;
+		}
+	}
+	for (const std::string& operand : operands) {
+		if (operand == "-")
+			options->lists.push_back("-");
+		else
+			options->names.push_back(operand);
+	}
+	if (!options->hasType)
+		return Usage(kUsage, "--to is required");
+	if (options->names.empty() && options->lists.empty())
+		return Usage(kUsage, "no INPUT given");
+	return 0;
+}
+
+}  // namespace
+
+int RunConvert(const Arguments& arguments)
+{
+	ConvertOptions options;
+	bool help = false;
+	if (int code = ParseOptions(arguments, &options, &help); code != 0)
+		return code;
+	if (help) {
+		fputs(kUsage, stdout);
+		return 0;
+	}
+	const TranslationRequest& request = options.request;
+	std::string extension = ExtensionForType(request.outType, request.png);
+	if (extension.empty())
+		return Usage(kUsage, "no file extension for type " + TypeCodeText(request.outType));
+
+	std::vector<std::string> names = options.names;
+	for (const std::string& list : options.lists) {
+		std::string error;
+		if (!ReadNameList(list, &names, &error))
+			return Fail(error);
+	}
+
+	BTranslatorRoster roster;
+	std::string error;
+	if (!LoadRoster(options.addOnSpecs, &roster, &error))
+		return Fail(error);
+
+	InputListing listing;
+	listing.recursive = options.recursive;
+	listing.excludedDirectory = options.outputDirectory;
+	if (options.outputDirectory.empty())
+		listing.passedOverExtension = extension;
+	std::vector<ConvertInput> inputs = ListInputs(names, listing);
+	NameOutputs(&inputs, options.outputDirectory, extension);
+	// Every clash of the whole list is told, before anything is written
+	// and whatever shard this run takes.
+	std::vector<std::string> collisions = FindCollisions(inputs);
+	if (!collisions.empty()) {
+		for (const std::string& problem : collisions)
+			fprintf(stderr, "transkit: %s\n", problem.c_str());
+		return Fail("outputs would collide; nothing was written", 2);
+	}
+	if (options.shardCount > 0)
+		SelectShard(&inputs, options.shardIndex, options.shardCount);
+
+	std::set<std::string> directories;
+	for (const ConvertInput& input : inputs)
+		directories.insert(DirectoryOf(input.output));
+	for (const std::string& directory : directories)
+		RemoveStaleTemporaries(directory);
+
+	// Biggest first: a large file started last would hold up the end.
+	std::vector<size_t> order(inputs.size());
+	for (size_t i = 0; i < order.size(); i++)
+		order[i] = i;
+	std::stable_sort(order.begin(), order.end(),
+		[&](size_t a, size_t b) { return inputs[a].size > inputs[b].size; });
+	int64 totalBytes = 0;
+	for (const ConvertInput& input : inputs)
+		totalBytes += input.size > 0 ? input.size : 0;
+
+	ConvertProgress::Mode mode = isatty(STDERR_FILENO) ? ConvertProgress::Mode::kLine
+		: options.progress ? ConvertProgress::Mode::kJsonLines : ConvertProgress::Mode::kQuiet;
+	ConvertProgress progress(mode, inputs.size(), totalBytes);
+	MemoryBudget budget(options.maxMemory > 0 ? options.maxMemory : MemoryBudget::DefaultLimit());
+	ConvertJob job(options, roster, inputs, budget, progress);
+
+	sInterrupts = 0;
+	sTerminated = 0;
+	struct sigaction action = {};
+	action.sa_handler = OnInterrupt;
+	sigemptyset(&action.sa_mask);
+	struct sigaction oldInterrupt;
+	struct sigaction oldTerminate;
+	sigaction(SIGINT, &action, &oldInterrupt);
+	action.sa_handler = OnTerminate;
+	sigaction(SIGTERM, &action, &oldTerminate);
+
+	auto started = std::chrono::steady_clock::now();
+	int threads = options.jobs > 0 ? options.jobs : WorkPool::AvailableCores();
+	bool abandoned = false;
+	std::vector<ConvertOutcome> outcomes;
+	{
+		WorkPool pool(inputs.size(), threads, [&](size_t item) { job.Convert(order[item]); });
+		bool stopped = false;
+		while (!pool.WaitFor(std::chrono::milliseconds(50))) {
+			progress.Tick();
+			if (!stopped && (sInterrupts > 0 || sTerminated)) {
+				stopped = true;
+				job.Stop();
+				pool.StopHandingOut();
+				budget.Cancel();
+			}
+			if (sInterrupts > 1 || sTerminated) {
+				abandoned = true;
+				break;
+			}
+		}
+		if (abandoned) {
+			outcomes = job.Abandon();
+			double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now()
+				- started).count();
+			progress.End();
+			ConvertTotals totals = AddUp(inputs, outcomes, seconds);
+			fputs(SummaryText(totals).c_str(), stderr);
+			if (!options.report.empty() && !WriteReport(options.report, options.shard, inputs,
+					outcomes, totals, &error))
+				fprintf(stderr, "transkit: %s\n", error.c_str());
+			fflush(stdout);
+			fflush(stderr);
+			// The running translations cannot be stopped from outside: the
+			// process ends under them, their outputs never renamed.
+			_exit(1);
+		}
+	}
+	sigaction(SIGINT, &oldInterrupt, nullptr);
+	sigaction(SIGTERM, &oldTerminate, nullptr);
+	outcomes = job.Outcomes();
+	double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started)
+		.count();
+	progress.End();
+	ConvertTotals totals = AddUp(inputs, outcomes, seconds);
+	fputs(SummaryText(totals).c_str(), stderr);
+	if (!options.report.empty()
+		&& !WriteReport(options.report, options.shard, inputs, outcomes, totals, &error))
+		return Fail(error);
+	return totals.converted + totals.skipped == totals.files ? 0 : 1;
+}

@@ -1,0 +1,244 @@
+#include "ConvertInputs.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "LowerCase.h"
+#include "StatusName.h"
+
+const char* const kImageExtensions[] = {"gif", "xpm", "png", "bits", "kmed", nullptr};
+
+namespace {
+
+std::string Extension(const std::string& name)
+{
+	size_t slash = name.rfind('/');
+	size_t dot = name.rfind('.');
+	if (dot == std::string::npos || (slash != std::string::npos && dot < slash)
+		|| dot == (slash == std::string::npos ? 0 : slash + 1))
+		return "";
+	return LowerCase(name.substr(dot + 1));
+}
+
+bool IsImageName(const std::string& name)
+{
+	std::string extension = Extension(name);
+	for (const char* const* known = kImageExtensions; *known != nullptr; known++) {
+		if (extension == *known)
+			return true;
+	}
+	return false;
+}
+
+std::string Join(const std::string& directory, const std::string& name)
+{
+	if (directory.empty())
+		return name;
+	if (directory.back() == '/')
+		return directory + name;
+	return directory + "/" + name;
+}
+
+void Describe(ConvertInput* input, const struct stat& info)
+{
+	input->size = info.st_size;
+	input->modifiedNs = int64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+	input->device = info.st_dev;
+	input->inode = info.st_ino;
+}
+
+ConvertInput Unreadable(const std::string& path, const std::string& relative, int error,
+	const char* what)
+{
+	ConvertInput input;
+	input.path = path;
+	input.relative = relative;
+	input.listStatus = StatusFromErrno(error);
+	input.listMessage = std::string("cannot ") + what + " " + path + ": "
+		+ DescribeStatus(input.listStatus);
+	return input;
+}
+
+struct Walk {
+	const InputListing& listing;
+	struct stat excluded {};
+	bool hasExcluded = false;
+	std::vector<ConvertInput>* found;
+
+	// Adds the image files of directory (named path; relative is what its
+	// files' relative parts start with).
+	void Directory(const std::string& path, const std::string& relative, int depth)
+	{
+		DIR* dir = opendir(path.c_str());
+		if (dir == nullptr) {
+			found->push_back(Unreadable(path, relative, errno, "read directory"));
+			return;
+		}
+		std::vector<std::string> names;
+		while (dirent* entry = readdir(dir))
+			names.push_back(entry->d_name);
+		closedir(dir);
+		std::sort(names.begin(), names.end());
+		for (const std::string& name : names) {
+			// Hidden entries are passed over: "." and "..", and among them
+			// the temporaries of an interrupted job.
+			if (name.empty() || name[0] == '.')
+				continue;
+			std::string child = Join(path, name);
+			std::string childRelative = Join(relative, name);
+			struct stat info;
+			// Links to files are followed, links to directories are not (no
+			// loops, no walking out of the tree).
+			if (lstat(child.c_str(), &info) != 0)
+				continue;
+			if (S_ISDIR(info.st_mode)) {
+				bool isExcluded = hasExcluded && info.st_dev == excluded.st_dev
+					&& info.st_ino == excluded.st_ino;
+				if (listing.recursive && !isExcluded && depth < 256)
+					Directory(child, childRelative, depth + 1);
+				continue;
+			}
+			if (S_ISLNK(info.st_mode) && stat(child.c_str(), &info) != 0)
+				continue;
+			if (!S_ISREG(info.st_mode) || !IsImageName(name))
+				continue;
+			if (!listing.passedOverExtension.empty()
+				&& Extension(name) == LowerCase(listing.passedOverExtension))
+				continue;
+			ConvertInput input;
+			input.path = child;
+			input.relative = childRelative;
+			Describe(&input, info);
+			found->push_back(input);
+		}
+	}
+};
+
+}  // namespace
+
+std::string CleanPath(const std::string& path)
+{
+	std::vector<std::string> parts;
+	size_t start = 0;
+	while (start <= path.size()) {
+		size_t slash = path.find('/', start);
+		if (slash == std::string::npos)
+			slash = path.size();
+		std::string part = path.substr(start, slash - start);
+		start = slash + 1;
+		if (part.empty() || part == ".")
+			continue;
+		if (part == ".." && !parts.empty() && parts.back() != "..")
+			parts.pop_back();
+		else
+			parts.push_back(part);
+	}
+	std::string clean = !path.empty() && path[0] == '/' ? "/" : "";
+	for (size_t i = 0; i < parts.size(); i++)
+		clean += (i == 0 ? "" : "/") + parts[i];
+	return clean;
+}
+
+void SplitNameList(const std::string& text, std::vector<std::string>* names)
+{
+	char separator = text.find('\0') != std::string::npos ? '\0' : '\n';
+	size_t start = 0;
+	while (start < text.size()) {
+		size_t end = text.find(separator, start);
+		if (end == std::string::npos)
+			end = text.size();
+		if (end > start)
+			names->push_back(text.substr(start, end - start));
+		start = end + 1;
+	}
+}
+
+bool ReadNameList(const std::string& path, std::vector<std::string>* names, std::string* error)
+{
+	int fd = path == "-" ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+	if (fd < 0) {
+		*error = "cannot open " + path + ": " + DescribeStatus(StatusFromErrno(errno));
+		return false;
+	}
+	std::string text;
+	char buffer[65536];
+	ssize_t count;
+	while ((count = read(fd, buffer, sizeof(buffer))) > 0)
+		text.append(buffer, size_t(count));
+	int readError = errno;
+	if (fd != STDIN_FILENO)
+		close(fd);
+	if (count < 0) {
+		*error = "cannot read " + (path == "-" ? std::string("standard input") : path) + ": "
+			+ DescribeStatus(StatusFromErrno(readError));
+		return false;
+	}
+	SplitNameList(text, names);
+	return true;
+}
+
+std::vector<ConvertInput> ListInputs(const std::vector<std::string>& names,
+	const InputListing& listing)
+{
+	std::vector<ConvertInput> found;
+	Walk walk{listing, {}, false, &found};
+	if (!listing.excludedDirectory.empty())
+		walk.hasExcluded = stat(listing.excludedDirectory.c_str(), &walk.excluded) == 0;
+	for (const std::string& name : names) {
+		std::string clean = CleanPath(name);
+		struct stat info;
+		if (stat(name.c_str(), &info) != 0) {
+			found.push_back(Unreadable(name, clean, errno, "open"));
+			continue;
+		}
+		if (S_ISDIR(info.st_mode)) {
+			walk.Directory(name, "", 0);
+			continue;
+		}
+		ConvertInput input;
+		input.path = name;
+		// Only a name inside the working directory is mirrored as it
+		// stands; others keep their file name.
+		if (clean.empty() || clean[0] == '/' || clean == ".." || clean.rfind("../", 0) == 0)
+			input.relative = clean.substr(clean.rfind('/') + 1);
+		else
+			input.relative = clean;
+		Describe(&input, info);
+		found.push_back(input);
+	}
+	return found;
+}
+
+bool ParseShard(const std::string& text, int* index, int* count)
+{
+	unsigned long k = 0;
+	unsigned long n = 0;
+	char end = '\0';
+	if (text.empty() || !isdigit((unsigned char)text[0])
+		|| sscanf(text.c_str(), "%lu/%lu%c", &k, &n, &end) != 2
+		|| text.find_first_not_of("0123456789/") != std::string::npos)
+		return false;
+	if (n < 1 || n > 1000000 || k < 1 || k > n)
+		return false;
+	*index = int(k);
+	*count = int(n);
+	return true;
+}
+
+void SelectShard(std::vector<ConvertInput>* inputs, int index, int count)
+{
+	std::stable_sort(inputs->begin(), inputs->end(),
+		[](const ConvertInput& a, const ConvertInput& b) {
+			return a.output != b.output ? a.output < b.output : a.path < b.path;
+		});
+	std::vector<ConvertInput> share;
+	for (size_t i = size_t(index - 1); i < inputs->size(); i += size_t(count))
+		share.push_back(std::move((*inputs)[i]));
+	inputs->swap(share);
+}

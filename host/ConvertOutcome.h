@@ -1,0 +1,29 @@
+// What became of one input of a convert job.
+#ifndef CONVERT_OUTCOME_H
+#define CONVERT_OUTCOME_H
+
+#include <string>
+
+#include "SupportDefs.h"
+
+enum class ConvertResult {
+	kNotRun,      // never handed out (stopped by Ctrl-C or --fail-fast)
+	kConverted,
+	kSkipped,     // --skip-existing found its output up to date
+	kFailed,
+	kAbandoned,   // running when a second Ctrl-C came; its output discarded
+};
+
+struct ConvertOutcome {
+	ConvertResult result = ConvertResult::kNotRun;
+	status_t status = B_CANCELED;
+	std::string message;
+	int64 bytesIn = 0;
+	int64 bytesOut = 0;
+	double milliseconds = 0;
+};
+
+// "not-run", "converted", "skipped", "failed", "abandoned".
+const char* ConvertResultName(ConvertResult result);
+
+#endif

@@ -1,0 +1,133 @@
+#include "FileTranslation.h"
+
+#include "GuardedOutput.h"
+#include "HostStreams.h"
+#include "PngOutput.h"
+#include "PngReader.h"
+#include "StatusName.h"
+#include "TranslatorExtensions.h"
+#include "TypeCode.h"
+
+FileTranslation::FileTranslation(const BTranslatorRoster& roster, const TranslationRequest& request)
+	:
+	fRoster(roster),
+	fRequest(request),
+	fExtension(request.settings)
+{
+	fOutput.SetDurable(request.durable);
+}
+
+status_t FileTranslation::_Fail(status_t status, const std::string& message)
+{
+	fMessage = message;
+	return status;
+}
+
+status_t FileTranslation::Prepare(const std::string& input, BMessage* details)
+{
+	fInput = input;
+	std::string error;
+	status_t status = B_OK;
+	fSource = OpenInput(input, &error, &status);
+	if (!fSource)
+		return _Fail(status != B_OK ? status : B_ERROR, error);
+	// The add-ons take bitmap streams: a PNG is decoded into one first.
+	if (IsPngStream(fSource.get())) {
+		fSource = ReadPngAsBitmap(fSource.get(), &error);
+		if (!fSource)
+			return _Fail(B_ILLEGAL_DATA, error);
+	}
+
+	// The settings message always carries the limits (0 where there is none).
+	AddLimits(&fExtension, fRequest.limits);
+	// --from names the type; with one add-on loaded, that add-on reads it,
+	// else the format tables choose. Without it the roster identifies IN.
+	if (fRequest.inType) {
+		fInfo.type = *fRequest.inType;
+		fInfo.translator = fRoster.CountTranslators() == 1 ? 1 : 0;
+	} else if (details != nullptr) {
+		*details = fExtension;
+		details->AddBool(B_TRANSLATOR_EXT_DETAILS, true);
+		translator_info ignored{};
+		fRoster.Identify(fSource.get(), details, &ignored, 0, nullptr, fRequest.outType);
+		fSource->Seek(0, SEEK_SET);
+	}
+	return B_OK;
+}
+
+status_t FileTranslation::_Translate(BPositionIO* target, int64 maxOutput,
+	const std::string& outputName)
+{
+	GuardedOutput destination(target, maxOutput);
+	fSource->Seek(0, SEEK_SET);
+	status_t status = fRoster.TranslateRouted(fSource.get(), fRequest.inType ? &fInfo : nullptr,
+		&fExtension, &destination, fRequest.outType,
+		fRequest.reencode ? uint32(B_TRANSLATE_REENCODE) : 0u, &fRoute);
+	if (status == B_OK && destination.WriteError() != B_OK)
+		status = destination.WriteError();
+	if (status == B_OK && destination.LimitReached())
+		status = B_NO_MEMORY;
+	if (status == B_OK) {
+		fBytesOut = destination.Reach();
+		return B_OK;
+	}
+	if (destination.LimitReached()) {
+		return _Fail(status, outputName + ": " + OutputLimitWords(fRequest.limits) + ": "
+			+ DescribeStatus(B_NO_MEMORY));
+	}
+	// The add-on reports any refused write as its own status: the stream's
+	// own error tells what happened.
+	if (destination.WriteError() != B_OK) {
+		return _Fail(status, outputName + ": cannot write: "
+			+ StatusMessage(destination.WriteError()));
+	}
+	if (std::string words = ExceededLimitWords(fExtension, fRequest.limits); !words.empty())
+		return _Fail(status, InputName(fInput) + ": " + words + ": " + DescribeStatus(status));
+	// The kind of data, for the words: what --from said, else what the
+	// add-ons find the input to be.
+	translator_info found = fInfo;
+	if (!fRequest.inType) {
+		fSource->Seek(0, SEEK_SET);
+		if (fRoster.Identify(fSource.get(), nullptr, &found) != B_OK)
+			found.type = 0;
+	}
+	return _Fail(status, InputName(fInput) + ": "
+		+ StatusMessage(status, found.type != 0 ? TypeWord(found.type) : ""));
+}
+
+status_t FileTranslation::TranslateToMemory(BMallocIO* destination)
+{
+	return _Translate(destination, 0, "");
+}
+
+status_t FileTranslation::Write(const std::string& output)
+{
+	std::string error;
+	if (fRequest.png) {
+		// PNG output is made from the add-on's stream once it is complete.
+		BMallocIO bits;
+		if (status_t status = TranslateToMemory(&bits); status != B_OK)
+			return status;
+		int64 used = 0;
+		status_t status = WriteBitsAsPng(bits, output, &fOutput, fRequest.limits.maxOutput, &used,
+			&fMessage);
+		fBytesOut = used;
+		return status;
+	}
+	if (status_t status = fOutput.Open(output, &error); status != B_OK)
+		return _Fail(status, error);
+	status_t status = _Translate(fOutput.Stream(), fRequest.limits.maxOutput, OutputName(output));
+	if (status == B_OK && (status = fOutput.Finish(&error)) != B_OK)
+		fMessage = error;
+	if (status != B_OK)
+		fOutput.Discard();
+	return status;
+}
+
+status_t FileTranslation::Commit()
+{
+	std::string error;
+	if (status_t status = fOutput.Commit(&error); status != B_OK)
+		return _Fail(status, error);
+	return B_OK;
+}

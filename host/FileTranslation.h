@@ -1,0 +1,73 @@
+// One file translated into one output: what `transkit translate` does once
+// its options are read, and what `transkit convert` does for each of its
+// files, so both write the same bytes and say the same words.
+//
+// Order: Prepare (the input opened, a PNG decoded into a bitmap stream, the
+// limits put into the settings message), then Write (the
+// output written through an OutputFile and finished, or, for PNG output, the
+// add-on's bitmap stream written as a PNG file), then Commit (renamed into
+// place). Each step returns B_OK or the failure's status, with Message()
+// telling it in the words translate prints after "transkit: ". A failed
+// Write leaves no output.
+#ifndef FILE_TRANSLATION_H
+#define FILE_TRANSLATION_H
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "LimitOptions.h"
+#include "OutputFile.h"
+#include "TranslatorRoster.h"
+
+struct TranslationRequest {
+	uint32 outType = 0;             // what the add-on is asked for ('bits' for PNG)
+	bool png = false;               // write the add-on's bitmap stream as a PNG file
+	std::optional<uint32> inType;   // take the input to be of this type, unidentified
+	BMessage settings;              // the --set fields
+	// --set given: a source already of the wanted type is decoded and
+	// encoded again with the settings rather than copied.
+	bool reencode = false;
+	LimitOptions limits;
+	bool durable = false;           // flush each output to the device before the rename
+};
+
+class FileTranslation {
+public:
+	FileTranslation(const BTranslatorRoster& roster, const TranslationRequest& request);
+
+	// With details given, the input is also identified with the add-ons
+	// asked for what they tell cheaply (TranslatorExtensions.h), left in
+	// *details (a failure to identify is left for Write to report).
+	status_t Prepare(const std::string& input, BMessage* details = nullptr);
+	status_t Write(const std::string& output);
+	status_t Commit();
+
+	// For --via kmed, which translate writes itself: the add-on's output
+	// into memory.
+	status_t TranslateToMemory(BMallocIO* destination);
+
+	const std::string& Message() const { return fMessage; }
+	// The size of the finished output.
+	int64 BytesOut() const { return fBytesOut; }
+	// Which add-ons the translation went through (after Write or
+	// TranslateToMemory).
+	const translation_route& Route() const { return fRoute; }
+
+private:
+	status_t _Fail(status_t status, const std::string& message);
+	status_t _Translate(BPositionIO* destination, int64 maxOutput, const std::string& outputName);
+
+	const BTranslatorRoster& fRoster;
+	const TranslationRequest& fRequest;
+	std::string fInput;
+	std::unique_ptr<BPositionIO> fSource;
+	BMessage fExtension;   // this call's own: an add-on may add to it
+	translator_info fInfo{};
+	translation_route fRoute{};
+	OutputFile fOutput;
+	std::string fMessage;
+	int64 fBytesOut = 0;
+};
+
+#endif

@@ -1,0 +1,69 @@
+#include "PeakEstimate.h"
+
+#include <climits>
+
+#include "TranslatorExtensions.h"
+
+namespace {
+
+// What every translation holds whatever its size: stream buffers, giflib's
+// and libpng's state, the settings message.
+const int64 kFixedBytes = int64(1) << 20;
+// Without details the file size is all there is: GIF's LZW and XPM's text
+// rarely unpack to more than this many times their size as 4-byte pixels.
+const int64 kUnknownExpansion = 32;
+
+int64 Add(int64 a, int64 b)
+{
+	return a > INT64_MAX - b ? INT64_MAX : a + b;
+}
+
+int64 Multiply(int64 a, int64 b)
+{
+	if (a <= 0 || b <= 0)
+		return 0;
+	return a > INT64_MAX / b ? INT64_MAX : a * b;
+}
+
+int64 FindPositive(const BMessage& message, const char* name)
+{
+	int32 value = 0;
+	if (message.FindInt32(name, &value) == B_OK && value > 0)
+		return value;
+	int64 wide = 0;
+	if (message.FindInt64(name, &wide) == B_OK && wide > 0)
+		return wide;
+	return 0;
+}
+
+}  // namespace
+
+PeakInputs PeakInputsFromDetails(const BMessage& details, int64 fileBytes)
+{
+	PeakInputs inputs;
+	inputs.fileBytes = fileBytes;
+	inputs.width = FindPositive(details, "details:width");
+	inputs.height = FindPositive(details, "details:height");
+	inputs.frames = FindPositive(details, "details:frames");
+	return inputs;
+}
+
+int64 EstimatePeak(const PeakInputs& inputs)
+{
+	int64 fileBytes = inputs.fileBytes > 0 ? inputs.fileBytes : 0;
+	int64 pixels = Multiply(inputs.width, inputs.height);
+	if (pixels == 0)
+		return Add(kFixedBytes, Multiply(Add(fileBytes, 1), kUnknownExpansion));
+	int64 frames = inputs.frames > 0 ? inputs.frames : 1;
+	int64 canvas = Multiply(pixels, 4);
+	// The decoder's canvas, the bitmap stream it becomes, and the encoder's
+	// working copy (PNG rows, GIF indices and palette maps); giflib holds
+	// each frame's indices (at most a byte per canvas pixel); the input file
+	// is read through a buffer but a PNG input is held whole.
+	int64 peak = Add(kFixedBytes, Multiply(canvas, 3));
+	peak = Add(peak, Multiply(pixels, frames));
+	peak = Add(peak, fileBytes);
+	if (inputs.animatedOutput)
+		peak = Add(peak, Multiply(canvas, frames));
+	return peak;
+}

@@ -1,0 +1,276 @@
+// The parts of transkit convert one by one: name lists, paths, shards,
+// sizes, the memory budget, the peak estimate, the temporaries' names.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "ConvertInputs.h"
+#include "ConvertTree.h"
+#include "MemoryBudget.h"
+#include "OutputNames.h"
+#include "PeakEstimate.h"
+#include "TemporaryNames.h"
+#include "WorkPool.h"
+
+TEST(ConvertParts, NameListsSplitOnNulOrNewline)
+{
+	struct Case {
+		std::string text;
+		std::vector<std::string> names;
+	};
+	const std::vector<Case> cases = {
+		{std::string("a.gif\0b c.gif\0", 14), {"a.gif", "b c.gif"}},
+		// With a NUL anywhere, newlines are part of names.
+		{std::string("new\nline.gif\0x", 14), {"new\nline.gif", "x"}},
+		{"a.gif\nb.gif\n\n c.gif", {"a.gif", "b.gif", " c.gif"}},
+		{"", {}},
+	};
+	for (const Case& test : cases) {
+		std::vector<std::string> names;
+		SplitNameList(test.text, &names);
+		EXPECT_EQ(names, test.names);
+	}
+}
+
+TEST(ConvertParts, PathsAndOutputNames)
+{
+	EXPECT_EQ(CleanPath("./a//b/"), "a/b");
+	EXPECT_EQ(CleanPath("a/./../b"), "b");
+	EXPECT_EQ(CleanPath("../x"), "../x");
+	EXPECT_EQ(CleanPath("/abs/./p"), "/abs/p");
+	EXPECT_EQ(CleanPath("."), "");
+
+	EXPECT_EQ(ReplaceExtension("dir/a.gif", "png"), "dir/a.png");
+	EXPECT_EQ(ReplaceExtension("dir.d/a", "png"), "dir.d/a.png");
+	EXPECT_EQ(ReplaceExtension("a.tar.gif", "xpm"), "a.tar.xpm");
+	EXPECT_EQ(ReplaceExtension("dir/.hidden", "gif"), "dir/.hidden.gif");
+
+	EXPECT_EQ(ExtensionForType(FourCC("GIF "), false), "gif");
+	EXPECT_EQ(ExtensionForType(FourCC("XPM "), false), "xpm");
+	EXPECT_EQ(ExtensionForType(FourCC("bits"), false), "bits");
+	EXPECT_EQ(ExtensionForType(FourCC("bits"), true), "png");
+	EXPECT_EQ(ExtensionForType(0, false), "");
+	EXPECT_EQ(ExtensionForType(FourCC("a/b "), false), "");
+}
+
+TEST(ConvertParts, InputsMirrorRelativePathsUnderTheOutputDirectory)
+{
+	std::string root = MakeTempDir("inputs");
+	PutFile(root + "/tree/x/a.gif", "GIF89a");
+	PutFile(root + "/tree/b.XPM", "x");
+	PutFile(root + "/tree/notes.txt", "x");
+	PutFile(root + "/tree/out/old.gif", "x");
+	PutFile(root + "/lone.gif", "x");
+	ASSERT_EQ(chdir(root.c_str()), 0);
+
+	InputListing listing;
+	listing.recursive = true;
+	listing.excludedDirectory = "tree/out";
+	std::vector<ConvertInput> inputs = ListInputs({"tree", "./lone.gif", root + "/lone.gif",
+		"../" + root.substr(root.rfind('/') + 1) + "/lone.gif", "nowhere.gif"}, listing);
+	NameOutputs(&inputs, "o", "png");
+	std::vector<std::pair<std::string, std::string>> got;
+	for (const ConvertInput& input : inputs)
+		got.emplace_back(input.relative, input.output);
+	std::vector<std::pair<std::string, std::string>> expected = {{"b.XPM", "o/b.png"},
+		{"x/a.gif", "o/x/a.png"}, {"lone.gif", "o/lone.png"}, {"lone.gif", "o/lone.png"},
+		{"lone.gif", "o/lone.png"}, {"nowhere.gif", "o/nowhere.png"}};
+	EXPECT_EQ(got, expected);
+	EXPECT_NE(inputs.back().listStatus, B_OK);
+	EXPECT_NE(inputs.back().listMessage.find("nowhere.gif"), std::string::npos);
+	// The same file named three ways is one clash per extra name.
+	EXPECT_EQ(FindCollisions(inputs).size(), 2u);
+
+	// Beside the inputs, files already of the wanted type are passed over.
+	InputListing beside;
+	beside.passedOverExtension = "xpm";
+	inputs = ListInputs({"tree"}, beside);
+	NameOutputs(&inputs, "", "xpm");
+	ASSERT_EQ(inputs.size(), 0u);
+	ASSERT_EQ(chdir("/"), 0);
+}
+
+TEST(ConvertParts, ShardsAreDisjointAndComplete)
+{
+	std::vector<ConvertInput> all;
+	for (int i = 0; i < 10; i++) {
+		ConvertInput input;
+		input.path = "in" + std::to_string(9 - i);
+		input.output = "out" + std::to_string(9 - i);
+		all.push_back(input);
+	}
+	std::vector<std::string> seen;
+	for (int k = 1; k <= 4; k++) {
+		std::vector<ConvertInput> share = all;
+		SelectShard(&share, k, 4);
+		EXPECT_EQ(share.size(), k <= 2 ? 3u : 2u);
+		for (const ConvertInput& input : share)
+			seen.push_back(input.output);
+	}
+	std::sort(seen.begin(), seen.end());
+	EXPECT_EQ(seen.size(), 10u);
+	EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end());
+
+	int k = 0;
+	int n = 0;
+	EXPECT_TRUE(ParseShard("2/5", &k, &n));
+	EXPECT_EQ(k, 2);
+	EXPECT_EQ(n, 5);
+	for (const char* bad : {"0/3", "4/3", "1/0", "1", "a/b", "1/3x", "-1/3", "1//3", ""})
+		EXPECT_FALSE(ParseShard(bad, &k, &n)) << bad;
+}
+
+TEST(ConvertParts, ByteSizes)
+{
+	struct Case {
+		const char* text;
+		int64 bytes;
+	};
+	for (const Case& test : std::vector<Case>{{"512", 512}, {"4K", 4096}, {"3M", 3 << 20},
+			 {"2G", int64(2) << 30}, {"1T", int64(1) << 40}, {"5MB", 5 << 20}, {"5MiB", 5 << 20},
+			 {"7B", 7}, {"64k", 65536}}) {
+		int64 bytes = 0;
+		EXPECT_TRUE(ParseByteSize(test.text, &bytes)) << test.text;
+		EXPECT_EQ(bytes, test.bytes) << test.text;
+	}
+	int64 bytes = 0;
+	for (const char* bad : {"", "0", "M", "5X", "5MM", "-4", "99999999999T", "5 M"})
+		EXPECT_FALSE(ParseByteSize(bad, &bytes)) << bad;
+}
+
+// Admission: what fits runs beside the others, what does not waits for
+// room, what never fits waits for nothing to run and then runs alone.
+TEST(ConvertParts, MemoryBudgetAdmitsWhatFits)
+{
+	MemoryBudget budget(100);
+	ASSERT_TRUE(budget.Admit(60));
+	ASSERT_TRUE(budget.Admit(40));
+	std::atomic<int> stage{0};
+	std::thread waiter([&] {
+		EXPECT_TRUE(budget.Admit(30));
+		stage = 1;
+		budget.Release(30);
+		// Larger than the budget: waits until nothing runs.
+		EXPECT_TRUE(budget.Admit(500));
+		stage = 2;
+		std::this_thread::sleep_for(std::chrono::milliseconds(50));
+		stage = 3;
+		budget.Release(500);
+	});
+	std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	EXPECT_EQ(stage, 0) << "30 does not fit beside 100";
+	budget.Release(40);
+	std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	EXPECT_EQ(stage, 1) << "30 fits beside 60; 500 waits for the 60 to end";
+	budget.Release(60);
+	while (stage < 2)
+		std::this_thread::yield();
+	// Nothing may start beside the one running alone.
+	EXPECT_TRUE(budget.Admit(1));
+	EXPECT_EQ(stage, 3);
+	budget.Release(1);
+	waiter.join();
+	EXPECT_EQ(budget.Peak(), 500);
+
+	// Cancelling wakes a waiter, which then takes nothing.
+	MemoryBudget full(10);
+	ASSERT_TRUE(full.Admit(10));
+	std::thread cancelled([&] { EXPECT_FALSE(full.Admit(5)); });
+	std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	full.Cancel();
+	cancelled.join();
+}
+
+TEST(ConvertParts, PeakEstimateFromDetailsOrSize)
+{
+	BMessage details;
+	details.AddInt32("details:width", 1000);
+	details.AddInt32("details:height", 500);
+	details.AddInt32("details:frames", 4);
+	PeakInputs inputs = PeakInputsFromDetails(details, 20000);
+	EXPECT_EQ(inputs.width, 1000);
+	EXPECT_EQ(inputs.frames, 4);
+	int64 still = EstimatePeak(inputs);
+	// Three canvases of 4 bytes a pixel, a byte a pixel per frame, the
+	// file, a fixed megabyte.
+	EXPECT_EQ(still, (1 << 20) + 3 * 2000000 + 4 * 500000 + 20000);
+	inputs.animatedOutput = true;
+	EXPECT_EQ(EstimatePeak(inputs), still + 4 * 2000000);
+
+	// Without details, the file size alone; huge claims saturate.
+	EXPECT_EQ(EstimatePeak(PeakInputsFromDetails(BMessage(), 1000)), (1 << 20) + 1001 * 32);
+	PeakInputs huge;
+	huge.width = int64(1) << 40;
+	huge.height = int64(1) << 40;
+	EXPECT_EQ(EstimatePeak(huge), INT64_MAX);
+}
+
+TEST(ConvertParts, TemporariesAreRecognisedAndStaleOnesRemoved)
+{
+	std::string stem = TemporaryStem("dir/a.png");
+	EXPECT_EQ(stem, "dir/.a.png.transkit-" + std::to_string(getpid()) + "@" + TemporaryHostName()
+		+ ".");
+	long pid = 0;
+	std::string host;
+	ASSERT_TRUE(ParseTemporaryName(stem.substr(4) + "Ab12cd", &pid, &host));
+	EXPECT_EQ(pid, long(getpid()));
+	EXPECT_EQ(host, TemporaryHostName());
+	for (const char* other : {".a.png.Ab12cd", "a.png", ".a.transkit-@h.Ab12cd",
+			 ".a.transkit-12@h.Ab1", ".a.transkit-x1@h.Ab12cd"})
+		EXPECT_FALSE(ParseTemporaryName(other, &pid, &host)) << other;
+	EXPECT_LT(TemporaryStem("d/" + std::string(300, 'n')).size(), 250u);
+
+	// A dead process's temporary goes; a live one's, another host's fresh
+	// one, and the user's files stay.
+	std::string dir = MakeTempDir("stale");
+	pid_t child = fork();
+	if (child == 0)
+		_exit(0);
+	int status = 0;
+	waitpid(child, &status, 0);
+	std::string dead = ".x.png.transkit-" + std::to_string(child) + "@" + TemporaryHostName()
+		+ ".aaaaaa";
+	std::string live = ".y.png.transkit-" + std::to_string(getppid()) + "@" + TemporaryHostName()
+		+ ".bbbbbb";
+	std::string foreign = ".z.png.transkit-1@elsewhere.example.cccccc";
+	for (const std::string& name : {dead, live, foreign, std::string("x.png"),
+			 std::string(".x.png.dddddd")})
+		PutFile(dir + "/" + name, "bytes");
+	EXPECT_EQ(RemoveStaleTemporaries(dir), 1);
+	std::vector<std::string> left = FilesUnder(dir);
+	std::vector<std::string> expected = {".x.png.dddddd", live, foreign, "x.png"};
+	std::sort(expected.begin(), expected.end());
+	EXPECT_EQ(left, expected);
+}
+
+TEST(ConvertParts, WorkPoolHandsOutEachItemOnceInOrder)
+{
+	std::vector<std::atomic<int>> counts(1000);
+	std::atomic<size_t> highest{0};
+	{
+		WorkPool pool(counts.size(), 4, [&](size_t item) {
+			counts[item]++;
+			size_t seen = highest.load();
+			while (item > seen && !highest.compare_exchange_weak(seen, item)) {
+			}
+		});
+		EXPECT_EQ(pool.Threads(), 4);
+		pool.Join();
+	}
+	for (const std::atomic<int>& count : counts)
+		EXPECT_EQ(count.load(), 1);
+
+	std::atomic<int> ran{0};
+	WorkPool stopped(1000, 2, [&](size_t) {
+		ran++;
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	});
+	stopped.StopHandingOut();
+	EXPECT_TRUE(stopped.WaitFor(std::chrono::seconds(5)));
+	EXPECT_LT(ran.load(), 1000);
+	EXPECT_GE(WorkPool::AvailableCores(), 1);
+}

@@ -1,0 +1,429 @@
+// transkit convert end to end: the built host converting a tree of real,
+// generated and broken files.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <set>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "ConvertTree.h"
+
+namespace {
+
+class Convert : public testing::Test {
+protected:
+	void SetUp() override
+	{
+		fDir = MakeTempDir("convert");
+		ASSERT_FALSE(fDir.empty());
+		// No test reads or writes the user's GIF settings.
+		setenv("XDG_CONFIG_HOME", MakeTempDir("convert-config").c_str(), 1);
+	}
+
+	std::string fDir;
+};
+
+std::string Replaced(const std::string& path, const std::string& extension)
+{
+	return path.substr(0, path.rfind('.')) + "." + extension;
+}
+
+struct Stamp {
+	ino_t inode = 0;
+	int64 modified = 0;
+	bool operator==(const Stamp&) const = default;
+};
+
+std::map<std::string, Stamp> Stamps(const std::string& root)
+{
+	std::map<std::string, Stamp> stamps;
+	for (const std::string& file : FilesUnder(root)) {
+		struct stat info;
+		stat((root + "/" + file).c_str(), &info);
+		stamps[file] = {info.st_ino, int64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+	}
+	return stamps;
+}
+
+}  // namespace
+
+// Every output is the bytes translate writes for its input with the same
+// settings; every broken input is a failure in the report with its status
+// and no output; the walk takes image files only.
+TEST_F(Convert, OutputsEqualTranslateAndFailuresAreReported)
+{
+	std::string tree = fDir + "/tree";
+	std::vector<std::string> broken = BuildTree(tree);
+	struct Case {
+		const char* type;
+		const char* extension;
+		std::vector<std::string> settings;
+	};
+	for (const Case& test : std::vector<Case>{{"png", "png", {}}, {"gif", "gif", {"palette=optimized",
+			 "dither=true"}}, {"xpm", "xpm", {}}, {"bits", "bits", {}}}) {
+		SCOPED_TRACE(test.type);
+		std::string out = fDir + "/out-" + test.type;
+		std::string report = fDir + "/report-" + std::string(test.type) + ".json";
+		std::vector<std::string> arguments = {"convert", "--to", test.type, "-o", out, "-r", "-j",
+			"3", "--report", report, tree};
+		for (const std::string& setting : test.settings) {
+			arguments.push_back("--set");
+			arguments.push_back(setting);
+		}
+		CommandResult result = RunTranskit(arguments);
+		EXPECT_EQ(result.exitCode, 1) << result.err;
+
+		std::vector<std::map<std::string, std::string>> entries = ReportEntries(FileText(report));
+		std::set<std::string> inputs;
+		std::set<std::string> failed;
+		for (const auto& entry : entries) {
+			std::string input = entry.at("input");
+			ASSERT_EQ(input.rfind(tree + "/", 0), 0u) << input;
+			std::string relative = input.substr(tree.size() + 1);
+			inputs.insert(relative);
+			EXPECT_EQ(entry.at("output"), Replaced(out + "/" + relative, test.extension));
+			int exitCode = 0;
+			std::string expected = TranslateBytes(input, test.type, test.settings, &exitCode);
+			if (entry.at("result") == "failed") {
+				failed.insert(relative);
+				EXPECT_NE(entry.at("status"), "0") << relative;
+				EXPECT_NE(entry.at("status_name"), "null") << relative;
+				EXPECT_NE(entry.at("message").find(input), std::string::npos) << entry.at("message");
+				EXPECT_FALSE(FileExists(entry.at("output"))) << relative;
+				EXPECT_EQ(exitCode, 1) << relative << " fails in convert but not in translate";
+				EXPECT_NE(result.err.find(entry.at("message")), std::string::npos);
+			} else {
+				EXPECT_EQ(entry.at("result"), "converted") << relative;
+				EXPECT_EQ(entry.at("status_name"), "B_OK");
+				ASSERT_EQ(exitCode, 0) << relative;
+				EXPECT_TRUE(FileText(entry.at("output")) == expected) << relative << " differs";
+				EXPECT_EQ(entry.at("bytes_out"), std::to_string(expected.size()));
+			}
+		}
+		// Every image file of the tree is in the report once; README and
+		// the hidden GIF are passed over.
+		EXPECT_EQ(entries.size(), inputs.size());
+		EXPECT_EQ(inputs.size(), 17u);
+		EXPECT_FALSE(inputs.count("real/README"));
+		EXPECT_FALSE(inputs.count("made/.hidden.gif"));
+		// (GIF to GIF and bits to bits are the pass-through copy: a cut
+		// file is copied as it is, by translate too.)
+		for (const std::string& name : broken) {
+			if (std::string(test.type) == "png" || std::string(test.type) == "xpm") {
+				EXPECT_TRUE(failed.count(name)) << name;
+			}
+		}
+		// Nothing but the outputs of the converted files is left, no
+		// temporary among them.
+		EXPECT_EQ(FilesUnder(out).size(), inputs.size() - failed.size());
+		EXPECT_NE(result.err.find("17 files: "), std::string::npos) << result.err;
+	}
+}
+
+// A rerun with --skip-existing writes nothing; an input made newer than its
+// output is converted again.
+TEST_F(Convert, SkipExistingRerunWritesNothing)
+{
+	std::string tree = fDir + "/tree";
+	BuildTree(tree);
+	std::string out = fDir + "/out";
+	CommandResult first = RunTranskit({"convert", "--to", "png", "-o", out, "-r", tree});
+	ASSERT_EQ(first.exitCode, 1) << first.err;
+	std::map<std::string, Stamp> before = Stamps(out);
+	ASSERT_FALSE(before.empty());
+
+	std::string report = fDir + "/report.json";
+	CommandResult again = RunTranskit({"convert", "--to", "png", "-o", out, "-r", "--skip-existing",
+		"--report", report, tree});
+	EXPECT_EQ(again.exitCode, 1) << "the broken files fail again";
+	EXPECT_EQ(Stamps(out), before);
+	size_t skipped = 0;
+	for (const auto& entry : ReportEntries(FileText(report))) {
+		EXPECT_NE(entry.at("result"), "converted") << entry.at("input");
+		skipped += entry.at("result") == "skipped";
+	}
+	EXPECT_EQ(skipped, before.size());
+
+	// Touch one input into the future: only it is converted again.
+	std::string input = tree + "/real/tk-logo64.gif";
+	struct timespec times[2] = {{0, UTIME_OMIT}, {time(nullptr) + 100, 0}};
+	ASSERT_EQ(utimensat(AT_FDCWD, input.c_str(), times, 0), 0);
+	CommandResult third = RunTranskit({"convert", "--to", "png", "-o", out, "-r", "--skip-existing",
+		"--report", report, tree});
+	size_t converted = 0;
+	for (const auto& entry : ReportEntries(FileText(report))) {
+		if (entry.at("result") == "converted") {
+			converted++;
+			EXPECT_EQ(entry.at("input"), input);
+		}
+	}
+	EXPECT_EQ(converted, 1u);
+}
+
+// Names that would collide are refused before anything is written: two
+// inputs becoming one output, and an output that is its own input.
+TEST_F(Convert, CollisionsAreRefusedBeforeAnythingIsWritten)
+{
+	std::string tree = fDir + "/tree";
+	BuildTree(tree);
+	PutFile(tree + "/clash/a.gif", FileText(tree + "/real/tk-logo64.gif"));
+	PutFile(tree + "/clash/a.xpm", SmallXpm());
+	PutFile(tree + "/clash/b.gif", FileText(tree + "/real/tk-logo64.gif"));
+	std::string out = fDir + "/out";
+
+	CommandResult clash = RunTranskit({"convert", "--to", "png", "-o", out, "-r", tree});
+	EXPECT_EQ(clash.exitCode, 2);
+	EXPECT_NE(clash.err.find(tree + "/clash/a.gif and " + tree + "/clash/a.xpm would both become "
+				  + out + "/clash/a.png"), std::string::npos) << clash.err;
+	EXPECT_FALSE(FileExists(out));
+
+	// A PNG named as an input beside itself would be its own output.
+	std::string png = tree + "/real/git-logo.png";
+	std::vector<std::string> before = FilesUnder(tree);
+	CommandResult self = RunTranskit({"convert", "--to", "png", png, tree + "/clash/b.gif"});
+	EXPECT_EQ(self.exitCode, 2);
+	EXPECT_NE(self.err.find(png + " would become " + png + ", which is the input"),
+		std::string::npos) << self.err;
+	EXPECT_EQ(FilesUnder(tree), before);
+}
+
+// Exit codes, and the ways inputs are named: files, directories without
+// --recursive, lists separated by NUL or newline, standard input.
+TEST_F(Convert, InputsAndExitCodes)
+{
+	std::string tree = fDir + "/tree";
+	BuildTree(tree);
+	std::string out = fDir + "/out";
+
+	struct Case {
+		std::vector<std::string> arguments;
+		int exitCode;
+		std::string stdinText;
+		std::vector<std::string> outputs;   // relative to out
+	};
+	std::string real = tree + "/real/";
+	const std::vector<Case> cases = {
+		{{"--to", "png", real + "tk-logo64.gif", real + "git-logo.png"}, 0, "",
+			{"tk-logo64.png", "git-logo.png"}},
+		// Without --recursive a directory gives its own files only.
+		{{"--to", "xpm", tree + "/made"}, 0, "", {"pattern.xpm", "small.xpm"}},
+		{{"--to", "png", "--from-list", "-"}, 0, real + "tk-logo64.gif" + std::string(1, '\0')
+			+ tree + "/made/small.xpm" + std::string(1, '\0'), {"tk-logo64.png", "small.png"}},
+		{{"--to", "bits", "-"}, 0, real + "cmake-logo.gif\n" + real + "fvwm-bg1.png\n",
+			{"cmake-logo.bits", "fvwm-bg1.bits"}},
+		{{"--to", "png", real + "tk-logo64.gif", tree + "/broken/cut-data.gif"}, 1, "",
+			{"tk-logo64.png"}},
+		{{"--to", "png", fDir + "/missing.gif"}, 1, "", {}},
+		{{"--to", "png", "--fail-fast", "-j", "1", tree + "/broken/cut-data.gif", real + "fvwm-bg1.png"},
+			1, "", {}},
+		{{"--to", "png"}, 2, "", {}},
+		{{real}, 2, "", {}},
+		{{"--to", "png", "--jobs", "0", real}, 2, "", {}},
+		{{"--to", "png", "--shard", "3/2", real}, 2, "", {}},
+		{{"--to", "png", "--max-memory", "lots", real}, 2, "", {}},
+		{{"--to", "png", "--bogus", real}, 2, "", {}},
+	};
+	for (const Case& test : cases) {
+		std::string joined;
+		for (const std::string& argument : test.arguments)
+			joined += argument + " ";
+		SCOPED_TRACE(joined);
+		std::vector<std::string> arguments = {"convert", "-o", out};
+		arguments.insert(arguments.end(), test.arguments.begin(), test.arguments.end());
+		CommandResult result = RunTranskit(arguments, test.stdinText);
+		EXPECT_EQ(result.exitCode, test.exitCode) << result.err;
+		std::vector<std::string> expected = test.outputs;
+		std::sort(expected.begin(), expected.end());
+		EXPECT_EQ(FilesUnder(out), expected);
+		if (test.exitCode == 2) {
+			EXPECT_NE(result.err.find("see 'transkit convert --help'"), std::string::npos) << result.err;
+		}
+		ASSERT_EQ(system(("rm -rf '" + out + "'").c_str()), 0);
+	}
+}
+
+// --progress: off a terminal, one JSON line per finished file on standard
+// error; without it nothing but failures and the summary.
+TEST_F(Convert, ProgressLinesOffATerminal)
+{
+	std::string tree = fDir + "/tree";
+	BuildTree(tree);
+	CommandResult quiet = RunTranskit({"convert", "--to", "png", "-o", fDir + "/a", tree + "/real"});
+	EXPECT_EQ(quiet.exitCode, 0);
+	EXPECT_EQ(quiet.err.find("{\"input\""), std::string::npos);
+	EXPECT_NE(quiet.err.find("7 files: 7 converted, 0 skipped, 0 failed"), std::string::npos)
+		<< quiet.err;
+
+	CommandResult progress = RunTranskit({"convert", "--to", "png", "-o", fDir + "/b", "--progress",
+		tree + "/real", tree + "/broken"});
+	EXPECT_EQ(progress.exitCode, 1);
+	std::vector<std::map<std::string, std::string>> lines = ReportEntries(progress.err);
+	EXPECT_EQ(lines.size(), 12u) << progress.err;
+	size_t failed = 0;
+	for (const auto& line : lines)
+		failed += line.at("result") == "failed";
+	EXPECT_EQ(failed, 5u);
+}
+
+// A job killed with SIGKILL midway leaves no partial file under a final
+// name; the rerun with --skip-existing removes its temporaries and
+// completes the set.
+TEST_F(Convert, KilledMidwayThenResumed)
+{
+	std::string tree = fDir + "/tree";
+	const int kFiles = 300;
+	std::map<std::string, std::string> expected;   // output -> bytes
+	std::string out = fDir + "/out";
+	std::vector<std::string> sources;
+	for (int variant = 0; variant < 3; variant++) {
+		std::string bits = fDir + "/source" + std::to_string(variant) + ".bits";
+		PutFile(bits, PatternBits(320, 240, variant + 10));
+		int exitCode = 0;
+		std::string gif = TranslateBytes(bits, "gif", {}, &exitCode);
+		ASSERT_EQ(exitCode, 0);
+		std::string gifPath = fDir + "/source" + std::to_string(variant) + ".gif";
+		PutFile(gifPath, gif);
+		std::string png = TranslateBytes(gifPath, "png", {}, &exitCode);
+		ASSERT_EQ(exitCode, 0);
+		sources.push_back(gif);
+		for (int i = variant; i < kFiles; i += 3) {
+			std::string relative = "d" + std::to_string(i % 7) + "/f" + std::to_string(i);
+			PutFile(tree + "/" + relative + ".gif", gif);
+			expected[out + "/" + relative + ".png"] = png;
+		}
+	}
+
+	std::string logs = MakeTempDir("convert-logs");
+	pid_t pid = StartTranskit({"convert", "--to", "png", "-o", out, "-r", "-j", "2", tree}, logs);
+	ASSERT_GT(pid, 0);
+	// Kill it once some outputs are in place, well before the end.
+	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+	size_t present = 0;
+	while (std::chrono::steady_clock::now() < deadline) {
+		present = 0;
+		for (const std::string& file : FilesUnder(out))
+			present += file.find("/.") == std::string::npos;
+		if (present >= 20)
+			break;
+		std::this_thread::sleep_for(std::chrono::microseconds(500));
+	}
+	int status = 0;
+	ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << "finished before it could be killed";
+	ASSERT_EQ(kill(pid, SIGKILL), 0);
+	ASSERT_EQ(waitpid(pid, &status, 0), pid);
+
+	size_t finals = 0;
+	for (const std::string& file : FilesUnder(out)) {
+		std::string path = out + "/" + file;
+		if (path.find("/.") != std::string::npos)
+			continue;   // a temporary
+		finals++;
+		ASSERT_TRUE(expected.count(path)) << path;
+		EXPECT_TRUE(FileText(path) == expected[path]) << path << " is not whole";
+	}
+	EXPECT_GE(finals, 20u);
+	EXPECT_LT(finals, size_t(kFiles));
+
+	CommandResult rerun = RunTranskit({"convert", "--to", "png", "-o", out, "-r", "--skip-existing",
+		tree});
+	EXPECT_EQ(rerun.exitCode, 0) << rerun.err;
+	EXPECT_NE(rerun.err.find(std::to_string(finals) + " skipped"), std::string::npos) << rerun.err;
+	std::vector<std::string> files = FilesUnder(out);
+	EXPECT_EQ(files.size(), size_t(kFiles)) << "every output once, no temporary left";
+	for (const std::string& file : files)
+		EXPECT_TRUE(FileText(out + "/" + file) == expected[out + "/" + file]) << file;
+}
+
+// Ctrl-C: handing out stops, running files finish, the report has the rest
+// as not run, and nothing is left half-written.
+TEST_F(Convert, InterruptStopsHandingOut)
+{
+	std::string tree = fDir + "/tree";
+	std::string gif;
+	{
+		PutFile(fDir + "/source.bits", PatternBits(320, 240, 5));
+		int exitCode = 0;
+		gif = TranslateBytes(fDir + "/source.bits", "gif", {}, &exitCode);
+		ASSERT_EQ(exitCode, 0);
+	}
+	for (int i = 0; i < 200; i++)
+		PutFile(tree + "/f" + std::to_string(i) + ".gif", gif);
+	std::string out = fDir + "/out";
+	std::string report = fDir + "/report.json";
+	std::string logs = MakeTempDir("convert-logs");
+	pid_t pid = StartTranskit({"convert", "--to", "png", "-o", out, "-j", "2", "--report", report, tree},
+		logs);
+	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+	while (std::chrono::steady_clock::now() < deadline && FilesUnder(out).size() < 10)
+		std::this_thread::sleep_for(std::chrono::microseconds(500));
+	ASSERT_EQ(kill(pid, SIGINT), 0);
+	int status = 0;
+	ASSERT_EQ(waitpid(pid, &status, 0), pid);
+	ASSERT_TRUE(WIFEXITED(status));
+	EXPECT_EQ(WEXITSTATUS(status), 1);
+
+	std::vector<std::map<std::string, std::string>> entries = ReportEntries(FileText(report));
+	ASSERT_EQ(entries.size(), 200u);
+	size_t converted = 0;
+	size_t notRun = 0;
+	for (const auto& entry : entries) {
+		if (entry.at("result") == "converted") {
+			converted++;
+			EXPECT_TRUE(FileExists(entry.at("output")));
+		} else {
+			EXPECT_EQ(entry.at("result"), "not-run");
+			EXPECT_EQ(entry.at("status_name"), "B_CANCELED");
+			EXPECT_FALSE(FileExists(entry.at("output")));
+			notRun++;
+		}
+	}
+	EXPECT_GT(notRun, 0u);
+	EXPECT_EQ(FilesUnder(out).size(), converted) << "no temporary left";
+	EXPECT_NE(FileText(logs + "/stderr").find(std::to_string(notRun) + " not run"), std::string::npos);
+}
+
+// Shards of one list are disjoint, take everything between them, and each
+// output is the one the whole run writes.
+TEST_F(Convert, ShardsSplitTheListDeterministically)
+{
+	std::string tree = fDir + "/tree";
+	BuildTree(tree);
+	std::multiset<std::string> seen;
+	for (int k = 1; k <= 3; k++) {
+		std::string report = fDir + "/shard" + std::to_string(k) + ".json";
+		for (int run = 0; run < 2; run++) {
+			RunTranskit({"convert", "--to", "png", "-o", fDir + "/out", "-r", "--shard",
+				std::to_string(k) + "/3", "--report", report, tree});
+			std::vector<std::map<std::string, std::string>> entries
+				= ReportEntries(FileText(report));
+			EXPECT_GE(entries.size(), 5u);
+			EXPECT_LE(entries.size(), 6u);
+			for (const auto& entry : entries) {
+				if (run == 0)
+					seen.insert(entry.at("input"));
+				else
+					EXPECT_TRUE(seen.count(entry.at("input"))) << "the same share each time";
+			}
+		}
+		EXPECT_NE(FileText(report).find("\"shard\":\"" + std::to_string(k) + "/3\""),
+			std::string::npos);
+	}
+	EXPECT_EQ(seen.size(), 17u);
+	EXPECT_EQ(std::set<std::string>(seen.begin(), seen.end()).size(), seen.size());
+}
+
+// A budget smaller than any file: each runs alone, and all still convert.
+TEST_F(Convert, TinyMemoryBudgetStillConvertsEverything)
+{
+	std::string tree = fDir + "/tree";
+	BuildTree(tree);
+	CommandResult result = RunTranskit({"convert", "--to", "png", "-o", fDir + "/out", "-j", "4",
+		"--max-memory", "1K", tree + "/real", tree + "/made"});
+	EXPECT_EQ(result.exitCode, 0) << result.err;
+	EXPECT_EQ(FilesUnder(fDir + "/out").size(), 9u);
+}
