@@ -22,6 +22,11 @@ int RunTranslate(const Arguments& arguments);
 int RunPanel(const Arguments& arguments);
 int RunConvert(const Arguments& arguments);
 
+// Prints a verb's --help: its usage text, then the settings of the add-ons
+// named by addOnSpecs (as --addon takes them; none: the default ones) with
+// their values and defaults. Returns 0.
+int PrintHelp(const char* usage, const std::vector<std::string>& addOnSpecs);
+
 // Prints "transkit: message" to standard error and returns the exit code.
 int Fail(const std::string& message, int exitCode = 1);
 // A usage error: prints "transkit: problem" and "see 'transkit VERB --help'"

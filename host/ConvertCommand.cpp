@@ -21,6 +21,7 @@
 #include "LimitOptions.h"
 #include "OptionParser.h"
 #include "RosterOptions.h"
+#include "SettingsVocabulary.h"
 #include "MemoryBudget.h"
 #include "OutputNames.h"
 #include "PeakEstimate.h"
@@ -73,6 +74,7 @@ struct ConvertOptions {
 	std::vector<std::string> addOnSpecs;
 	std::vector<std::string> names;
 	std::vector<std::string> lists;
+	std::vector<std::string> settings;   // the --set arguments
 	TranslationRequest request;   // outType 0 until --to is read
 	bool hasType = false;
 	std::string outputDirectory;
@@ -384,8 +386,10 @@ int ParseOptions(const Arguments& arguments, ConvertOptions* options, bool* help
 				return Usage(kUsage, "--jobs needs a number from 1 to 4096, not '" + value + "'");
 			options->jobs = int(jobs);
 		} else if (name == "set") {
-			if (!AddExtensionSetting(&request.settings, value, &problem))
+			// Checked against the add-ons' settings once they are loaded.
+			if (!CheckExtensionSyntax(value, &problem))
 				return Usage(kUsage, problem);
+			options->settings.push_back(value);
 			request.reencode = true;
 		} else if (name == "addon") {
 			options->addOnSpecs.push_back(value);
@@ -436,10 +440,8 @@ int RunConvert(const Arguments& arguments)
 	bool help = false;
 	if (int code = ParseOptions(arguments, &options, &help); code != 0)
 		return code;
-	if (help) {
-		fputs(kUsage, stdout);
-		return 0;
-	}
+	if (help)
+		return PrintHelp(kUsage, options.addOnSpecs);
 	const TranslationRequest& request = options.request;
 	std::string extension = ExtensionForType(request.outType, request.png);
 	if (extension.empty())
@@ -456,6 +458,14 @@ int RunConvert(const Arguments& arguments)
 	std::string error;
 	if (!LoadRoster(options.addOnSpecs, &roster, &error))
 		return Fail(error);
+	// The named settings are the add-ons' own, checked before any file is
+	// touched.
+	SettingsVocabulary vocabulary;
+	vocabulary.Learn(roster);
+	for (const std::string& setting : options.settings) {
+		if (!AddExtensionSetting(&options.request.settings, setting, vocabulary, &error))
+			return Usage(kUsage, error);
+	}
 
 	InputListing listing;
 	listing.recursive = options.recursive;

@@ -33,17 +33,6 @@ std::optional<int32> ParseInt32(const std::string& text)
 	return int32(value);
 }
 
-std::optional<int32> ParseNamed(const std::string& text,
-	const std::vector<std::pair<const char*, int32>>& names)
-{
-	std::string value = LowerCase(text);
-	for (const auto& [name, code] : names) {
-		if (value == name)
-			return code;
-	}
-	return ParseInt32(text);
-}
-
 std::optional<std::vector<uint8>> ParseHex(const std::string& text)
 {
 	std::string digits;
@@ -84,85 +73,149 @@ std::optional<std::vector<uint8>> ParseColor(const std::string& text)
 	return bytes;
 }
 
-}  // namespace
 
-bool AddExtensionSetting(BMessage* message, const std::string& setting, std::string* error)
+// Reads an int32 value: a name of the key (any case) or a number.
+std::optional<int32> ParseNumber(const std::string& text, const std::vector<std::string>& names)
+{
+	std::string value = LowerCase(text);
+	for (size_t i = 0; i < names.size(); i++) {
+		if (value == LowerCase(names[i]))
+			return int32(i);
+	}
+	return ParseInt32(text);
+}
+
+// "websafe, greyscale, optimized, system (or 0 to 3)", or "0 to 256".
+std::string Expected(const SettingKey& entry)
+{
+	std::string text;
+	for (size_t i = 0; i < entry.names.size(); i++)
+		text += (i > 0 ? ", " : "") + entry.names[i];
+	if (std::optional<std::pair<int32, int32>> bounds = entry.Bounds()) {
+		std::string span = std::to_string(bounds->first) + " to "
+			+ std::to_string(bounds->second);
+		text += text.empty() ? span : " (or " + span + ")";
+	}
+	return text.empty() ? "a 32-bit integer" : text;
+}
+
+bool AddTyped(BMessage* message, const std::string& type, const std::string& name,
+	const std::string& value, std::string* error)
+{
+	auto fail = [&](const char* expected) {
+		*error = "--set " + type + ":" + name + ": '" + value + "' is not " + expected;
+		return false;
+	};
+	if (name.empty())
+		return fail("a value for an empty key");
+	if (type == "int32") {
+		std::optional<int32> number = ParseInt32(value);
+		if (!number)
+			return fail("a 32-bit integer");
+		return message->AddInt32(name.c_str(), *number) == B_OK;
+	}
+	if (type == "bool") {
+		std::optional<bool> flag = ParseBool(value);
+		if (!flag)
+			return fail("a boolean");
+		return message->AddBool(name.c_str(), *flag) == B_OK;
+	}
+	if (type == "data") {
+		std::optional<std::vector<uint8>> bytes = ParseHex(value);
+		if (!bytes)
+			return fail("hexadecimal bytes");
+		return message->AddData(name.c_str(), B_RGB_COLOR_TYPE, bytes->data(),
+			ssize_t(bytes->size())) == B_OK;
+	}
+	*error = "--set: unknown type '" + type + "' (int32, bool or data)";
+	return false;
+}
+
+bool SplitSetting(const std::string& setting, std::string* key, std::string* value,
+	std::string* error)
 {
 	size_t equals = setting.find('=');
 	if (equals == std::string::npos || equals == 0) {
 		*error = "--set needs KEY=VALUE, not '" + setting + "'";
 		return false;
 	}
-	std::string key = setting.substr(0, equals);
-	std::string value = setting.substr(equals + 1);
-	auto fail = [&](const char* expected) {
+	*key = setting.substr(0, equals);
+	*value = setting.substr(equals + 1);
+	return true;
+}
+
+}  // namespace
+
+bool CheckExtensionSyntax(const std::string& setting, std::string* error)
+{
+	std::string key;
+	std::string value;
+	if (!SplitSetting(setting, &key, &value, error))
+		return false;
+	if (size_t colon = key.find(':'); colon != std::string::npos) {
+		BMessage scratch;
+		return AddTyped(&scratch, key.substr(0, colon), key.substr(colon + 1), value, error);
+	}
+	return true;
+}
+
+bool AddExtensionSetting(BMessage* message, const std::string& setting,
+	const SettingsVocabulary& vocabulary, std::string* error)
+{
+	std::string key;
+	std::string value;
+	if (!SplitSetting(setting, &key, &value, error))
+		return false;
+	if (size_t colon = key.find(':'); colon != std::string::npos)
+		return AddTyped(message, key.substr(0, colon), key.substr(colon + 1), value, error);
+
+	std::vector<const SettingKey*> entries = vocabulary.Find(key);
+	if (entries.empty()) {
+		*error = "--set: no loaded add-on has a setting '" + key
+			+ "' (use int32:KEY=, bool:KEY= or data:KEY= for other keys)";
+		return false;
+	}
+	const SettingKey& first = *entries.front();
+	auto fail = [&](const std::string& expected) {
 		*error = "--set " + key + ": '" + value + "' is not " + expected;
 		return false;
 	};
-
-	if (size_t colon = key.find(':'); colon != std::string::npos) {
-		std::string type = key.substr(0, colon);
-		std::string name = key.substr(colon + 1);
-		if (name.empty())
-			return fail("a value for an empty key");
-		key = name;
-		if (type == "int32") {
-			std::optional<int32> number = ParseInt32(value);
-			if (!number)
-				return fail("a 32-bit integer");
-			return message->AddInt32(name.c_str(), *number) == B_OK;
-		}
-		if (type == "bool") {
+	switch (first.type) {
+		case B_BOOL_TYPE: {
 			std::optional<bool> flag = ParseBool(value);
 			if (!flag)
-				return fail("a boolean");
-			return message->AddBool(name.c_str(), *flag) == B_OK;
+				return fail("a boolean (true, false, 1, 0, on, off)");
+			return message->AddBool(key.c_str(), *flag) == B_OK;
 		}
-		if (type == "data") {
-			std::optional<std::vector<uint8>> bytes = ParseHex(value);
+		case B_RGB_COLOR_TYPE: {
+			std::optional<std::vector<uint8>> bytes = ParseColor(value);
 			if (!bytes)
-				return fail("hexadecimal bytes");
-			return message->AddData(name.c_str(), B_RGB_COLOR_TYPE, bytes->data(),
-				ssize_t(bytes->size())) == B_OK;
+				return fail("a colour R,G,B[,A] of values 0 to 255");
+			return message->AddData(key.c_str(), B_RGB_COLOR_TYPE, bytes->data(), 4) == B_OK;
 		}
-		*error = "--set: unknown type '" + type + "' (int32, bool or data)";
-		return false;
+		case B_INT32_TYPE: {
+			std::optional<int32> number;
+			for (const SettingKey* entry : entries) {
+				if (!number)
+					number = ParseNumber(value, entry->names);
+			}
+			if (!number)
+				return fail(Expected(first));
+			// The value must mean something to every add-on that reads the
+			// key.
+			for (const SettingKey* entry : entries) {
+				std::optional<std::pair<int32, int32>> bounds = entry->Bounds();
+				if (bounds && (*number < bounds->first || *number > bounds->second)) {
+					*error = "--set " + key + ": " + value + " is out of range for "
+						+ entry->addOn + " (" + Expected(*entry) + ")";
+					return false;
+				}
+			}
+			return message->AddInt32(key.c_str(), *number) == B_OK;
+		}
+		default:
+			*error = "--set " + key + ": this setting cannot be given by name; use a typed "
+				"form (int32:KEY=, bool:KEY=, data:KEY=)";
+			return false;
 	}
-
-	if (key == "dither" || key == "interlace") {
-		std::optional<bool> flag = ParseBool(value);
-		if (!flag)
-			return fail("a boolean (true, false, 1, 0)");
-		return message->AddBool(key.c_str(), *flag) == B_OK;
-	}
-	if (key == "palette") {
-		std::optional<int32> number = ParseNamed(value,
-			{{"websafe", 0}, {"greyscale", 1}, {"grayscale", 1}, {"optimized", 2},
-				{"system", 3}});
-		if (!number)
-			return fail("a palette (websafe, greyscale, optimized, system or a number)");
-		return message->AddInt32(key.c_str(), *number) == B_OK;
-	}
-	if (key == "transparency") {
-		std::optional<int32> number
-			= ParseNamed(value, {{"none", 0}, {"chromakey", 1}, {"alpha", 2}});
-		if (!number)
-			return fail("a transparency mode (none, chromakey, alpha or a number)");
-		return message->AddInt32(key.c_str(), *number) == B_OK;
-	}
-	if (key == "threshold") {
-		std::optional<int32> number = ParseInt32(value);
-		if (!number)
-			return fail("a 32-bit integer");
-		return message->AddInt32(key.c_str(), *number) == B_OK;
-	}
-	if (key == "chromakey") {
-		std::optional<std::vector<uint8>> bytes = ParseColor(value);
-		if (!bytes)
-			return fail("a colour R,G,B[,A] of values 0 to 255");
-		return message->AddData(key.c_str(), B_RGB_COLOR_TYPE, bytes->data(), 4) == B_OK;
-	}
-	*error = "--set: unknown key '" + key
-		+ "' (use int32:KEY=, bool:KEY= or data:KEY= for other keys)";
-	return false;
 }

@@ -61,7 +61,9 @@ private:
 struct PanelOptions {
 	std::string addOn;
 	BMessage extension;
+	std::vector<std::string> settings;   // the --set arguments
 	bool hasExtension = false;
+	bool help = false;
 	std::vector<std::string> actions;
 	std::string png;
 	bool json = false;
@@ -81,16 +83,16 @@ int ParseOptions(const Arguments& arguments, PanelOptions* options)
 		const std::string& value = option.value;
 		std::string error;
 		if (option.name == "help") {
-			fputs(kUsage, stdout);
-			return 0;
-		}
-		if (option.name == "json") {
+			options->help = true;
+		} else if (option.name == "json") {
 			options->json = true;
 		} else if (option.name == "window") {
 			options->window = true;
 		} else if (option.name == "set") {
-			if (!AddExtensionSetting(&options->extension, value, &error))
+			// Checked against the add-on's settings once it is loaded.
+			if (!CheckExtensionSyntax(value, &error))
 				return Usage(kUsage, error);
+			options->settings.push_back(value);
 			options->hasExtension = true;
 		} else if (option.name == "do") {
 			if (!CheckActionSyntax(value, &error))
@@ -104,6 +106,10 @@ int ParseOptions(const Arguments& arguments, PanelOptions* options)
 		return Usage(kUsage, "one ADDON only");
 	if (!operands.empty())
 		options->addOn = operands.front();
+	if (options->help) {
+		return PrintHelp(kUsage, options->addOn.empty() ? std::vector<std::string>()
+			: std::vector<std::string>{options->addOn});
+	}
 	if (options->addOn.empty())
 		return Usage(kUsage, "need ADDON");
 	return -1;
@@ -128,6 +134,15 @@ int RunPanel(const Arguments& arguments)
 	const translator_id addOn = 1;
 	const char* addOnName = nullptr;
 	roster.GetTranslatorInfo(addOn, &addOnName, nullptr, nullptr);
+
+	// The settings are checked against the add-on's own before the panel
+	// (which saves what it is given) is built.
+	SettingsVocabulary vocabulary;
+	vocabulary.Learn(roster, addOn);
+	for (const std::string& setting : options.settings) {
+		if (!AddExtensionSetting(&options.extension, setting, vocabulary, &error))
+			return Usage(kUsage, error);
+	}
 
 	BView* view = nullptr;
 	BRect extent;

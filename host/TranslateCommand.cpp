@@ -8,6 +8,7 @@
 #include "OptionParser.h"
 #include "PngOutput.h"
 #include "RosterOptions.h"
+#include "SettingsVocabulary.h"
 #include "StatusName.h"
 #include "TypeCode.h"
 
@@ -27,12 +28,9 @@ const char kUsage[]
 	  "  -v, --verbose  say which add-ons were used: one, or a reader into bits and a\n"
 	  "                 writer of TYPE when no add-on turns IN into TYPE itself\n"
 	  ADDON_OPTION_HELP
-	  "  --set K=V      a setting for the add-on: dither=BOOL interlace=BOOL\n"
-	  "                 palette=websafe|greyscale|optimized|system|INT\n"
-	  "                 transparency=none|chromakey|alpha|INT threshold=INT\n"
-	  "                 chromakey=R,G,B[,A]  int32:KEY=INT bool:KEY=BOOL data:KEY=HEX\n"
-	  "                 (IN already of TYPE is re-encoded through bits when any --set\n"
-	  "                 is given, else copied)\n"
+	  "  --set K=V      a setting for the add-ons (repeatable): KEY=VALUE for the\n"
+	  "                 add-ons' settings listed below, or the raw typed forms\n"
+	  "                 int32:KEY=INT bool:KEY=BOOL data:KEY=HEX\n"
 	  LIMIT_OPTION_HELP
 	  "Exit status: 0 success, 1 failure, 2 usage error. A failure leaves a named OUT as\n"
 	  "it was (a new OUT is not created); OUT '-' keeps what was written.\n";
@@ -81,7 +79,8 @@ struct TranslateOptions {
 	std::optional<uint32> inType;
 	PngRequest png;
 	BMessage extension;
-	bool hasExtension = false;   // --set given
+	std::vector<std::string> settings;   // the --set arguments
+	bool hasExtension = false;           // --set given
 	bool verbose = false;
 	LimitOptions limits;
 	std::string input;
@@ -93,6 +92,7 @@ struct TranslateOptions {
 int RunTranslate(const Arguments& arguments)
 {
 	TranslateOptions options;
+	bool wantsHelp = false;
 	std::vector<std::string> positional;
 	std::vector<ParsedOption> parsed;
 	std::string problem;
@@ -105,10 +105,8 @@ int RunTranslate(const Arguments& arguments)
 	for (const ParsedOption& option : parsed) {
 		const std::string& value = option.value;
 		if (option.name == "help") {
-			fputs(kUsage, stdout);
-			return 0;
-		}
-		if (option.name == "verbose") {
+			wantsHelp = true;
+		} else if (option.name == "verbose") {
 			options.verbose = true;
 		} else if (TakeLimitOption(option.name, value, &options.limits, &problem)) {
 			if (!problem.empty())
@@ -119,9 +117,10 @@ int RunTranslate(const Arguments& arguments)
 		} else if (option.name == "addon") {
 			options.addOnSpecs.push_back(value);
 		} else if (option.name == "set") {
-			std::string error;
-			if (!AddExtensionSetting(&options.extension, value, &error))
-				return Usage(kUsage, error);
+			// Checked against the add-ons' settings once they are loaded.
+			if (!CheckExtensionSyntax(value, &problem))
+				return Usage(kUsage, problem);
+			options.settings.push_back(value);
 			options.hasExtension = true;
 		} else {
 			std::optional<uint32> type = ParseTypeCode(value);
@@ -130,6 +129,8 @@ int RunTranslate(const Arguments& arguments)
 			(option.name == "to" ? options.outType : options.inType) = type;
 		}
 	}
+	if (wantsHelp)
+		return PrintHelp(kUsage, options.addOnSpecs);
 	if (positional.size() != 2)
 		return Usage(kUsage, "need IN and OUT");
 	options.input = positional[0];
@@ -146,6 +147,14 @@ int RunTranslate(const Arguments& arguments)
 	std::string error;
 	if (!LoadRoster(options.addOnSpecs, &roster, &error))
 		return Fail(error);
+	// The named settings are the add-ons' own, checked before anything is
+	// read or written.
+	SettingsVocabulary vocabulary;
+	vocabulary.Learn(roster);
+	for (const std::string& setting : options.settings) {
+		if (!AddExtensionSetting(&options.extension, setting, vocabulary, &error))
+			return Usage(kUsage, error);
+	}
 
 	TranslationRequest request;
 	request.outType = *options.outType;

@@ -5,6 +5,7 @@
 
 #include "ExtensionArgs.h"
 #include "Json.h"
+#include "SettingsVocabulary.h"
 #include "StatusName.h"
 #include "TypeCode.h"
 
@@ -25,14 +26,20 @@ TEST(TypeCode, ParsesCodesAliasesAndNumbers)
 	EXPECT_EQ(TypeCodeText(0), "0x00000000");
 }
 
-TEST(ExtensionArgs, BuildsTypedFields)
+TEST(ExtensionArgs, BuildsFieldsFromTheAddOnsVocabulary)
 {
+	// The named settings are those the built add-ons describe.
+	BTranslatorRoster roster;
+	ASSERT_EQ(roster.AddTranslators(TRANSKIT_ADDON_DIR), B_OK);
+	SettingsVocabulary vocabulary;
+	vocabulary.Learn(roster);
 	BMessage message;
 	std::string error;
-	for (const char* setting : {"dither=true", "interlace=0", "palette=optimized",
-			 "transparency=chromakey", "threshold=-5", "chromakey=1,2,3", "int32:x=7",
-			 "bool:y=1", "data:z=0a0B0c"}) {
-		ASSERT_TRUE(AddExtensionSetting(&message, setting, &error)) << setting << ": " << error;
+	for (const char* setting : {"dither=true", "interlace=0", "palette=Optimized",
+			 "transparency=chromakey", "threshold=200", "chromakey=1,2,3", "int32:x=7",
+			 "bool:y=1", "data:z=0a0B0c", "int32:threshold=-5"}) {
+		ASSERT_TRUE(AddExtensionSetting(&message, setting, vocabulary, &error))
+			<< setting << ": " << error;
 	}
 	bool flag = false;
 	EXPECT_EQ(message.FindBool("dither", &flag), B_OK);
@@ -45,7 +52,9 @@ TEST(ExtensionArgs, BuildsTypedFields)
 	EXPECT_EQ(message.FindInt32("transparency", &number), B_OK);
 	EXPECT_EQ(number, 1);
 	EXPECT_EQ(message.FindInt32("threshold", &number), B_OK);
-	EXPECT_EQ(number, -5);
+	EXPECT_EQ(number, 200);
+	EXPECT_EQ(message.FindInt32("threshold", 1, &number), B_OK);
+	EXPECT_EQ(number, -5);   // the typed form is raw
 	EXPECT_EQ(message.FindInt32("x", &number), B_OK);
 	EXPECT_EQ(number, 7);
 	const void* data;
@@ -59,10 +68,14 @@ TEST(ExtensionArgs, BuildsTypedFields)
 
 	for (const char* bad : {"dither=maybe", "palette=rainbow", "threshold=12x", "chromakey=1,2",
 			 "chromakey=1,2,300", "nokey", "=1", "unknown=1", "float:x=1", "data:z=abc",
-			 "threshold=99999999999"}) {
-		EXPECT_FALSE(AddExtensionSetting(&message, bad, &error)) << bad;
+			 "threshold=99999999999", "palette=4", "palette=-1", "transparency=3",
+			 "threshold=-1", "threshold=257"}) {
+		EXPECT_FALSE(AddExtensionSetting(&message, bad, vocabulary, &error)) << bad;
 		EXPECT_FALSE(error.empty());
 	}
+	EXPECT_TRUE(CheckExtensionSyntax("palette=rainbow", &error));
+	EXPECT_FALSE(CheckExtensionSyntax("int32:x=y", &error));
+	EXPECT_FALSE(CheckExtensionSyntax("nokey", &error));
 }
 
 TEST(Json, EscapesAndFormats)

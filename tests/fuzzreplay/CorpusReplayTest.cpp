@@ -1,20 +1,31 @@
 // Runs every seed of a fuzz target's corpus through the target's own entry
-// point; the target aborts on a status that is neither B_OK nor negative.
+// point, with the target's invariant checks reporting test failures.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
 #include <string>
 #include <vector>
 
+#include "FuzzCheck.h"
 #include "TestFiles.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) __attribute__((weak));
 extern "C" int LLVMFuzzerTestOneInput(const uint8* data, size_t size);
 
-TEST(CorpusReplay, EverySeedRunsCleanly)
+namespace {
+
+void ReportFuzzFailure(const char* what)
+{
+	ADD_FAILURE() << "invariant broken: " << what;
+}
+
+}  // namespace
+
+TEST(CorpusReplay, EverySeedKeepsTheInvariants)
 {
 	if (LLVMFuzzerInitialize != nullptr)
 		LLVMFuzzerInitialize(nullptr, nullptr);
+	gFuzzFailure = &ReportFuzzFailure;
 	std::vector<std::string> files;
 	if (DIR* dir = opendir(CORPUS_DIR)) {
 		while (dirent* entry = readdir(dir)) {
@@ -29,4 +40,5 @@ TEST(CorpusReplay, EverySeedRunsCleanly)
 		std::vector<uint8> bytes = ReadFileBytes(file);
 		EXPECT_EQ(LLVMFuzzerTestOneInput(bytes.data(), bytes.size()), 0);
 	}
+	gFuzzFailure = &AbortOnFuzzFailure;
 }

@@ -221,10 +221,16 @@ TEST_F(GifEncodeHostTest, TranskitReportsFailures)
 {
 	std::string out = OutputDir();
 	std::vector<std::string> environment = {"XDG_CONFIG_HOME=" + fConfig};
-	CommandResult badPalette = RunTranskit({"translate", "--set", "palette=9", "--to", "gif",
-		SourcePath("samples/sunset.bits"), out + "/bad.gif"}, "", environment);
+	// The raw form reaches the encoder, which refuses it; the named form is
+	// refused before anything is read.
+	CommandResult badPalette = RunTranskit({"translate", "--set", "int32:palette=9", "--to",
+		"gif", SourcePath("samples/sunset.bits"), out + "/bad.gif"}, "", environment);
 	EXPECT_EQ(badPalette.exitCode, 1);
-	EXPECT_NE(badPalette.err.find("transkit:"), std::string::npos);
+	EXPECT_NE(badPalette.err.find("B_BAD_VALUE"), std::string::npos) << badPalette.err;
+	CommandResult namedPalette = RunTranskit({"translate", "--set", "palette=9", "--to", "gif",
+		SourcePath("samples/sunset.bits"), out + "/bad.gif"}, "", environment);
+	EXPECT_EQ(namedPalette.exitCode, 2);
+	EXPECT_NE(namedPalette.err.find("out of range"), std::string::npos) << namedPalette.err;
 
 	std::vector<uint8> png = ReadFileBytes(SourcePath("samples/sunset.png"));
 	png.resize(png.size() / 2);

@@ -200,7 +200,7 @@ TEST_F(PanelHostTest, BadActionsAreReported)
 		{{"Sorrel", "--do", "type g=1"}, 1, "no control named 'g'"},
 		{{"--json"}, 2, "need ADDON"},
 		{{"Nothing"}, 1, "no add-on named Nothing"},
-		{{"Wicket", "--set", "palette=sepia"}, 2, "is not a palette"},
+		{{"Wicket", "--set", "palette=sepia"}, 2, "'sepia' is not websafe, greyscale"},
 	};
 	for (const auto& c : cases) {
 		CommandResult result = Panel(c.arguments);

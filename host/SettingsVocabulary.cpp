@@ -1,0 +1,124 @@
+#include "SettingsVocabulary.h"
+
+#include <cstdio>
+
+#include "TranslatorExtensions.h"
+#include "TypeConstants.h"
+
+std::optional<std::pair<int32, int32>> SettingKey::Bounds() const
+{
+	if (range)
+		return range;
+	if (!names.empty())
+		return std::make_pair(int32(0), int32(names.size() - 1));
+	return std::nullopt;
+}
+
+void SettingsVocabulary::Learn(const BTranslatorRoster& roster)
+{
+	for (int32 id = 1; id <= roster.CountTranslators(); id++)
+		Learn(roster, id);
+}
+
+void SettingsVocabulary::Learn(const BTranslatorRoster& roster, translator_id id)
+{
+	BMessage description;
+	description.AddBool(B_TRANSLATOR_EXT_DESCRIBE, true);
+	if (roster.GetConfigurationMessage(id, &description) != B_OK)
+		return;
+	const char* path = nullptr;
+	const char* stem = nullptr;
+	roster.GetTranslatorFile(id, &path, &stem);
+	Add(stem != nullptr ? stem : "", description);
+}
+
+void SettingsVocabulary::Add(const std::string& addOn, const BMessage& description)
+{
+	const char* key = nullptr;
+	for (int32 i = 0; description.FindString("settings:keys", i, &key) == B_OK; i++) {
+		SettingKey entry;
+		entry.addOn = addOn;
+		entry.key = key;
+		std::string prefix = entry.key + ":";
+		int32 type = 0;
+		if (description.FindInt32((prefix + "type").c_str(), &type) == B_OK)
+			entry.type = type_code(type);
+		const char* name = nullptr;
+		for (int32 n = 0; description.FindString((prefix + "names").c_str(), n, &name) == B_OK;
+			 n++)
+			entry.names.push_back(name);
+		int32 low;
+		int32 high;
+		if (description.FindInt32((prefix + "range").c_str(), 0, &low) == B_OK
+			&& description.FindInt32((prefix + "range").c_str(), 1, &high) == B_OK)
+			entry.range = std::make_pair(low, high);
+		const char* help = nullptr;
+		if (description.FindString((prefix + "help").c_str(), &help) == B_OK)
+			entry.help = help;
+
+		std::string defaultKey = prefix + "default";
+		int32 number;
+		bool flag;
+		const void* data = nullptr;
+		ssize_t size = 0;
+		if (description.FindInt32(defaultKey.c_str(), &number) == B_OK) {
+			if (number >= 0 && size_t(number) < entry.names.size())
+				entry.defaultText = entry.names[size_t(number)];
+			else
+				entry.defaultText = std::to_string(number);
+		} else if (description.FindBool(defaultKey.c_str(), &flag) == B_OK) {
+			entry.defaultText = flag ? "true" : "false";
+		} else if (description.FindData(defaultKey.c_str(), B_RGB_COLOR_TYPE, &data, &size)
+				== B_OK
+			&& size >= 4) {
+			const auto* bytes = static_cast<const uint8*>(data);
+			entry.defaultText = std::to_string(bytes[0]) + "," + std::to_string(bytes[1]) + ","
+				+ std::to_string(bytes[2]) + "," + std::to_string(bytes[3]);
+		}
+		fKeys.push_back(std::move(entry));
+	}
+}
+
+std::vector<const SettingKey*> SettingsVocabulary::Find(const std::string& key) const
+{
+	std::vector<const SettingKey*> found;
+	for (const SettingKey& entry : fKeys) {
+		if (entry.key == key)
+			found.push_back(&entry);
+	}
+	return found;
+}
+
+std::string SettingsVocabulary::HelpText() const
+{
+	std::string text;
+	std::string addOn = "\x01";
+	for (const SettingKey& entry : fKeys) {
+		if (entry.addOn != addOn) {
+			addOn = entry.addOn;
+			text += "Settings of " + addOn + " (--set KEY=VALUE):\n";
+		}
+		std::string values;
+		if (!entry.names.empty()) {
+			for (size_t i = 0; i < entry.names.size(); i++)
+				values += (i > 0 ? "|" : "") + entry.names[i];
+			values += "|INT";
+		} else if (entry.type == B_BOOL_TYPE) {
+			values = "BOOL";
+		} else if (entry.type == B_RGB_COLOR_TYPE) {
+			values = "R,G,B[,A]";
+		} else if (entry.range) {
+			values = std::to_string(entry.range->first) + ".."
+				+ std::to_string(entry.range->second);
+		} else {
+			values = "INT";
+		}
+		text += "  " + entry.key + "=" + values;
+		if (!entry.defaultText.empty())
+			text += "  (default " + entry.defaultText + ")";
+		text += "\n";
+		if (!entry.help.empty())
+			text += "      " + entry.help + "\n";
+	}
+	return text;
+}

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The installed tree: install into a temporary DESTDIR, then run the installed
+# transkit and the example program (built with pkg-config alone, and with
+# find_package(transkit)) on the samples, with nothing from the build tree.
+# Usage: install-test.sh BUILD_DIR SOURCE_DIR CXX
+set -euo pipefail
+build=$1
+source=$2
+cxx=$3
+work=$(mktemp -d "${TMPDIR:-/tmp}/transkit-install.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+unset TRANSKIT_ADDONS LD_LIBRARY_PATH
+export XDG_CONFIG_HOME=$work/config
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+prefix=/usr/local
+tree=$work/root$prefix
+DESTDIR=$work/root cmake --install "$build" --prefix $prefix >/dev/null
+for file in bin/transkit lib/libbe.so lib/libtranslation.so lib/transkit/add-ons/Wicket.so \
+	lib/transkit/add-ons/Sorrel.so include/transkit/TranslatorRoster.h \
+	include/transkit/TranslationUtils.h include/transkit/DataIO.h lib/pkgconfig/transkit.pc \
+	lib/cmake/transkit/transkitConfig.cmake share/man/man1/transkit.1.gz \
+	share/bash-completion/completions/transkit share/doc/transkit/copyright; do
+	[ -e "$tree/$file" ] || fail "$file is not installed"
+done
+# Each installed program and library finds ours in the tree, by $ORIGIN.
+for elf in "$tree/bin/transkit" "$tree"/lib/lib*.so "$tree"/lib/transkit/add-ons/*.so; do
+	if readelf -d "$elf" | grep -E 'R(UN)?PATH' | grep -qF "$build"; then
+		fail "$elf searches the build tree"
+	fi
+	for library in $(ldd "$elf" | awk '/lib(be|translation)\.so/ { print $3 }'); do
+		case $(readlink -f "$library") in
+			"$tree"/lib/*) ;;
+			*) fail "$elf loads $library from outside the tree" ;;
+		esac
+	done
+done
+if command -v groff >/dev/null; then
+	zcat "$tree/share/man/man1/transkit.1.gz" | LC_ALL=C groff -man -ww -z 2>&1 | grep . \
+		&& fail "the manual page has roff warnings"
+fi
+bash -n "$tree/share/bash-completion/completions/transkit"
+
+cd "$work"
+transkit=$tree/bin/transkit
+list=$("$transkit" list)
+for addOn in Wicket Sorrel; do
+	grep -qF "($tree/lib/transkit/add-ons/$addOn.so)" <<<"$list" \
+		|| fail "the installed transkit does not list the installed $addOn: $list"
+done
+
+# The example program, built with pkg-config alone and with the CMake package.
+export PKG_CONFIG_PATH=$tree/lib/pkgconfig
+# shellcheck disable=SC2046
+"$cxx" "$source/examples/translate-file.cpp" $(pkg-config --cflags --libs transkit) \
+	-o "$work/translate-file"
+cmake -S "$source/examples" -B "$work/by-cmake" -DCMAKE_PREFIX_PATH="$tree" \
+	-DCMAKE_CXX_COMPILER="$cxx" >/dev/null
+cmake --build "$work/by-cmake" >/dev/null
+
+# Each conversion by the example equals the installed transkit's.
+convert() {
+	local in=$1 type=$2 name=$3
+	"$transkit" translate --to "$type" "$in" "$work/$name.transkit" \
+		|| fail "transkit --to '$type' $in"
+	LD_LIBRARY_PATH=$tree/lib "$work/translate-file" "$in" "$work/$name.example" "$type" \
+		>/dev/null || fail "translate-file $in $type"
+	cmp -s "$work/$name.transkit" "$work/$name.example" \
+		|| fail "$in to '$type': the example and transkit differ"
+	[ -s "$work/$name.example" ] || fail "$in to '$type' is empty"
+}
+samples=$source/samples
+convert "$samples/plain.gif" bits gif-bits
+convert "$samples/xpm-named-colors.xpm" bits xpm-bits
+convert "$samples/animated.gif" XPM gif-xpm
+convert "$samples/xpm-transparency.xpm" GIF xpm-gif
+convert "$work/gif-xpm.example" GIF gif-xpm-gif
+head -c 9 "$work/gif-xpm.example" | grep -q '/\* XPM \*/' || fail "GIF to XPM is no XPM"
+head -c 6 "$work/xpm-gif.example" | grep -q 'GIF89a' || fail "XPM to GIF is no GIF"
+if [ -e "$tree/lib/transkit/add-ons/Bramble.so" ]; then
+	convert "$samples/sunset.png" bits png-bits
+	convert "$samples/sunset.png" GIF png-gif
+	convert "$samples/sunset.png" XPM png-xpm
+	convert "$samples/plain.gif" PNG gif-png
+	convert "$samples/xpm-cpp2.xpm" PNG xpm-png
+fi
+"$work/by-cmake/translate-file" "$samples/plain.gif" "$work/cmake.xpm" XPM >/dev/null
+"$transkit" translate --to xpm "$samples/plain.gif" "$work/plain.xpm"
+cmp -s "$work/cmake.xpm" "$work/plain.xpm" || fail "the example built by CMake differs"
+echo "installed tree: ok"
