@@ -6,7 +6,7 @@
 #include "HostStreams.h"
 #include "LimitOptions.h"
 #include "OptionParser.h"
-#include "PngOutput.h"
+#include "FramePngs.h"
 #include "RosterOptions.h"
 #include "SettingsVocabulary.h"
 #include "StatusName.h"
@@ -18,9 +18,7 @@ const char kUsage[]
 	= "usage: transkit translate [-v] [--addon A]... --to TYPE [--via TYPE] [--from TYPE]\n"
 	  "                          [--set KEY=VALUE]... IN OUT\n"
 	  "Converts IN into TYPE and writes OUT; either may be '-' (standard input/output).\n"
-	  "  --to TYPE      wanted type: a four-character code or bits, gif, xpm, kmed,\n"
-	  "                 or png: the add-on makes a bitmap and transkit writes it as an\n"
-	  "                 RGBA PNG file\n"
+	  "  --to TYPE      wanted type: a four-character code or bits, gif, xpm, png, kmed\n"
 	  "  --via TYPE     with --to png: bits (the default), or kmed for one PNG per\n"
 	  "                 frame (OUT-0001.png, ...) of the frame's own rectangle, with\n"
 	  "                 each frame's position and running time printed\n"
@@ -35,21 +33,16 @@ const char kUsage[]
 	  "Exit status: 0 success, 1 failure, 2 usage error. A failure leaves a named OUT as\n"
 	  "it was (a new OUT is not created); OUT '-' keeps what was written.\n";
 
-// --to png and --via: the add-on is asked for the 'via' type and transkit
-// writes PNG files from what it returns.
+// --via: with --to png, kmed asks the reader for the animated bitmap stream
+// and each frame becomes a PNG of its own; bits is plain --to png.
 struct PngRequest {
-	bool wanted = false;
 	std::optional<uint32> via;
 };
 
-// Takes "--to png" and "--via TYPE"; false when the argument is neither.
+// Takes "--via TYPE"; false for any other option.
 bool ParsePngArgument(const std::string& option, const std::string& value, PngRequest* png,
 	std::string* problem)
 {
-	if (option == "--to" && (value == "png" || value == "PNG")) {
-		png->wanted = true;
-		return true;
-	}
 	if (option != "--via")
 		return false;
 	std::optional<uint32> type = ParseTypeCode(value);
@@ -60,16 +53,20 @@ bool ParsePngArgument(const std::string& option, const std::string& value, PngRe
 	return true;
 }
 
-// Checks the PNG options once all are read; sets the type to ask the add-on
-// for. Returns a problem for the usage message, or "".
+// Checks --via once all options are read; with kmed, sets the type to ask
+// the reader for. Returns a problem for the usage message, or "".
 std::string FinishPngRequest(const PngRequest& png, const std::string& output,
 	std::optional<uint32>* outType)
 {
-	if (!png.wanted)
-		return png.via ? "--via needs --to png" : "";
-	*outType = png.via.value_or(FourCC("bits"));
-	if (**outType == FourCC("kmed") && output == "-")
+	if (!png.via)
+		return "";
+	if (!*outType || **outType != B_PNG_FORMAT)
+		return "--via needs --to png";
+	if (*png.via != FourCC("kmed"))
+		return "";
+	if (output == "-")
 		return "--via kmed writes one file per frame: OUT cannot be '-'";
+	*outType = png.via;
 	return "";
 }
 
@@ -158,7 +155,6 @@ int RunTranslate(const Arguments& arguments)
 
 	TranslationRequest request;
 	request.outType = *options.outType;
-	request.png = options.png.wanted;
 	request.inType = options.inType;
 	request.settings = options.extension;
 	request.reencode = options.hasExtension;
@@ -167,7 +163,7 @@ int RunTranslate(const Arguments& arguments)
 	if (translation.Prepare(options.input) != B_OK)
 		return Fail(translation.Message());
 	BMallocIO frames;
-	bool perFrame = options.png.wanted && *options.outType == FourCC("kmed");
+	bool perFrame = options.png.via && *options.outType == FourCC("kmed");
 	status_t status = perFrame ? translation.TranslateToMemory(&frames)
 		: translation.Write(options.output);
 	if (status != B_OK)
@@ -176,9 +172,12 @@ int RunTranslate(const Arguments& arguments)
 		fprintf(stderr, "transkit: %s: %s\n", options.input.c_str(),
 			DescribeRoute(roster, translation.Route(), *options.outType).c_str());
 	}
-	// --via kmed: one PNG per frame, made from the add-on's whole stream.
-	if (perFrame)
-		return WritePngOutput(frames, *options.outType, options.output, options.limits.maxOutput);
+	// --via kmed: one PNG per frame, each frame's bitmap stream written by
+	// the add-on that writes PNG.
+	if (perFrame) {
+		return WriteFramePngs(roster, frames, options.extension, options.output,
+			options.limits.maxOutput);
+	}
 	if (translation.Commit() != B_OK)
 		return Fail(translation.Message());
 	return 0;
