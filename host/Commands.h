@@ -20,6 +20,8 @@ int RunList(const Arguments& arguments);
 int RunIdentify(const Arguments& arguments);
 int RunTranslate(const Arguments& arguments);
 int RunPanel(const Arguments& arguments);
+int RunAnimate(const Arguments& arguments);
+int RunPrefs(const Arguments& arguments);
 int RunConvert(const Arguments& arguments);
 
 // Prints a verb's --help: its usage text, then the settings of the add-ons

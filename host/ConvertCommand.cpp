@@ -18,6 +18,7 @@
 #include "ConvertReport.h"
 #include "ExtensionArgs.h"
 #include "FileTranslation.h"
+#include "Json.h"
 #include "LimitOptions.h"
 #include "OptionParser.h"
 #include "RosterOptions.h"
@@ -59,6 +60,8 @@ const char kUsage[]
 	  "                     standard error (on a terminal a progress line is shown)\n"
 	  "  --report FILE      write a JSON report: one entry per input\n"
 	  "  --shard K/N        take only the K-th of N deterministic shares of the inputs\n"
+	  "  --dry-run          convert nothing: print a JSON line for each input (its\n"
+	  "                     \"input\" and \"output\") on standard output\n"
 	  "  --no-sync          do not flush each output to the device before it is renamed\n"
 	  "                     into place (faster; a power loss may leave empty files)\n"
 	  "  --from TYPE        take every input to be of TYPE and skip identification\n"
@@ -84,6 +87,7 @@ struct ConvertOptions {
 	bool skipExisting = false;
 	bool failFast = false;
 	bool progress = false;
+	bool dryRun = false;
 	std::string report;
 	std::string shard;
 	int shardIndex = 0;
@@ -342,6 +346,7 @@ int ParseOptions(const Arguments& arguments, ConvertOptions* options, bool* help
 		{"recursive", 'r', false}, {"from-list", 0, true}, {"max-memory", 0, true},
 		{"skip-existing", 0, false}, {"keep-going", 0, false}, {"fail-fast", 0, false},
 		{"progress", 0, false}, {"report", 0, true}, {"shard", 0, true}, {"no-sync", 0, false},
+		{"dry-run", 0, false},
 		LIMIT_OPTION_SPECS});
 	if (!parser.Parse(arguments, &parsed, &operands, &problem))
 		return Usage(kUsage, problem);
@@ -409,6 +414,8 @@ int ParseOptions(const Arguments& arguments, ConvertOptions* options, bool* help
 			options->failFast = true;
 		} else if (name == "progress") {
 			options->progress = true;
+		} else if (name == "dry-run") {
+			options->dryRun = true;
 		} else if (name == "no-sync") {
 			request.durable = false;
 		}
@@ -478,6 +485,14 @@ int RunConvert(const Arguments& arguments)
 	}
 	if (options.shardCount > 0)
 		SelectShard(&inputs, options.shardIndex, options.shardCount);
+
+	if (options.dryRun) {
+		for (const ConvertInput& input : inputs) {
+			printf("{\"input\":%s,\"output\":%s}\n", JsonString(input.path).c_str(),
+				JsonString(input.output).c_str());
+		}
+		return fflush(stdout) == 0 && !ferror(stdout) ? 0 : Fail("cannot write standard output");
+	}
 
 	std::set<std::string> directories;
 	for (const ConvertInput& input : inputs)
@@ -551,6 +566,11 @@ int RunConvert(const Arguments& arguments)
 	}
 	sigaction(SIGINT, &oldInterrupt, nullptr);
 	sigaction(SIGTERM, &oldTerminate, nullptr);
+	// Once more at the end: a process that died while this one ran (the
+	// earlier attempt of a shard run again elsewhere) left its temporaries
+	// among these outputs.
+	for (const std::string& directory : directories)
+		RemoveStaleTemporaries(directory);
 	outcomes = job.Outcomes();
 	double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started)
 		.count();

@@ -1,12 +1,16 @@
 #include <cstdio>
+#include <map>
+#include <memory>
 
 #include "Commands.h"
 #include "HostStreams.h"
+#include "IdentifyDetails.h"
 #include "Json.h"
 #include "LimitOptions.h"
 #include "OptionParser.h"
 #include "RosterOptions.h"
 #include "StatusName.h"
+#include "TranslatorExtensions.h"
 #include "TypeCode.h"
 
 namespace {
@@ -15,9 +19,9 @@ namespace {
 void PrintRefusal(const std::string& file, status_t status, bool json)
 {
 	if (json) {
-		const char* name = StatusName(status);
-		printf("{\"file\":%s,\"status\":%d,\"status_name\":%s}\n", JsonString(file).c_str(),
-			int(status), name != nullptr ? JsonString(name).c_str() : "null");
+		JsonObject line;
+		line.Add("file", file).Add("status", int(status)).Add("status_name", StatusName(status));
+		printf("%s\n", line.Text().c_str());
 	} else {
 		printf("%s: not identified: %s\n", file.c_str(), DescribeStatus(status).c_str());
 	}
@@ -27,7 +31,35 @@ const char kUsage[] = "usage: transkit identify [--addon A]... [--to TYPE] [--js
 	"Asks every add-on about each file and names the best one's reading.\n"
 	"TYPE is a four-character code or bits, gif, xpm, kmed; 0 (the default) means any.\n"
 	ADDON_OPTION_HELP
-	LIMIT_OPTION_HELP;
+	"  --json, -j     one JSON object per file\n"
+	LIMIT_OPTION_HELP
+	"Short forms: -a (--addon), -t (--to), -j (--json), -h (--help).\n";
+
+// Each add-on alone, in a roster of its own, for the question of details:
+// asked through the whole roster, every add-on that accepts the file would
+// add its answer to the same message.
+using SingleRosters = std::map<translator_id, std::unique_ptr<BTranslatorRoster>>;
+
+IdentifyDetails AskDetails(const BTranslatorRoster& roster, const translator_info& info,
+	BPositionIO* source, const LimitOptions& limits, uint32 outType, SingleRosters* alone)
+{
+	std::unique_ptr<BTranslatorRoster>& single = (*alone)[info.translator];
+	if (!single) {
+		const char* path = nullptr;
+		const char* stem = nullptr;
+		single = std::make_unique<BTranslatorRoster>();
+		if (roster.GetTranslatorFile(info.translator, &path, &stem) != B_OK
+			|| single->AddTranslators(path) != B_OK)
+			return {};
+	}
+	BMessage question;
+	AddLimits(&question, limits);
+	question.AddBool(B_TRANSLATOR_EXT_DETAILS, true);
+	translator_info again{};
+	if (single->Identify(source, &question, &again, 0, nullptr, outType) != B_OK)
+		return {};
+	return IdentifyDetails::From(question);
+}
 
 }  // namespace
 
@@ -76,6 +108,7 @@ int RunIdentify(const Arguments& arguments)
 		return Fail(error);
 
 	int exitCode = 0;
+	SingleRosters alone;
 	for (const std::string& file : files) {
 		status_t openStatus = B_OK;
 		std::unique_ptr<BPositionIO> source = OpenInput(file, &error, &openStatus);
@@ -98,19 +131,23 @@ int RunIdentify(const Arguments& arguments)
 			continue;
 		}
 		std::string stem = TranslatorStem(roster, info.translator);
+		source->Seek(0, SEEK_SET);
+		IdentifyDetails details = AskDetails(roster, info, source.get(), limits, outType,
+			&alone);
 		if (json) {
-			printf("{\"file\":%s,\"status\":0,\"addon\":%s,\"type\":%s,\"group\":%s,"
-				   "\"quality\":%s,\"capability\":%s,\"name\":%s,\"mime\":%s}\n",
-				JsonString(file).c_str(), JsonString(stem).c_str(),
-				JsonString(TypeCodeText(info.type)).c_str(),
-				JsonString(TypeCodeText(info.group)).c_str(), JsonFloat(info.quality).c_str(),
-				JsonFloat(info.capability).c_str(), JsonString(info.name).c_str(),
-				JsonString(info.MIME).c_str());
+			JsonObject line;
+			line.Add("file", file).Add("status", 0).Add("addon", stem)
+				.Add("type", TypeCodeText(info.type)).Add("group", TypeCodeText(info.group))
+				.AddFloat("quality", info.quality).AddFloat("capability", info.capability)
+				.Add("name", info.name).Add("mime", info.MIME);
+			details.AddTo(&line);
+			printf("%s\n", line.Text().c_str());
 		} else {
-			printf("%s: %s ('%s', group '%s', %s) by %s, quality %s, capability %s\n",
+			printf("%s: %s ('%s', group '%s', %s) by %s, quality %s, capability %s%s\n",
 				file.c_str(), info.name, TypeCodeText(info.type).c_str(),
 				TypeCodeText(info.group).c_str(), info.MIME, stem.c_str(),
-				JsonFloat(info.quality).c_str(), JsonFloat(info.capability).c_str());
+				JsonFloat(info.quality).c_str(), JsonFloat(info.capability).c_str(),
+				details.Text().c_str());
 		}
 	}
 	return exitCode;

@@ -91,3 +91,36 @@ std::string JsonFloat(float value)
 	}
 	return text;
 }
+
+JsonObject& JsonObject::AddRaw(const char* key, const std::string& json)
+{
+	if (!fFields.empty())
+		fFields += ",";
+	fFields += JsonString(key) + ":" + json;
+	return *this;
+}
+
+JsonObject& JsonObject::Add(const char* key, const std::string& text)
+{
+	return AddRaw(key, JsonString(text));
+}
+
+JsonObject& JsonObject::Add(const char* key, const char* text)
+{
+	return AddRaw(key, text != nullptr ? JsonString(text) : std::string("null"));
+}
+
+JsonObject& JsonObject::Add(const char* key, int64_t number)
+{
+	return AddRaw(key, std::to_string(number));
+}
+
+JsonObject& JsonObject::AddBool(const char* key, bool value)
+{
+	return AddRaw(key, value ? "true" : "false");
+}
+
+JsonObject& JsonObject::AddFloat(const char* key, float value)
+{
+	return AddRaw(key, JsonFloat(value));
+}

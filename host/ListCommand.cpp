@@ -11,7 +11,9 @@ namespace {
 
 const char kUsage[] = "usage: transkit list [--addon A]... [--json]\n"
 	"Lists the loaded add-ons with their names, versions and format tables.\n"
-	ADDON_OPTION_HELP;
+	ADDON_OPTION_HELP
+	"  --json, -j     one JSON object per add-on\n"
+	"Short forms: -a (--addon), -j (--json), -h (--help).\n";
 
 // A format table as the roster hands it out.
 struct FormatRows {
@@ -26,11 +28,11 @@ std::string FormatsJson(const FormatRows& table)
 		const translation_format& row = table.rows[i];
 		if (i > 0)
 			out += ",";
-		out += "{\"type\":" + JsonString(TypeCodeText(row.type))
-			+ ",\"group\":" + JsonString(TypeCodeText(row.group))
-			+ ",\"quality\":" + JsonFloat(row.quality)
-			+ ",\"capability\":" + JsonFloat(row.capability)
-			+ ",\"mime\":" + JsonString(row.MIME) + ",\"name\":" + JsonString(row.name) + "}";
+		JsonObject object;
+		object.Add("type", TypeCodeText(row.type)).Add("group", TypeCodeText(row.group))
+			.AddFloat("quality", row.quality).AddFloat("capability", row.capability)
+			.Add("mime", row.MIME).Add("name", row.name);
+		out += object.Text();
 	}
 	return out + "]";
 }
@@ -96,11 +98,11 @@ int RunList(const Arguments& arguments)
 		roster.GetInputFormats(ids[i], &inputs.rows, &inputs.count);
 		roster.GetOutputFormats(ids[i], &outputs.rows, &outputs.count);
 		if (json) {
-			printf("{\"addon\":%s,\"path\":%s,\"name\":%s,\"info\":%s,\"version\":%d,"
-				   "\"inputFormats\":%s,\"outputFormats\":%s}\n",
-				JsonString(stem).c_str(), JsonString(path).c_str(), JsonString(name).c_str(),
-				JsonString(info).c_str(), int(version), FormatsJson(inputs).c_str(),
-				FormatsJson(outputs).c_str());
+			JsonObject line;
+			line.Add("addon", stem).Add("path", path).Add("name", name).Add("info", info)
+				.Add("version", int(version)).AddRaw("inputFormats", FormatsJson(inputs))
+				.AddRaw("outputFormats", FormatsJson(outputs));
+			printf("%s\n", line.Text().c_str());
 		} else {
 			printf("%s: %s, version %d\n  %s\n  (%s)\n", stem, name, int(version), info, path);
 			PrintFormats("input formats", inputs);

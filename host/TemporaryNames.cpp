@@ -3,6 +3,9 @@
 #include <cctype>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -18,6 +21,63 @@ const size_t kSuffixLength = 7;
 const size_t kKeptNameLength = 120;
 // How old another host's temporary must be before it counts as abandoned.
 const time_t kForeignStaleSeconds = 24 * 60 * 60;
+
+// The time since the epoch at which the system booted, from /proc/stat.
+long long BootTime()
+{
+	FILE* stat = fopen("/proc/stat", "r");
+	if (stat == nullptr)
+		return -1;
+	char line[256];
+	long long boot = -1;
+	while (fgets(line, sizeof(line), stat) != nullptr) {
+		if (sscanf(line, "btime %lld", &boot) == 1)
+			break;
+	}
+	fclose(stat);
+	return boot;
+}
+
+// True when the process that wrote a temporary last modified at written can
+// no longer be writing it: no process has its pid, the one that has it has
+// ended and waits to be reaped (a zombie: its parent died before it, and
+// nothing reaps it), or it started after the temporary was last written (the
+// pid was reused).
+bool WriterIsGone(long pid, time_t written)
+{
+	if (kill(pid_t(pid), 0) != 0)
+		return errno == ESRCH;
+	std::string path = "/proc/" + std::to_string(pid) + "/stat";
+	FILE* file = fopen(path.c_str(), "r");
+	if (file == nullptr)
+		return false;
+	char text[1024];
+	size_t length = fread(text, 1, sizeof(text) - 1, file);
+	fclose(file);
+	text[length] = '\0';
+	// "PID (COMM) STATE PPID ...": the name may hold blanks and brackets,
+	// so the fields are counted from the last ')'.
+	const char* end = strrchr(text, ')');
+	if (end == nullptr || end[1] != ' ')
+		return false;
+	char state = end[2];
+	if (state == 'Z' || state == 'X')
+		return true;
+	// Field 22, the start time in clock ticks after boot, is the 20th after
+	// the state.
+	const char* field = end + 2;
+	for (int skip = 0; skip < 19 && field != nullptr; skip++) {
+		field = strchr(field, ' ');
+		if (field != nullptr)
+			field++;
+	}
+	long long boot = BootTime();
+	long ticks = sysconf(_SC_CLK_TCK);
+	if (field == nullptr || boot < 0 || ticks <= 0)
+		return false;
+	long long started = boot + atoll(field) / ticks;
+	return started > (long long)written + 1;
+}
 
 }  // namespace
 
@@ -99,7 +159,7 @@ int RemoveStaleTemporaries(const std::string& directory)
 			continue;
 		bool stale;
 		if (host == TemporaryHostName())
-			stale = pid > 0 && pid != long(getpid()) && kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+			stale = pid > 0 && pid != long(getpid()) && WriterIsGone(pid, info.st_mtime);
 		else
 			stale = now - info.st_mtime > kForeignStaleSeconds;
 		if (stale && unlink(path.c_str()) == 0)

@@ -18,8 +18,9 @@ std::string TemporaryStem(const std::string& target);
 bool ParseTemporaryName(const std::string& name, long* pid, std::string* host);
 
 // Removes from directory the temporaries whose writer cannot be running:
-// one of this host whose process is gone, or one of another host (which
-// cannot be asked) untouched for a day. Returns how many it removed.
+// one of this host whose process is gone (ended, a zombie, or its pid taken
+// by a process started later), or one of another host (which cannot be
+// asked) untouched for a day. Returns how many it removed.
 int RemoveStaleTemporaries(const std::string& directory);
 
 // This host's name as temporaries carry it.

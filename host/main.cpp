@@ -21,8 +21,10 @@ const char kUsage[]
 	= "usage: transkit list [--json]\n"
 	  "       transkit identify [--addon A] [--to TYPE] [--json] FILE...\n"
 	  "       transkit translate [--addon A] --to TYPE [--from TYPE] [--set KEY=VALUE]... IN OUT\n"
+	  "       transkit animate [--delay N] [--loop N] [--set KEY=VALUE]... FRAME... OUT\n"
 	  "       transkit convert --to TYPE [-o DIR] [-j N] [--set KEY=VALUE]... [--recursive] INPUT...\n"
-	  "       transkit panel ADDON [--set KEY=VALUE]... [--do ACTION]... [--png FILE] [--json]\n"
+	  "       transkit panel ADDON [--set KEY=VALUE]... [--do ACTION]... [--window] [--png FILE] [--json]\n"
+	  "       transkit prefs [--addon A]... [--json]\n"
 	  "       transkit --version\n"
 	  "Run 'transkit VERB --help' for a verb's options.\n";
 
@@ -55,10 +57,14 @@ int Run(int argc, char** argv)
 		return RunIdentify(arguments);
 	if (verb == "translate")
 		return RunTranslate(arguments);
+	if (verb == "animate")
+		return RunAnimate(arguments);
 	if (verb == "convert")
 		return RunConvert(arguments);
 	if (verb == "panel")
 		return RunPanel(arguments);
+	if (verb == "prefs")
+		return RunPrefs(arguments);
 	if (verb == "--help" || verb == "-h" || verb == "help") {
 		fputs(kUsage, stdout);
 		return 0;

@@ -275,6 +275,11 @@ private:
 				}
 				break;
 			}
+			case DestroyNotify:
+				if (event.xdestroywindow.window != fWindow)
+					return;
+				out.kind = DisplayEvent::kClose;
+				break;
 			case ClientMessage:
 				if (Atom(event.xclient.data.l[0]) != fDeleteAtom)
 					return;
@@ -300,6 +305,14 @@ private:
 	int32 fClicks = 0;
 };
 
+// Xlib's default handler ends the process on any protocol error, such as
+// drawing to a window that another client destroyed; a window of ours only
+// stops showing.
+int IgnoreXError(Display*, XErrorEvent*)
+{
+	return 0;
+}
+
 }  // namespace
 
 DisplayWindow* OpenXDisplayWindow(const char* title, int width, int height,
@@ -310,6 +323,8 @@ DisplayWindow* OpenXDisplayWindow(const char* title, int width, int height,
 		*error = "DISPLAY is not set";
 		return nullptr;
 	}
+	static std::once_flag handler;
+	std::call_once(handler, [] { XSetErrorHandler(IgnoreXError); });
 	Display* display = XOpenDisplay(name);
 	if (display == nullptr) {
 		*error = "cannot open the X display";

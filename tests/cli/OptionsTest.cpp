@@ -147,3 +147,37 @@ TEST_F(Options, BadLimitsAreUsageErrors)
 		EXPECT_NE(result.err.find("see 'transkit translate --help'"), std::string::npos);
 	}
 }
+
+TEST_F(Options, TheAddOnsLimitsAreNamedInTheMessage)
+{
+	std::string logo = SourcePath("tests/fixtures/gif/cmake-logo.gif");
+	std::string dijit = SourcePath("tests/fixtures/gif/dijit-loading.gif");
+	const std::string pixels = "the image has more pixels than --max-pixels allows (100): "
+		"B_NO_MEMORY (0x80000000)\n";
+	const std::string frames = "the animation has more frames than --max-frames allows (2): "
+		"B_NO_MEMORY (0x80000000)\n";
+	struct Case {
+		std::vector<std::string> arguments;
+		std::vector<std::string> environment;
+		std::string message;   // "" for success
+	};
+	const std::vector<Case> cases = {
+		{{"--to", "bits", "--max-pixels", "100", logo}, {}, logo + ": " + pixels},
+		{{"--to", "xpm", logo}, {"TRANSKIT_MAX_PIXELS=100"}, logo + ": " + pixels},
+		{{"--to", "bits", "--max-pixels", "0", logo}, {"TRANSKIT_MAX_PIXELS=100"}, ""},
+		{{"--to", "kmed", "--max-frames=2", dijit}, {}, dijit + ": " + frames},
+		{{"--to", "kmed", dijit}, {"TRANSKIT_MAX_FRAMES=2"}, dijit + ": " + frames},
+		{{"--to", "kmed", dijit}, {"TRANSKIT_MAX_FRAMES=4"}, ""},
+	};
+	for (const Case& test : cases) {
+		std::vector<std::string> arguments = {"translate"};
+		arguments.insert(arguments.end(), test.arguments.begin(), test.arguments.end());
+		arguments.push_back(Path("out"));
+		CommandResult result = RunTranskit(arguments, "", test.environment);
+		SCOPED_TRACE(testing::PrintToString(arguments));
+		EXPECT_EQ(result.exitCode, test.message.empty() ? 0 : 1);
+		EXPECT_EQ(result.err, test.message.empty() ? "" : "transkit: " + test.message);
+		EXPECT_EQ(Listing().size(), test.message.empty() ? 1u : 0u);
+		unlink(Path("out").c_str());
+	}
+}

@@ -234,13 +234,21 @@ TEST(ConvertParts, TemporariesAreRecognisedAndStaleOnesRemoved)
 	waitpid(child, &status, 0);
 	std::string dead = ".x.png.transkit-" + std::to_string(child) + "@" + TemporaryHostName()
 		+ ".aaaaaa";
+	// A process that has ended but is not reaped (a zombie) writes no more.
+	pid_t zombie = fork();
+	if (zombie == 0)
+		_exit(0);
+	std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	std::string undead = ".w.png.transkit-" + std::to_string(zombie) + "@" + TemporaryHostName()
+		+ ".eeeeee";
 	std::string live = ".y.png.transkit-" + std::to_string(getppid()) + "@" + TemporaryHostName()
 		+ ".bbbbbb";
 	std::string foreign = ".z.png.transkit-1@elsewhere.example.cccccc";
-	for (const std::string& name : {dead, live, foreign, std::string("x.png"),
+	for (const std::string& name : {dead, undead, live, foreign, std::string("x.png"),
 			 std::string(".x.png.dddddd")})
 		PutFile(dir + "/" + name, "bytes");
-	EXPECT_EQ(RemoveStaleTemporaries(dir), 1);
+	EXPECT_EQ(RemoveStaleTemporaries(dir), 2);
+	waitpid(zombie, &status, 0);
 	std::vector<std::string> left = FilesUnder(dir);
 	std::vector<std::string> expected = {".x.png.dddddd", live, foreign, "x.png"};
 	std::sort(expected.begin(), expected.end());

@@ -1,6 +1,7 @@
 // transkit end to end: the built host running the built add-ons.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <sys/stat.h>
 
 #include "FrontFixtures.h"
@@ -83,7 +84,20 @@ TEST_F(Transkit, IdentifyNamesEachFileOrTheBestRefusal)
 		  "\"name\":\"Be Bitmap Format, type 8200\",\"mime\":\"image/x-be-bitmap\"}\n"
 		  "{\"file\":\"" + junk + "\",\"status\":-2147465216,\"status_name\":\"B_NO_TRANSLATOR\"}\n"
 		  "{\"file\":\"" + bad + "\",\"status\":-2147465215,\"status_name\":\"B_ILLEGAL_DATA\"}\n";
-	EXPECT_EQ(result.out, expected);
+	// Each line holds these fields first, in this order; what the add-on
+	// tells of the file (size, frames, ...) may follow them.
+	std::istringstream got(result.out);
+	std::istringstream want(expected);
+	std::string gotLine;
+	std::string wantLine;
+	while (std::getline(want, wantLine)) {
+		ASSERT_TRUE(std::getline(got, gotLine)) << result.out;
+		EXPECT_EQ(gotLine.substr(0, wantLine.size() - 1), wantLine.substr(0, wantLine.size() - 1));
+		EXPECT_TRUE(gotLine.size() == wantLine.size() || gotLine[wantLine.size() - 1] == ',')
+			<< gotLine;
+		EXPECT_EQ(gotLine.back(), '}');
+	}
+	EXPECT_FALSE(std::getline(got, gotLine)) << gotLine;
 
 	// A file that cannot be opened still gets its line, with the status of
 	// the failed open; the reason goes to standard error as well.

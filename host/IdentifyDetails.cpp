@@ -1,0 +1,107 @@
+#include "IdentifyDetails.h"
+
+#include <cstdio>
+
+#include "TranslatorExtensions.h"
+
+namespace {
+
+std::optional<int32> Int32Field(const BMessage& message, const char* name)
+{
+	int32 value;
+	if (message.FindInt32(name, &value) != B_OK)
+		return std::nullopt;
+	return value;
+}
+
+std::optional<bool> BoolField(const BMessage& message, const char* name)
+{
+	bool value;
+	if (message.FindBool(name, &value) != B_OK)
+		return std::nullopt;
+	return value;
+}
+
+std::string Count(int32 count, const char* one, const char* many)
+{
+	return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+}  // namespace
+
+IdentifyDetails IdentifyDetails::From(const BMessage& message)
+{
+	IdentifyDetails details;
+	details.width = Int32Field(message, "details:width");
+	details.height = Int32Field(message, "details:height");
+	details.frames = Int32Field(message, "details:frames");
+	details.colors = Int32Field(message, "details:colors");
+	details.transparent = BoolField(message, "details:transparent");
+	details.interlaced = BoolField(message, "details:interlaced");
+	details.loop = Int32Field(message, "details:loop");
+	int64 duration;
+	if (message.FindInt64("details:duration", &duration) == B_OK)
+		details.durationMs = duration;
+	details.charsPerPixel = Int32Field(message, "details:chars-per-pixel");
+	const char* colorType = nullptr;
+	if (message.FindString("details:color-type", &colorType) == B_OK && colorType != nullptr)
+		details.colorType = colorType;
+	details.bitDepth = Int32Field(message, "details:bit-depth");
+	return details;
+}
+
+std::string IdentifyDetails::Text() const
+{
+	std::string text;
+	auto add = [&](const std::string& part) { text += ", " + part; };
+	if (width && height)
+		add(std::to_string(*width) + " x " + std::to_string(*height));
+	if (frames)
+		add(Count(*frames, "frame", "frames"));
+	if (colors)
+		add(Count(*colors, "colour", "colours"));
+	if (colorType)
+		add(*colorType + (bitDepth ? " " + std::to_string(*bitDepth) + "-bit" : ""));
+	else if (bitDepth)
+		add(std::to_string(*bitDepth) + "-bit");
+	if (charsPerPixel)
+		add(Count(*charsPerPixel, "char per pixel", "chars per pixel"));
+	if (transparent)
+		add(*transparent ? "transparent" : "opaque");
+	if (interlaced)
+		add(*interlaced ? "interlaced" : "not interlaced");
+	if (loop)
+		add(*loop == 0 ? "loops forever" : "loops " + Count(*loop, "time", "times"));
+	if (durationMs) {
+		char seconds[32];
+		snprintf(seconds, sizeof(seconds), "%.2f s", double(*durationMs) / 1000.0);
+		add(seconds);
+	}
+	return text;
+}
+
+void IdentifyDetails::AddTo(JsonObject* object) const
+{
+	if (width)
+		object->Add("width", *width);
+	if (height)
+		object->Add("height", *height);
+	if (frames)
+		object->Add("frames", *frames);
+	if (colors)
+		object->Add("colors", *colors);
+	if (transparent)
+		object->AddBool("transparent", *transparent);
+	if (interlaced)
+		object->AddBool("interlaced", *interlaced);
+	if (loop)
+		object->Add("loop", *loop);
+	if (durationMs)
+		object->Add("duration_ms", int64_t(*durationMs));
+	if (charsPerPixel)
+		object->Add("chars_per_pixel", *charsPerPixel);
+	if (colorType)
+		object->Add("color_type", *colorType);
+	if (bitDepth)
+		object->Add("bit_depth", *bitDepth);
+}

@@ -1,0 +1,319 @@
+// transkit prefs: the add-ons' preferences in one window, as the platform's
+// translator preferences show them: the loaded add-ons listed on the left
+// (name, info, version), the selected add-on's settings panel on the right.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <system_error>
+
+#include "AppDefs.h"
+#include "Commands.h"
+#include "OptionParser.h"
+#include "PanelRenderer.h"
+#include "PanelTree.h"
+#include "RosterOptions.h"
+#include "StatusName.h"
+#include "View.h"
+#include "Window.h"
+
+namespace {
+
+const char kUsage[]
+	= "usage: transkit prefs [--addon A]... [--json]\n"
+	  "Opens the add-ons' preferences window on the X display (DISPLAY): the loaded\n"
+	  "add-ons on the left, the selected one's settings panel (MakeConfig) on the right.\n"
+	  "Click an add-on, or give the list the focus (Tab) and use Up and Down, to show\n"
+	  "its panel. With --json the window's view tree is printed as JSON lines when the\n"
+	  "window opens. Runs until the window is closed.\n"
+	  ADDON_OPTION_HELP
+	  "Exit status: 0 success, 1 failure, 2 usage error (also without a display).\n";
+
+constexpr uint32 kMsgSelect = FourCC("PSEL");
+
+struct AddOnEntry {
+	std::string name;
+	std::string info;
+	std::string version;
+	BView* panel = nullptr;   // owned by the window while shown, else by the list
+};
+
+// One add-on of the list: its name in bold, its info and version below.
+class AddOnEntryView : public BView {
+public:
+	AddOnEntryView(BRect frame, const AddOnEntry& entry, int32 index, BHandler* window)
+		: BView(frame, entry.name.c_str(), B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW),
+		  fEntry(entry),
+		  fIndex(index),
+		  fWindow(window)
+	{
+		SetViewColor(rgb_color{255, 255, 255, 255});
+	}
+
+	void SetSelected(bool selected)
+	{
+		if (fSelected != selected) {
+			fSelected = selected;
+			SetViewColor(selected ? rgb_color{38, 89, 191, 255} : rgb_color{255, 255, 255, 255});
+			Invalidate();
+		}
+	}
+
+	void Draw(BRect) override
+	{
+		font_height height;
+		GetFontHeight(&height);
+		float line = std::ceil(height.ascent + height.descent + height.leading);
+		rgb_color text = fSelected ? rgb_color{255, 255, 255, 255} : rgb_color{0, 0, 0, 255};
+		SetHighColor(text);
+		BFont bold;
+		GetOurOnScreenBoldFont(&bold);
+		BFont plain = Font();
+		SetFont(&bold);
+		DrawString(fEntry.name.c_str(), BPoint(6, 3 + std::ceil(height.ascent)));
+		SetFont(&plain);
+		DrawString(fEntry.info.c_str(), BPoint(6, 3 + line + std::ceil(height.ascent)));
+		DrawString(fEntry.version.c_str(), BPoint(6, 3 + 2 * line + std::ceil(height.ascent)));
+	}
+
+	void MouseDown(BPoint) override
+	{
+		BMessage message(kMsgSelect);
+		message.AddInt32("index", fIndex);
+		Looper()->PostMessage(&message, fWindow);
+	}
+
+	void Describe(BViewDescription* description) const override
+	{
+		using Value = BViewDescription::Value;
+		description->SetLabel(Value::Text(fEntry.name.c_str()));
+		description->SetValue(Value::Bool(fSelected));
+		description->AddFact("info", Value::Text(fEntry.info.c_str()));
+		description->AddFact("version", Value::Text(fEntry.version.c_str()));
+		description->AddSummaryText(fEntry.name.c_str());
+		description->AddSummaryWord(fSelected ? "selected" : "not selected");
+	}
+
+private:
+	AddOnEntry fEntry;
+	int32 fIndex;
+	BHandler* fWindow;
+	bool fSelected = false;
+};
+
+// The list: takes the focus and moves the selection with Up and Down.
+class AddOnListView : public BView {
+public:
+	AddOnListView(BRect frame, BHandler* window)
+		: BView(frame, "add-ons", B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE),
+		  fWindow(window)
+	{
+		SetViewColor(rgb_color{255, 255, 255, 255});
+	}
+
+	void SetSelection(int32 index) { fSelection = index; Invalidate(); }
+
+	void Draw(BRect) override
+	{
+		SetHighColor(IsFocus() ? keyboard_navigation_color() : rgb_color{115, 115, 115, 255});
+		StrokeRect(Bounds());
+	}
+
+	void KeyDown(const char* bytes, int32 numBytes) override
+	{
+		if (numBytes == 1 && (bytes[0] == B_UP_ARROW || bytes[0] == B_DOWN_ARROW)) {
+			int32 next = fSelection + (bytes[0] == B_UP_ARROW ? -1 : 1);
+			if (next >= 0 && next < CountChildren()) {
+				BMessage message(kMsgSelect);
+				message.AddInt32("index", next);
+				Looper()->PostMessage(&message, fWindow);
+			}
+			return;
+		}
+		BView::KeyDown(bytes, numBytes);
+	}
+
+private:
+	BHandler* fWindow;
+	int32 fSelection = 0;
+};
+
+class PrefsWindow : public BWindow {
+public:
+	PrefsWindow(BRect frame, std::vector<AddOnEntry> entries, float listWidth, float entryHeight)
+		: BWindow(frame, "Translators"),
+		  fEntries(std::move(entries)),
+		  fListWidth(listWidth)
+	{
+		BView* background = new BView(Bounds(), "background", B_FOLLOW_NONE, B_WILL_DRAW);
+		AddChild(background);
+		fList = new AddOnListView(BRect(4, 4, 4 + listWidth + 1,
+			4 + entryHeight * float(fEntries.size()) + 1), this);
+		background->AddChild(fList);
+		for (size_t i = 0; i < fEntries.size(); i++) {
+			BRect frame(1, 1 + entryHeight * float(i), listWidth, entryHeight * float(i + 1));
+			auto* entry = new AddOnEntryView(frame, fEntries[i], int32(i), this);
+			fList->AddChild(entry);
+			fEntryViews.push_back(entry);
+		}
+		fBackground = background;
+		_Select(0);
+	}
+
+	~PrefsWindow() override
+	{
+		// The panels not shown belong to the window's list of entries.
+		for (size_t i = 0; i < fEntries.size(); i++) {
+			if (int32(i) != fSelected)
+				delete fEntries[i].panel;
+		}
+	}
+
+	void MessageReceived(BMessage* message) override
+	{
+		int32 index = 0;
+		if (message->what == kMsgSelect && message->FindInt32("index", &index) == B_OK) {
+			_Select(index);
+			return;
+		}
+		BWindow::MessageReceived(message);
+	}
+
+private:
+	void _Select(int32 index)
+	{
+		if (index < 0 || size_t(index) >= fEntries.size() || index == fSelected)
+			return;
+		if (fSelected >= 0) {
+			fEntryViews[size_t(fSelected)]->SetSelected(false);
+			if (BView* panel = fEntries[size_t(fSelected)].panel)
+				fBackground->RemoveChild(panel);
+		}
+		fSelected = index;
+		fEntryViews[size_t(index)]->SetSelected(true);
+		fList->SetSelection(index);
+		if (BView* panel = fEntries[size_t(index)].panel) {
+			panel->MoveTo(fListWidth + 10, 0);
+			fBackground->AddChild(panel);
+		}
+		fBackground->Invalidate();
+	}
+
+	std::vector<AddOnEntry> fEntries;
+	std::vector<AddOnEntryView*> fEntryViews;
+	float fListWidth;
+	BView* fBackground = nullptr;
+	AddOnListView* fList = nullptr;
+	int32 fSelected = -1;
+};
+
+}  // namespace
+
+int RunPrefs(const Arguments& arguments)
+{
+	std::vector<ParsedOption> parsed;
+	std::vector<std::string> operands;
+	std::string problem;
+	const OptionParser parser({{"help", 'h', false}, {"json", 'j', false}, {"addon", 'a', true}});
+	if (!parser.Parse(arguments, &parsed, &operands, &problem))
+		return Usage(kUsage, problem);
+	bool json = false;
+	std::vector<std::string> wanted;
+	for (const ParsedOption& option : parsed) {
+		if (option.name == "help") {
+			fputs(kUsage, stdout);
+			return 0;
+		}
+		if (option.name == "json")
+			json = true;
+		else
+			wanted.push_back(option.value);
+	}
+	if (!operands.empty())
+		return Usage(kUsage, "unexpected '" + operands.front() + "'");
+	if (!HasDisplay())
+		return Fail("prefs needs an X display, and DISPLAY is not set", 2);
+
+	BTranslatorRoster roster;
+	std::string error;
+	if (!LoadRoster(wanted, &roster, &error))
+		return Fail(error);
+
+	translator_id* ids = nullptr;
+	int32 count = 0;
+	roster.GetAllTranslators(&ids, &count);
+	std::unique_ptr<translator_id[]> idList(ids);
+
+	// Each add-on's panel is built once, so the window fits the largest.
+	BFont plain;
+	GetOurOnScreenPlainFont(&plain);
+	BFont bold;
+	GetOurOnScreenBoldFont(&bold);
+	font_height metrics;
+	plain.GetHeight(&metrics);
+	float line = std::ceil(metrics.ascent + metrics.descent + metrics.leading);
+	std::vector<AddOnEntry> entries;
+	float listWidth = 0;
+	float panelWidth = 0;
+	float panelHeight = 0;
+	for (int32 i = 0; i < count; i++) {
+		AddOnEntry entry;
+		const char* name = nullptr;
+		const char* info = nullptr;
+		int32 version = 0;
+		roster.GetTranslatorInfo(idList[size_t(i)], &name, &info, &version);
+		entry.name = name != nullptr ? name : "";
+		entry.info = info != nullptr ? info : "";
+		char text[48];
+		snprintf(text, sizeof(text), "Version %d.%d.%d", int(version / 100), int(version / 10 % 10),
+			int(version % 10));
+		entry.version = text;
+		BRect extent;
+		status_t status = roster.MakeConfigurationView(idList[size_t(i)], nullptr, &entry.panel,
+			&extent);
+		if (status != B_OK || entry.panel == nullptr) {
+			fprintf(stderr, "transkit: %s has no settings panel: %s\n", entry.name.c_str(),
+				StatusMessage(status).c_str());
+			entry.panel = nullptr;
+		} else {
+			panelWidth = std::max(panelWidth, extent.Width());
+			panelHeight = std::max(panelHeight, extent.Height());
+		}
+		listWidth = std::max({listWidth, std::ceil(bold.StringWidth(entry.name.c_str())),
+			std::ceil(plain.StringWidth(entry.info.c_str())),
+			std::ceil(plain.StringWidth(entry.version.c_str()))});
+		entries.push_back(std::move(entry));
+	}
+	listWidth += 12;
+	float entryHeight = 3 * line + 6;
+	float width = std::ceil(listWidth + 10 + panelWidth);
+	float height = std::ceil(std::max(panelHeight, 8 + entryHeight * float(entries.size()) + 2));
+
+	// The window owns the shown panel; all are gone before the roster
+	// unloads the add-ons.
+	auto* window = new PrefsWindow(BRect(50, 50, 50 + width, 50 + height), std::move(entries),
+		listWidth, entryHeight);
+	std::string reason;
+	status_t shown = B_ERROR;
+	try {
+		shown = window->Show(&reason);
+	} catch (const std::system_error&) {
+		reason = "no thread for the window";
+	}
+	if (shown != B_OK) {
+		window->Quit();
+		return Fail("cannot open the preferences window: " + reason);
+	}
+	if (json) {
+		window->Lock();
+		for (int32 i = 0; i < window->CountChildren(); i++) {
+			for (const std::string& line : DescribeTree(window->ChildAt(i), true))
+				printf("%s\n", line.c_str());
+		}
+		window->Unlock();
+		fflush(stdout);
+	}
+	window->WaitForQuitRequest();
+	window->Quit();
+	return 0;
+}

@@ -1,0 +1,150 @@
+"""transkit-dask on a LocalCluster of three worker processes: the outputs
+equal those of one `transkit convert` on this machine, and with one worker
+killed midway the job still completes, every output present once and whole.
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+try:
+    from dask.distributed import Client, LocalCluster
+except ImportError as error:
+    print("skipped: python3-distributed cannot be imported (%s)" % error)
+    sys.exit(77)
+
+DEADLINE_SECONDS = 150
+
+
+def bits_stream(width, height, seed):
+    # The 32-byte big-endian bitmap header (bounds inclusive, B_RGBA32),
+    # then bands of a few dozen colours.
+    header = struct.pack(">I4fIII", 0x62697473, 0.0, 0.0, float(width - 1), float(height - 1),
+                         width * 4, 0x2008, width * height * 4)
+    rows = bytearray()
+    for y in range(height):
+        for x in range(width):
+            rows += bytes(((x * 7 + seed) & 0xF0, (y * 5) & 0xE0, ((x + y) * 3 + seed) & 0xF8,
+                           0xFF))
+    return header + bytes(rows)
+
+
+def tree_files(root):
+    found = {}
+    for directory, _, names in os.walk(root):
+        for name in names:
+            path = os.path.join(directory, name)
+            with open(path, "rb") as stream:
+                found[os.path.relpath(path, root)] = stream.read()
+    return found
+
+
+def build_tree(work, transkit, fixtures):
+    tree = os.path.join(work, "tree")
+    sources = []
+    for variant in range(3):
+        bits = os.path.join(work, "v%d.bits" % variant)
+        with open(bits, "wb") as stream:
+            stream.write(bits_stream(480, 360, variant * 40))
+        gif = os.path.join(work, "v%d.gif" % variant)
+        subprocess.run([transkit, "translate", "--to", "gif", bits, gif], check=True)
+        sources.append(gif)
+    for name in sorted(os.listdir(os.path.join(fixtures, "gif"))):
+        sources.append(os.path.join(fixtures, "gif", name))
+    for i in range(180):
+        directory = os.path.join(tree, "d%d" % (i % 5))
+        os.makedirs(directory, exist_ok=True)
+        shutil.copy(sources[i % len(sources)], os.path.join(directory, "f%03d.gif" % i))
+    with open(os.path.join(tree, "d0", "broken.gif"), "wb") as stream:
+        stream.write(b"GIF89a\x10\x00")
+    return tree
+
+
+def run_driver(driver, transkit, arguments, work):
+    return subprocess.run([sys.executable, driver, "--transkit", transkit] + arguments,
+                          cwd=work, capture_output=True, timeout=DEADLINE_SECONDS)
+
+
+def check(condition, message):
+    if not condition:
+        print("FAILED: " + message)
+        sys.exit(1)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--transkit", required=True)
+    parser.add_argument("--driver", required=True)
+    parser.add_argument("--fixtures", required=True)
+    options = parser.parse_args()
+    work = tempfile.mkdtemp(prefix="dask-convert-", dir=os.environ.get("TMPDIR"))
+    os.environ["XDG_CONFIG_HOME"] = os.path.join(work, "config")
+    tree = build_tree(work, options.transkit, options.fixtures)
+
+    single = subprocess.run([options.transkit, "convert", "--to", "png", "-o", "single", "-r",
+                             "tree"], cwd=work, capture_output=True)
+    check(single.returncode == 1, "one machine: the broken file fails: %r" % single.stderr)
+    expected = tree_files(os.path.join(work, "single"))
+    check(len(expected) == 180, "one machine converts 180 files, not %d" % len(expected))
+
+    # A LocalCluster of three worker processes made by the driver.
+    done = run_driver(options.driver, options.transkit,
+                      ["--workers", "3", "--report", "report.json", "--to", "png", "-o", "local",
+                       "-r", "tree"], work)
+    check(done.returncode == 1, "driver exit %d: %s" % (done.returncode, done.stderr.decode()))
+    check(tree_files(os.path.join(work, "local")) == expected,
+          "the cluster's outputs differ from one machine's")
+    with open(os.path.join(work, "report.json")) as stream:
+        import json
+        report = json.load(stream)
+    check(report["summary"]["files"] == 181 and report["summary"]["converted"] == 180
+          and report["summary"]["failed"] == 1, "merged report: %r" % report["summary"])
+    check(len({entry["input"] for entry in report["files"]}) == 181, "each input once")
+
+    # A cluster of our own, one of whose workers is killed while it works.
+    cluster = LocalCluster(n_workers=3, threads_per_worker=1, processes=True,
+                           dashboard_address=None)
+    client = Client(cluster)
+    try:
+        driver = subprocess.Popen([sys.executable, options.driver, "--transkit",
+                                   options.transkit, "--scheduler", cluster.scheduler_address,
+                                   "--shards", "6", "--to", "png", "-o", "lost", "-r", "tree"],
+                                  cwd=work, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        killed = None
+        started = time.monotonic()
+        while killed is None and time.monotonic() - started < DEADLINE_SECONDS:
+            if driver.poll() is not None:
+                break
+            busy = [address for address, keys in client.processing().items() if keys]
+            outputs = sum(len(names) for _, _, names in os.walk(os.path.join(work, "lost")))
+            if busy and outputs >= 10:
+                pids = client.run(os.getpid, workers=[busy[0]])
+                killed = pids[busy[0]]
+                os.kill(killed, signal.SIGKILL)
+                break
+            time.sleep(0.005)
+        check(killed is not None, "no worker could be killed midway")
+        out, err = driver.communicate(timeout=DEADLINE_SECONDS)
+        check(driver.returncode == 1, "driver after a lost worker: exit %d: %s"
+              % (driver.returncode, err.decode()))
+    finally:
+        client.close()
+        cluster.close()
+    lost = tree_files(os.path.join(work, "lost"))
+    check(lost == expected, "after a lost worker: %d outputs, %d missing, %d differ, extra %r"
+          % (len(lost), len(set(expected) - set(lost)),
+             sum(1 for name in expected if name in lost and lost[name] != expected[name]),
+             sorted(set(lost) - set(expected))))
+    shutil.rmtree(work, ignore_errors=True)
+    print("ok: %d files, one worker (pid %d) killed midway" % (len(expected), killed))
+
+
+if __name__ == "__main__":
+    main()
