@@ -137,6 +137,16 @@ TEST_F(PngAddOn, IdentifiesBitmapStreamsForWriting)
 	EXPECT_STREQ(info.name, "Be Bitmap Format, type 8200");
 	EXPECT_EQ(info.quality, 0.4f);
 	EXPECT_EQ(info.capability, 0.6f);
+	BMessage details;
+	details.AddBool(B_TRANSLATOR_EXT_DETAILS, true);
+	EXPECT_EQ(Identify(MakeBitmap(3, 2, std::vector<Rgba>(6, {1, 2, 3})), &info, &details), B_OK);
+	int32 width = 0, height = 0, frames = 0;
+	EXPECT_EQ(details.FindInt32("details:width", &width), B_OK);
+	EXPECT_EQ(details.FindInt32("details:height", &height), B_OK);
+	EXPECT_EQ(details.FindInt32("details:frames", &frames), B_OK);
+	EXPECT_EQ(width, 3);
+	EXPECT_EQ(height, 2);
+	EXPECT_EQ(frames, 1);
 	std::vector<uint8> reversed = MakeBitmap(1, 1, {{1, 2, 3, 4}});
 	reversed[15] = 0xBF;   // right -1.0 is left of left
 	EXPECT_EQ(Identify(reversed, &info), B_ILLEGAL_DATA);

@@ -38,6 +38,32 @@ const translation_format outputFormats[] = {
 	translation_format{},
 };
 
+namespace {
+
+// The details of an accepted bitmap stream, for a host that asked for them.
+class BitmapDetailsObserver : public BitmapTestObserver {
+public:
+	explicit BitmapDetailsObserver(BMessage* details) : fDetails(details) {}
+
+	void HeaderAccepted(const BitmapHeader& header) override { fHeader = header; }
+
+	void Identified(const translator_info&) override
+	{
+		BitmapExtent extent;
+		if (fDetails != nullptr && CheckBitmapHeader(fHeader, &extent) == B_OK) {
+			fDetails->AddInt32("details:width", int32(extent.width));
+			fDetails->AddInt32("details:height", int32(extent.height));
+			fDetails->AddInt32("details:frames", 1);
+		}
+	}
+
+private:
+	BMessage* fDetails;
+	BitmapHeader fHeader;
+};
+
+}  // namespace
+
 status_t Identify(BPositionIO* inSource, const translation_format*, BMessage* ioExtension,
 	translator_info* outInfo, uint32 outType)
 {
@@ -50,8 +76,11 @@ status_t Identify(BPositionIO* inSource, const translation_format*, BMessage* io
 	status_t status = ReadPngSignature(inSource);
 	if (status < 0 && status != B_NO_TRANSLATOR)
 		return status;
-	if (status == B_NO_TRANSLATOR)
-		return IdentifyBitmapStream(inSource, inputFormats[kBitsRow], outInfo);
+	bool details = IsExtensionRequested(ioExtension, B_TRANSLATOR_EXT_DETAILS);
+	if (status == B_NO_TRANSLATOR) {
+		BitmapDetailsObserver observer(details ? ioExtension : nullptr);
+		return IdentifyBitmapStream(inSource, inputFormats[kBitsRow], outInfo, &observer);
+	}
 
 	PngHeader header;
 	if (status = ReadPngHeader(inSource, &header); status != B_OK) {
@@ -61,7 +90,7 @@ status_t Identify(BPositionIO* inSource, const translation_format*, BMessage* io
 	}
 	if (status = CheckPixelLimit(header.width, header.height, ioExtension); status != B_OK)
 		return status;
-	if (IsExtensionRequested(ioExtension, B_TRANSLATOR_EXT_DETAILS))
+	if (details)
 		AddPngDetails(inSource, header, ioExtension);
 	FillTranslatorInfo(outInfo, inputFormats[kPngRow]);
 	return B_OK;
