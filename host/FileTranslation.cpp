@@ -102,6 +102,8 @@ status_t FileTranslation::Write(const std::string& output)
 		fMessage = error;
 	if (status != B_OK)
 		fOutput.Discard();
+	// Only the rename is left: the input is not needed any more.
+	fSource.reset();
 	return status;
 }
 
