@@ -148,7 +148,7 @@ protected:
 	void TearDown() override
 	{
 		if (fApp > 0) {
-			kill(fApp, SIGTERM);
+			kill(fApp, SIGTERM);  // only when the test failed
 			waitpid(fApp, nullptr, 0);
 		}
 		if (fServer > 0) {
@@ -431,7 +431,7 @@ TEST_F(PanelWindowTest, EveryGifControlByMouseAndKeyboard)
 
 	// Closing the window ends transkit, which prints the final tree.
 	Shell("DISPLAY=" + fDisplay + " " + Quote(X_CLOSE_WINDOW) + " " + window);
-	EXPECT_EQ(WaitForApp(5), 0);
+	EXPECT_EQ(WaitForApp(5), 0) << Shell("cat " + Quote(fDirectory + "/app.err"));
 	std::string final = Shell("cat " + Quote(fAppOut));
 	EXPECT_NE(final.find("\"value\":\"System\""), std::string::npos) << final;
 	EXPECT_NE(final.find("\"value\":\"12\""), std::string::npos) << final;
