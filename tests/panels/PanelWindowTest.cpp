@@ -406,6 +406,11 @@ TEST_F(PanelWindowTest, EveryGifControlByMouseAndKeyboard)
 	Image keyboardState;
 	OffScreen(done, "palette", &keyboardState);
 	EXPECT_TRUE(ShowsImage(window, keyboardState)) << "the focused menu field";
+	// Unmapped and mapped again, the window has lost its contents (Xvfb keeps
+	// no backing store) and draws them again on the expose.
+	Xdo("windowunmap --sync " + window);
+	Xdo("windowmap --sync " + window);
+	EXPECT_TRUE(ShowsImage(window, keyboardState)) << "after an expose";
 
 	// The next translation uses what the window saved.
 	std::string out = fDirectory + "/out.gif";
