@@ -20,6 +20,7 @@ int RunList(const Arguments& arguments);
 int RunIdentify(const Arguments& arguments);
 int RunTranslate(const Arguments& arguments);
 int RunPanel(const Arguments& arguments);
+int RunAnimate(const Arguments& arguments);
 int RunPrefs(const Arguments& arguments);
 int RunConvert(const Arguments& arguments);
 

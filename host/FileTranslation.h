@@ -48,6 +48,9 @@ public:
 	status_t TranslateToMemory(BMallocIO* destination);
 
 	const std::string& Message() const { return fMessage; }
+	// The settings message as the add-on left it (what it told on request,
+	// TranslatorExtensions.h).
+	const BMessage& Extension() const { return fExtension; }
 	// The size of the finished output.
 	int64 BytesOut() const { return fBytesOut; }
 	// Which add-ons the translation went through (after Write or

@@ -31,7 +31,9 @@ const char kUsage[] = "usage: transkit identify [--addon A]... [--to TYPE] [--js
 	"Asks every add-on about each file and names the best one's reading.\n"
 	"TYPE is a four-character code or bits, gif, xpm, kmed; 0 (the default) means any.\n"
 	ADDON_OPTION_HELP
-	LIMIT_OPTION_HELP;
+	"  --json, -j     one JSON object per file\n"
+	LIMIT_OPTION_HELP
+	"Short forms: -a (--addon), -t (--to), -j (--json), -h (--help).\n";
 
 // Each add-on alone, in a roster of its own, for the question of details:
 // asked through the whole roster, every add-on that accepts the file would

@@ -11,7 +11,9 @@ namespace {
 
 const char kUsage[] = "usage: transkit list [--addon A]... [--json]\n"
 	"Lists the loaded add-ons with their names, versions and format tables.\n"
-	ADDON_OPTION_HELP;
+	ADDON_OPTION_HELP
+	"  --json, -j     one JSON object per add-on\n"
+	"Short forms: -a (--addon), -j (--json), -h (--help).\n";
 
 // A format table as the roster hands it out.
 struct FormatRows {

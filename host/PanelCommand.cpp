@@ -31,6 +31,7 @@ const char kUsage[]
 	  "Then prints the view tree (as JSON lines with --json) and draws it to FILE with\n"
 	  "--png. The panel's changes go to the add-on's settings; the GIF add-on also saves\n"
 	  "them in its settings file.\n"
+	  "Short forms: -s (--set), -d (--do), -p (--png), -w (--window), -j (--json), -h (--help).\n"
 	  "Exit status: 0 success, 1 failure, 2 usage error (also --window without a display).\n";
 
 constexpr uint32 kMsgAction = FourCC("ACTN");

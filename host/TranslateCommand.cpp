@@ -3,19 +3,24 @@
 #include "Commands.h"
 #include "ExtensionArgs.h"
 #include "FileTranslation.h"
+#include "FrameList.h"
 #include "HostStreams.h"
+#include "KmedReader.h"
 #include "LimitOptions.h"
 #include "OptionParser.h"
+#include "OutputFile.h"
 #include "PngOutput.h"
 #include "RosterOptions.h"
 #include "SettingsVocabulary.h"
 #include "StatusName.h"
+#include "TranslatorExtensions.h"
 #include "TypeCode.h"
 
 namespace {
 
 const char kUsage[]
-	= "usage: transkit translate [-v] [--addon A]... --to TYPE [--via TYPE] [--from TYPE]\n"
+	= "usage: transkit translate [-v] [--addon A]... --to TYPE [--via TYPE [--compose]]\n"
+	  "                          [--from TYPE]\n"
 	  "                          [--set KEY=VALUE]... IN OUT\n"
 	  "Converts IN into TYPE and writes OUT; either may be '-' (standard input/output).\n"
 	  "  --to TYPE      wanted type: a four-character code or bits, gif, xpm, kmed,\n"
@@ -24,6 +29,10 @@ const char kUsage[]
 	  "  --via TYPE     with --to png: bits (the default), or kmed for one PNG per\n"
 	  "                 frame (OUT-0001.png, ...) of the frame's own rectangle, with\n"
 	  "                 each frame's position and running time printed\n"
+	  "  --compose      with --via kmed: each frame as the whole screen as a viewer\n"
+	  "                 shows it (disposal applied, transparency as alpha), and\n"
+	  "                 OUT.json with the loop count and each frame's own delay,\n"
+	  "                 disposal, rectangle and transparent index\n"
 	  "  --from TYPE    take IN to be of TYPE and skip identification\n"
 	  "  -v, --verbose  say which add-ons were used: one, or a reader into bits and a\n"
 	  "                 writer of TYPE when no add-on turns IN into TYPE itself\n"
@@ -32,6 +41,8 @@ const char kUsage[]
 	  "                 add-ons' settings listed below, or the raw typed forms\n"
 	  "                 int32:KEY=INT bool:KEY=BOOL data:KEY=HEX\n"
 	  LIMIT_OPTION_HELP
+	  "Short forms: -t (--to), -f (--from), -a (--addon), -s (--set), -v (--verbose),\n"
+	  "-h (--help); options take --opt VALUE or --opt=VALUE; -- ends the options.\n"
 	  "Exit status: 0 success, 1 failure, 2 usage error. A failure leaves a named OUT as\n"
 	  "it was (a new OUT is not created); OUT '-' keeps what was written.\n";
 
@@ -40,6 +51,7 @@ const char kUsage[]
 struct PngRequest {
 	bool wanted = false;
 	std::optional<uint32> via;
+	bool compose = false;
 };
 
 // Takes "--to png" and "--via TYPE"; false when the argument is neither.
@@ -66,11 +78,42 @@ std::string FinishPngRequest(const PngRequest& png, const std::string& output,
 	std::optional<uint32>* outType)
 {
 	if (!png.wanted)
-		return png.via ? "--via needs --to png" : "";
+		return png.via ? "--via needs --to png" : png.compose ? "--compose needs --to png" : "";
 	*outType = png.via.value_or(FourCC("bits"));
+	if (png.compose && **outType != FourCC("kmed"))
+		return "--compose needs --via kmed";
 	if (**outType == FourCC("kmed") && output == "-")
 		return "--via kmed writes one file per frame: OUT cannot be '-'";
 	return "";
+}
+
+// OUT.json beside the composed frames, from what the add-on told.
+int WriteFrameList(const BMallocIO& stream, const BMessage& details, const std::string& output)
+{
+	KmedStream animation;
+	std::string error;
+	if (!ReadKmedStream(static_cast<const uint8*>(stream.Buffer()), stream.BufferLength(),
+			&animation, &error))
+		return Fail(error);
+	FrameList list;
+	list.width = animation.width;
+	list.height = animation.height;
+	if (!FrameListFromDetails(details, animation.frames.size(), output, &list, &error))
+		return Fail(error);
+	const std::string path = FrameListPath(output);
+	const std::string text = FrameListJson(list);
+	OutputFile file;
+	if (file.Open(path, &error) != B_OK)
+		return Fail(error);
+	ssize_t written = file.Stream()->Write(text.data(), text.size());
+	if (written != ssize_t(text.size())) {
+		file.Discard();
+		return Fail("cannot write '" + path + "'");
+	}
+	if (file.Commit(&error) != B_OK)
+		return Fail(error);
+	printf("frame list: %s\n", path.c_str());
+	return 0;
 }
 
 struct TranslateOptions {
@@ -97,7 +140,8 @@ int RunTranslate(const Arguments& arguments)
 	std::vector<ParsedOption> parsed;
 	std::string problem;
 	const OptionParser parser({{"help", 'h', false}, {"verbose", 'v', false}, {"addon", 'a', true}, {"to", 't', true},
-		{"from", 'f', true}, {"set", 's', true}, {"via", 0, true}, LIMIT_OPTION_SPECS});
+		{"from", 'f', true}, {"set", 's', true}, {"via", 0, true}, {"compose", 0, false},
+		LIMIT_OPTION_SPECS});
 	if (!parser.Parse(arguments, &parsed, &positional, &problem))
 		return Usage(kUsage, problem);
 	if (!ReadLimitEnvironment(&options.limits, &problem))
@@ -108,6 +152,8 @@ int RunTranslate(const Arguments& arguments)
 			wantsHelp = true;
 		} else if (option.name == "verbose") {
 			options.verbose = true;
+		} else if (option.name == "compose") {
+			options.png.compose = true;
 		} else if (TakeLimitOption(option.name, value, &options.limits, &problem)) {
 			if (!problem.empty())
 				return Usage(kUsage, problem);
@@ -156,6 +202,11 @@ int RunTranslate(const Arguments& arguments)
 			return Usage(kUsage, error);
 	}
 
+	if (options.png.compose) {
+		// The add-on composes the frames and tells their details.
+		options.extension.AddBool(B_TRANSLATOR_EXT_COMPOSED, true);
+	}
+
 	TranslationRequest request;
 	request.outType = *options.outType;
 	request.png = options.png.wanted;
@@ -177,8 +228,13 @@ int RunTranslate(const Arguments& arguments)
 			DescribeRoute(roster, translation.Route(), *options.outType).c_str());
 	}
 	// --via kmed: one PNG per frame, made from the add-on's whole stream.
-	if (perFrame)
-		return WritePngOutput(frames, *options.outType, options.output, options.limits.maxOutput);
+	if (perFrame) {
+		int written = WritePngOutput(frames, *options.outType, options.output,
+			options.limits.maxOutput);
+		if (written != 0 || !options.png.compose)
+			return written;
+		return WriteFrameList(frames, translation.Extension(), options.output);
+	}
 	if (translation.Commit() != B_OK)
 		return Fail(translation.Message());
 	return 0;

@@ -21,6 +21,7 @@ const char kUsage[]
 	= "usage: transkit list [--json]\n"
 	  "       transkit identify [--addon A] [--to TYPE] [--json] FILE...\n"
 	  "       transkit translate [--addon A] --to TYPE [--from TYPE] [--set KEY=VALUE]... IN OUT\n"
+	  "       transkit animate [--delay N] [--loop N] [--set KEY=VALUE]... FRAME... OUT\n"
 	  "       transkit convert --to TYPE [-o DIR] [-j N] [--set KEY=VALUE]... [--recursive] INPUT...\n"
 	  "       transkit panel ADDON [--set KEY=VALUE]... [--do ACTION]... [--window] [--png FILE] [--json]\n"
 	  "       transkit prefs [--addon A]... [--json]\n"
@@ -56,6 +57,8 @@ int Run(int argc, char** argv)
 		return RunIdentify(arguments);
 	if (verb == "translate")
 		return RunTranslate(arguments);
+	if (verb == "animate")
+		return RunAnimate(arguments);
 	if (verb == "convert")
 		return RunConvert(arguments);
 	if (verb == "panel")

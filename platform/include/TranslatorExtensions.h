@@ -34,4 +34,31 @@
 //   "details:bit-depth"                  int32
 #define B_TRANSLATOR_EXT_DETAILS "details:wanted"
 
+// Composed animation frames. A host puts the bool B_TRANSLATOR_EXT_COMPOSED
+// (true) into the message it hands to Translate for an animated bitmap
+// stream ('kmed'):
+//   - reading an animation into 'kmed', the add-on writes every frame as the
+//     whole logical screen as a viewer shows it (disposal applied,
+//     transparent pixels alpha 0) instead of each image's own rectangle, and
+//     adds per frame, one item each, in frame order:
+//       "frames:delay"        int32, the frame's own delay, hundredths of a second
+//       "frames:disposal"     int32, the disposal method as stored (0 ... 7)
+//       "frames:left", "frames:top", "frames:width", "frames:height"
+//                             int32, the image's rectangle on the screen
+//       "frames:transparent"  int32, the transparent index, -1 for none
+//     and once "frames:loop", int32: the loop count (0 forever), -1 when the
+//     file has no loop block;
+//   - writing an animation from 'kmed', the add-on takes each frame as a
+//     whole picture (its transparent pixels show nothing) rather than as an
+//     image painted over the frames before it.
+#define B_TRANSLATOR_EXT_COMPOSED "kmed:composed"
+#define B_TRANSLATOR_EXT_FRAME_DELAY "frames:delay"
+#define B_TRANSLATOR_EXT_FRAME_DISPOSAL "frames:disposal"
+#define B_TRANSLATOR_EXT_FRAME_LEFT "frames:left"
+#define B_TRANSLATOR_EXT_FRAME_TOP "frames:top"
+#define B_TRANSLATOR_EXT_FRAME_WIDTH "frames:width"
+#define B_TRANSLATOR_EXT_FRAME_HEIGHT "frames:height"
+#define B_TRANSLATOR_EXT_FRAME_TRANSPARENT "frames:transparent"
+#define B_TRANSLATOR_EXT_LOOP "frames:loop"
+
 #endif

@@ -36,7 +36,7 @@ TEST_F(Settings, OutOfRangeNamedValuesAreUsageErrorsBeforeAnythingHappens)
 {
 	std::string bits = File("in.bits", SmallBits());
 	std::string out = Path("out.gif");
-	for (const char* setting : {"transparency=9", "transparency=-1", "palette=4", "palette=sepia",
+	for (const char* setting : {"transparency=9", "transparency=-1", "palette=5", "palette=sepia",
 			 "threshold=-7", "threshold=257", "dither=perhaps", "chromakey=1,2", "colour=1"}) {
 		SCOPED_TRACE(setting);
 		CommandResult translated

@@ -68,8 +68,8 @@ TEST(ExtensionArgs, BuildsFieldsFromTheAddOnsVocabulary)
 
 	for (const char* bad : {"dither=maybe", "palette=rainbow", "threshold=12x", "chromakey=1,2",
 			 "chromakey=1,2,300", "nokey", "=1", "unknown=1", "float:x=1", "data:z=abc",
-			 "threshold=99999999999", "palette=4", "palette=-1", "transparency=3",
-			 "threshold=-1", "threshold=257"}) {
+			 "threshold=99999999999", "palette=5", "palette=-1", "transparency=3",
+			 "threshold=-1", "threshold=257", "speed=0", "speed=11", "loop=-2"}) {
 		EXPECT_FALSE(AddExtensionSetting(&message, bad, vocabulary, &error)) << bad;
 		EXPECT_FALSE(error.empty());
 	}

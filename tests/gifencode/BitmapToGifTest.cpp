@@ -462,7 +462,7 @@ TEST_F(BitmapToGifTest, RefusedBeforeAnythingIsWritten)
 		{"wider than a GIF holds",
 			Padded(MakeBitsHeader(0, 0, 65535, 0, 4 * 65536, B_RGBA32, 4 * 65536), 16), {},
 			B_NO_TRANSLATOR},
-		{"palette 4", Padded(MakeBitsHeader(0, 0, 1, 1, 8, B_RGBA32, 16), 16), {.palette = 4},
+		{"palette 5", Padded(MakeBitsHeader(0, 0, 1, 1, 8, B_RGBA32, 16), 16), {.palette = 5},
 			B_BAD_VALUE},
 		{"palette -1", Padded(MakeBitsHeader(0, 0, 1, 1, 8, B_RGBA32, 16), 16), {.palette = -1},
 			B_BAD_VALUE},

@@ -1,6 +1,8 @@
 // The colour mappers: tables, index maps and the optimized palette's scan.
 #include <cmath>
 #include <random>
+#include <sstream>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 #include "NoMemory.h"
 #include "OptimizedMapper.h"
 #include "PaletteMapper.h"
+#include "TestFiles.h"
 #include "TestStream.h"
 #include "WebSafePalette.h"
 
@@ -68,6 +71,42 @@ TEST(WebSafePaletteTest, ColorsAndIndexMapFollowTheirRules)
 		ASSERT_EQ(kWebSafeIndexMap[n], 36 * level(red) + 6 * level(green) + level(blue)) << n;
 		ASSERT_LT(kWebSafeIndexMap[n], kWebSafeColorCount);
 	}
+}
+
+// The tables the compiler builds against the generator's own computation,
+// and against the map the add-on has always shipped (its FNV-1a hash).
+TEST(WebSafePaletteTest, CompiledTablesAreWhatTheGeneratorMakes)
+{
+	uint32 hash = 2166136261u;
+	for (uint8 entry : kWebSafeIndexMap)
+		hash = (hash ^ entry) * 16777619u;
+	EXPECT_EQ(hash, 0xafb94955u);
+
+	if (system("python3 -c '' 2>/dev/null") != 0)
+		GTEST_SKIP() << "needs python3";
+	std::string dir = MakeTempDir("websafe");
+	ASSERT_FALSE(dir.empty());
+	std::string generated = dir + "/tables.txt";
+	std::string command = "python3 '" + SourcePath("tools/gen-websafe-palette.py") + "' '"
+		+ generated + "'";
+	ASSERT_EQ(system(command.c_str()), 0);
+	std::vector<uint8> bytes = ReadFileBytes(generated);
+	std::istringstream text(std::string(bytes.begin(), bytes.end()));
+	for (int i = 0; i < kWebSafeColorCount; i++) {
+		int red = -1, green = -1, blue = -1;
+		text >> red >> green >> blue;
+		ASSERT_EQ(Text(Rgba{uint8(red), uint8(green), uint8(blue)}),
+			Text(Rgba{kWebSafeColors[i].red, kWebSafeColors[i].green, kWebSafeColors[i].blue}))
+			<< i;
+		EXPECT_EQ(kWebSafeColors[i].alpha, 0);
+	}
+	for (uint32 address = 0; address < 32768; address++) {
+		int entry = -1;
+		text >> entry;
+		ASSERT_EQ(entry, kWebSafeIndexMap[address]) << address;
+	}
+	int extra;
+	EXPECT_FALSE(text >> extra);
 }
 
 TEST(WebSafePaletteTest, TellingEntries)

@@ -342,7 +342,7 @@ TEST_F(GifSettingsTest, OutOfRangeFieldsAreKeptAndNamedWhenDebugging)
 		std::string printed = testing::internal::GetCapturedStderr();
 		EXPECT_EQ(Bytes(settings), file);
 		EXPECT_EQ(printed, debugging
-			? "GIF settings file: palette 7 is outside 0...3, used as it stands\n"
+			? "GIF settings file: palette 7 is outside 0...4, used as it stands\n"
 			  "GIF settings file: transparency 9 is outside 0...2, used as it stands\n"
 			  "GIF settings file: threshold -7 is outside 0...256, used as it stands\n"
 			: "");

@@ -73,10 +73,11 @@ TEST_F(GifVocabularyTest, KeysTypesNamesRangesDefaultsAndHelp)
 {
 	BMessage message = Described();
 	EXPECT_EQ(Strings(message, "settings:keys"), (std::vector<std::string>{"palette", "dither",
-		"interlace", "transparency", "threshold", "chromakey"}));
+		"interlace", "transparency", "threshold", "chromakey", "speed", "loop"}));
 	const std::map<std::string, type_code> types = {{"palette", B_INT32_TYPE},
 		{"dither", B_BOOL_TYPE}, {"interlace", B_BOOL_TYPE}, {"transparency", B_INT32_TYPE},
-		{"threshold", B_INT32_TYPE}, {"chromakey", B_RGB_COLOR_TYPE}};
+		{"threshold", B_INT32_TYPE}, {"chromakey", B_RGB_COLOR_TYPE}, {"speed", B_INT32_TYPE},
+		{"loop", B_INT32_TYPE}};
 	for (const auto& [key, type] : types) {
 		SCOPED_TRACE(key);
 		EXPECT_EQ(Int32s(message, key + ":type"), std::vector<int32>{int32(type)});
@@ -86,11 +87,15 @@ TEST_F(GifVocabularyTest, KeysTypesNamesRangesDefaultsAndHelp)
 		EXPECT_EQ(help[0].find('\n'), std::string::npos);
 	}
 	EXPECT_EQ(Strings(message, "palette:names"),
-		(std::vector<std::string>{"websafe", "greyscale", "optimized", "system"}));
+		(std::vector<std::string>{"websafe", "greyscale", "optimized", "system", "best"}));
 	EXPECT_EQ(Strings(message, "transparency:names"),
 		(std::vector<std::string>{"none", "chromakey", "alpha"}));
 	EXPECT_TRUE(Strings(message, "threshold:names").empty());
-	EXPECT_EQ(Int32s(message, "palette:range"), (std::vector<int32>{0, 3}));
+	EXPECT_EQ(Int32s(message, "palette:range"), (std::vector<int32>{0, 4}));
+	EXPECT_EQ(Int32s(message, "speed:range"), (std::vector<int32>{1, 10}));
+	EXPECT_EQ(Int32s(message, "loop:range"), (std::vector<int32>{-1, 65535}));
+	EXPECT_EQ(Int32s(message, "speed:default"), std::vector<int32>{4});
+	EXPECT_EQ(Int32s(message, "loop:default"), std::vector<int32>{0});
 	EXPECT_EQ(Int32s(message, "transparency:range"), (std::vector<int32>{0, 2}));
 	EXPECT_EQ(Int32s(message, "threshold:range"), (std::vector<int32>{0, 256}));
 	EXPECT_TRUE(Int32s(message, "dither:range").empty());

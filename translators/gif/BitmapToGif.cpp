@@ -8,9 +8,11 @@
 
 #include <gif_lib.h>
 
+#include "BestImageWriter.h"
 #include "BitmapHeader.h"
 #include "BitmapRowReader.h"
 #include "GifErrors.h"
+#include "GifExtraSettings.h"
 #include "GifInterlace.h"
 #include "GifSettings.h"
 #include "GifWriter.h"
@@ -250,7 +252,7 @@ status_t BitmapToGif(BPositionIO* inSource, BPositionIO* outDestination, BMessag
 		return B_NO_TRANSLATOR;
 	// No mapper exists for other palette codes, and a GIF without a colour
 	// table is no use to anyone: refused before anything is written.
-	if (settings.palette < 0 || settings.palette > 3)
+	if (settings.palette < 0 || settings.palette > kLastPalette)
 		return B_BAD_VALUE;
 	// The host's pixel limit, on the size the header claims.
 	if (ExceedsPixelLimit(ioExtension, extent.width, extent.height))
@@ -263,7 +265,11 @@ status_t BitmapToGif(BPositionIO* inSource, BPositionIO* outDestination, BMessag
 		return ReportGifError(writer.Error());
 
 	Outcome outcome;
-	{
+	if (settings.palette == kBestPalette) {
+		GifWriteResult result = WriteBestImage(writer, settings, ReadExtraSettings(ioExtension),
+			inSource, extent, header.rowBytes);
+		outcome = Outcome{result.status, result.giflibFailed};
+	} else {
 		std::unique_ptr<ColorMapper> mapper
 			= MakeMapper(settings, inSource, extent, header.rowBytes);
 		status_t status = mapper ? mapper->InitCheck() : B_NO_MEMORY;

@@ -1,6 +1,7 @@
 // A bitmap stream to a GIF89a file, steered by the GIF settings.
 //
-// The file holds a 256-entry global colour table from the palette's mapper,
+// The file holds a 256-entry global colour table from the palette's mapper
+// (with "Best", palette 4, the fitted table of BestImageWriter instead),
 // a graphic control block naming the transparent index whenever the
 // transparency mode is not 0, and one image the size of the bitmap, written
 // row by row (interlaced output is held whole and written in the four-pass
@@ -18,7 +19,7 @@
 //                              B_NO_TRANSLATOR, nothing written
 //   bounds or sizes the bitmap-stream test refuses
 //                              B_ILLEGAL_DATA, nothing written
-//   a palette setting outside 0 ... 3
+//   a palette setting outside 0 ... 4
 //                              B_BAD_VALUE, nothing written
 //   more pixels than the host's limit in ioExtension (TranslationLimits.h)
 //                              B_NO_MEMORY and the limit's key in

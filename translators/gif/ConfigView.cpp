@@ -11,7 +11,9 @@
 namespace {
 
 constexpr uint32 kFollowLeftTop = B_FOLLOW_LEFT | B_FOLLOW_TOP;
-constexpr const char* kPaletteLabels[] = {"Web Safe", "Greyscale", "Optimized", "System"};
+// The four palettes of the record's table, then "Best" (libimagequant).
+constexpr const char* kPaletteLabels[] = {"Web Safe", "Greyscale", "Optimized", "System", "Best"};
+constexpr uint32 kPaletteCount = sizeof(kPaletteLabels) / sizeof(kPaletteLabels[0]);
 constexpr const char* kTransparencyLabels[] = {"None", "Chromakey", "Alpha Threshold"};
 constexpr const char* kChromaNames[] = {"r", "g", "b"};
 constexpr const char* kChromaLabels[] = {"R:", "G:", "B:"};
@@ -65,13 +67,13 @@ ConfigView::ConfigView(const BMessage* ioExtension)
 	std::unique_ptr<BMenu> menu(new BMenu("Palette", B_ITEMS_IN_COLUMN));
 	menu->SetRadioMode(true);
 	menu->SetLabelFromMarked(true);
-	for (uint32 code = 0; code < 4; code++) {
+	for (uint32 code = 0; code < kPaletteCount; code++) {
 		std::unique_ptr<BMenuItem> item(
 			new BMenuItem(kPaletteLabels[code], new BMessage(kMsgPalette + code)));
 		if (menu->AddItem(item.get()))
 			item.release();
 	}
-	// A palette outside 0..3 marks no item.
+	// A palette outside 0..4 marks no item.
 	if (BMenuItem* item = menu->ItemAt(settings.palette))
 		item->SetMarked(true);
 	std::unique_ptr<BMenuField> field(new BMenuField(rect, "palette", "Palette", menu.release(),
@@ -193,7 +195,7 @@ void ConfigView::MessageReceived(BMessage* message)
 		return;
 	std::function<void(GifSettings&)> change;
 	uint32 what = message->what;
-	if (what >= kMsgPalette && what <= kMsgPalette + 3) {
+	if (what >= kMsgPalette && what < kMsgPalette + kPaletteCount) {
 		int32 palette = int32(what - kMsgPalette);
 		change = [palette](GifSettings& settings) { settings.palette = palette; };
 	} else if (what == kMsgDither) {

@@ -20,7 +20,7 @@
 #include "View.h"
 
 // The codes of the controls' messages.
-// 'PALT' + palette code: 'PALT', 'PALU', 'PALV', 'PALW'.
+// 'PALT' + palette code: 'PALT', 'PALU', 'PALV', 'PALW', 'PALX' (Best).
 constexpr uint32 kMsgPalette = FourCC("PALT");
 constexpr uint32 kMsgDither = FourCC("DTHR");
 constexpr uint32 kMsgInterlace = FourCC("INRL");

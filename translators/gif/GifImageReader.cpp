@@ -1,5 +1,7 @@
 #include "GifImageReader.h"
 
+#include <cstring>
+
 #include "GifErrors.h"
 
 status_t GifImageReader::Open(BPositionIO* source)
@@ -45,9 +47,13 @@ status_t GifImageReader::_ReadExtension(GifImageControl* control)
 
 	if (label == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] >= 4) {
 		control->delay = uint16(block[2] | (block[3] << 8));
+		control->disposal = uint8((block[1] >> 2) & 0x07);
 		if ((block[1] & 0x01) != 0)
 			control->transparentIndex = block[4];
 	}
+	bool loopBlock = label == APPLICATION_EXT_FUNC_CODE && block != nullptr && block[0] == 11
+		&& (memcmp(block + 1, "NETSCAPE2.0", 11) == 0
+			|| memcmp(block + 1, "ANIMEXTS1.0", 11) == 0);
 
 	// A null block is the terminator: an extension may end at its first
 	// sub-block (an empty comment, "21 FE 00"), and asking for more there
@@ -55,6 +61,10 @@ status_t GifImageReader::_ReadExtension(GifImageControl* control)
 	while (block != nullptr) {
 		if (DGifGetExtensionNext(gif, &block) == GIF_ERROR)
 			return _Failed();
+		if (loopBlock && block != nullptr && block[0] >= 3 && block[1] == 1) {
+			fLoopCount = int32(block[2] | (block[3] << 8));
+			loopBlock = false;
+		}
 	}
 	return B_OK;
 }

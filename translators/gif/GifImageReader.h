@@ -38,7 +38,12 @@ constexpr uint16 kDefaultFrameDelay = 100;
 struct GifImageControl {
 	int transparentIndex = kNoTransparentIndex;
 	uint16 delay = kDefaultFrameDelay;
+	uint8 disposal = 0;   // bits 2-4 of the flags, as stored (0 ... 7)
 };
+
+// No loop block (an application extension "NETSCAPE2.0" or "ANIMEXTS1.0"
+// whose first sub-block is 1, count low, count high) has been read.
+constexpr int32 kNoLoopCount = -1;
 
 struct GifImage {
 	uint32 index = 0;   // 0 for the first image of the file
@@ -73,12 +78,17 @@ public:
 	// Images handed over so far.
 	uint32 ImageCount() const { return fImageCount; }
 
+	// The loop count of the last loop block read so far (0 forever), or
+	// kNoLoopCount.
+	int32 LoopCount() const { return fLoopCount; }
+
 private:
 	status_t _Failed();
 	status_t _ReadExtension(GifImageControl* control);
 
 	GifReader fReader;
 	uint32 fImageCount = 0;
+	int32 fLoopCount = kNoLoopCount;
 	uint32 fRowsLeft = 0;
 	std::vector<uint8> fRow;
 };

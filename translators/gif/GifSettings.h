@@ -3,7 +3,8 @@
 //
 // The record's layout is also the file's: 20 bytes, integers little-endian.
 //   offset 0   transparency  int32   0 none, 1 chroma key, 2 alpha threshold
-//          4   palette       int32   0 web safe, 1 greyscale, 2 optimized, 3 system
+//          4   palette       int32   0 web safe, 1 greyscale, 2 optimized, 3 system,
+//                                        4 best
 //          8   threshold     int32   alpha threshold for mode 2
 //         12   chromakey     4 x uint8: red, green, blue, alpha (alpha never compared)
 //         16   interlace     uint8

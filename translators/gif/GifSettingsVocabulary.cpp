@@ -2,11 +2,13 @@
 
 #include <string>
 
+#include "BestQuantizer.h"
+#include "GifExtraSettings.h"
 #include "TranslatorExtensions.h"
 
 namespace {
 
-constexpr const char* kPaletteNames[] = {"websafe", "greyscale", "optimized", "system"};
+constexpr const char* kPaletteNames[] = {"websafe", "greyscale", "optimized", "system", "best"};
 constexpr const char* kTransparencyNames[] = {"none", "chromakey", "alpha"};
 
 // Alpha is 0 ... 255 and a pixel is transparent when its alpha is below the
@@ -16,7 +18,8 @@ constexpr int32 kThresholdHigh = 256;
 
 const GifSettingKey kKeys[] = {
 	{"palette", GifSettingKey::kNumber, nullptr, &GifSettings::palette, kPaletteNames, 0, 0,
-		"colour table: websafe, greyscale, optimized (from the image's colours) or system"},
+		"colour table: websafe, greyscale, optimized (from the image's colours), system or "
+		"best (fitted by libimagequant)"},
 	{"dither", GifSettingKey::kFlag, &GifSettings::dither, nullptr, {}, 0, 0,
 		"spread each pixel's colour error to its neighbours (Floyd-Steinberg)"},
 	{"interlace", GifSettingKey::kFlag, &GifSettings::interlace, nullptr, {}, 0, 0,
@@ -29,6 +32,10 @@ const GifSettingKey kKeys[] = {
 		kThresholdHigh, "with transparency alpha, pixels whose alpha is below this are transparent"},
 	{"chromakey", GifSettingKey::kColor, nullptr, nullptr, {}, 0, 0,
 		"with transparency chromakey, pixels of this red, green, blue are transparent"},
+	{"speed", GifSettingKey::kCallNumber, nullptr, nullptr, {}, kMinBestSpeed, kMaxBestSpeed,
+		"with palette best: 1 slowest and best ... 10 fastest", kDefaultBestSpeed},
+	{"loop", GifSettingKey::kCallNumber, nullptr, nullptr, {}, kNoLoopBlock, 65535,
+		"animations written: times played again, 0 forever, -1 no loop block", kLoopForever},
 };
 
 }  // namespace
@@ -39,6 +46,7 @@ type_code GifSettingKey::Type() const
 		case kFlag:
 			return B_BOOL_TYPE;
 		case kNumber:
+		case kCallNumber:
 			return B_INT32_TYPE;
 		case kColor:
 			return B_RGB_COLOR_TYPE;
@@ -76,6 +84,9 @@ status_t DescribeGifSettings(BMessage* message)
 					break;
 				case GifSettingKey::kNumber:
 					status = message->AddInt32(name.c_str(), defaults.*entry.number);
+					break;
+				case GifSettingKey::kCallNumber:
+					status = message->AddInt32(name.c_str(), entry.callDefault);
 					break;
 				case GifSettingKey::kColor:
 					status = message->AddData(name.c_str(), B_RGB_COLOR_TYPE, &defaults.chromakey,

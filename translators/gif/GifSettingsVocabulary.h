@@ -14,8 +14,9 @@
 #include "TypeConstants.h"
 
 struct GifSettingKey {
-	// How the key's value lives in the record.
-	enum Kind { kFlag, kNumber, kColor };
+	// How the key's value lives in the record; kCallNumber is an int32 of the
+	// settings message alone (GifExtraSettings.h), not in the record.
+	enum Kind { kFlag, kNumber, kColor, kCallNumber };
 
 	const char* key;
 	Kind kind;
@@ -28,9 +29,10 @@ struct GifSettingKey {
 	int32 low;
 	int32 high;
 	const char* help;
+	int32 callDefault = 0;        // kCallNumber
 
 	type_code Type() const;
-	bool HasRange() const { return kind == kNumber; }
+	bool HasRange() const { return kind == kNumber || kind == kCallNumber; }
 	int32 Low() const { return names.empty() ? low : 0; }
 	int32 High() const { return names.empty() ? high : int32(names.size()) - 1; }
 };
@@ -49,7 +51,7 @@ template<typename Report>
 void ForEachOutOfRange(const GifSettings& settings, Report&& report)
 {
 	for (const GifSettingKey& entry : GifSettingKeys()) {
-		if (!entry.HasRange())
+		if (!entry.HasRange() || entry.number == nullptr)
 			continue;
 		int32 value = settings.*entry.number;
 		if (value < entry.Low() || value > entry.High())

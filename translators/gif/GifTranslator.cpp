@@ -1,9 +1,11 @@
 // The exported face of the GIF add-on: published tables, Identify and
 // Translate routing.
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "AddOnNotice.h"
+#include "AnimationDetails.h"
 #include "BitmapHeader.h"
 #include "BitmapToGif.h"
 #include "ConfigFrame.h"
@@ -16,6 +18,8 @@
 #include "GifSettingsVocabulary.h"
 #include "GifToAnimatedBitmap.h"
 #include "GifToBitmap.h"
+#include "GifToComposedFrames.h"
+#include "KmedToGif.h"
 #include "PassThrough.h"
 #include "TranslatorAddOn.h"
 #include "TranslatorExtensions.h"
@@ -41,6 +45,20 @@ const translation_format outputFormats[] = {
 	translation_format{},
 };
 
+namespace {
+
+// The magic and header size of an animated bitmap stream at position 0.
+bool IsKmedStream(BPositionIO* source)
+{
+	uint8 bytes[8];
+	if (source->Seek(0, SEEK_SET) != 0 || source->Read(bytes, sizeof(bytes)) != 8)
+		return false;
+	source->Seek(0, SEEK_SET);
+	return memcmp(bytes, "kmed\0\0\0\x30", 8) == 0;
+}
+
+}  // namespace
+
 status_t Identify(BPositionIO* inSource, const translation_format*, BMessage*,
 	translator_info* outInfo, uint32 outType)
 {
@@ -60,7 +78,15 @@ status_t Identify(BPositionIO* inSource, const translation_format*, BMessage*,
 		return B_OK;
 	}
 	PrintGifErrorCode(reader.Error());
-	return IdentifyBitmapStream(inSource, inputFormats[kBitsRow], outInfo);
+	status_t status = IdentifyBitmapStream(inSource, inputFormats[kBitsRow], outInfo);
+	// An animated bitmap stream, which this add-on writes as a GIF: named by
+	// its published row unless a bitmap is asked for, which it cannot give.
+	if (status == B_NO_TRANSLATOR && outType != B_TRANSLATOR_BITMAP
+		&& IsKmedStream(inSource)) {
+		FillTranslatorInfo(outInfo, inputFormats[kKmedRow]);
+		return B_OK;
+	}
+	return status;
 }
 
 status_t Translate(BPositionIO* inSource, const translator_info* inInfo, BMessage* ioExtension,
@@ -73,13 +99,21 @@ status_t Translate(BPositionIO* inSource, const translator_info* inInfo, BMessag
 	uint32 inType = inInfo->type;
 	if (outType == inType)
 		return CopyStream(inSource, outDestination);
-	if (outType == GIF_TYPE)
-		return inType == B_TRANSLATOR_BITMAP
-			? BitmapToGif(inSource, outDestination, ioExtension) : B_NO_TRANSLATOR;
+	if (outType == GIF_TYPE) {
+		if (inType == B_TRANSLATOR_BITMAP)
+			return BitmapToGif(inSource, outDestination, ioExtension);
+		if (inType == KMED_TYPE)
+			return KmedToGif(inSource, outDestination, ioExtension);
+		return B_NO_TRANSLATOR;
+	}
 	if (outType == B_TRANSLATOR_BITMAP && inType == GIF_TYPE)
 		return GifToBitmapWithLimits(inSource, outDestination, ioExtension);
-	if (outType == KMED_TYPE && inType == GIF_TYPE)
-		return GifToAnimatedBitmapWithLimits(inSource, outDestination, ioExtension);
+	if (outType == KMED_TYPE && inType == GIF_TYPE) {
+		// Composed frames only when the host asks for them.
+		return WantsComposedFrames(ioExtension)
+			? GifToComposedFrames(inSource, outDestination, ioExtension)
+			: GifToAnimatedBitmapWithLimits(inSource, outDestination, ioExtension);
+	}
 	return B_NO_TRANSLATOR;
 }
 

@@ -1,0 +1,327 @@
+// 'kmed' to animated GIF in Wicket and transkit animate: the file's blocks as
+// giflib, Pillow and ImageMagick read them, the round trips through composed
+// frames, the optimisation's rectangles and disposal, and the refusals.
+#include <gtest/gtest.h>
+
+#include "AnimSupport.h"
+#include "TranslatorExtensions.h"
+#include "TranslatorFormats.h"
+
+namespace {
+
+constexpr uint32 kBits = FourCC("bits");
+constexpr uint32 kGif = FourCC("GIF ");
+constexpr uint32 kKmed = FourCC("kmed");
+
+Picture Solid(uint32 width, uint32 height, std::array<uint8, 4> rgba)
+{
+	Picture picture{width, height, {}};
+	for (uint32 i = 0; i < width * height; i++)
+		picture.rgba.insert(picture.rgba.end(), rgba.begin(), rgba.end());
+	return picture;
+}
+
+void Paint(Picture* picture, uint32 x0, uint32 y0, uint32 x1, uint32 y1,
+	std::array<uint8, 4> rgba)
+{
+	for (uint32 y = y0; y < y1; y++) {
+		for (uint32 x = x0; x < x1; x++)
+			std::copy(rgba.begin(), rgba.end(), &picture->rgba[(size_t(y) * picture->width + x) * 4]);
+	}
+}
+
+// Three pictures: a background, a square moved, then a hole cut through to
+// transparency (which only a restore to background can show).
+std::vector<Picture> MovingSquare()
+{
+	Picture first = Solid(40, 30, {20, 40, 200, 255});
+	Paint(&first, 2, 2, 10, 10, {250, 250, 0, 255});
+	Picture second = Solid(40, 30, {20, 40, 200, 255});
+	Paint(&second, 12, 5, 20, 13, {250, 250, 0, 255});
+	Picture third = second;
+	Paint(&third, 30, 20, 36, 26, {0, 0, 0, 0});
+	return {first, second, third};
+}
+
+BMessage Settings(int32 palette, bool composed = true)
+{
+	BMessage message;
+	message.AddInt32("palette", palette);
+	if (composed)
+		message.AddBool(B_TRANSLATOR_EXT_COMPOSED, true);
+	return message;
+}
+
+class AnimatedGifTest : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		setenv("XDG_CONFIG_HOME", MakeTempDir("anim-config").c_str(), 1);
+		ASSERT_TRUE(fWicket.IsLoaded());
+	}
+
+	// The GIF's frames composed again, through the add-on.
+	KmedFrames ComposeBack(const std::vector<uint8>& gif)
+	{
+		BMessage message;
+		message.AddBool(B_TRANSLATOR_EXT_COMPOSED, true);
+		Translated kmed = TranslateWith(fWicket, gif, kGif, kKmed, &message);
+		KmedFrames frames;
+		EXPECT_EQ(kmed.status, B_OK);
+		EXPECT_TRUE(ParseKmed(kmed.bytes, &frames));
+		return frames;
+	}
+
+	void ExpectFrames(const KmedFrames& got, const std::vector<Picture>& want,
+		const std::vector<uint32>& times)
+	{
+		ASSERT_EQ(got.frames.size(), want.size());
+		EXPECT_EQ(got.times, times);
+		for (size_t i = 0; i < want.size(); i++) {
+			std::string where;
+			EXPECT_TRUE(LooksTheSame(got.frames[i], want[i], &where)) << "frame " << i << ": "
+				<< where;
+		}
+	}
+
+	LoadedAddOn fWicket{"Wicket"};
+};
+
+TEST_F(AnimatedGifTest, FramesAreCroppedDisposedAndComeBackTheSame)
+{
+	const std::vector<Picture> pictures = MovingSquare();
+	const std::vector<uint32> times = {10, 30, 60};
+	for (int32 palette : {2, 4}) {
+		SCOPED_TRACE("palette " + std::to_string(palette));
+		BMessage message = Settings(palette);
+		Translated gif = TranslateWith(fWicket, KmedOf(40, 30, pictures, times), kKmed, kGif,
+			&message);
+		ASSERT_EQ(gif.status, B_OK);
+		ASSERT_EQ(std::string(gif.bytes.begin(), gif.bytes.begin() + 6), "GIF89a");
+		GifInfo info = ReadGifInfo(gif.bytes);
+		ASSERT_EQ(info.error, 0);
+		EXPECT_EQ(info.loop, 0);
+		EXPECT_EQ(info.globalColors, 0);
+		ASSERT_EQ(info.frames.size(), 3u);
+		// Delays from the running times; each image its own small table.
+		EXPECT_EQ(info.frames[0].delay, 10);
+		EXPECT_EQ(info.frames[1].delay, 20);
+		EXPECT_EQ(info.frames[2].delay, 30);
+		EXPECT_TRUE(info.frames[0].localTable);
+		EXPECT_EQ(info.frames[0].colorCount, 2);
+		// The second image covers the two squares' rectangle only; the hole
+		// of the third is cleared by restoring the second's rectangle, which
+		// grows to cover it.
+		EXPECT_EQ(info.frames[1].left, 2);
+		EXPECT_EQ(info.frames[1].top, 2);
+		EXPECT_EQ(info.frames[1].disposal, 2);
+		EXPECT_EQ(info.frames[1].left + info.frames[1].width, 36);
+		EXPECT_EQ(info.frames[0].disposal, 1);
+		ExpectFrames(ComposeBack(gif.bytes), pictures, times);
+	}
+}
+
+TEST_F(AnimatedGifTest, RealAnimationsSurviveTheRoundTripThroughComposedFrames)
+{
+	const std::string pixbuf = kPixbufTests;
+	const std::string suite = pixbuf + "/test-images/gif-test-suite/";
+	// Whether every image leaves the screen as it is (disposal 0 or 1): the
+	// specified frames carry no disposal, so only then do they paint the
+	// same animation.
+	const std::vector<std::pair<std::string, bool>> files = {{pixbuf + "/aero.gif", false},
+		{pixbuf + "/test-animation.gif", false},
+		{SourcePath("tests/fixtures/gif/dijit-loading.gif"), false},
+		{suite + "dispose-restore-background.gif", false}, {suite + "dispose-keep.gif", true},
+		{suite + "dispose-none.gif", true}, {suite + "animation.gif", true}};
+	for (const auto& [file, leavesAll] : files) {
+		SCOPED_TRACE(file);
+		const std::vector<uint8> original = ReadFileBytes(file);
+		KmedFrames composed = ComposeBack(original);
+		BMessage composedMessage;
+		composedMessage.AddBool(B_TRANSLATOR_EXT_COMPOSED, true);
+		Translated kmed = TranslateWith(fWicket, original, kGif, kKmed, &composedMessage);
+		for (int32 palette : {2, 4}) {
+			SCOPED_TRACE("palette " + std::to_string(palette));
+			BMessage message = Settings(palette);
+			Translated gif = TranslateWith(fWicket, kmed.bytes, kKmed, kGif, &message);
+			ASSERT_EQ(gif.status, B_OK);
+			ExpectFrames(ComposeBack(gif.bytes), composed.frames, composed.times);
+		}
+		// The specified frames (each image's own rectangle), painted over
+		// each other as a GIF's images are, give the same animation.
+		BMessage painted = Settings(2, false);
+		Translated raw = TranslateWith(fWicket, original, kGif, kKmed, nullptr);
+		Translated gif = TranslateWith(fWicket, raw.bytes, kKmed, kGif, &painted);
+		ASSERT_EQ(gif.status, B_OK);
+		KmedFrames again = ComposeBack(gif.bytes);
+		if (leavesAll)
+			ExpectFrames(again, composed.frames, composed.times);
+	}
+}
+
+TEST_F(AnimatedGifTest, FixedPalettesShareOneGlobalTableAndTheLoopIsASetting)
+{
+	const std::vector<Picture> pictures = MovingSquare();
+	struct Case {
+		int32 loop;
+		int expected;
+	};
+	for (const Case& entry : {Case{0, 0}, Case{3, 3}, Case{-1, -1}}) {
+		SCOPED_TRACE(entry.loop);
+		BMessage message = Settings(0);
+		message.AddInt32("loop", entry.loop);
+		Translated gif = TranslateWith(fWicket, KmedOf(40, 30, pictures, {5, 10, 15}), kKmed,
+			kGif, &message);
+		ASSERT_EQ(gif.status, B_OK);
+		GifInfo info = ReadGifInfo(gif.bytes);
+		EXPECT_EQ(info.loop, entry.expected);
+		EXPECT_EQ(info.globalColors, 256);
+		for (const GifFrame& frame : info.frames) {
+			EXPECT_FALSE(frame.localTable);
+			EXPECT_EQ(frame.delay, 5);
+		}
+		EXPECT_EQ(ComposeBack(gif.bytes).frames.size(), 3u);
+	}
+}
+
+TEST_F(AnimatedGifTest, PeersReadTheSameFramesDelaysAndLoop)
+{
+	const std::string directory = MakeTempDir("anim-peers");
+	std::vector<Picture> pictures = MovingSquare();
+	BMessage message = Settings(4);
+	message.AddInt32("loop", 2);
+	Translated gif = TranslateWith(fWicket, KmedOf(40, 30, pictures, {7, 20, 45}), kKmed, kGif,
+		&message);
+	ASSERT_EQ(gif.status, B_OK);
+	const std::string path = directory + "/moving.gif";
+	WriteFileBytes(path, gif.bytes);
+
+	CommandResult pillow = RunShell("/usr/bin/python3 -c \"import sys; from PIL import Image\n"
+		"im = Image.open(sys.argv[1]); d = []\n"
+		"for i in range(im.n_frames):\n"
+		"    im.seek(i); d.append(im.info['duration'])\n"
+		"print(im.n_frames, im.info.get('loop'), *d)\" '" + path + "' 2>&1");
+	EXPECT_EQ(pillow.exitCode, 0) << pillow.out;
+	EXPECT_EQ(pillow.out, "3 2 70 130 250\n");
+
+	CommandResult magick = RunShell("identify -format '%T ' '" + path + "' 2>&1 && identify "
+		"-verbose '" + path + "' | grep -m1 Iterations");
+	EXPECT_EQ(magick.exitCode, 0) << magick.out;
+	// ImageMagick counts the plays: the first and the two again.
+	EXPECT_EQ(magick.out, "7 13 25   Iterations: 3\n");
+
+	// ImageMagick's coalesced frames are the pictures.
+	CommandResult convert = RunShell("convert '" + path + "' -coalesce '" + directory
+		+ "/frame-%d.png' 2>&1");
+	ASSERT_EQ(convert.exitCode, 0) << convert.out;
+	for (size_t i = 0; i < pictures.size(); i++) {
+		std::string where;
+		EXPECT_TRUE(LooksTheSame(ReadPngFile(directory + "/frame-" + std::to_string(i) + ".png"),
+			pictures[i], &where)) << i << ": " << where;
+	}
+}
+
+TEST_F(AnimatedGifTest, BadStreamsAndSettingsAreRefusedBeforeAnythingIsWritten)
+{
+	const std::vector<uint8> good = KmedOf(40, 30, MovingSquare(), {1, 2, 3});
+	std::vector<uint8> cut(good.begin(), good.end() - 100);
+	std::vector<uint8> wrongMagic = good;
+	wrongMagic[0] = 'x';
+	struct Case {
+		const char* name;
+		std::vector<uint8> input;
+		int32 palette;
+		status_t status;
+		bool nothingWritten;
+	};
+	const Case cases[] = {
+		{"cut in the last frame", cut, 2, B_ILLEGAL_DATA, false},
+		{"cut in the header", std::vector<uint8>(good.begin(), good.begin() + 20), 2,
+			B_NO_TRANSLATOR, true},
+		{"another magic", wrongMagic, 2, B_NO_TRANSLATOR, true},
+		{"no frames", KmedOf(4, 4, {}, {}), 2, B_BAD_VALUE, true},
+		{"palette 7", good, 7, B_BAD_VALUE, true},
+	};
+	for (const Case& entry : cases) {
+		SCOPED_TRACE(entry.name);
+		BMessage message = Settings(entry.palette);
+		Translated gif = TranslateWith(fWicket, entry.input, kKmed, kGif, &message);
+		EXPECT_EQ(gif.status, entry.status);
+		if (entry.nothingWritten) {
+			EXPECT_TRUE(gif.bytes.empty());
+		}
+	}
+
+	BMessage limited = Settings(2);
+	limited.AddInt64("limits:max-frames", 2);
+	EXPECT_EQ(TranslateWith(fWicket, good, kKmed, kGif, &limited).status, B_NO_MEMORY);
+	const char* limit = nullptr;
+	ASSERT_EQ(limited.FindString("limits:exceeded", &limit), B_OK);
+	EXPECT_STREQ(limit, "limits:max-frames");
+
+	// kmed to bits stays refused; Identify names the kmed row for the types
+	// it can give.
+	EXPECT_EQ(TranslateWith(fWicket, good, kKmed, kBits, nullptr).status, B_NO_TRANSLATOR);
+	BMemoryIO stream(static_cast<const void*>(good.data()), good.size());
+	translator_info info{};
+	EXPECT_EQ(fWicket.Identify(&stream, nullptr, nullptr, &info, kGif), B_OK);
+	EXPECT_EQ(info.type, kKmed);
+	EXPECT_STREQ(info.MIME, "image/x-kovo-animated-bitmap");
+	stream.Seek(0, SEEK_SET);
+	EXPECT_EQ(fWicket.Identify(&stream, nullptr, nullptr, &info, kBits), B_NO_TRANSLATOR);
+}
+
+TEST(AnimateCommand, FramesFromFilesAFolderOrAFrameListBecomeOneAnimation)
+{
+	setenv("XDG_CONFIG_HOME", MakeTempDir("animate-config").c_str(), 1);
+	const std::string directory = MakeTempDir("animate");
+	const std::string source = std::string(kPixbufTests) + "/aero.gif";
+	// GIF -> composed frames and their list -> GIF -> composed frames.
+	CommandResult out = RunTranskit({"translate", "--to", "png", "--via", "kmed", "--compose",
+		source, directory + "/a"});
+	ASSERT_EQ(out.exitCode, 0) << out.err;
+	out = RunTranskit({"animate", directory + "/a.json", directory + "/re.gif"});
+	ASSERT_EQ(out.exitCode, 0) << out.err;
+	out = RunTranskit({"translate", "--to", "png", "--via", "kmed", "--compose",
+		directory + "/re.gif", directory + "/b"});
+	ASSERT_EQ(out.exitCode, 0) << out.err;
+	const std::vector<uint8> list = ReadFileBytes(directory + "/a.json");
+	const std::string first(list.begin(), list.end());
+	ASSERT_NE(first.find("\"delay_ms\": 400"), std::string::npos) << first;
+	GifInfo original = ReadGifInfo(ReadFileBytes(source));
+	GifInfo again = ReadGifInfo(ReadFileBytes(directory + "/re.gif"));
+	ASSERT_EQ(again.frames.size(), original.frames.size());
+	EXPECT_EQ(again.loop, original.loop);
+	for (size_t i = 0; i < original.frames.size(); i++) {
+		char name[32];
+		snprintf(name, sizeof(name), "-%04zu.png", i + 1);
+		EXPECT_EQ(again.frames[i].delay, original.frames[i].delay) << i;
+		std::string where;
+		EXPECT_TRUE(LooksTheSame(ReadPngFile(directory + "/a" + name),
+			ReadPngFile(directory + "/b" + name), &where)) << i << ": " << where;
+	}
+
+	// A folder of frames with one delay and a loop count; the list beside
+	// them is not a frame.
+	out = RunTranskit({"animate", "--delay", "7", "--loop", "2", directory,
+		directory + "/../folder.gif"});
+	ASSERT_EQ(out.exitCode, 0) << out.err;
+	GifInfo folder = ReadGifInfo(ReadFileBytes(directory + "/../folder.gif"));
+	EXPECT_EQ(folder.loop, 2);
+	// a-*.png, b-*.png and re.gif, which Wicket reads into a bitmap as well.
+	EXPECT_EQ(folder.frames.size(), 2 * original.frames.size() + 1);
+	for (const GifFrame& frame : folder.frames)
+		EXPECT_EQ(frame.delay, 7);
+
+	// Failures: OUT is not made; usage errors exit 2.
+	const std::string missing = directory + "/missing.gif";
+	out = RunTranskit({"animate", directory + "/a-0001.png", directory + "/nope.png", missing});
+	EXPECT_EQ(out.exitCode, 1);
+	EXPECT_NE(out.err.find("nope.png"), std::string::npos) << out.err;
+	EXPECT_TRUE(ReadFileBytes(missing).empty());
+	EXPECT_EQ(RunTranskit({"animate", directory + "/a.json"}).exitCode, 2);
+	EXPECT_EQ(RunTranskit({"animate", "--delay", "x", directory + "/a.json", missing}).exitCode, 2);
+	EXPECT_EQ(RunTranskit({"animate", "--loop", "-3", directory + "/a.json", missing}).exitCode, 2);
+}
+
+}  // namespace
