@@ -112,6 +112,7 @@ status_t FileTranslation::Write(const std::string& output)
 		status_t status = WriteBitsAsPng(bits, output, &fOutput, fRequest.limits.maxOutput, &used,
 			&fMessage);
 		fBytesOut = used;
+		fSource.reset();
 		return status;
 	}
 	if (status_t status = fOutput.Open(output, &error); status != B_OK)
@@ -121,6 +122,8 @@ status_t FileTranslation::Write(const std::string& output)
 		fMessage = error;
 	if (status != B_OK)
 		fOutput.Discard();
+	// Only the rename is left: the input is not needed any more.
+	fSource.reset();
 	return status;
 }
 

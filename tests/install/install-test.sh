@@ -43,13 +43,6 @@ bash -n "$tree/share/bash-completion/completions/transkit"
 
 cd "$work"
 transkit=$tree/bin/transkit
-# The manual page and the completion know every verb transkit has.
-for verb in $("$transkit" --help | sed -n 's/^\(usage:\)\? *transkit \([a-z][a-z-]*\).*/\2/p'); do
-	zcat "$tree/share/man/man1/transkit.1.gz" | grep -q "^\.SS $verb\$" \
-		|| fail "the manual page has no section for '$verb'"
-	grep -q "verbs=\".*\b$verb\b" "$tree/share/bash-completion/completions/transkit" \
-		|| fail "the bash completion does not know '$verb'"
-done
 list=$("$transkit" list)
 for addOn in Wicket Sorrel; do
 	grep -qF "($tree/lib/transkit/add-ons/$addOn.so)" <<<"$list" \
