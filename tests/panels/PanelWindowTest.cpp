@@ -467,8 +467,9 @@ TEST_F(PanelWindowTest, PreferencesWindowSwitchesAddOns)
 		CommandResult panel = RunTranskit({"panel", stem, "--png", png}, "",
 			{"XDG_CONFIG_HOME=" + MakeTempDir("panel-window-prefs")});
 		ASSERT_EQ(panel.exitCode, 0) << panel.err;
-		// The panel shows where the first one was placed, right of the list.
-		Frame shown = WindowFrame(json, "background/XPM Translator");
+		// The panel shows where the first one (the PNG add-on's, first in
+		// the list) was placed, right of the list.
+		Frame shown = WindowFrame(json, "background/PNG Translator");
 		EXPECT_TRUE(ShowsImage(window, ReadPng(png), int(shown.left), int(shown.top), true));
 	}
 	Shell("DISPLAY=" + fDisplay + " " + Quote(X_CLOSE_WINDOW) + " " + window);
