@@ -87,6 +87,7 @@ def variants(transkit, source_png, work):
     for label, settings, dither in [
             ("Best", ["palette=best"], False),
             ("Best+dither", ["palette=best", "dither=true"], True),
+            ("Best speed 10", ["palette=best", "speed=10"], False),
             ("Web Safe", ["palette=websafe"], False),
             ("Greyscale", ["palette=greyscale"], False),
             ("Optimized", ["palette=optimized"], False),
@@ -180,7 +181,14 @@ def main():
         work = os.path.join(args.work, name)
         os.makedirs(work, exist_ok=True)
         source_png = os.path.join(work, "original.png")
-        Image.open(path).convert("RGBA").save(source_png)
+        # A GIF pixel is opaque or transparent: every tool gets the image as
+        # a GIF can hold it, partly transparent pixels laid on white and
+        # those below half opacity transparent.
+        rgba = np.asarray(Image.open(path).convert("RGBA"), dtype=np.float64)
+        flat = on_white(Image.fromarray(rgba.astype(np.uint8)))
+        alpha = np.where(rgba[..., 3:4] >= 128, 255.0, 0.0)
+        Image.fromarray(np.concatenate([flat, alpha], axis=-1).round().astype(np.uint8),
+                        "RGBA").save(source_png)
         original = Image.open(source_png).convert("RGBA")
         reference = on_white(original)
         print(f"\n{name} ({original.size[0]} x {original.size[1]}, {path})")
@@ -230,6 +238,12 @@ def main():
             goals.append((name, ">= 3 x faster than ImageMagick -colors 256",
                           rows["ImageMagick"]["time"] >= 3 * best["time"],
                           f"ratio {rows['ImageMagick']['time'] / best['time']:.2f}"))
+        fast = rows.get("Best speed 10")
+        if fast and "ImageMagick" in rows:
+            goals.append((name, "speed 10: >= 3 x faster than ImageMagick",
+                          rows["ImageMagick"]["time"] >= 3 * fast["time"],
+                          f"ratio {rows['ImageMagick']['time'] / fast['time']:.2f}, "
+                          f"{fast['psnr'] - rows['ImageMagick']['psnr']:+.2f} dB"))
         dithered = rows.get("Best+dither")
         quantd = rows.get("pngquant+dither")
         if dithered and quantd:
