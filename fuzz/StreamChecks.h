@@ -38,7 +38,7 @@ inline const char* CheckWrittenBitmapHeader(const BitmapHeader& header, uint64* 
 }
 
 // A whole bitmap stream: a header at (0, 0) and exactly dataSize bytes after
-// it.
+// it (none for an empty image).
 inline const char* CheckBitsStream(const std::vector<uint8>& stream)
 {
 	if (stream.size() < kBitmapHeaderSize)
@@ -47,8 +47,9 @@ inline const char* CheckBitsStream(const std::vector<uint8>& stream)
 	uint64 dataSize = 0;
 	if (const char* problem = CheckWrittenBitmapHeader(header, &dataSize))
 		return problem;
-	if (header.left != 0 || header.top != 0 || header.right < 0 || header.bottom < 0)
-		return "bitmap of a whole image not at (0, 0) or empty";
+	// A 0 x 0 GIF screen gives an empty bitmap, right and bottom -1.
+	if (header.left != 0 || header.top != 0)
+		return "bitmap of a whole image not at (0, 0)";
 	if (stream.size() - kBitmapHeaderSize != dataSize)
 		return "bitmap stream whose pixel bytes are not exactly dataSize";
 	return nullptr;

@@ -30,14 +30,7 @@ fi
 # The targets hand the add-ons a pixel limit of 2^22 per canvas or frame
 # (fuzz/FuzzSupport.h), so every buffer stays far below the allocation limit
 # here: a larger one is a fault (an allocation sized by unchecked input).
-# The GIF add-on is held to the same limit once it honours the host's
-# limits; until then its canvases may take what a 32-bit image size allows.
-limit_for() {
-	case "$1" in
-	wicket) echo "-rss_limit_mb=6144 -malloc_limit_mb=4300" ;;
-	*) echo "-rss_limit_mb=2048 -malloc_limit_mb=256" ;;
-	esac
-}
+limits="-rss_limit_mb=2048 -malloc_limit_mb=256"
 
 status=0
 for target in "${targets[@]}"; do
@@ -45,9 +38,9 @@ for target in "${targets[@]}"; do
 	mkdir -p "$work/corpus"
 	cp -n "$root/fuzz/corpus/$target"/* "$work/corpus/" 2>/dev/null || true
 	echo "== fuzzing $target for ${seconds}s"
-	# shellcheck disable=SC2046
+	# shellcheck disable=SC2086
 	if ! (cd "$work" && "$root/$build/bin/${target}_fuzz" -max_total_time="$seconds" \
-			$(limit_for "$target") -timeout=30 -max_len=65536 \
+			$limits -timeout=30 -max_len=65536 \
 			-print_final_stats=1 corpus >"$work/log.txt" 2>&1); then
 		echo "fuzz target $target failed:"; tail -n 60 "$work/log.txt"; status=1
 	else

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "Commands.h"
+#include "CommitQueue.h"
 #include "ConvertInputs.h"
 #include "ConvertProgress.h"
 #include "ConvertReport.h"
@@ -87,6 +88,7 @@ struct ConvertOptions {
 	bool skipExisting = false;
 	bool failFast = false;
 	bool progress = false;
+	bool durable = true;
 	bool dryRun = false;
 	std::string report;
 	std::string shard;
@@ -144,7 +146,8 @@ int64 ModifiedNs(const struct stat& info)
 class ConvertJob {
 public:
 	ConvertJob(const ConvertOptions& options, const BTranslatorRoster& roster,
-		std::vector<ConvertInput>& inputs, MemoryBudget& budget, ConvertProgress& progress)
+		std::vector<ConvertInput>& inputs, MemoryBudget& budget, ConvertProgress& progress,
+		CommitQueue& commits)
 		:
 		fOptions(options),
 		fRoster(roster),
@@ -152,7 +155,8 @@ public:
 		fOutcomes(inputs.size()),
 		fRunning(inputs.size(), false),
 		fBudget(budget),
-		fProgress(progress)
+		fProgress(progress),
+		fCommits(commits)
 	{
 	}
 
@@ -168,7 +172,10 @@ public:
 	void Stop() { fStopping = true; }
 
 private:
-	ConvertOutcome _Translate(const ConvertInput& input);
+	// The outcome, or kNotRun when the file was not done, or (with *queued
+	// set) nothing yet: the output waits for its rename in the queue, which
+	// records the outcome.
+	ConvertOutcome _Translate(size_t index, bool* queued);
 	void _Record(size_t index, const ConvertOutcome& outcome);
 
 	const ConvertOptions& fOptions;
@@ -182,6 +189,7 @@ private:
 	std::atomic<bool> fStopping{false};
 	MemoryBudget& fBudget;
 	ConvertProgress& fProgress;
+	CommitQueue& fCommits;
 };
 
 void ConvertJob::_Record(size_t index, const ConvertOutcome& outcome)
@@ -205,14 +213,16 @@ void ConvertJob::_Record(size_t index, const ConvertOutcome& outcome)
 
 void ConvertJob::Convert(size_t index)
 {
-	const ConvertInput& input = fInputs[index];
 	{
 		std::lock_guard<std::mutex> lock(fLock);
 		if (fAbandoned || fStopping)
 			return;
 		fRunning[index] = true;
 	}
-	ConvertOutcome outcome = _Translate(input);
+	bool queued = false;
+	ConvertOutcome outcome = _Translate(index, &queued);
+	if (queued)
+		return;
 	if (outcome.result == ConvertResult::kNotRun) {
 		std::lock_guard<std::mutex> lock(fLock);
 		fRunning[index] = false;
@@ -221,8 +231,9 @@ void ConvertJob::Convert(size_t index)
 	_Record(index, outcome);
 }
 
-ConvertOutcome ConvertJob::_Translate(const ConvertInput& input)
+ConvertOutcome ConvertJob::_Translate(size_t index, bool* queued)
 {
+	const ConvertInput& input = fInputs[index];
 	ConvertOutcome outcome;
 	auto started = std::chrono::steady_clock::now();
 	std::chrono::steady_clock::duration waited{};
@@ -252,7 +263,8 @@ ConvertOutcome ConvertJob::_Translate(const ConvertInput& input)
 
 	outcome.bytesIn = input.size > 0 ? input.size : 0;
 
-	FileTranslation translation(fRoster, fOptions.request);
+	auto owned = std::make_unique<FileTranslation>(fRoster, fOptions.request);
+	FileTranslation& translation = *owned;
 	BMessage details;
 	status_t status = translation.Prepare(input.path, &details);
 	if (status != B_OK) {
@@ -263,9 +275,8 @@ ConvertOutcome ConvertJob::_Translate(const ConvertInput& input)
 	}
 	PeakInputs peak = PeakInputsFromDetails(details, outcome.bytesIn);
 	peak.animatedOutput = fOptions.request.outType == FourCC("kmed");
-	// Prepare only opens and identifies, except for a PNG input, which the
-	// host decodes there (no add-on reads PNG): its estimate comes from
-	// what the add-on then tells of the decoded bitmap stream.
+	// Prepare only opens and identifies: the estimate comes from what the
+	// add-ons tell of the input.
 	int64 estimate = EstimatePeak(peak);
 	auto beforeWait = std::chrono::steady_clock::now();
 	if (!fBudget.Admit(estimate))
@@ -287,25 +298,32 @@ ConvertOutcome ConvertJob::_Translate(const ConvertInput& input)
 			&& message.find(input.output) == std::string::npos
 			? input.path + ": " + message : message);
 	}
-	{
-		// Renamed into place unless a second Ctrl-C came meanwhile.
-		std::lock_guard<std::mutex> lock(fLock);
-		if (fAbandoned)
-			return ConvertOutcome();
-		if ((status = translation.Commit()) != B_OK)
-			return fail(status, translation.Message());
-	}
-	int64 bytesOut = translation.BytesOut();
 	outcome.result = ConvertResult::kConverted;
 	outcome.status = B_OK;
-	outcome.bytesOut = bytesOut;
+	outcome.bytesOut = translation.BytesOut();
 	outcome.milliseconds = std::chrono::duration<double, std::milli>(
 		std::chrono::steady_clock::now() - started - waited).count();
+	// Renamed into place by the queue (unless a second Ctrl-C comes first),
+	// which then records the outcome.
+	*queued = true;
+	fCommits.Add(std::move(owned), DirectoryOf(input.output),
+		[this, index, outcome](status_t committed, const std::string& message) mutable {
+			if (committed != B_OK) {
+				outcome.result = ConvertResult::kFailed;
+				outcome.status = committed;
+				outcome.message = message;
+				outcome.bytesOut = 0;
+			}
+			_Record(index, outcome);
+		});
 	return outcome;
 }
 
 std::vector<ConvertOutcome> ConvertJob::Abandon()
 {
+	// First the queue, whose thread records outcomes under the lock taken
+	// below: after this nothing more is renamed.
+	fCommits.Discard();
 	std::lock_guard<std::mutex> lock(fLock);
 	fAbandoned = true;
 	for (size_t i = 0; i < fInputs.size(); i++) {
@@ -354,7 +372,6 @@ int ParseOptions(const Arguments& arguments, ConvertOptions* options, bool* help
 	TranslationRequest& request = options->request;
 	if (!ReadLimitEnvironment(&request.limits, &problem))
 		return Usage(kUsage, problem);
-	request.durable = true;
 	for (const ParsedOption& option : parsed) {
 		const std::string& name = option.name;
 		const std::string& value = option.value;
@@ -365,17 +382,12 @@ int ParseOptions(const Arguments& arguments, ConvertOptions* options, bool* help
 		if (TakeLimitOption(name, value, &request.limits, &problem)) {
 			if (!problem.empty())
 				return Usage(kUsage, problem);
-		} else if (name == "to" && (value == "png" || value == "PNG")) {
-			request.png = true;
-			request.outType = FourCC("bits");
-			options->hasType = true;
 		} else if (name == "to" || name == "from") {
 			std::optional<uint32> type = ParseTypeCode(value);
 			if (!type)
 				return Usage(kUsage, "not a type code: '" + value + "'");
 			if (name == "to") {
 				request.outType = *type;
-				request.png = false;
 				options->hasType = true;
 			} else {
 				request.inType = type;
@@ -423,7 +435,7 @@ int ParseOptions(const Arguments& arguments, ConvertOptions* options, bool* help
 		} else if (name == "dry-run") {
 			options->dryRun = true;
 		} else if (name == "no-sync") {
-			request.durable = false;
+			options->durable = false;
 		}
 	}
 	for (const std::string& operand : operands) {
@@ -450,7 +462,7 @@ int RunConvert(const Arguments& arguments)
 	if (help)
 		return PrintHelp(kUsage, options.addOnSpecs);
 	const TranslationRequest& request = options.request;
-	std::string extension = ExtensionForType(request.outType, request.png);
+	std::string extension = ExtensionForType(request.outType);
 	if (extension.empty())
 		return Usage(kUsage, "no file extension for type " + TypeCodeText(request.outType));
 
@@ -520,7 +532,10 @@ int RunConvert(const Arguments& arguments)
 		: options.progress ? ConvertProgress::Mode::kJsonLines : ConvertProgress::Mode::kQuiet;
 	ConvertProgress progress(mode, inputs.size(), totalBytes);
 	MemoryBudget budget(options.maxMemory > 0 ? options.maxMemory : MemoryBudget::DefaultLimit());
-	ConvertJob job(options, roster, inputs, budget, progress);
+	// Each output is flushed with its batch in the queue, not one by one.
+	options.request.durable = false;
+	CommitQueue commits(options.durable);
+	ConvertJob job(options, roster, inputs, budget, progress, commits);
 
 	sInterrupts = 0;
 	sTerminated = 0;
@@ -553,6 +568,8 @@ int RunConvert(const Arguments& arguments)
 				break;
 			}
 		}
+		if (!abandoned)
+			commits.Drain();
 		if (abandoned) {
 			outcomes = job.Abandon();
 			double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now()

@@ -99,6 +99,16 @@ std::string Expected(const SettingKey& entry)
 	return text.empty() ? "a 32-bit integer" : text;
 }
 
+// The result of adding a value: a key given before with another type takes
+// no value of this one, which is a usage error like any other.
+bool Added(status_t status, const std::string& key, std::string* error)
+{
+	if (status == B_OK)
+		return true;
+	*error = "--set " + key + ": given before as a value of another type";
+	return false;
+}
+
 bool AddTyped(BMessage* message, const std::string& type, const std::string& name,
 	const std::string& value, std::string* error)
 {
@@ -112,20 +122,20 @@ bool AddTyped(BMessage* message, const std::string& type, const std::string& nam
 		std::optional<int32> number = ParseInt32(value);
 		if (!number)
 			return fail("a 32-bit integer");
-		return message->AddInt32(name.c_str(), *number) == B_OK;
+		return Added(message->AddInt32(name.c_str(), *number), name, error);
 	}
 	if (type == "bool") {
 		std::optional<bool> flag = ParseBool(value);
 		if (!flag)
 			return fail("a boolean");
-		return message->AddBool(name.c_str(), *flag) == B_OK;
+		return Added(message->AddBool(name.c_str(), *flag), name, error);
 	}
 	if (type == "data") {
 		std::optional<std::vector<uint8>> bytes = ParseHex(value);
 		if (!bytes)
 			return fail("hexadecimal bytes");
-		return message->AddData(name.c_str(), B_RGB_COLOR_TYPE, bytes->data(),
-			ssize_t(bytes->size())) == B_OK;
+		return Added(message->AddData(name.c_str(), B_RGB_COLOR_TYPE, bytes->data(),
+			ssize_t(bytes->size())), name, error);
 	}
 	*error = "--set: unknown type '" + type + "' (int32, bool or data)";
 	return false;
@@ -185,13 +195,14 @@ bool AddExtensionSetting(BMessage* message, const std::string& setting,
 			std::optional<bool> flag = ParseBool(value);
 			if (!flag)
 				return fail("a boolean (true, false, 1, 0, on, off)");
-			return message->AddBool(key.c_str(), *flag) == B_OK;
+			return Added(message->AddBool(key.c_str(), *flag), key, error);
 		}
 		case B_RGB_COLOR_TYPE: {
 			std::optional<std::vector<uint8>> bytes = ParseColor(value);
 			if (!bytes)
 				return fail("a colour R,G,B[,A] of values 0 to 255");
-			return message->AddData(key.c_str(), B_RGB_COLOR_TYPE, bytes->data(), 4) == B_OK;
+			return Added(message->AddData(key.c_str(), B_RGB_COLOR_TYPE, bytes->data(), 4), key,
+				error);
 		}
 		case B_INT32_TYPE: {
 			std::optional<int32> number;
@@ -211,7 +222,7 @@ bool AddExtensionSetting(BMessage* message, const std::string& setting,
 					return false;
 				}
 			}
-			return message->AddInt32(key.c_str(), *number) == B_OK;
+			return Added(message->AddInt32(key.c_str(), *number), key, error);
 		}
 		default:
 			*error = "--set " + key + ": this setting cannot be given by name; use a typed "

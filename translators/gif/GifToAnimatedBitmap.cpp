@@ -206,7 +206,9 @@ status_t WriteFrame(BPositionIO* destination, const FrameInfo& frame, bool tooLa
 			const uint8* row;
 			if (status_t status = nextRow(&row); status != B_OK)
 				return status;
-			palette.PaintRow(row, frame.width, pixels.Bits() + order.Next() * rowBytes);
+			size_t start = order.Next() * rowBytes;
+			pixels.Reach(start + rowBytes);
+			palette.PaintRow(row, frame.width, pixels.Bits() + start);
 		}
 	}
 	return WriteAll(destination, pixels.Bits(), dataSize);

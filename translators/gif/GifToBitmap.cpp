@@ -33,9 +33,10 @@ namespace {
 
 // Paints one image's rows as they are decoded; with no canvas (or no colour
 // map) the rows are only read.
-status_t PaintImage(GifImageReader& reader, const GifImage& image, uint8* canvas,
+status_t PaintImage(GifImageReader& reader, const GifImage& image, GifPixelBuffer& buffer,
 	uint32 screenWidth, uint32 screenHeight)
 {
+	uint8* canvas = buffer.Bits();
 	const ColorMapObject* map = image.colorMap;
 	bool paint = canvas != nullptr && map != nullptr && image.left < screenWidth;
 	GifPalette palette(map != nullptr ? map->Colors : nullptr,
@@ -51,8 +52,11 @@ status_t PaintImage(GifImageReader& reader, const GifImage& image, uint8* canvas
 		if (status_t status = reader.ReadRow(&row); status != B_OK)
 			return status;
 		uint32 y = image.top + order.Next();
-		if (paint && y < screenHeight)
-			palette.PaintRow(row, columns, canvas + y * rowBytes + 4 * size_t(image.left));
+		if (paint && y < screenHeight) {
+			size_t start = y * rowBytes + 4 * size_t(image.left);
+			buffer.Reach(start + 4 * size_t(columns));
+			palette.PaintRow(row, columns, canvas + start);
+		}
 	}
 	return B_OK;
 }
@@ -86,7 +90,7 @@ status_t GifToBitmapWithLimits(BPositionIO* inSource, BPositionIO* outDestinatio
 			return B_NO_MEMORY;
 		if (fits && !canvas.Tried())
 			canvas.Obtain(dataSize);
-		if (status_t status = PaintImage(reader, image, canvas.Bits(), width, height);
+		if (status_t status = PaintImage(reader, image, canvas, width, height);
 			status != B_OK)
 			return status;
 	}

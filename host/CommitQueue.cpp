@@ -1,0 +1,126 @@
+#include "CommitQueue.h"
+
+#include <chrono>
+#include <fcntl.h>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "StatusName.h"
+
+namespace {
+
+const size_t kBatch = 256;
+const auto kWait = std::chrono::milliseconds(20);
+
+}  // namespace
+
+CommitQueue::CommitQueue(bool durable)
+	:
+	fDurable(durable),
+	fThread([this] { _Run(); })
+{
+}
+
+CommitQueue::~CommitQueue()
+{
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		fStopping = true;
+	}
+	fChanged.notify_all();
+	fThread.join();
+}
+
+void CommitQueue::Add(std::unique_ptr<FileTranslation> translation, const std::string& directory,
+	Done done)
+{
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		if (fDiscarded)
+			return;
+		fPending.push_back({std::move(translation), directory, std::move(done)});
+		fAdded++;
+	}
+	fChanged.notify_all();
+}
+
+void CommitQueue::Drain()
+{
+	std::unique_lock<std::mutex> lock(fLock);
+	size_t target = fAdded;
+	fChanged.notify_all();
+	fChanged.wait(lock, [&] { return fFinished >= target || fDiscarded; });
+}
+
+void CommitQueue::Discard()
+{
+	std::vector<Pending> dropped;
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		fDiscarded = true;
+		dropped.swap(fPending);
+	}
+	fChanged.notify_all();
+	// A batch being renamed finishes first; none starts after.
+	std::lock_guard<std::mutex> renaming(fRenaming);
+	dropped.clear();
+}
+
+void CommitQueue::_Run()
+{
+	std::unique_lock<std::mutex> lock(fLock);
+	for (;;) {
+		if (fPending.empty()) {
+			if (fStopping || fDiscarded)
+				return;
+			fChanged.wait(lock);
+			continue;
+		}
+		// Let a batch gather, unless one is full or the end has come.
+		if (fPending.size() < kBatch && !fStopping)
+			fChanged.wait_for(lock, kWait, [&] { return fPending.size() >= kBatch || fStopping; });
+		std::vector<Pending> batch;
+		batch.swap(fPending);
+		std::lock_guard<std::mutex> renaming(fRenaming);
+		lock.unlock();
+		_Commit(batch);
+		lock.lock();
+		fFinished += batch.size();
+		fChanged.notify_all();
+	}
+}
+
+void CommitQueue::_Commit(std::vector<Pending>& batch)
+{
+	status_t flushed = B_OK;
+	if (fDurable) {
+		// One flush for each file system the batch writes to.
+		std::set<dev_t> devices;
+		for (const Pending& pending : batch) {
+			struct stat info;
+			if (stat(pending.directory.c_str(), &info) != 0 || !devices.insert(info.st_dev).second)
+				continue;
+			int fd = open(pending.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+			if (fd < 0 || syncfs(fd) != 0)
+				flushed = StatusFromErrno(errno);
+			if (fd >= 0)
+				close(fd);
+		}
+	}
+	for (Pending& pending : batch) {
+		{
+			std::lock_guard<std::mutex> lock(fLock);
+			if (fDiscarded)
+				return;
+		}
+		if (flushed != B_OK) {
+			pending.done(flushed, pending.directory + ": cannot flush the outputs to the device: "
+				+ DescribeStatus(flushed));
+			continue;
+		}
+		status_t status = pending.translation->Commit();
+		pending.done(status, status == B_OK ? std::string() : pending.translation->Message());
+		pending.translation.reset();
+	}
+}

@@ -1,0 +1,63 @@
+// Outputs that are whole but not yet renamed into place, made durable
+// together: a thread takes them in batches (up to kBatch, or what came in
+// kWait), flushes each batch's file systems to their devices with one
+// syncfs each, then renames every output of the batch. One flush for many
+// files instead of one per file; a power loss or kill -9 before the rename
+// leaves only temporaries, which a later run removes.
+#ifndef COMMIT_QUEUE_H
+#define COMMIT_QUEUE_H
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FileTranslation.h"
+
+class CommitQueue {
+public:
+	// Called on the queue's thread once the output is renamed (B_OK) or
+	// could not be (the status and message).
+	using Done = std::function<void(status_t status, const std::string& message)>;
+
+	// durable false: no flush, the renames only.
+	explicit CommitQueue(bool durable);
+	// Commits what is still waiting.
+	~CommitQueue();
+	CommitQueue(const CommitQueue&) = delete;
+	CommitQueue& operator=(const CommitQueue&) = delete;
+
+	// translation has been written; directory is its output's.
+	void Add(std::unique_ptr<FileTranslation> translation, const std::string& directory, Done done);
+	// Returns once everything added so far is committed.
+	void Drain();
+	// Nothing more is renamed: what waits is discarded (its temporary
+	// removed, done never called). Returns once no rename is under way.
+	void Discard();
+
+private:
+	struct Pending {
+		std::unique_ptr<FileTranslation> translation;
+		std::string directory;
+		Done done;
+	};
+
+	void _Run();
+	void _Commit(std::vector<Pending>& batch);
+
+	const bool fDurable;
+	std::mutex fLock;
+	std::condition_variable fChanged;
+	std::vector<Pending> fPending;
+	size_t fAdded = 0;
+	size_t fFinished = 0;
+	bool fStopping = false;
+	bool fDiscarded = false;
+	std::mutex fRenaming;   // held while a batch is renamed
+	std::thread fThread;
+};
+
+#endif
