@@ -23,6 +23,8 @@ std::optional<uint32> ParseTypeCode(const std::string& rawText)
 		return uint32(B_XPM_FORMAT);
 	if (lower == "kmed")
 		return uint32(B_TRANSLATOR_ANIMATED_BITMAP);
+	if (lower == "png")
+		return uint32(B_PNG_FORMAT);
 
 	if (!text.empty() && isdigit(uint8(text[0]))) {
 		errno = 0;
