@@ -2,7 +2,8 @@
 # XPM code lookup under attack: a 1024 x 1024 XPM with 65,536 colours of 6
 # characters per pixel whose codes all fall into one slot of a multiplicative
 # hash table, against the same-size file with random codes (goal: within 2x),
-# side by side with libXpm. Best of 5.
+# side by side with libXpm; and the writer's colour collection under the
+# same kind of attack. Best of 5.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 data="$BENCH_DATA/xpm"
@@ -36,3 +37,15 @@ if [ -x "$BUILD/bin/xpm-libxpm-decode" ]; then
 else
 	echo "libXpm      skipped (xpm-libxpm-decode not built)"
 fi
+
+# Writing: a 1024 x 1024 bitmap of distinct pixel values chosen to crowd one
+# stretch of a fixed-multiplier hash table, against one of spread values
+# (goal: within 2x).
+for kind in crowd random; do
+	[ -s "$data/values-$kind.bits" ] \
+		|| "$BUILD/bin/xpm-crowding-bits" 1024 "$kind" >"$data/values-$kind.bits"
+done
+echo "-- writing 1024x1024, 1048576 distinct colours"
+wr=$(best "$TRANSKIT" translate --to xpm "$data/values-random.bits" "$data/out.xpm")
+wc=$(best "$TRANSKIT" translate --to xpm "$data/values-crowd.bits" "$data/out.xpm")
+echo "transkit    spread values: ${wr}s   crowding values: ${wc}s   ratio $(ratio "$wc" "$wr") (goal <= 2)"

@@ -6,3 +6,5 @@ if(XPM_BENCH_INCLUDE_DIR AND XPM_BENCH_LIBRARY)
 	target_include_directories(xpm-libxpm-decode PRIVATE ${XPM_BENCH_INCLUDE_DIR})
 	target_link_libraries(xpm-libxpm-decode PRIVATE ${XPM_BENCH_LIBRARY})
 endif()
+# Inputs of the colour-collection part of bench-xpm-codes.sh.
+add_executable(xpm-crowding-bits ${CMAKE_CURRENT_LIST_DIR}/xpm-crowding-bits.c)

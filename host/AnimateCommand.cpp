@@ -17,7 +17,6 @@
 #include "LimitOptions.h"
 #include "OptionParser.h"
 #include "OutputFile.h"
-#include "PngReader.h"
 #include "RosterOptions.h"
 #include "SettingsVocabulary.h"
 #include "StatusName.h"
@@ -61,48 +60,25 @@ struct GatheredFrame {
 	int32 delay = 0;
 };
 
-std::vector<uint8> ReadAll(BPositionIO* stream)
-{
-	std::vector<uint8> bytes;
-	uint8 chunk[65536];
-	stream->Seek(0, SEEK_SET);
-	for (;;) {
-		ssize_t got = stream->Read(chunk, sizeof(chunk));
-		if (got <= 0)
-			break;
-		bytes.insert(bytes.end(), chunk, chunk + got);
-	}
-	return bytes;
-}
-
-// A frame file as a bitmap stream: PNG decoded by transkit, anything else
-// through the roster (a bitmap stream is copied as it is).
+// A frame file as a bitmap stream, through the roster (a bitmap stream is
+// copied as it is).
 bool GatherFrame(const BTranslatorRoster& roster, const FrameSource& source,
 	GatheredFrame* frame, std::string* error)
 {
 	std::unique_ptr<BPositionIO> input = OpenInput(source.path, error);
 	if (!input)
 		return false;
-	if (IsPngStream(input.get())) {
-		input = ReadPngAsBitmap(input.get(), error);
-		if (!input) {
-			*error = source.path + ": " + *error;
-			return false;
-		}
-		frame->bits = ReadAll(input.get());
-	} else {
-		BMallocIO bits;
-		input->Seek(0, SEEK_SET);
-		status_t status = roster.Translate(input.get(), nullptr, nullptr, &bits,
-			B_TRANSLATOR_BITMAP);
-		if (status != B_OK) {
-			*error = source.path + ": not an image transkit can read as a bitmap ("
-				+ DescribeStatus(status) + ")";
-			return false;
-		}
-		const uint8* data = static_cast<const uint8*>(bits.Buffer());
-		frame->bits.assign(data, data + bits.BufferLength());
+	BMallocIO bits;
+	input->Seek(0, SEEK_SET);
+	status_t status = roster.Translate(input.get(), nullptr, nullptr, &bits,
+		B_TRANSLATOR_BITMAP);
+	if (status != B_OK) {
+		*error = source.path + ": not an image transkit can read as a bitmap ("
+			+ DescribeStatus(status) + ")";
+		return false;
 	}
+	const uint8* data = static_cast<const uint8*>(bits.Buffer());
+	frame->bits.assign(data, data + bits.BufferLength());
 	size_t consumed;
 	if (!ReadBitsImage(frame->bits.data(), frame->bits.size(), &frame->image, &consumed, error)) {
 		*error = source.path + ": " + *error;
@@ -222,7 +198,7 @@ int RunAnimate(const Arguments& arguments)
 	int32 delay = kDefaultDelay;
 	std::optional<int32> loop;   // unset: the list's, else forever
 	bool noLoop = false;
-	uint32 outType = FourCC("GIF ");
+	uint32 outType = B_GIF_FORMAT;
 	BMessage extension;
 	std::vector<std::string> settings;
 	bool wantsHelp = false;
@@ -328,7 +304,7 @@ int RunAnimate(const Arguments& arguments)
 	AddLimits(&extension, limits);
 
 	translator_info info{};
-	if (roster.FindTranslator(FourCC("kmed"), outType, &info) != B_OK)
+	if (roster.FindTranslator(B_TRANSLATOR_ANIMATED_BITMAP, outType, &info) != B_OK)
 		return Fail("no add-on writes animations as " + TypeCodeText(outType));
 	OutputFile file;
 	if (file.Open(output, &error) != B_OK)

@@ -274,10 +274,9 @@ ConvertOutcome ConvertJob::_Translate(size_t index, bool* queued)
 			? input.path + ": " + message : message);
 	}
 	PeakInputs peak = PeakInputsFromDetails(details, outcome.bytesIn);
-	peak.animatedOutput = fOptions.request.outType == FourCC("kmed");
-	// Prepare only opens and identifies, except for a PNG input, which the
-	// host decodes there (no add-on reads PNG): its estimate comes from
-	// what the add-on then tells of the decoded bitmap stream.
+	peak.animatedOutput = fOptions.request.outType == B_TRANSLATOR_ANIMATED_BITMAP;
+	// Prepare only opens and identifies: the estimate comes from what the
+	// add-ons tell of the input.
 	int64 estimate = EstimatePeak(peak);
 	auto beforeWait = std::chrono::steady_clock::now();
 	if (!fBudget.Admit(estimate))
@@ -383,17 +382,12 @@ int ParseOptions(const Arguments& arguments, ConvertOptions* options, bool* help
 		if (TakeLimitOption(name, value, &request.limits, &problem)) {
 			if (!problem.empty())
 				return Usage(kUsage, problem);
-		} else if (name == "to" && (value == "png" || value == "PNG")) {
-			request.png = true;
-			request.outType = FourCC("bits");
-			options->hasType = true;
 		} else if (name == "to" || name == "from") {
 			std::optional<uint32> type = ParseTypeCode(value);
 			if (!type)
 				return Usage(kUsage, "not a type code: '" + value + "'");
 			if (name == "to") {
 				request.outType = *type;
-				request.png = false;
 				options->hasType = true;
 			} else {
 				request.inType = type;
@@ -468,7 +462,7 @@ int RunConvert(const Arguments& arguments)
 	if (help)
 		return PrintHelp(kUsage, options.addOnSpecs);
 	const TranslationRequest& request = options.request;
-	std::string extension = ExtensionForType(request.outType, request.png);
+	std::string extension = ExtensionForType(request.outType);
 	if (extension.empty())
 		return Usage(kUsage, "no file extension for type " + TypeCodeText(request.outType));
 

@@ -2,8 +2,6 @@
 
 #include "GuardedOutput.h"
 #include "HostStreams.h"
-#include "PngOutput.h"
-#include "PngReader.h"
 #include "StatusName.h"
 #include "TranslatorExtensions.h"
 #include "TypeCode.h"
@@ -31,12 +29,6 @@ status_t FileTranslation::Prepare(const std::string& input, BMessage* details)
 	fSource = OpenInput(input, &error, &status);
 	if (!fSource)
 		return _Fail(status != B_OK ? status : B_ERROR, error);
-	// The add-ons take bitmap streams: a PNG is decoded into one first.
-	if (IsPngStream(fSource.get())) {
-		fSource = ReadPngAsBitmap(fSource.get(), &error);
-		if (!fSource)
-			return _Fail(B_ILLEGAL_DATA, error);
-	}
 
 	// The settings message always carries the limits (0 where there is none).
 	AddLimits(&fExtension, fRequest.limits);
@@ -103,18 +95,6 @@ status_t FileTranslation::TranslateToMemory(BMallocIO* destination)
 status_t FileTranslation::Write(const std::string& output)
 {
 	std::string error;
-	if (fRequest.png) {
-		// PNG output is made from the add-on's stream once it is complete.
-		BMallocIO bits;
-		if (status_t status = TranslateToMemory(&bits); status != B_OK)
-			return status;
-		int64 used = 0;
-		status_t status = WriteBitsAsPng(bits, output, &fOutput, fRequest.limits.maxOutput, &used,
-			&fMessage);
-		fBytesOut = used;
-		fSource.reset();
-		return status;
-	}
 	if (status_t status = fOutput.Open(output, &error); status != B_OK)
 		return _Fail(status, error);
 	status_t status = _Translate(fOutput.Stream(), fRequest.limits.maxOutput, OutputName(output));

@@ -2,11 +2,9 @@
 // its options are read, and what `transkit convert` does for each of its
 // files, so both write the same bytes and say the same words.
 //
-// Order: Prepare (the input opened, a PNG decoded into a bitmap stream, the
-// limits put into the settings message), then Write (the
-// output written through an OutputFile and finished, or, for PNG output, the
-// add-on's bitmap stream written as a PNG file), then Commit (renamed into
-// place). Each step returns B_OK or the failure's status, with Message()
+// Order: Prepare (the input opened, the limits put into the settings
+// message), then Write (the output written through an OutputFile and
+// finished), then Commit (renamed into place). Each step returns B_OK or the failure's status, with Message()
 // telling it in the words translate prints after "transkit: ". A failed
 // Write leaves no output.
 #ifndef FILE_TRANSLATION_H
@@ -21,8 +19,7 @@
 #include "TranslatorRoster.h"
 
 struct TranslationRequest {
-	uint32 outType = 0;             // what the add-on is asked for ('bits' for PNG)
-	bool png = false;               // write the add-on's bitmap stream as a PNG file
+	uint32 outType = 0;             // the wanted type
 	std::optional<uint32> inType;   // take the input to be of this type, unidentified
 	BMessage settings;              // the --set fields
 	// --set given: a source already of the wanted type is decoded and

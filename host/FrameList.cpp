@@ -6,7 +6,7 @@
 
 #include "Json.h"
 #include "JsonReader.h"
-#include "PngOutput.h"
+#include "FramePngs.h"
 #include "TranslatorExtensions.h"
 
 namespace {

@@ -131,6 +131,8 @@ bool ReadKmedStream(const uint8* data, size_t size, KmedStream* stream, std::str
 			*error = which + *error;
 			return false;
 		}
+		frame.bits = data + offset;
+		frame.bitsSize = consumed;
 		offset += consumed;
 		stream->frames.push_back(frame);
 	}

@@ -34,6 +34,10 @@ bool ReadBitsImage(const uint8* data, size_t size, BitsImage* image, size_t* con
 struct KmedFrame {
 	uint32 time = 0;   // running time in hundredths of a second
 	BitsImage image;
+	// The frame's whole bitmap stream (header and dataSize bytes) in the
+	// data it was read from.
+	const uint8* bits = nullptr;
+	size_t bitsSize = 0;
 };
 
 struct KmedStream {

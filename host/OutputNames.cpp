@@ -7,10 +7,8 @@
 #include "LowerCase.h"
 #include "TypeCode.h"
 
-std::string ExtensionForType(uint32 type, bool png)
+std::string ExtensionForType(uint32 type)
 {
-	if (png)
-		return "png";
 	std::string code;
 	for (int shift = 24; shift >= 0; shift -= 8)
 		code += char((type >> shift) & 0xFF);

@@ -7,10 +7,10 @@
 
 #include "ConvertInputs.h"
 
-// The extension of a type's files: "png" for PNG output, else the type
-// code's letters without trailing blanks in lower case ("gif", "xpm", "bits",
-// "kmed"); "" when the code is not all letters and digits.
-std::string ExtensionForType(uint32 type, bool png);
+// The extension of a type's files: the type code's letters without trailing
+// blanks in lower case ("gif", "xpm", "png", "bits", "kmed"); "" when the
+// code is not all letters and digits.
+std::string ExtensionForType(uint32 type);
 
 // "dir/a.png" for "dir/a.gif" and "png": the file name's last extension
 // replaced (a name without one gets it appended).

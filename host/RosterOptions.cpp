@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "StatusName.h"
 #include "TypeCode.h"
 
 bool LoadRoster(const std::vector<std::string>& wanted, BTranslatorRoster* roster,
@@ -17,7 +18,7 @@ bool LoadRoster(const std::vector<std::string>& wanted, BTranslatorRoster* roste
 		status_t status = roster->AddTranslators(nullptr, &report);
 		warn();
 		if (status != B_OK) {
-			*error = report.error;
+			*error = report.error + ": " + DescribeStatus(status);
 			return false;
 		}
 	}
@@ -25,7 +26,7 @@ bool LoadRoster(const std::vector<std::string>& wanted, BTranslatorRoster* roste
 		status_t status = roster->AddTranslatorNamed(name.c_str(), &report);
 		warn();
 		if (status != B_OK) {
-			*error = report.error;
+			*error = report.error + ": " + DescribeStatus(status);
 			return false;
 		}
 	}

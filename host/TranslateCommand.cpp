@@ -4,12 +4,12 @@
 #include "ExtensionArgs.h"
 #include "FileTranslation.h"
 #include "FrameList.h"
+#include "FramePngs.h"
 #include "HostStreams.h"
 #include "KmedReader.h"
 #include "LimitOptions.h"
 #include "OptionParser.h"
 #include "OutputFile.h"
-#include "PngOutput.h"
 #include "RosterOptions.h"
 #include "SettingsVocabulary.h"
 #include "StatusName.h"
@@ -23,9 +23,7 @@ const char kUsage[]
 	  "                          [--from TYPE]\n"
 	  "                          [--set KEY=VALUE]... IN OUT\n"
 	  "Converts IN into TYPE and writes OUT; either may be '-' (standard input/output).\n"
-	  "  --to TYPE      wanted type: a four-character code or bits, gif, xpm, kmed,\n"
-	  "                 or png: the add-on makes a bitmap and transkit writes it as an\n"
-	  "                 RGBA PNG file\n"
+	  "  --to TYPE      wanted type: a four-character code or bits, gif, xpm, png, kmed\n"
 	  "  --via TYPE     with --to png: bits (the default), or kmed for one PNG per\n"
 	  "                 frame (OUT-0001.png, ...) of the frame's own rectangle, with\n"
 	  "                 each frame's position and running time printed\n"
@@ -46,44 +44,42 @@ const char kUsage[]
 	  "Exit status: 0 success, 1 failure, 2 usage error. A failure leaves a named OUT as\n"
 	  "it was (a new OUT is not created); OUT '-' keeps what was written.\n";
 
-// --to png and --via: the add-on is asked for the 'via' type and transkit
-// writes PNG files from what it returns.
+// --via: with --to png, kmed asks the reader for the animated bitmap stream
+// and each frame becomes a PNG of its own; bits is plain --to png.
 struct PngRequest {
-	bool wanted = false;
 	std::optional<uint32> via;
 	bool compose = false;
 };
 
-// Takes "--to png" and "--via TYPE"; false when the argument is neither.
+// Takes "--via TYPE"; false for any other option.
 bool ParsePngArgument(const std::string& option, const std::string& value, PngRequest* png,
 	std::string* problem)
 {
-	if (option == "--to" && (value == "png" || value == "PNG")) {
-		png->wanted = true;
-		return true;
-	}
 	if (option != "--via")
 		return false;
 	std::optional<uint32> type = ParseTypeCode(value);
-	if (!type || (*type != FourCC("bits") && *type != FourCC("kmed")))
+	if (!type || (*type != B_TRANSLATOR_BITMAP && *type != B_TRANSLATOR_ANIMATED_BITMAP))
 		*problem = "--via must be bits or kmed, not '" + value + "'";
 	else
 		png->via = type;
 	return true;
 }
 
-// Checks the PNG options once all are read; sets the type to ask the add-on
-// for. Returns a problem for the usage message, or "".
+// Checks --via and --compose once all options are read; with --via kmed,
+// sets the type to ask the reader for. Returns a problem for the usage message, or "".
 std::string FinishPngRequest(const PngRequest& png, const std::string& output,
 	std::optional<uint32>* outType)
 {
-	if (!png.wanted)
+	if (!*outType || **outType != B_PNG_FORMAT)
 		return png.via ? "--via needs --to png" : png.compose ? "--compose needs --to png" : "";
-	*outType = png.via.value_or(FourCC("bits"));
-	if (png.compose && **outType != FourCC("kmed"))
+	bool perFrame = png.via && *png.via == B_TRANSLATOR_ANIMATED_BITMAP;
+	if (png.compose && !perFrame)
 		return "--compose needs --via kmed";
-	if (**outType == FourCC("kmed") && output == "-")
+	if (!perFrame)
+		return "";
+	if (output == "-")
 		return "--via kmed writes one file per frame: OUT cannot be '-'";
+	*outType = png.via;
 	return "";
 }
 
@@ -209,7 +205,6 @@ int RunTranslate(const Arguments& arguments)
 
 	TranslationRequest request;
 	request.outType = *options.outType;
-	request.png = options.png.wanted;
 	request.inType = options.inType;
 	request.settings = options.extension;
 	request.reencode = options.hasExtension;
@@ -218,7 +213,7 @@ int RunTranslate(const Arguments& arguments)
 	if (translation.Prepare(options.input) != B_OK)
 		return Fail(translation.Message());
 	BMallocIO frames;
-	bool perFrame = options.png.wanted && *options.outType == FourCC("kmed");
+	bool perFrame = options.png.via && *options.outType == B_TRANSLATOR_ANIMATED_BITMAP;
 	status_t status = perFrame ? translation.TranslateToMemory(&frames)
 		: translation.Write(options.output);
 	if (status != B_OK)
@@ -227,9 +222,10 @@ int RunTranslate(const Arguments& arguments)
 		fprintf(stderr, "transkit: %s: %s\n", options.input.c_str(),
 			DescribeRoute(roster, translation.Route(), *options.outType).c_str());
 	}
-	// --via kmed: one PNG per frame, made from the add-on's whole stream.
+	// --via kmed: one PNG per frame, each frame's bitmap stream written by
+	// the add-on that writes PNG.
 	if (perFrame) {
-		int written = WritePngOutput(frames, *options.outType, options.output,
+		int written = WriteFramePngs(roster, frames, options.extension, options.output,
 			options.limits.maxOutput);
 		if (written != 0 || !options.png.compose)
 			return written;

@@ -8,7 +8,7 @@
 #include "SupportDefs.h"
 
 // Parses a four-character code ("GIF ", with or without quotes), the aliases
-// bits, gif, xpm and kmed (any case), a number ("0", "0x62697473"). Returns
+// bits, gif, xpm, png and kmed (any case), a number ("0", "0x62697473"). Returns
 // nothing for anything else.
 std::optional<uint32> ParseTypeCode(const std::string& text);
 

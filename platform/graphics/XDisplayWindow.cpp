@@ -3,7 +3,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
-#include <cairo-xlib.h>
+#include <algorithm>
+#include <cairo.h>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -105,8 +106,8 @@ public:
 			close(fWake[0]);
 			close(fWake[1]);
 		}
-		if (fXSurface != nullptr)
-			cairo_surface_destroy(fXSurface);
+		if (fGC != nullptr)
+			XFreeGC(fDisplay, fGC);
 		if (fWindow != 0)
 			XDestroyWindow(fDisplay, fWindow);
 		XCloseDisplay(fDisplay);
@@ -137,6 +138,23 @@ public:
 			XSetWMNormalHints(fDisplay, fWindow, hints);
 			XFree(hints);
 		}
+		// Keys come to the window when the window manager gives it the focus.
+		XWMHints* wmHints = XAllocWMHints();
+		if (wmHints != nullptr) {
+			wmHints->flags = InputHint;
+			wmHints->input = True;
+			XSetWMHints(fDisplay, fWindow, wmHints);
+			XFree(wmHints);
+		}
+		XClassHint* classHint = XAllocClassHint();
+		if (classHint != nullptr) {
+			char name[] = "transkit";
+			char className[] = "Transkit";
+			classHint->res_name = name;
+			classHint->res_class = className;
+			XSetClassHint(fDisplay, fWindow, classHint);
+			XFree(classHint);
+		}
 		XStoreName(fDisplay, fWindow, title);
 		Atom utf8 = XInternAtom(fDisplay, "UTF8_STRING", False);
 		XChangeProperty(fDisplay, fWindow, XInternAtom(fDisplay, "_NET_WM_NAME", False), utf8,
@@ -144,10 +162,24 @@ public:
 			int(strlen(title)));
 		fDeleteAtom = XInternAtom(fDisplay, "WM_DELETE_WINDOW", False);
 		XSetWMProtocols(fDisplay, fWindow, &fDeleteAtom, 1);
-		fXSurface = cairo_xlib_surface_create(fDisplay, fWindow,
-			DefaultVisual(fDisplay, screen), width, height);
-		if (cairo_surface_status(fXSurface) != CAIRO_STATUS_SUCCESS)
+		fGC = XCreateGC(fDisplay, fWindow, 0, nullptr);
+		if (fGC == nullptr)
 			return false;
+		Visual* visual = DefaultVisual(fDisplay, screen);
+		fDepth = DefaultDepth(fDisplay, screen);
+		fVisual = visual;
+		// The off-screen pixels (0x00RRGGBB words) go to the server as they
+		// are when the display takes 32-bit pixels of that layout.
+		int formats = 0;
+		XPixmapFormatValues* list = XListPixmapFormats(fDisplay, &formats);
+		for (int i = 0; list != nullptr && i < formats; i++) {
+			if (list[i].depth == fDepth)
+				fDirect = list[i].bits_per_pixel == 32 && visual->red_mask == 0xFF0000
+					&& visual->green_mask == 0xFF00 && visual->blue_mask == 0xFF
+					&& ImageByteOrder(fDisplay) == LSBFirst;
+		}
+		if (list != nullptr)
+			XFree(list);
 		fThread = std::thread([this] { _Run(); });
 		return true;
 	}
@@ -162,21 +194,77 @@ public:
 
 	void Present(Surface* surface, int x, int y, int width, int height) override
 	{
-		auto* image = static_cast<CairoSurface*>(surface);
+		cairo_surface_t* source = static_cast<CairoSurface*>(surface)->Image();
+		cairo_surface_flush(source);
+		int imageWidth = cairo_image_surface_get_width(source);
+		int imageHeight = cairo_image_surface_get_height(source);
+		int stride = cairo_image_surface_get_stride(source);
+		unsigned char* data = cairo_image_surface_get_data(source);
+		x = std::max(0, x);
+		y = std::max(0, y);
+		width = std::min(width, imageWidth - x);
+		height = std::min(height, imageHeight - y);
+		if (data == nullptr || width <= 0 || height <= 0)
+			return;
 		std::lock_guard<std::mutex> lock(fLock);
-		cairo_t* cr = cairo_create(fXSurface);
-		cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-		cairo_set_source_surface(cr, image->Image(), 0, 0);
-		cairo_rectangle(cr, x, y, width, height);
-		cairo_fill(cr);
-		cairo_destroy(cr);
-		cairo_surface_flush(fXSurface);
+		if (fDirect) {
+			XImage* image = XCreateImage(fDisplay, fVisual, unsigned(fDepth), ZPixmap, 0,
+				reinterpret_cast<char*>(data), unsigned(imageWidth), unsigned(imageHeight), 32,
+				stride);
+			if (image != nullptr) {
+				XPutImage(fDisplay, fWindow, fGC, image, x, y, x, y, unsigned(width),
+					unsigned(height));
+				image->data = nullptr;  // the surface's
+				XDestroyImage(image);
+			}
+		} else {
+			_PresentConverted(data, stride, x, y, width, height);
+		}
 		XFlush(fDisplay);
 		// Xlib may have queued events while it wrote; let the thread look.
 		_Wake(kLook);
 	}
 
 private:
+	// Other visuals: each pixel through the visual's masks.
+	void _PresentConverted(const unsigned char* data, int stride, int x, int y, int width,
+		int height)
+	{
+		XImage* image = XCreateImage(fDisplay, fVisual, unsigned(fDepth), ZPixmap, 0, nullptr,
+			unsigned(width), unsigned(height), 32, 0);
+		if (image == nullptr)
+			return;
+		image->data = static_cast<char*>(malloc(size_t(image->bytes_per_line) * size_t(height)));
+		if (image->data == nullptr) {
+			XDestroyImage(image);
+			return;
+		}
+		auto place = [](uint32 value, unsigned long mask) {
+			if (mask == 0)
+				return 0ul;
+			int shift = 0;
+			while (((mask >> shift) & 1) == 0)
+				shift++;
+			int bits = 0;
+			while (((mask >> (shift + bits)) & 1) != 0)
+				bits++;
+			unsigned long scaled = bits >= 8 ? (unsigned long)value << (bits - 8)
+											 : (unsigned long)value >> (8 - bits);
+			return (scaled << shift) & mask;
+		};
+		for (int row = 0; row < height; row++) {
+			const uint32* pixels = reinterpret_cast<const uint32*>(data + (y + row) * stride);
+			for (int column = 0; column < width; column++) {
+				uint32 p = pixels[x + column];
+				XPutPixel(image, column, row, place((p >> 16) & 0xFF, fVisual->red_mask)
+					| place((p >> 8) & 0xFF, fVisual->green_mask)
+					| place(p & 0xFF, fVisual->blue_mask));
+			}
+		}
+		XPutImage(fDisplay, fWindow, fGC, image, 0, 0, x, y, unsigned(width), unsigned(height));
+		XDestroyImage(image);  // frees the pixels too
+	}
+
 	static constexpr char kLook = 0;
 	static constexpr char kStop = 1;
 
@@ -296,7 +384,10 @@ private:
 	std::mutex fLock;
 	Window fWindow = 0;
 	Atom fDeleteAtom = 0;
-	cairo_surface_t* fXSurface = nullptr;
+	GC fGC = nullptr;
+	Visual* fVisual = nullptr;
+	int fDepth = 24;
+	bool fDirect = false;
 	int fWake[2] = {-1, -1};
 	std::thread fThread;
 	Time fLastClick = 0;

@@ -1,5 +1,5 @@
 // A window on the X display through Xlib, drawn by copying the window's
-// off-screen surface with cairo-xlib, so what the display shows is exactly
+// off-screen surface with XPutImage, so what the display shows is exactly
 // what the off-screen rendering holds. A thread of its own waits for the
 // connection's events and hands them, translated, to the window's sink.
 #ifndef _X_DISPLAY_WINDOW_H

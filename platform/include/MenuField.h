@@ -1,8 +1,8 @@
 // BMenuField: a label and, from the divider on, a pop-up field that shows
 // the menu's marked item (label-from-marked menus; with none marked, the
 // menu's name). Preferred size: width the divider + the widest item label
-// or the menu name (rounded up) + 20 (inner padding and the pop-up arrow),
-// height the line height + 6.
+// or the menu name (rounded up) + 24 (6 before the text, 6 between the text
+// and the pop-up arrow, the arrow and 5 after it), height the line height + 6.
 #ifndef _MENU_FIELD_H
 #define _MENU_FIELD_H
 

@@ -285,7 +285,7 @@ void BMenuField::GetPreferredSize(float* width, float* height)
 		items = std::max(items, std::ceil(StringWidth(fMenu->Name())));
 	}
 	if (width != nullptr)
-		*width = fDivider + items + 20;
+		*width = fDivider + items + 24;
 	if (height != nullptr)
 		*height = LineHeight() + 6;
 }

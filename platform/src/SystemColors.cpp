@@ -30,6 +30,30 @@ uint8 Nearest(const color_map& map, int32 r, int32 g, int32 b)
 	return uint8(best);
 }
 
+// Nearest for the system palette's own layout, with the same result: the
+// 6 x 6 x 6 cube in entries 0 ... 215, greys in 216 ... 254, 255 passed
+// over. The distance weighs each channel on its own, so the nearest cube
+// entry is made of the nearest level of each channel, and it is the only
+// one that near (no channel value lies halfway between two levels). As the
+// plain search keeps the first entry of the least distance, a grey replaces
+// the cube's entry only when strictly nearer, and a grey only a nearer one.
+uint8 NearestInSystemColors(const color_map& map, int32 r, int32 g, int32 b)
+{
+	auto level = [](int32 value) { return (2 * value + 51) / 102; };
+	int32 best = 36 * level(r) + 6 * level(g) + level(b);
+	int32 bestDistance = Distance(map.color_list[best], r, g, b);
+	for (int32 i = 216; i < 256; i++) {
+		if (i == B_TRANSPARENT_8_BIT)
+			continue;
+		int32 distance = Distance(map.color_list[i], r, g, b);
+		if (distance < bestDistance) {
+			bestDistance = distance;
+			best = i;
+		}
+	}
+	return uint8(best);
+}
+
 color_map* BuildSystemColors()
 {
 	auto* map = new color_map;
@@ -59,7 +83,7 @@ color_map* BuildSystemColors()
 		int32 r = ((n >> 10) << 3) | 4;
 		int32 g = (((n >> 5) & 31) << 3) | 4;
 		int32 b = ((n & 31) << 3) | 4;
-		map->index_map[n] = Nearest(*map, r, g, b);
+		map->index_map[n] = NearestInSystemColors(*map, r, g, b);
 	}
 	return map;
 }

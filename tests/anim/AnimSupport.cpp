@@ -1,5 +1,6 @@
 #include "AnimSupport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -93,7 +94,7 @@ bool ParseKmed(const std::vector<uint8>& bytes, KmedFrames* frames)
 		return false;
 	KmedHeader header = DecodeKmedHeader(bytes.data());
 	frames->width = header.rowBytes / 4;
-	frames->height = uint32(header.bottom) + 1;
+	frames->height = uint32(std::max(int64(header.bottom) + 1, int64(0)));
 	size_t at = kKmedHeaderSize;
 	for (uint32 i = 0; i < header.frameCount; i++) {
 		if (bytes.size() - at < kKmedFrameChunkSize + kBitmapHeaderSize)

@@ -22,7 +22,7 @@ TEST_F(Identify, TellsWhatTheAddOnFound)
 		+ clear + ": XPM image ('XPM ', group 'bits', image/x-xpm) by Sorrel, quality 1.0,"
 				  " capability 1.0, 9 x 9, 1 frame, 3 colours, 1 char per pixel, transparent\n"
 		+ bits + ": Be Bitmap Format, type 8200 ('bits', group 'bits', image/x-be-bitmap) by"
-				 " Sorrel, quality 0.4, capability 0.6, 1 x 2, 1 frame\n");
+				 " Bramble, quality 0.4, capability 0.6, 1 x 2, 1 frame\n");
 
 	CommandResult json = RunTranskit({"identify", "--json", cpp});
 	EXPECT_EQ(json.out,

@@ -72,6 +72,13 @@ TEST_F(OutputFiles, SuccessReplacesOutWholeWithTheUsualPermissions)
 	chmod(out.c_str(), 0600);
 	EXPECT_EQ(RunTranskit({"translate", "--to", "bits", bits, out}).exitCode, 0);
 	EXPECT_EQ(FileMode(out), 0600);
+	// A write-only OUT is taken, and stays write-only.
+	chmod(out.c_str(), 0200);
+	CommandResult writeOnly = RunTranskit({"translate", "--to", "xpm", bits, out});
+	EXPECT_EQ(writeOnly.exitCode, 0) << writeOnly.err;
+	EXPECT_EQ(FileMode(out), 0200);
+	chmod(out.c_str(), 0600);
+	EXPECT_EQ(Contents(out).substr(0, 9), "/* XPM */");
 
 	std::string target = File("target.bits", "old");
 	ASSERT_EQ(symlink("target.bits", Path("link.bits").c_str()), 0);
@@ -80,6 +87,12 @@ TEST_F(OutputFiles, SuccessReplacesOutWholeWithTheUsualPermissions)
 	ASSERT_EQ(lstat(Path("link.bits").c_str(), &info), 0);
 	EXPECT_TRUE(S_ISLNK(info.st_mode));
 	EXPECT_EQ(Contents(target), SmallBits());
+
+	// The longest name a directory takes still gets its temporary file.
+	std::string longest = Path(std::string(255, 'n'));
+	CommandResult longName = RunTranskit({"translate", "--to", "bits", bits, longest});
+	EXPECT_EQ(longName.exitCode, 0) << longName.err;
+	EXPECT_EQ(Contents(longest), SmallBits());
 
 	// A directory that cannot take a new file: OUT as it was.
 	std::string locked = Path("locked");

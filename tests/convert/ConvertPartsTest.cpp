@@ -49,12 +49,12 @@ TEST(ConvertParts, PathsAndOutputNames)
 	EXPECT_EQ(ReplaceExtension("a.tar.gif", "xpm"), "a.tar.xpm");
 	EXPECT_EQ(ReplaceExtension("dir/.hidden", "gif"), "dir/.hidden.gif");
 
-	EXPECT_EQ(ExtensionForType(FourCC("GIF "), false), "gif");
-	EXPECT_EQ(ExtensionForType(FourCC("XPM "), false), "xpm");
-	EXPECT_EQ(ExtensionForType(FourCC("bits"), false), "bits");
-	EXPECT_EQ(ExtensionForType(FourCC("bits"), true), "png");
-	EXPECT_EQ(ExtensionForType(0, false), "");
-	EXPECT_EQ(ExtensionForType(FourCC("a/b "), false), "");
+	EXPECT_EQ(ExtensionForType(FourCC("GIF ")), "gif");
+	EXPECT_EQ(ExtensionForType(FourCC("XPM ")), "xpm");
+	EXPECT_EQ(ExtensionForType(FourCC("bits")), "bits");
+	EXPECT_EQ(ExtensionForType(FourCC("PNG ")), "png");
+	EXPECT_EQ(ExtensionForType(0), "");
+	EXPECT_EQ(ExtensionForType(FourCC("a/b ")), "");
 }
 
 TEST(ConvertParts, InputsMirrorRelativePathsUnderTheOutputDirectory)

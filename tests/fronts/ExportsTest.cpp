@@ -74,7 +74,7 @@ TEST(Exports, EachAddOnExportsExactlyTheNineSymbols)
 	const std::set<std::string> nine = {"translatorName", "translatorInfo", "translatorVersion",
 		"inputFormats", "outputFormats", "Identify", "Translate", "MakeConfig",
 		"GetConfigMessage"};
-	for (const char* name : {"Wicket", "Sorrel"}) {
+	for (const char* name : {"Wicket", "Sorrel", "Bramble"}) {
 		SCOPED_TRACE(name);
 		EXPECT_EQ(DynamicSymbols(std::string(TRANSKIT_ADDON_DIR) + "/" + name + ".so"), nine);
 	}
@@ -117,9 +117,27 @@ TEST(Exports, SorrelPublishesItsNameVersionAndTables)
 	});
 }
 
+TEST(Exports, BramblePublishesItsNameVersionAndTables)
+{
+	LoadedAddOn bramble("Bramble");
+	ASSERT_TRUE(bramble.IsLoaded());
+	EXPECT_STREQ(bramble.name, "PNG Translator");
+	EXPECT_EQ(std::string(bramble.info).rfind("PNG Translator Version 1.0 ", 0), 0u);
+	EXPECT_EQ(*bramble.version, 100);
+	constexpr uint32 k08 = 0x3F4CCCCD;
+	ExpectTable(bramble.inputFormats, {
+		{"PNG ", "bits", k10, k10, "image/png", "PNG image"},
+		{"bits", "bits", k04, k06, "image/x-be-bitmap", "Be Bitmap Format"},
+	});
+	ExpectTable(bramble.outputFormats, {
+		{"PNG ", "bits", k10, k08, "image/png", "PNG image"},
+		{"bits", "bits", k10, k10, "image/x-be-bitmap", "Be Bitmap Format"},
+	});
+}
+
 TEST(Exports, GetConfigMessageLeavesTheMessageAlone)
 {
-	for (const char* name : {"Wicket", "Sorrel"}) {
+	for (const char* name : {"Wicket", "Sorrel", "Bramble"}) {
 		LoadedAddOn addOn(name);
 		ASSERT_TRUE(addOn.IsLoaded());
 		BMessage message('abcd');

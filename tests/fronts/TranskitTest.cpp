@@ -65,7 +65,12 @@ TEST_F(Transkit, IdentifyNamesEachFileOrTheBestRefusal)
 	std::string junk = File("d.txt", "hello, world\n");
 	std::string bad = File("e.bits", BitmapHeaderBytes(3, 0, 0, 0, 4, 0x2008, 4));
 
-	CommandResult result = RunTranskit({"identify", "--json", gif, xpm, bits, junk, bad});
+	// With the GIF and XPM add-ons alone, as before the PNG add-on came: of
+	// two equal offers for a bitmap stream the first loaded wins.
+	const std::vector<std::string> twoAddOns = {"TRANSKIT_ADDONS=" + std::string(TRANSKIT_ADDON_DIR)
+		+ "/Sorrel.so:" + std::string(TRANSKIT_ADDON_DIR) + "/Wicket.so"};
+	CommandResult result
+		= RunTranskit({"identify", "--json", gif, xpm, bits, junk, bad}, "", twoAddOns);
 	EXPECT_EQ(result.exitCode, 1);
 	const std::string expected
 		= "{\"file\":\"" + gif + "\",\"status\":0,\"addon\":\"Wicket\",\"type\":\"GIF \","

@@ -3,15 +3,22 @@
 #include <bit>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 
 #include "DataIO.h"
 #include "GifBytes.h"
+#include "FramePngs.h"
 #include "KmedReader.h"
-#include "PngOutput.h"
 #include "TestFiles.h"
 #include "TranslatorFormats.h"
 
 namespace {
+
+bool FileExists(const std::string& path)
+{
+	struct stat info;
+	return stat(path.c_str(), &info) == 0;
+}
 
 const std::vector<Rgb> kMap = {{255, 0, 0}, {0, 0, 255}, {0, 255, 0}, {10, 20, 30}};
 
@@ -139,20 +146,22 @@ TEST(HostGif, RefusalsAreClear)
 	GifBytes empty;
 	empty.Screen(0, 0, kMap).Trailer();
 	std::string emptyGif = WriteTemp(dir, "empty.gif", empty.Bytes());
+	// PNG cannot hold an empty image: the PNG add-on refuses the 0 x 0
+	// bitmap, and no file appears.
 	CommandResult result = RunTranskit({"translate", "--to", "png", emptyGif, dir + "/e.png"});
 	EXPECT_EQ(result.exitCode, 1);
-	EXPECT_NE(result.err.find("PNG cannot hold an empty image"), std::string::npos) << result.err;
+	EXPECT_NE(result.err.find("B_ILLEGAL_DATA"), std::string::npos) << result.err;
+	EXPECT_FALSE(FileExists(dir + "/e.png"));
 
-	// A bitmap in a colour space PNG output does not take, passed through
-	// unchanged by the add-on.
+	// A bitmap in a colour space that no add-on writes as PNG.
 	std::vector<uint8> cmap8 = {0x62, 0x69, 0x74, 0x73, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
 		0, 0, 0, 0, 0, 1, 0, 0, 0, 4, 0, 0, 0, 1, 7};
 	std::string bits = WriteTemp(dir, "cmap8.bits", cmap8);
-	result = RunTranskit({"translate", "--addon", "Wicket", "--from", "bits", "--to", "png",
-		bits, dir + "/c.png"});
+	result = RunTranskit({"translate", "--from", "bits", "--to", "png", bits, dir + "/c.png"});
 	EXPECT_EQ(result.exitCode, 1);
-	EXPECT_NE(result.err.find("colour space 0x0004 cannot be written as PNG"), std::string::npos)
-		<< result.err;
+	EXPECT_NE(result.err.find(bits + ": "), std::string::npos) << result.err;
+	EXPECT_NE(result.err.find("B_NO_TRANSLATOR"), std::string::npos) << result.err;
+	EXPECT_FALSE(FileExists(dir + "/c.png"));
 
 	result = RunTranskit({"translate", "--to", "png", "--via", "kmed", emptyGif, "-"});
 	EXPECT_EQ(result.exitCode, 2);

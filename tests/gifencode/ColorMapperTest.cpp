@@ -1,4 +1,5 @@
 // The colour mappers: tables, index maps and the optimized palette's scan.
+#include <climits>
 #include <cmath>
 #include <random>
 #include <sstream>
@@ -154,6 +155,31 @@ TEST(PaletteMapperTest, SystemPalette)
 		uint8 red = uint8((n >> 10) << 3), green = uint8(((n >> 5) & 31) << 3);
 		uint8 blue = uint8((n & 31) << 3);
 		EXPECT_EQ(mapper.MapColor(red, green, blue), system->index_map[n]);
+	}
+}
+
+// Every entry of the system palette's index map is the nearest colour of its
+// cell's centre by the weighted distance 2 dr^2 + 4 dg^2 + 2 db^2, the first
+// such entry, entry 255 (transparent) never; searched here the plain way.
+TEST(PaletteMapperTest, SystemIndexMapIsTheNearestColour)
+{
+	const color_map* system = system_colors();
+	for (uint32 n = 0; n < 32768; n++) {
+		int32 red = int32((n >> 10) << 3) | 4;
+		int32 green = int32(((n >> 5) & 31) << 3) | 4;
+		int32 blue = int32((n & 31) << 3) | 4;
+		int32 best = -1;
+		int32 bestDistance = INT32_MAX;
+		for (int32 i = 0; i < 255; i++) {
+			const rgb_color& c = system->color_list[i];
+			int32 dr = c.red - red, dg = c.green - green, db = c.blue - blue;
+			int32 distance = 2 * dr * dr + 4 * dg * dg + 2 * db * db;
+			if (distance < bestDistance) {
+				bestDistance = distance;
+				best = i;
+			}
+		}
+		ASSERT_EQ(system->index_map[n], best) << n;
 	}
 }
 
@@ -322,9 +348,16 @@ TEST(OptimizedMapperTest, IndexMapMatchesTheNaiveSearch)
 			SCOPED_TRACE(std::to_string(poolSize) + (keepTransparent ? " transparent" : ""));
 			const uint32 width = 40, height = 30;
 			std::vector<Rgba> pixels = RandomImage(random, poolSize, width * height);
-			// Snap some colours to a coarse grid, so that exact ties occur.
-			for (size_t i = 0; i < pixels.size(); i += 3)
+			// Snap some colours to a coarse grid, so that exact ties occur;
+			// in the larger pools every channel of a third of the colours,
+			// onto points halfway between map cells as well.
+			for (size_t i = 0; i < pixels.size(); i += 3) {
 				pixels[i].red = uint8(pixels[i].red & 0xC0);
+				if (poolSize >= 100) {
+					pixels[i].green = uint8((pixels[i].green & 0xE0) | 4);
+					pixels[i].blue = uint8(pixels[i].blue & 0xF0);
+				}
+			}
 			ScanInput input(width, height, pixels);
 			OptimizedMapper mapper(&input.stream, width, height, 4 * width, keepTransparent);
 			ASSERT_EQ(mapper.fStatus, B_OK);

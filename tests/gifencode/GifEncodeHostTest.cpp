@@ -238,7 +238,8 @@ TEST_F(GifEncodeHostTest, TranskitReportsFailures)
 	CommandResult cut = RunTranskit({"translate", "--to", "gif", out + "/cut.png",
 		out + "/cut.gif"}, "", environment);
 	EXPECT_EQ(cut.exitCode, 1);
-	EXPECT_NE(cut.err.find("cannot read PNG"), std::string::npos) << cut.err;
+	EXPECT_NE(cut.err.find("the PNG data is damaged or ends early: B_ILLEGAL_DATA"),
+		std::string::npos) << cut.err;
 }
 
 TEST_F(GifEncodeHostTest, TranskitEncodesRealPngs)

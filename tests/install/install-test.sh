@@ -61,7 +61,9 @@ cmake --build "$work/by-cmake" >/dev/null
 # Each conversion by the example equals the installed transkit's.
 convert() {
 	local in=$1 type=$2 name=$3
-	"$transkit" translate --to "$type" "$in" "$work/$name.transkit" \
+	# transkit is given the four-character code ("'PNG '" is the add-on's
+	# type, where "png" would be transkit's own PNG writing).
+	"$transkit" translate --to "'$(printf '%-4s' "$type")'" "$in" "$work/$name.transkit" \
 		|| fail "transkit --to '$type' $in"
 	LD_LIBRARY_PATH=$tree/lib "$work/translate-file" "$in" "$work/$name.example" "$type" \
 		>/dev/null || fail "translate-file $in $type"

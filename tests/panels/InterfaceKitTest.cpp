@@ -138,7 +138,7 @@ TEST_F(InterfaceKitTest, PreferredSizesFollowTheFont)
 	BMenuField field(BRect(0, 0, 10, 10), "m", "Palette", menu);
 	field.SetDivider(40);
 	field.GetPreferredSize(&w, &h);
-	EXPECT_EQ(w, 40 + width("Greyscale") + 20);
+	EXPECT_EQ(w, 40 + width("Greyscale") + 24);  // margins and the arrow
 	EXPECT_EQ(h, line + 6);
 
 	BSlider slider(BRect(0, 0, 150, 10), "s", nullptr, nullptr, 1, 255, B_TRIANGLE_THUMB);

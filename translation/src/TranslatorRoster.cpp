@@ -139,6 +139,12 @@ struct BTranslatorRoster::Data {
 		return accepted->empty() ? refusal : B_OK;
 	}
 
+	// Translate with a route, the source identified with the hints when no
+	// info is given. Takes the lock.
+	status_t Translate(BPositionIO* source, const translator_info* info, BMessage* ioExtension,
+		BPositionIO* destination, uint32 wantOutType, uint32 hintType, const char* hintMIME,
+		uint32 flags, translation_route* outRoute) const;
+
 	// The add-on that lists inType among its input formats and writes
 	// outType, by the quality x capability of its inType row.
 	const AddOn* ByTables(uint32 inType, uint32 outType) const
@@ -158,6 +164,113 @@ struct BTranslatorRoster::Data {
 		return best;
 	}
 };
+
+status_t BTranslatorRoster::Data::Translate(BPositionIO* source, const translator_info* info,
+	BMessage* ioExtension, BPositionIO* destination, uint32 wantOutType, uint32 hintType,
+	const char* hintMIME, uint32 flags, translation_route* outRoute) const
+{
+	if (source == nullptr || destination == nullptr)
+		return B_BAD_VALUE;
+	translation_route ignoredRoute;
+	translation_route* route = outRoute != nullptr ? outRoute : &ignoredRoute;
+	*route = translation_route{};
+
+	std::shared_lock guard(lock);
+	off_t start = StartOf(source);
+	std::vector<Acceptance> accepted;
+	status_t identified = B_OK;
+	if (info == nullptr) {
+		identified = Accepting(source, ioExtension, hintType, hintMIME, wantOutType, &accepted);
+	} else if (info->translator != 0) {
+		const AddOn* addOn = Find(info->translator);
+		if (addOn == nullptr)
+			return B_NO_TRANSLATOR;
+		accepted.push_back({addOn, *info});
+	} else {
+		// Chosen by the tables: every add-on that lists the type among its
+		// input formats, by the quality x capability of that row.
+		for (size_t i = 0; i < addOns.size(); i++) {
+			const translation_format* row = addOns[i]->InputRow(info->type);
+			if (row == nullptr)
+				continue;
+			accepted.push_back({addOns[i].get(), *info});
+			accepted.back().info.translator = translator_id(i + 1);
+			accepted.back().info.quality = row->quality;
+			accepted.back().info.capability = row->capability;
+		}
+		if (accepted.empty())
+			return B_NO_TRANSLATOR;
+		std::stable_sort(accepted.begin(), accepted.end(),
+			[](const Acceptance& a, const Acceptance& b) {
+				return a.info.quality * a.info.capability > b.info.quality * b.info.capability;
+			});
+	}
+
+	// One step: the first (best) that writes the wanted type from what it
+	// read, its copy included, unless a re-encoding is asked for.
+	bool reencode = (flags & B_TRANSLATE_REENCODE) != 0 && !accepted.empty()
+		&& accepted.front().info.type == wantOutType && wantOutType != B_TRANSLATOR_BITMAP;
+	if (!reencode) {
+		for (const Acceptance& one : accepted) {
+			if (one.addOn->Writes(one.info.type, wantOutType)) {
+				route->reader = one.info.translator;
+				route->sourceType = one.info.type;
+				source->Seek(start, SEEK_SET);
+				return one.addOn->Translate(source, &one.info, ioExtension, wantOutType,
+					destination);
+			}
+		}
+	}
+
+	// Two steps through the bitmap stream: the best reader that makes one,
+	// then the best writer of the wanted type that reads it. An add-on may
+	// refuse a source for a type it does not write, so the readers are
+	// asked again for a bitmap stream.
+	std::vector<Acceptance> readers;
+	if (info == nullptr) {
+		status_t status = Accepting(source, ioExtension, hintType, hintMIME,
+			B_TRANSLATOR_BITMAP, &readers);
+		if (status != B_OK)
+			return RefusalRank(identified) > RefusalRank(status) ? identified : status;
+	} else {
+		readers = accepted;
+	}
+	const Acceptance* reader = nullptr;
+	for (const Acceptance& one : readers) {
+		if (one.info.type != B_TRANSLATOR_BITMAP
+			&& one.addOn->Writes(one.info.type, B_TRANSLATOR_BITMAP)) {
+			reader = &one;
+			break;
+		}
+	}
+	if (reader == nullptr)
+		return identified != B_OK ? identified : B_NO_TRANSLATOR;
+	BMallocIO bits;
+	source->Seek(start, SEEK_SET);
+	status_t status = reader->addOn->Translate(source, &reader->info, ioExtension,
+		B_TRANSLATOR_BITMAP, &bits);
+	if (status != B_OK)
+		return status;
+
+	std::vector<Acceptance> writers;
+	bits.Seek(0, SEEK_SET);
+	status = Accepting(&bits, ioExtension, 0, nullptr, wantOutType, &writers);
+	if (status != B_OK)
+		return status;
+	for (const Acceptance& writer : writers) {
+		if (writer.info.type == wantOutType || !writer.addOn->Writes(writer.info.type, wantOutType))
+			continue;
+		route->reader = reader->info.translator;
+		route->sourceType = reader->info.type;
+		route->writer = writer.info.translator;
+		route->through = B_TRANSLATOR_BITMAP;
+		route->reencoded = reencode;
+		bits.Seek(0, SEEK_SET);
+		return writer.addOn->Translate(&bits, &writer.info, ioExtension, wantOutType,
+			destination);
+	}
+	return B_NO_TRANSLATOR;
+}
 
 BTranslatorRoster::BTranslatorRoster()
 	:
@@ -423,16 +536,8 @@ status_t BTranslatorRoster::Translate(BPositionIO* source, const translator_info
 	BMessage* ioExtension, BPositionIO* destination, uint32 wantOutType, uint32 hintType,
 	const char* hintMIME) const
 {
-	if (info == nullptr && (hintType != 0 || hintMIME != nullptr)) {
-		translator_info identified;
-		status_t status
-			= Identify(source, ioExtension, &identified, hintType, hintMIME, wantOutType);
-		if (status != B_OK)
-			return status;
-		return TranslateRouted(source, &identified, ioExtension, destination, wantOutType, 0,
-			nullptr);
-	}
-	return TranslateRouted(source, info, ioExtension, destination, wantOutType, 0, nullptr);
+	return fData->Translate(source, info, ioExtension, destination, wantOutType, hintType,
+		hintMIME, 0, nullptr);
 }
 
 status_t BTranslatorRoster::Translate(translator_id id, BPositionIO* source,
@@ -460,107 +565,8 @@ status_t BTranslatorRoster::TranslateRouted(BPositionIO* source, const translato
 	BMessage* ioExtension, BPositionIO* destination, uint32 wantOutType, uint32 flags,
 	translation_route* outRoute) const
 {
-	if (source == nullptr || destination == nullptr)
-		return B_BAD_VALUE;
-	translation_route ignoredRoute;
-	translation_route* route = outRoute != nullptr ? outRoute : &ignoredRoute;
-	*route = translation_route{};
-
-	std::shared_lock guard(fData->lock);
-	off_t start = StartOf(source);
-	std::vector<Acceptance> accepted;
-	status_t identified = B_OK;
-	if (info == nullptr) {
-		identified = fData->Accepting(source, ioExtension, 0, nullptr, wantOutType, &accepted);
-	} else if (info->translator != 0) {
-		const AddOn* addOn = fData->Find(info->translator);
-		if (addOn == nullptr)
-			return B_NO_TRANSLATOR;
-		accepted.push_back({addOn, *info});
-	} else {
-		// Chosen by the tables: every add-on that lists the type among its
-		// input formats, by the quality x capability of that row.
-		for (size_t i = 0; i < fData->addOns.size(); i++) {
-			const translation_format* row = fData->addOns[i]->InputRow(info->type);
-			if (row == nullptr)
-				continue;
-			accepted.push_back({fData->addOns[i].get(), *info});
-			accepted.back().info.translator = translator_id(i + 1);
-			accepted.back().info.quality = row->quality;
-			accepted.back().info.capability = row->capability;
-		}
-		if (accepted.empty())
-			return B_NO_TRANSLATOR;
-		std::stable_sort(accepted.begin(), accepted.end(),
-			[](const Acceptance& a, const Acceptance& b) {
-				return a.info.quality * a.info.capability > b.info.quality * b.info.capability;
-			});
-	}
-
-	// One step: the first (best) that writes the wanted type from what it
-	// read, its copy included, unless a re-encoding is asked for.
-	bool reencode = (flags & B_TRANSLATE_REENCODE) != 0 && !accepted.empty()
-		&& accepted.front().info.type == wantOutType && wantOutType != B_TRANSLATOR_BITMAP;
-	if (!reencode) {
-		for (const Acceptance& one : accepted) {
-			if (one.addOn->Writes(one.info.type, wantOutType)) {
-				route->reader = one.info.translator;
-				route->sourceType = one.info.type;
-				source->Seek(start, SEEK_SET);
-				return one.addOn->Translate(source, &one.info, ioExtension, wantOutType,
-					destination);
-			}
-		}
-	}
-
-	// Two steps through the bitmap stream: the best reader that makes one,
-	// then the best writer of the wanted type that reads it. An add-on may
-	// refuse a source for a type it does not write, so the readers are
-	// asked again for a bitmap stream.
-	std::vector<Acceptance> readers;
-	if (info == nullptr) {
-		status_t status = fData->Accepting(source, ioExtension, 0, nullptr,
-			B_TRANSLATOR_BITMAP, &readers);
-		if (status != B_OK)
-			return RefusalRank(identified) > RefusalRank(status) ? identified : status;
-	} else {
-		readers = accepted;
-	}
-	const Acceptance* reader = nullptr;
-	for (const Acceptance& one : readers) {
-		if (one.info.type != B_TRANSLATOR_BITMAP
-			&& one.addOn->Writes(one.info.type, B_TRANSLATOR_BITMAP)) {
-			reader = &one;
-			break;
-		}
-	}
-	if (reader == nullptr)
-		return identified != B_OK ? identified : B_NO_TRANSLATOR;
-	BMallocIO bits;
-	source->Seek(start, SEEK_SET);
-	status_t status = reader->addOn->Translate(source, &reader->info, ioExtension,
-		B_TRANSLATOR_BITMAP, &bits);
-	if (status != B_OK)
-		return status;
-
-	std::vector<Acceptance> writers;
-	bits.Seek(0, SEEK_SET);
-	status = fData->Accepting(&bits, ioExtension, 0, nullptr, wantOutType, &writers);
-	if (status != B_OK)
-		return status;
-	for (const Acceptance& writer : writers) {
-		if (writer.info.type == wantOutType || !writer.addOn->Writes(writer.info.type, wantOutType))
-			continue;
-		route->reader = reader->info.translator;
-		route->sourceType = reader->info.type;
-		route->writer = writer.info.translator;
-		route->through = B_TRANSLATOR_BITMAP;
-		route->reencoded = reencode;
-		bits.Seek(0, SEEK_SET);
-		return writer.addOn->Translate(&bits, &writer.info, ioExtension, wantOutType,
-			destination);
-	}
-	return B_NO_TRANSLATOR;
+	return fData->Translate(source, info, ioExtension, destination, wantOutType, 0, nullptr,
+		flags, outRoute);
 }
 
 status_t BTranslatorRoster::MakeConfigurationView(translator_id id, BMessage* ioExtension,

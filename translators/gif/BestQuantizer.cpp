@@ -75,9 +75,10 @@ private:
 };
 
 // libimagequant works in OpenMP threads that outlive each call, idle in the
-// OpenMP runtime. The host may unload this add-on, and the runtime with it,
-// while they wait: the runtime is therefore pinned in memory for the rest of
-// the process before the first threads start. The add-on itself unloads as
+// OpenMP runtime, and the runtime keeps what it allocated when loaded. The
+// host may unload this add-on, and the runtime with it, while the threads
+// wait: the runtime is therefore pinned in memory for the rest of the
+// process, as soon as the add-on is loaded. The add-on itself unloads as
 // ever.
 void PinThreadRuntime()
 {
@@ -87,6 +88,8 @@ void PinThreadRuntime()
 			dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 	});
 }
+
+[[maybe_unused]] const bool sRuntimePinned = (PinThreadRuntime(), true);
 
 bool HasTransparent(const uint8* transparent, size_t count)
 {

@@ -7,10 +7,27 @@
 
 #include "SupportDefs.h"
 
-// Bits of the LZW codes for count indices of minCodeSize-bit colours (2 ...
-// 8), coded as GIF coders do: codes grow from minCodeSize + 1 bits to 12, and
-// a full table (4096 codes) starts again with a clear code.
-size_t LzwCodeBits(const uint8* indices, size_t count, int minCodeSize);
+// Counts as GIF coders code: codes grow from minCodeSize + 1 bits to 12, and
+// a full table (4096 codes) starts again with a clear code. One sizer is
+// reused for many images: its dictionary is large (56 KiB) and cleared by a
+// generation count rather than by wiping it.
+class LzwSizer {
+public:
+	LzwSizer();
+
+	// Bits of the codes for count indices of minCodeSize-bit colours (2 ... 8).
+	size_t CodeBits(const uint8* indices, size_t count, int minCodeSize);
+
+private:
+	static constexpr uint32 kSlots = 8192;   // a power of two, twice the codes
+
+	void _Clear();
+
+	uint32 fKeys[kSlots];
+	uint16 fCodes[kSlots];
+	uint16 fStamps[kSlots];
+	uint16 fGeneration = 0;
+};
 
 // The code size a table of colorCount entries is written with (at least 2).
 int LzwMinCodeSize(int colorCount);

@@ -125,6 +125,7 @@ struct CodedImage {
 	bool usesTransparent = false;
 	std::vector<GifColorType> localColors;   // empty: the global table
 	std::vector<uint8> indices;              // area.Width() x area.Height()
+	bool exact = true;                       // every colour kept
 };
 
 // Codes the area of a picture: its colour table and indices. Pixels whose
@@ -138,6 +139,13 @@ public:
 		fExtra(extra),
 		fMapper(globalMapper)
 	{
+	}
+
+	// B_OK or B_NO_MEMORY.
+	status_t Init()
+	{
+		fSizer.reset(new (std::nothrow) LzwSizer);
+		return fSizer ? B_OK : B_NO_MEMORY;
 	}
 
 	status_t Code(const Screen& screen, const Picture& picture, const Picture& base,
@@ -178,22 +186,63 @@ public:
 						: uint8(row[x] & 0xFF);
 				}
 			}
-		} else if (status_t status = _CodeOwnTable(screen, picture, transparent,
-				anyTransparent, anyUnchanged, image);
-			status != B_OK) {
-			return status;
+			image->usesTransparent = anyTransparent;
+			if (anyUnchanged)
+				_LeaveWhereSmaller(unchanged, image);
+			return B_OK;
 		}
-		image->usesTransparent = anyTransparent;
-		if (anyUnchanged && image->transparentIndex >= 0)
-			_LeaveWhereSmaller(unchanged, image);
+
+		// Two codings with tables of their own: every opaque pixel drawn, or
+		// only those that change, the others left transparent, with a table
+		// of the changed pixels' colours alone. The smaller file wins.
+		CodedImage drawn;
+		drawn.area = area;
+		if (status_t status = _CodeOwnTable(screen, picture, transparent, anyTransparent,
+				&drawn);
+			status != B_OK)
+			return status;
+		drawn.usesTransparent = anyTransparent;
+		if (anyUnchanged) {
+			std::vector<uint8> hidden = transparent;
+			size_t left = 0;
+			for (size_t i = 0; i < count; i++) {
+				hidden[i] |= unchanged[i];
+				left += unchanged[i];
+			}
+			CodedImage leaving;
+			leaving.area = area;
+			if (status_t status = _CodeOwnTable(screen, picture, hidden, true, &leaving);
+				status != B_OK)
+				return status;
+			leaving.usesTransparent = true;
+			// Never a loss of colours for a smaller file. With at least half
+			// the pixels unchanged, leaving them is smaller without counting:
+			// one long run of one index against as many pixels of colour.
+			if ((leaving.exact || !drawn.exact)
+				&& (2 * left >= count || CodedBytes(leaving) < CodedBytes(drawn)))
+				drawn = std::move(leaving);
+		}
+		image->localColors = std::move(drawn.localColors);
+		image->indices = std::move(drawn.indices);
+		image->transparentIndex = drawn.transparentIndex;
+		image->usesTransparent = drawn.usesTransparent;
 		return B_OK;
 	}
 
 private:
-	// A table of the area's own colours.
+	// About the bytes an image takes: its table and its LZW codes.
+	size_t CodedBytes(const CodedImage& image) const
+	{
+		int colors = image.localColors.empty() ? 256 : int(image.localColors.size());
+		return 3 * image.localColors.size()
+			+ fSizer->CodeBits(image.indices.data(), image.indices.size(),
+				LzwMinCodeSize(colors)) / 8;
+	}
+
+	// A table of the colours of the area's pixels that are not masked; the
+	// masked ones take the transparent entry, which is made when wanted.
 	status_t _CodeOwnTable(const Screen& screen, const Picture& picture,
-		const std::vector<uint8>& transparent, bool anyTransparent, bool anyUnchanged,
-		CodedImage* image) const
+		const std::vector<uint8>& transparent, bool transparentEntry, CodedImage* image) const
 	{
 		const Area& area = image->area;
 		const uint32 width = area.Width();
@@ -213,19 +262,12 @@ private:
 		BestOptions options;
 		options.dither = best && fSettings.dither != 0;
 		options.speed = fExtra.speed;
-		options.transparentEntry = anyTransparent || anyUnchanged;
+		options.transparentEntry = transparentEntry;
 		options.exactOnly = true;
 		QuantizedImage quantized;
 		status_t status = QuantizeBest(pixels.data(), size_t(width) * 4, width, height,
 			transparent.data(), options, &quantized);
-		if (status == B_OK && !quantized.exact && !anyTransparent && anyUnchanged) {
-			// 256 colours fit when no entry is kept for unchanged pixels.
-			options.transparentEntry = false;
-			status = QuantizeBest(pixels.data(), size_t(width) * 4, width, height, nullptr,
-				options, &quantized);
-		}
 		if (status == B_OK && !quantized.exact) {
-			options.transparentEntry = anyTransparent || anyUnchanged;
 			if (best) {
 				options.exactOnly = false;
 				status = QuantizeBest(pixels.data(), size_t(width) * 4, width, height,
@@ -239,6 +281,7 @@ private:
 		image->localColors = std::move(quantized.colors);
 		image->indices = std::move(quantized.indices);
 		image->transparentIndex = quantized.transparentIndex;
+		image->exact = quantized.exact;
 		return B_OK;
 	}
 
@@ -255,6 +298,7 @@ private:
 		if (mapper.InitCheck() != B_OK)
 			return mapper.InitCheck();
 		image->localColors.assign(mapper.fColorMap.Colors, mapper.fColorMap.Colors + 256);
+		image->exact = false;
 		image->transparentIndex = keepTransparentEntry ? mapper.fTransparentIndex : -1;
 		image->indices.resize(size_t(width) * height);
 		for (size_t i = 0; i < image->indices.size(); i++) {
@@ -276,8 +320,8 @@ private:
 		}
 		int colors = image->localColors.empty() ? 256 : int(image->localColors.size());
 		int codeSize = LzwMinCodeSize(colors);
-		if (LzwCodeBits(left.data(), left.size(), codeSize)
-			< LzwCodeBits(image->indices.data(), image->indices.size(), codeSize)) {
+		if (fSizer->CodeBits(left.data(), left.size(), codeSize)
+			< fSizer->CodeBits(image->indices.data(), image->indices.size(), codeSize)) {
 			image->indices = std::move(left);
 			image->usesTransparent = true;
 		}
@@ -286,6 +330,7 @@ private:
 	const GifSettings& fSettings;
 	const GifExtraSettings& fExtra;
 	const ColorMapper* fMapper;
+	std::unique_ptr<LzwSizer> fSizer;
 };
 
 // Where picture differs from base.
@@ -415,6 +460,8 @@ public:
 	// Holds the pictures and reads the first two frames.
 	status_t Start()
 	{
+		if (fCoder.Init() != B_OK)
+			return B_NO_MEMORY;
 		try {
 			size_t pixels = size_t(fScreen.width) * fScreen.height;
 			fBase.assign(pixels, 0);

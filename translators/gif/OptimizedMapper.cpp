@@ -225,29 +225,86 @@ void OptimizedMapper::BuildIndexMap(int32 searchCount)
 			candidates[count++] = Candidate{color.Red, color.Green, color.Blue, uint8(i)};
 	}
 
-	int32 redPart[kColorMapEntries];
-	int32 greenPart[kColorMapEntries];
-	uint32 address = 0;
-	for (int32 red = 0; red < 256; red += 8) {
-		for (int32 k = 0; k < count; k++)
-			redPart[k] = 2 * (red - candidates[k].red) * (red - candidates[k].red);
-		for (int32 green = 0; green < 256; green += 8) {
-			for (int32 k = 0; k < count; k++) {
-				greenPart[k] = redPart[k]
-					+ 4 * (green - candidates[k].green) * (green - candidates[k].green);
-			}
-			for (int32 blue = 0; blue < 256; blue += 8) {
-				int32 best = INT32_MAX;
-				uint8 bestIndex = 0;
+	// The map's addresses form a 32 x 32 x 32 lattice of colours (each
+	// channel 0, 8, ..., 248), searched in blocks of 4 x 4 x 4. For a block,
+	// no candidate can be nearest to one of its colours, nor tie, when even
+	// its least distance to the block exceeds the greatest distance of some
+	// other candidate to the block; the block's colours are searched among
+	// the others only, in index order, so that ties go to the lowest index
+	// as in a search of the whole table.
+	constexpr int32 kStep = 8;
+	constexpr int32 kBlock = 4 * kStep;
+	auto square = [](int32 value) { return value * value; };
+	// The least and the greatest square distance of value to low ... high.
+	auto nearSquare = [&](int32 value, int32 low, int32 high) {
+		return value < low ? square(low - value) : value > high ? square(value - high) : 0;
+	};
+	auto farSquare = [&](int32 value, int32 low, int32 high) {
+		return std::max(square(value - low), square(high - value));
+	};
+	// The kept candidates, one array per field, so that the search loops
+	// run in vectors. A distance (at most 2^20) and an index are packed into
+	// one key, distance << 8 | index: the least key is the nearest entry,
+	// and of equally near ones the lowest index.
+	int32 keptRed[kColorMapEntries];
+	int32 keptGreen[kColorMapEntries];
+	int32 keptBlue[kColorMapEntries];
+	int32 keptIndex[kColorMapEntries];
+	constexpr int32 kBlueLanes = kBlock / kStep;
+	alignas(16) int32 blueTerms[kColorMapEntries][kBlueLanes];
+	for (int32 redLow = 0; redLow < 256; redLow += kBlock) {
+		const int32 redHigh = redLow + kBlock - kStep;
+		for (int32 greenLow = 0; greenLow < 256; greenLow += kBlock) {
+			const int32 greenHigh = greenLow + kBlock - kStep;
+			for (int32 blueLow = 0; blueLow < 256; blueLow += kBlock) {
+				const int32 blueHigh = blueLow + kBlock - kStep;
+				int32 bound = INT32_MAX;
 				for (int32 k = 0; k < count; k++) {
-					int32 delta = blue - candidates[k].blue;
-					int32 distance = greenPart[k] + 2 * delta * delta;
-					if (distance < best) {
-						best = distance;
-						bestIndex = candidates[k].index;
+					const Candidate& c = candidates[k];
+					int32 far = 2 * farSquare(c.red, redLow, redHigh)
+						+ 4 * farSquare(c.green, greenLow, greenHigh)
+						+ 2 * farSquare(c.blue, blueLow, blueHigh);
+					bound = std::min(bound, far);
+				}
+				int32 keptCount = 0;
+				for (int32 k = 0; k < count; k++) {
+					const Candidate& c = candidates[k];
+					int32 near = 2 * nearSquare(c.red, redLow, redHigh)
+						+ 4 * nearSquare(c.green, greenLow, greenHigh)
+						+ 2 * nearSquare(c.blue, blueLow, blueHigh);
+					if (near <= bound) {
+						keptRed[keptCount] = c.red;
+						keptGreen[keptCount] = c.green;
+						keptBlue[keptCount] = c.blue;
+						keptIndex[keptCount] = c.index;
+						keptCount++;
 					}
 				}
-				fIndexMap[address++] = bestIndex;
+				// The blue terms of the block's four blues side by side, so
+				// that one vector operation serves the four.
+				for (int32 k = 0; k < keptCount; k++) {
+					for (int32 j = 0; j < kBlueLanes; j++) {
+						blueTerms[k][j]
+							= (2 * square(blueLow + j * kStep - keptBlue[k])) << 8;
+					}
+				}
+				for (int32 red = redLow; red <= redHigh; red += kStep) {
+					for (int32 green = greenLow; green <= greenHigh; green += kStep) {
+						int32 best[kBlueLanes];
+						for (int32 j = 0; j < kBlueLanes; j++)
+							best[j] = INT32_MAX;
+						for (int32 k = 0; k < keptCount; k++) {
+							int32 part = ((2 * square(red - keptRed[k])
+								+ 4 * square(green - keptGreen[k])) << 8) | keptIndex[k];
+							for (int32 j = 0; j < kBlueLanes; j++)
+								best[j] = std::min(best[j], part + blueTerms[k][j]);
+						}
+						uint8* row = fIndexMap.get()
+							+ ColorAddress(uint8(red), uint8(green), uint8(blueLow));
+						for (int32 j = 0; j < kBlueLanes; j++)
+							row[j] = uint8(best[j] & 0xFF);
+					}
+				}
 			}
 		}
 	}

@@ -1,6 +1,11 @@
 // The distinct pixel values of an image, for the writer: collected through a
 // hash table in O(1) per pixel, then sorted once, after which each value
 // finds its position in the sorted list in O(1).
+//
+// The hash is seeded per table from the system's random source (a random odd
+// multiplier, the slot taken from the product's top bits), so a bitmap whose
+// pixel values were chosen to crowd one stretch of the table, which would
+// make collecting quadratic, cannot be prepared in advance.
 #ifndef XPM_VALUE_TABLE_H
 #define XPM_VALUE_TABLE_H
 
@@ -8,8 +13,7 @@
 
 class XpmValueTable {
 public:
-	explicit XpmValueTable(XpmAllocator& allocator)
-		: fAllocator(allocator), fSlots(allocator), fSorted(allocator) {}
+	explicit XpmValueTable(XpmAllocator& allocator);
 
 	// Adds value unless it is there. Returns false when memory runs out.
 	[[nodiscard]] bool Add(uint32 value)
@@ -44,6 +48,9 @@ public:
 		return size_t(fSlots[Probe(value)] >> 32) - 1;
 	}
 
+	// Slots looked at so far, for tests of the work per value.
+	size_t ProbeCount() const { return fProbes; }
+
 private:
 	static constexpr size_t kInitialSlots = 1024;
 
@@ -58,9 +65,12 @@ private:
 	size_t Probe(uint32 value) const
 	{
 		size_t mask = fSlots.Count() - 1;
-		size_t slot = size_t((uint64(value) * 0x9E3779B97F4A7C15ull) >> 29) & mask;
-		while (fSlots[slot] != 0 && uint32(fSlots[slot]) != value)
+		size_t slot = size_t(((uint64(value) ^ fSalt) * fMultiplier) >> fShift);
+		fProbes++;
+		while (fSlots[slot] != 0 && uint32(fSlots[slot]) != value) {
 			slot = (slot + 1) & mask;
+			fProbes++;
+		}
 		return slot;
 	}
 
@@ -72,6 +82,11 @@ private:
 	size_t fCount = 0;
 	uint32 fLast = 0;
 	bool fHasLast = false;
+	// The seed, and 64 - log2(slots).
+	uint64 fSalt;
+	uint64 fMultiplier;
+	uint32 fShift = 64;
+	mutable size_t fProbes = 0;
 };
 
 #endif

@@ -1,4 +1,4 @@
-#include "PngOutput.h"
+#include "FramePngs.h"
 
 #include <cstdio>
 #include <memory>
@@ -9,7 +9,6 @@
 #include "GuardedOutput.h"
 #include "KmedReader.h"
 #include "OutputFile.h"
-#include "PngWriter.h"
 #include "StatusName.h"
 #include "TranslatorFormats.h"
 
@@ -26,34 +25,47 @@ std::string FramePngPath(const std::string& output, size_t frame)
 
 namespace {
 
-// Writes one image as a PNG through output (opened on path) and finishes
-// it; on failure returns the status with a message naming the file.
-// maxOutput (0 for no limit) bounds all files of the run together; *used
-// is what earlier files took and grows by this one.
-status_t WriteOnePng(const BitsImage& image, const std::string& path, OutputFile* output,
-	int64 maxOutput, int64* used, std::string* message)
+// Writes one frame's bitmap stream as a PNG through output (opened on path)
+// and finishes it; on failure returns the status with a message naming the
+// file. maxOutput (0 for no limit) bounds all files of the run together;
+// *used is what earlier files took and grows by this one.
+status_t WriteOnePng(const BTranslatorRoster& roster, const KmedFrame& frame,
+	const BMessage& settings, const std::string& path, OutputFile* output, int64 maxOutput,
+	int64* used, std::string* message)
 {
 	std::string error;
 	if (status_t opened = output->Open(path, &error); opened != B_OK) {
 		*message = error;
 		return opened;
 	}
-	status_t status = B_OK;
 	// Earlier files may have used the whole budget already.
 	bool spent = maxOutput > 0 && *used >= maxOutput;
 	GuardedOutput guarded(output->Stream(), maxOutput > 0 ? maxOutput - *used : 0);
-	bool written = !spent && WritePng(&guarded, image, &error, &status);
+	status_t status = B_NO_MEMORY;
+	if (!spent) {
+		BMemoryIO bits(static_cast<const void*>(frame.bits), frame.bitsSize);
+		BMessage extension(settings);
+		translator_info info{};
+		info.type = B_TRANSLATOR_BITMAP;
+		translation_route route{};
+		status = roster.TranslateRouted(&bits, &info, &extension, &guarded, B_PNG_FORMAT, 0,
+			&route);
+		if (status == B_OK && guarded.WriteError() != B_OK)
+			status = guarded.WriteError();
+		if (status == B_OK && guarded.LimitReached())
+			status = B_NO_MEMORY;
+	}
 	*used += guarded.Reach();
-	if (!written) {
+	if (status != B_OK) {
 		if (spent || guarded.LimitReached()) {
 			*message = OutputName(path) + ": the output would be larger than --max-output allows ("
 				+ std::to_string(maxOutput) + " bytes): " + DescribeStatus(B_NO_MEMORY);
 			status = B_NO_MEMORY;
+		} else if (guarded.WriteError() != B_OK) {
+			*message = OutputName(path) + ": cannot write: " + StatusMessage(guarded.WriteError());
 		} else {
-			*message = OutputName(path) + ": cannot write: "
-				+ (status != B_OK ? StatusMessage(status) : error);
-			if (status == B_OK)
-				status = B_ERROR;
+			*message = OutputName(path) + ": cannot write the frame as PNG: "
+				+ StatusMessage(status);
 		}
 		output->Discard();
 		return status;
@@ -67,39 +79,13 @@ status_t WriteOnePng(const BitsImage& image, const std::string& path, OutputFile
 
 }  // namespace
 
-status_t WriteBitsAsPng(const BMallocIO& stream, const std::string& output, OutputFile* file,
-	int64 maxOutput, int64* used, std::string* message)
+int WriteFramePngs(const BTranslatorRoster& roster, const BMallocIO& frames,
+	const BMessage& settings, const std::string& output, int64 maxOutput)
 {
-	BitsImage image;
-	size_t consumed;
+	const uint8* data = static_cast<const uint8*>(frames.Buffer());
 	std::string error;
-	if (!ReadBitsImage(static_cast<const uint8*>(stream.Buffer()), stream.BufferLength(), &image,
-			&consumed, &error)) {
-		*message = "cannot express the add-on's output as PNG: " + error;
-		return B_ILLEGAL_DATA;
-	}
-	return WriteOnePng(image, output, file, maxOutput, used, message);
-}
-
-int WritePngOutput(const BMallocIO& stream, uint32 viaType, const std::string& output,
-	int64 maxOutput)
-{
-	const uint8* data = static_cast<const uint8*>(stream.Buffer());
-	size_t size = stream.BufferLength();
-	std::string error;
-
-	if (viaType != FourCC("kmed")) {
-		OutputFile file;
-		int64 used = 0;
-		if (WriteBitsAsPng(stream, output, &file, maxOutput, &used, &error) != B_OK)
-			return Fail(error);
-		if (file.Commit(&error) != B_OK)
-			return Fail(error);
-		return 0;
-	}
-
 	KmedStream animation;
-	if (!ReadKmedStream(data, size, &animation, &error))
+	if (!ReadKmedStream(data, frames.BufferLength(), &animation, &error))
 		return Fail("cannot express the add-on's output as PNG: " + error);
 	printf("%zu frame%s on a %u x %u screen\n", animation.frames.size(),
 		animation.frames.size() == 1 ? "" : "s", unsigned(animation.width),
@@ -113,7 +99,8 @@ int WritePngOutput(const BMallocIO& stream, uint32 viaType, const std::string& o
 		const KmedFrame& frame = animation.frames[i];
 		std::string path = FramePngPath(output, i + 1);
 		files.push_back(std::make_unique<OutputFile>());
-		if (WriteOnePng(frame.image, path, files.back().get(), maxOutput, &used, &error) != B_OK)
+		if (WriteOnePng(roster, frame, settings, path, files.back().get(), maxOutput, &used,
+				&error) != B_OK)
 			return Fail(error);
 		printf("frame %zu: %u x %u at (%d, %d), time %u (%.2f s): %s\n", i + 1,
 			unsigned(frame.image.width), unsigned(frame.image.height), int(frame.image.left),

@@ -1,0 +1,131 @@
+// The exported face of the PNG add-on: published tables, Identify (PNG by
+// its signature and IHDR, else the bitmap-stream test), Translate routing,
+// the settings panel and the settings vocabulary.
+#include <cstdio>
+
+#include "AddOnNotice.h"
+#include "BitmapHeader.h"
+#include "BitmapToPng.h"
+#include "CompressionLevel.h"
+#include "ConfigFrame.h"
+#include "ConfigView.h"
+#include "DebugSwitch.h"
+#include "ExtensionRequest.h"
+#include "FormatRecords.h"
+#include "PassThrough.h"
+#include "PngFormats.h"
+#include "PngHeader.h"
+#include "PngToBitmap.h"
+#include "TranslatorAddOn.h"
+#include "TranslatorExtensions.h"
+
+DebugSwitch gDebugSwitch("PNG_DEBUG");
+
+const char translatorName[] = "PNG Translator";
+const char translatorInfo[] = "PNG Translator Version 1.0 " ADD_ON_MAKERS_NOTICE;
+const int32 translatorVersion = 100;
+
+// PNG keeps every pixel: its output row claims full quality.
+const translation_format inputFormats[] = {
+	MakeFormat(PNG_TYPE, B_TRANSLATOR_BITMAP, 1.0f, 1.0f, "image/png", "PNG image"),
+	kBitsInputFormat,
+	translation_format{},
+};
+
+const translation_format outputFormats[] = {
+	MakeFormat(PNG_TYPE, B_TRANSLATOR_BITMAP, 1.0f, 0.8f, "image/png", "PNG image"),
+	kBitsOutputFormat,
+	translation_format{},
+};
+
+namespace {
+
+// The details of an accepted bitmap stream, for a host that asked for them.
+class BitmapDetailsObserver : public BitmapTestObserver {
+public:
+	explicit BitmapDetailsObserver(BMessage* details) : fDetails(details) {}
+
+	void HeaderAccepted(const BitmapHeader& header) override { fHeader = header; }
+
+	void Identified(const translator_info&) override
+	{
+		BitmapExtent extent;
+		if (fDetails != nullptr && CheckBitmapHeader(fHeader, &extent) == B_OK) {
+			fDetails->AddInt32("details:width", int32(extent.width));
+			fDetails->AddInt32("details:height", int32(extent.height));
+			fDetails->AddInt32("details:frames", 1);
+		}
+	}
+
+private:
+	BMessage* fDetails;
+	BitmapHeader fHeader;
+};
+
+}  // namespace
+
+status_t Identify(BPositionIO* inSource, const translation_format*, BMessage* ioExtension,
+	translator_info* outInfo, uint32 outType)
+{
+	gDebugSwitch.Update();
+	if (outType != 0 && outType != B_TRANSLATOR_BITMAP && outType != PNG_TYPE)
+		return B_NO_TRANSLATOR;
+	if (inSource == nullptr || outInfo == nullptr)
+		return B_BAD_VALUE;
+
+	status_t status = ReadPngSignature(inSource);
+	if (status < 0 && status != B_NO_TRANSLATOR)
+		return status;
+	bool details = IsExtensionRequested(ioExtension, B_TRANSLATOR_EXT_DETAILS);
+	if (status == B_NO_TRANSLATOR) {
+		BitmapDetailsObserver observer(details ? ioExtension : nullptr);
+		return IdentifyBitmapStream(inSource, inputFormats[kBitsRow], outInfo, &observer);
+	}
+
+	PngHeader header;
+	if (status = ReadPngHeader(inSource, &header); status != B_OK) {
+		if (gDebugSwitch.IsOn())
+			fprintf(stderr, "PNG Translator - the PNG signature is not followed by a sound IHDR\n");
+		return status;
+	}
+	if (status = CheckPixelLimit(header.width, header.height, ioExtension); status != B_OK)
+		return status;
+	if (details)
+		AddPngDetails(inSource, header, ioExtension);
+	FillTranslatorInfo(outInfo, inputFormats[kPngRow]);
+	return B_OK;
+}
+
+status_t Translate(BPositionIO* inSource, const translator_info* inInfo, BMessage* ioExtension,
+	uint32 outType, BPositionIO* outDestination)
+{
+	gDebugSwitch.Update();
+	if (inSource == nullptr || inInfo == nullptr || outDestination == nullptr)
+		return B_BAD_VALUE;
+
+	uint32 inType = inInfo->type;
+	if (outType == inType)
+		return CopyStream(inSource, outDestination);
+	if (outType == PNG_TYPE && inType == B_TRANSLATOR_BITMAP)
+		return WritePNG(inSource, outDestination, ioExtension);
+	if (outType == B_TRANSLATOR_BITMAP && inType == PNG_TYPE)
+		return ReadPNG(inSource, outDestination, ioExtension);
+	return B_NO_TRANSLATOR;
+}
+
+status_t MakeConfig(BMessage* ioExtension, BView** outView, BRect* outExtent)
+{
+	return MakeConfigView<ConfigView>(ioExtension, outView, outExtent);
+}
+
+status_t GetConfigMessage(BMessage* ioExtension)
+{
+	if (IsExtensionRequested(ioExtension, B_TRANSLATOR_EXT_DESCRIBE)) {
+		try {
+			DescribeCompression(ioExtension);
+		} catch (...) {
+			return B_NO_MEMORY;
+		}
+	}
+	return B_OK;
+}
