@@ -555,7 +555,7 @@ int RunConvert(const Arguments& arguments)
 	{
 		WorkPool pool(inputs.size(), threads, [&](size_t item) { job.Convert(order[item]); });
 		bool stopped = false;
-		while (!pool.WaitFor(std::chrono::milliseconds(50))) {
+		while (!pool.WaitFor(std::chrono::milliseconds(20))) {
 			progress.Tick();
 			if (!stopped && (sInterrupts > 0 || sTerminated)) {
 				stopped = true;
