@@ -21,7 +21,8 @@ inline int ReadGifMemory(GifFileType* gif, GifByteType* buffer, int size)
 {
 	auto* input = static_cast<GifMemoryInput*>(gif->UserData);
 	size_t count = std::min(size_t(size), input->bytes->size() - input->offset);
-	memcpy(buffer, input->bytes->data() + input->offset, count);
+	if (count > 0)
+		memcpy(buffer, input->bytes->data() + input->offset, count);
 	input->offset += count;
 	return int(count);
 }

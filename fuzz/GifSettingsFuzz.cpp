@@ -71,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8* data, size_t size)
 	GifSettings loaded;
 	LoadSettings(&loaded);
 	GifSettings expected;
-	memcpy(&expected, data, std::min(size, sizeof(expected)));
+	if (size > 0)
+		memcpy(&expected, data, std::min(size, sizeof(expected)));
 	FuzzCheck(memcmp(&loaded, &expected, sizeof(loaded)) == 0,
 		"the loaded settings are not the file's bytes over the defaults");
 

@@ -198,7 +198,7 @@ int RunAnimate(const Arguments& arguments)
 	int32 delay = kDefaultDelay;
 	std::optional<int32> loop;   // unset: the list's, else forever
 	bool noLoop = false;
-	uint32 outType = FourCC("GIF ");
+	uint32 outType = B_GIF_FORMAT;
 	BMessage extension;
 	std::vector<std::string> settings;
 	bool wantsHelp = false;
@@ -304,7 +304,7 @@ int RunAnimate(const Arguments& arguments)
 	AddLimits(&extension, limits);
 
 	translator_info info{};
-	if (roster.FindTranslator(FourCC("kmed"), outType, &info) != B_OK)
+	if (roster.FindTranslator(B_TRANSLATOR_ANIMATED_BITMAP, outType, &info) != B_OK)
 		return Fail("no add-on writes animations as " + TypeCodeText(outType));
 	OutputFile file;
 	if (file.Open(output, &error) != B_OK)

@@ -274,7 +274,7 @@ ConvertOutcome ConvertJob::_Translate(size_t index, bool* queued)
 			? input.path + ": " + message : message);
 	}
 	PeakInputs peak = PeakInputsFromDetails(details, outcome.bytesIn);
-	peak.animatedOutput = fOptions.request.outType == FourCC("kmed");
+	peak.animatedOutput = fOptions.request.outType == B_TRANSLATOR_ANIMATED_BITMAP;
 	// Prepare only opens and identifies: the estimate comes from what the
 	// add-ons tell of the input.
 	int64 estimate = EstimatePeak(peak);

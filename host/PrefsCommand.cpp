@@ -30,11 +30,15 @@ const char kUsage[]
 	  "Exit status: 0 success, 1 failure, 2 usage error (also without a display).\n";
 
 constexpr uint32 kMsgSelect = FourCC("PSEL");
+// The info lines of the list wrap at this width; a longer word stays whole.
+constexpr float kInfoWidth = 220;
 
 struct AddOnEntry {
 	std::string name;
 	std::string info;
+	std::vector<std::string> infoLines;  // the info wrapped to the list's width
 	std::string version;
+	float height = 0;                    // of its row in the list
 	BView* panel = nullptr;   // owned by the window while shown, else by the list
 };
 
@@ -72,8 +76,12 @@ public:
 		SetFont(&bold);
 		DrawString(fEntry.name.c_str(), BPoint(6, 3 + std::ceil(height.ascent)));
 		SetFont(&plain);
-		DrawString(fEntry.info.c_str(), BPoint(6, 3 + line + std::ceil(height.ascent)));
-		DrawString(fEntry.version.c_str(), BPoint(6, 3 + 2 * line + std::ceil(height.ascent)));
+		float y = 3 + std::ceil(height.ascent);
+		for (const std::string& text : fEntry.infoLines) {
+			y += line;
+			DrawString(text.c_str(), BPoint(6, y));
+		}
+		DrawString(fEntry.version.c_str(), BPoint(6, y + line));
 	}
 
 	void MouseDown(BPoint) override
@@ -140,18 +148,22 @@ private:
 
 class PrefsWindow : public BWindow {
 public:
-	PrefsWindow(BRect frame, std::vector<AddOnEntry> entries, float listWidth, float entryHeight)
+	PrefsWindow(BRect frame, std::vector<AddOnEntry> entries, float listWidth)
 		: BWindow(frame, "Translators"),
 		  fEntries(std::move(entries)),
 		  fListWidth(listWidth)
 	{
 		BView* background = new BView(Bounds(), "background", B_FOLLOW_NONE, B_WILL_DRAW);
 		AddChild(background);
-		fList = new AddOnListView(BRect(4, 4, 4 + listWidth + 1,
-			4 + entryHeight * float(fEntries.size()) + 1), this);
+		float listHeight = 0;
+		for (const AddOnEntry& entry : fEntries)
+			listHeight += entry.height;
+		fList = new AddOnListView(BRect(4, 4, 4 + listWidth + 1, 4 + listHeight + 1), this);
 		background->AddChild(fList);
+		float top = 1;
 		for (size_t i = 0; i < fEntries.size(); i++) {
-			BRect frame(1, 1 + entryHeight * float(i), listWidth, entryHeight * float(i + 1));
+			BRect frame(1, top, listWidth, top + fEntries[i].height - 1);
+			top += fEntries[i].height;
 			auto* entry = new AddOnEntryView(frame, fEntries[i], int32(i), this);
 			fList->AddChild(entry);
 			fEntryViews.push_back(entry);
@@ -207,6 +219,33 @@ private:
 	int32 fSelected = -1;
 };
 
+// Words of text in lines no wider than width in font, greedily.
+std::vector<std::string> WrapText(const BFont& font, const std::string& text, float width)
+{
+	std::vector<std::string> lines;
+	std::string line;
+	size_t start = 0;
+	while (start < text.size()) {
+		size_t end = text.find(' ', start);
+		if (end == std::string::npos)
+			end = text.size();
+		std::string word = text.substr(start, end - start);
+		start = end + 1;
+		if (word.empty())
+			continue;
+		std::string longer = line.empty() ? word : line + " " + word;
+		if (!line.empty() && font.StringWidth(longer.c_str()) > width) {
+			lines.push_back(line);
+			line = word;
+		} else {
+			line = longer;
+		}
+	}
+	if (!line.empty() || lines.empty())
+		lines.push_back(line);
+	return lines;
+}
+
 }  // namespace
 
 int RunPrefs(const Arguments& arguments)
@@ -254,6 +293,7 @@ int RunPrefs(const Arguments& arguments)
 	float line = std::ceil(metrics.ascent + metrics.descent + metrics.leading);
 	std::vector<AddOnEntry> entries;
 	float listWidth = 0;
+	float listHeight = 0;
 	float panelWidth = 0;
 	float panelHeight = 0;
 	for (int32 i = 0; i < count; i++) {
@@ -279,20 +319,23 @@ int RunPrefs(const Arguments& arguments)
 			panelWidth = std::max(panelWidth, extent.Width());
 			panelHeight = std::max(panelHeight, extent.Height());
 		}
+		entry.infoLines = WrapText(plain, entry.info, kInfoWidth);
 		listWidth = std::max({listWidth, std::ceil(bold.StringWidth(entry.name.c_str())),
-			std::ceil(plain.StringWidth(entry.info.c_str())),
 			std::ceil(plain.StringWidth(entry.version.c_str()))});
+		for (const std::string& text : entry.infoLines)
+			listWidth = std::max(listWidth, std::ceil(plain.StringWidth(text.c_str())));
+		entry.height = float(entry.infoLines.size() + 2) * line + 6;
+		listHeight += entry.height;
 		entries.push_back(std::move(entry));
 	}
 	listWidth += 12;
-	float entryHeight = 3 * line + 6;
 	float width = std::ceil(listWidth + 10 + panelWidth);
-	float height = std::ceil(std::max(panelHeight, 8 + entryHeight * float(entries.size()) + 2));
+	float height = std::ceil(std::max(panelHeight, 8 + listHeight + 2));
 
 	// The window owns the shown panel; all are gone before the roster
 	// unloads the add-ons.
 	auto* window = new PrefsWindow(BRect(50, 50, 50 + width, 50 + height), std::move(entries),
-		listWidth, entryHeight);
+		listWidth);
 	std::string reason;
 	status_t shown = B_ERROR;
 	try {

@@ -58,7 +58,7 @@ bool ParsePngArgument(const std::string& option, const std::string& value, PngRe
 	if (option != "--via")
 		return false;
 	std::optional<uint32> type = ParseTypeCode(value);
-	if (!type || (*type != FourCC("bits") && *type != FourCC("kmed")))
+	if (!type || (*type != B_TRANSLATOR_BITMAP && *type != B_TRANSLATOR_ANIMATED_BITMAP))
 		*problem = "--via must be bits or kmed, not '" + value + "'";
 	else
 		png->via = type;
@@ -72,7 +72,7 @@ std::string FinishPngRequest(const PngRequest& png, const std::string& output,
 {
 	if (!*outType || **outType != B_PNG_FORMAT)
 		return png.via ? "--via needs --to png" : png.compose ? "--compose needs --to png" : "";
-	bool perFrame = png.via && *png.via == FourCC("kmed");
+	bool perFrame = png.via && *png.via == B_TRANSLATOR_ANIMATED_BITMAP;
 	if (png.compose && !perFrame)
 		return "--compose needs --via kmed";
 	if (!perFrame)
@@ -213,7 +213,7 @@ int RunTranslate(const Arguments& arguments)
 	if (translation.Prepare(options.input) != B_OK)
 		return Fail(translation.Message());
 	BMallocIO frames;
-	bool perFrame = options.png.via && *options.outType == FourCC("kmed");
+	bool perFrame = options.png.via && *options.outType == B_TRANSLATOR_ANIMATED_BITMAP;
 	status_t status = perFrame ? translation.TranslateToMemory(&frames)
 		: translation.Write(options.output);
 	if (status != B_OK)

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "ByteOrder.h"
 #include "LowerCase.h"
 #include "TranslatorFormats.h"
 
@@ -46,7 +47,9 @@ std::optional<uint32> ParseTypeCode(const std::string& rawText)
 
 std::string TypeCodeText(uint32 code)
 {
-	char chars[4] = {char(code >> 24), char(code >> 16), char(code >> 8), char(code)};
+	// The code's characters, the first in the most significant byte.
+	char chars[4];
+	StoreBigEndianInt32(chars, code);
 	bool printable = true;
 	for (char c : chars)
 		printable = printable && isprint(uint8(c)) && c != '"' && c != '\\';
@@ -59,9 +62,9 @@ std::string TypeCodeText(uint32 code)
 
 std::string TypeWord(uint32 code)
 {
-	if (code == FourCC("bits"))
+	if (code == B_TRANSLATOR_BITMAP)
 		return "bitmap";
-	if (code == FourCC("kmed"))
+	if (code == B_TRANSLATOR_ANIMATED_BITMAP)
 		return "animated bitmap";
 	std::string text = TypeCodeText(code);
 	while (!text.empty() && text.back() == ' ')

@@ -138,6 +138,23 @@ public:
 			XSetWMNormalHints(fDisplay, fWindow, hints);
 			XFree(hints);
 		}
+		// Keys come to the window when the window manager gives it the focus.
+		XWMHints* wmHints = XAllocWMHints();
+		if (wmHints != nullptr) {
+			wmHints->flags = InputHint;
+			wmHints->input = True;
+			XSetWMHints(fDisplay, fWindow, wmHints);
+			XFree(wmHints);
+		}
+		XClassHint* classHint = XAllocClassHint();
+		if (classHint != nullptr) {
+			char name[] = "transkit";
+			char className[] = "Transkit";
+			classHint->res_name = name;
+			classHint->res_class = className;
+			XSetClassHint(fDisplay, fWindow, classHint);
+			XFree(classHint);
+		}
 		XStoreName(fDisplay, fWindow, title);
 		Atom utf8 = XInternAtom(fDisplay, "UTF8_STRING", False);
 		XChangeProperty(fDisplay, fWindow, XInternAtom(fDisplay, "_NET_WM_NAME", False), utf8,

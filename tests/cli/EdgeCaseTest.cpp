@@ -96,6 +96,25 @@ TEST_F(EdgeCases, InputsThatCannotSeekAreReadWhole)
 	}
 }
 
+TEST_F(EdgeCases, AnInputTooLargeToHoldIsNoMemory)
+{
+#if defined(__SANITIZE_ADDRESS__)
+	GTEST_SKIP() << "an address-space limit does not suit the sanitizer";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+	GTEST_SKIP() << "an address-space limit does not suit the sanitizer";
+#endif
+#endif
+	// Standard input is read whole: more than the address space allows ends
+	// in a message, not an abort.
+	CommandResult result = RunShell(
+		"ulimit -v 100000; head -c 400M /dev/zero | $TRANSKIT identify -", fDir);
+	EXPECT_EQ(result.exitCode, 1);
+	EXPECT_EQ(result.err,
+		"transkit: standard input: cannot hold it in memory: not enough memory: B_NO_MEMORY "
+		"(0x80000000)\n");
+}
+
 TEST_F(EdgeCases, PanelFailsWithAStatusNeverAnAbort)
 {
 	for (const char* action : {"radio ", "radio   ", " radio", "check ", "type  =1"}) {

@@ -376,3 +376,20 @@ TEST(ControlLook, MenuTextLeavesTheArrowItsMargin)
 }
 
 }  // namespace
+
+// cairo loads fontconfig's default configuration, which lives until the
+// process ends and which LeakSanitizer cannot trace; it is no leak of ours.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CONTROL_TEST_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define CONTROL_TEST_LEAK_CHECKED 1
+#endif
+#ifdef CONTROL_TEST_LEAK_CHECKED
+extern "C" const char* __lsan_default_suppressions()
+{
+	return "leak:libfontconfig.so\n";
+}
+#endif

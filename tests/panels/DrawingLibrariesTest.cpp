@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 #include "TestFiles.h"
 
@@ -44,8 +46,16 @@ std::string LoadedLibraries(const std::vector<std::string>& arguments)
 TEST(DrawingLibraries, NoneIsNeededByTheLibraryTheAddOnsOrTheHost)
 {
 	std::string lib = std::string(TRANSKIT_ADDON_DIR) + "/../lib/";
-	for (std::string file : {lib + "libbe.so", std::string(TRANSKIT_ADDON_DIR) + "/Wicket.so",
-			 std::string(TRANSKIT_ADDON_DIR) + "/Sorrel.so", std::string(TRANSKIT_BINARY)}) {
+	std::vector<std::string> files = {lib + "libbe.so", std::string(TRANSKIT_BINARY)};
+	if (access((lib + "libtranslation.so").c_str(), R_OK) == 0)
+		files.push_back(lib + "libtranslation.so");
+	// Every add-on built.
+	std::string addOns = CommandOutput("ls '" + std::string(TRANSKIT_ADDON_DIR) + "'");
+	size_t start = 0;
+	for (size_t end; (end = addOns.find('\n', start)) != std::string::npos; start = end + 1)
+		files.push_back(std::string(TRANSKIT_ADDON_DIR) + "/" + addOns.substr(start, end - start));
+	ASSERT_GE(files.size(), 4u) << addOns;
+	for (const std::string& file : files) {
 		SCOPED_TRACE(file);
 		std::string needed = CommandOutput("readelf -d '" + file + "' | grep NEEDED");
 		ASSERT_NE(needed.find("libc.so"), std::string::npos) << "readelf did not run";

@@ -21,7 +21,8 @@ public:
 };
 
 PanelWindow::PanelWindow(BView* view)
-	: fWindow(new BWindow(BRect(0, 0, 400, 400), "panel")),
+	// Off screen even where DISPLAY is set: the tests show nothing.
+	: fWindow(new BWindow(BRect(0, 0, 400, 400), "panel", B_OFFSCREEN_WINDOW)),
 	  fView(view),
 	  fRunner(new Runner)
 {

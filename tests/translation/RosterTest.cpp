@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include "TestFiles.h"
@@ -186,4 +187,25 @@ TEST(Roster, TranslatesAsTheChosenAddOnDoes)
 	TestStream copy;
 	ASSERT_EQ(roster.Translate(&copySource, nullptr, nullptr, &copy, FourCC("GIF ")), B_OK);
 	EXPECT_EQ(copy.Data(), gif);
+}
+
+TEST(Roster, DefaultIsOneRosterOfWhereAddOnsComeFrom)
+{
+	// In the build tree the directory beside the library's is build/add-ons.
+	char* expected = realpath(TRANSKIT_ADDON_DIR, nullptr);
+	char* found = realpath(BTranslatorRoster::DefaultDirectory().c_str(), nullptr);
+	ASSERT_NE(expected, nullptr);
+	ASSERT_NE(found, nullptr);
+	EXPECT_STREQ(found, expected);
+	free(expected);
+	free(found);
+
+	// The suite runs with TRANSKIT_ADDONS naming that directory.
+	BTranslatorRoster* roster = BTranslatorRoster::Default();
+	ASSERT_NE(roster, nullptr);
+	EXPECT_EQ(BTranslatorRoster::Default(), roster);
+	TestStream gif(Sample("plain.gif"));
+	translator_info info{};
+	ASSERT_EQ(roster->Identify(&gif, nullptr, &info), B_OK);
+	EXPECT_EQ(Stem(*roster, info.translator), "Wicket");
 }

@@ -12,6 +12,7 @@
 #include "ConfigView.h"
 #include "DebugSwitch.h"
 #include "FormatRecords.h"
+#include "GifDetails.h"
 #include "GifErrors.h"
 #include "GifFormats.h"
 #include "GifStreamAdapters.h"
@@ -59,7 +60,7 @@ bool IsKmedStream(BPositionIO* source)
 
 }  // namespace
 
-status_t Identify(BPositionIO* inSource, const translation_format*, BMessage*,
+status_t Identify(BPositionIO* inSource, const translation_format*, BMessage* ioExtension,
 	translator_info* outInfo, uint32 outType)
 {
 	gDebugSwitch.Update();
@@ -71,6 +72,15 @@ status_t Identify(BPositionIO* inSource, const translation_format*, BMessage*,
 
 	GifReader reader;
 	if (reader.Open(inSource)) {
+		// Details only on request; they never change the outcome.
+		bool details = false;
+		if (ioExtension != nullptr
+			&& ioExtension->FindBool(B_TRANSLATOR_EXT_DETAILS, &details) == B_OK && details) {
+			try {
+				AddGifDetails(reader.Handle(), ioExtension);
+			} catch (const std::bad_alloc&) {
+			}
+		}
 		reader.Close();
 		const translation_format& row
 			= inputFormats[outType == KMED_TYPE ? kGifKmedRow : kGifBitsRow];

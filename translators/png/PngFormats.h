@@ -7,7 +7,7 @@
 #include "TranslatorFormats.h"
 
 enum : uint32 {
-	PNG_TYPE = FourCC("PNG "),
+	PNG_TYPE = B_PNG_FORMAT,
 };
 
 enum {

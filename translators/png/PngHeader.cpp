@@ -3,6 +3,7 @@
 #include <cstring>
 #include <zlib.h>
 
+#include "ByteOrder.h"
 #include "Checked.h"
 #include "PixelLimit.h"
 #include "PngFormats.h"
@@ -17,8 +18,7 @@ constexpr int kMaxDetailChunks = 64;
 
 uint32 LoadBig(const uint8* bytes)
 {
-	return (uint32(bytes[0]) << 24) | (uint32(bytes[1]) << 16) | (uint32(bytes[2]) << 8)
-		| uint32(bytes[3]);
+	return LoadBigEndianInt32(bytes);
 }
 
 bool SameType(const uint8* bytes, const char* type)
