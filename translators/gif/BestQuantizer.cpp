@@ -247,6 +247,10 @@ status_t QuantizeBest(const uint8* pixels, size_t stride, uint32 width, uint32 h
 	}
 	if (options.exactOnly)
 		return B_OK;
-	return QuantizeWithLibrary(pixels, stride, width, height, transparent, anyTransparent,
-		options, result);
+	try {
+		return QuantizeWithLibrary(pixels, stride, width, height, transparent, anyTransparent,
+			options, result);
+	} catch (const std::bad_alloc&) {
+		return B_NO_MEMORY;
+	}
 }

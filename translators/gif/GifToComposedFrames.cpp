@@ -198,6 +198,10 @@ status_t GifToComposedFrames(BPositionIO* inSource, BPositionIO* outDestination,
 			memcpy(canvas.get(), saved.get(), canvasBytes);
 		}
 	}
-	AddAnimationDetails(ioExtension, details);
+	try {
+		AddAnimationDetails(ioExtension, details);
+	} catch (const std::bad_alloc&) {
+		return B_NO_MEMORY;
+	}
 	return B_OK;
 }
