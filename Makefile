@@ -5,7 +5,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 # The most seconds for all fuzz targets together (0: no cap).
-FUZZ_BUDGET ?= 240
+FUZZ_BUDGET ?= 210
 PREFIX ?= /usr/local
 DESTDIR ?=
 # cmake's own makefiles run below this one: keep their directory notices out

@@ -121,24 +121,37 @@ if "$python" -c 'import PIL' 2>/dev/null; then
 	done
 fi
 if "$python" -c 'import distributed' 2>/dev/null; then
-	measure "dask-localcluster" "$jobs" "$total" "$out" \
+	# The driver making its own LocalCluster (start-up included), and the
+	# driver against a LocalCluster already running, as a cluster is.
+	measure "dask-own-localcluster" "$jobs" "$total" "$out" \
 		"$python" "$root/contrib/dask/transkit-dask" --transkit "$TRANSKIT" --workers "$jobs" \
 		--to png --no-sync -o "$out" "$work/in"
+	rm -rf "$out"
+	mkdir -p "$out"
+	read -r seconds code < <("$python" "$here/convert-dask-cluster.py" "$jobs" "$python" \
+		"$root/contrib/dask/transkit-dask" --transkit "$TRANSKIT" --scheduler '{scheduler}' \
+		--to png --no-sync -o "$out" "$work/in" 2>"$work/runs/dask-localcluster.err")
+	outputs=$(find "$out" -name '*.png' -type f | wc -l)
+	awk -v n="$jobs" -v f="$total" -v o="$outputs" -v w="${seconds:-0}" 'BEGIN {
+		if (w > 0) printf "dask-localcluster\t%d\t%d\t%d\t%.3f\t%.0f\t0\t0\n", n, f, o, w, f / w }' \
+		| tee -a "$results"
+	rm -rf "$out"
 fi
 
 # The goals, from the table.
 awk -F'\t' -v n="$jobs" '
-	NR > 1 { rate[$1 "@" $2] = $6; cpu[$1 "@" $2] = $7; rss[$1 "@" $2] = $8 }
+	NR > 1 { rate[$1 "@" $2] = $6; cpu[$1 "@" $2] = $7; rss[$1 "@" $2] = $8
+		made[$1 "@" $2] = $4 / $5 }
 	END {
 		one = rate["transkit-convert@1"]; all = rate["transkit-convert@" n]
 		printf "convert -j %d: %.0f files/s, %.2f x -j 1 (goal >= %.1f)\n", n, all, all / one, 0.7 * n
 		printf "  vs shell loop of translate: %.1f x (goal >= 10)\n", all / rate["transkit-translate-loop@1"]
-		if (rate["pillow-pool@" n]) printf "  vs Pillow pool of %d: %.2f x (goal > 1)\n", n, all / rate["pillow-pool@" n]
+		if (rate["pillow-pool@" n]) printf "  vs Pillow pool of %d: %.2f x (goal > 1); per file converted %.2f x (Pillow reads fewer)\n", n, all / rate["pillow-pool@" n], made["transkit-convert@" n] / made["pillow-pool@" n]
 		if (rate["xargs-mogrify@" n]) printf "  vs xargs -P %d mogrify: %.2f x (goal > 1)\n", n, all / rate["xargs-mogrify@" n]
 		printf "  CPU per file: %.3f ms at -j 1, %.3f ms at -j %d (goal <= 0.5; Pillow %.3f)\n",
 			cpu["transkit-convert@1"], cpu["transkit-convert@" n], n, cpu["pillow-pool@1"]
 		printf "  peak RSS %d KB at -j %d\n", rss["transkit-convert@" n], n
-		if (rate["dask-localcluster@" n]) printf "  Dask LocalCluster of %d: %.2f x the time of convert -j %d (goal <= 1.3)\n", n, all / rate["dask-localcluster@" n], n
+		if (rate["dask-localcluster@" n]) printf "  Dask on a running LocalCluster of %d: %.2f x the time of convert -j %d (goal <= 1.3); %.2f x with the cluster'"'"'s start-up\n", n, all / rate["dask-localcluster@" n], n, all / rate["dask-own-localcluster@" n]
 	}' "$results"
 
 if command -v gnuplot >/dev/null; then
@@ -150,6 +163,7 @@ if command -v gnuplot >/dev/null; then
 	sort -n -o "$work/xargs-mogrify.dat" "$work/xargs-mogrify.dat"
 	awk -F'\t' '$1 ~ /translate-loop|parallel-convert|dask|durable/ { print $2, $6, $1 }' \
 		"$results" >"$work/points.dat"
+	pillow=$(awk -F'\t' '$1 == "pillow-pool" { printf "%d of %d", $4, $3; exit }' "$results")
 	gnuplot <<PLOT
 set terminal pngcairo size 900,560 font "DejaVu Sans,11"
 set output "$work/scaling.png"
@@ -162,7 +176,7 @@ set logscale x 2
 set xrange [0.8:$((jobs * 2))]
 set yrange [0:*]
 plot "$work/transkit-convert.dat" with linespoints lw 2 pt 7 title "transkit convert -j N", \
-     "$work/pillow-pool.dat" with linespoints lw 2 pt 5 title "Pillow multiprocessing.Pool(N)", \
+     "$work/pillow-pool.dat" with linespoints lw 2 pt 5 title "Pillow multiprocessing.Pool(N) (converts $pillow)", \
      "$work/xargs-mogrify.dat" with linespoints lw 2 pt 9 title "mogrify (xargs -P N)", \
      "$work/points.dat" using 1:2:3 with labels point pt 13 offset 1,0.6 left notitle
 PLOT

@@ -6,8 +6,8 @@
 # Then the PNG add-on alone writing that canvas from a 'bits' file, and
 # reading the PNG back. Each row: seconds (best of runs), peak memory, output
 # size and PNG colour type.
-# Goals: transkit faster than netpbm and Pillow; the PNG writer's peak within
-# the canvas + 10 %.
+# Goals: transkit faster than netpbm and Pillow (each at its default
+# settings); the PNG writer's peak within the canvas + 10 %.
 # env: BUILD, TRANSKIT, TRANSKIT_ADDONS, BENCH_DATA; PNG_BENCH_RUNS (best of, 3)
 set -euo pipefail
 runs=${PNG_BENCH_RUNS:-3}
@@ -66,6 +66,9 @@ measure "$TRANSKIT" translate --to png "$gif" "$out/transkit.png"
 ours_t=$best; ours_m=$rss
 row "transkit" "$ours_t" "$ours_m" "$out/transkit.png"
 summary="transkit GIF -> PNG: ${ours_t} s, peak $((ours_m / 1024)) MB"
+# The same at zlib's level 6, Pillow's default (transkit's is 1).
+measure "$TRANSKIT" translate --set compression=6 --to png "$gif" "$out/transkit6.png"
+row "transkit compression=6" "$best" "$rss" "$out/transkit6.png"
 if $have_netpbm; then
 	measure bash -c 'giftopnm "$1" | pnmtopng >"$2"' - "$gif" "$out/netpbm.png"
 	row "giftopnm | pnmtopng" "$best" "$rss" "$out/netpbm.png"
@@ -86,12 +89,18 @@ canvas=$(( $(stat -c %s "$out/big.bits") / 1024 ))
 measure "$TRANSKIT" translate --from bits --to png "$out/big.bits" "$out/bits.png"
 write_t=$best; write_m=$rss
 row "bits -> PNG (Bramble)" "$write_t" "$write_m" "$out/bits.png"
+# With the canvas in memory (standard input is read whole): the writer's
+# own memory on top of it.
+measure bash -c '"$1" translate --from bits --to png - "$3" <"$2"' - "$TRANSKIT" \
+	"$out/big.bits" "$out/stdin.png"
+memory_t=$best; memory_m=$rss
+row "bits in memory -> PNG" "$memory_t" "$memory_m" "$out/stdin.png"
 measure "$TRANSKIT" translate --to bits "$out/bits.png" "$out/back.bits"
 printf "%-24s %9s %9.1f\n" "PNG -> bits (Bramble)" "$best" "$(awk -v k="$rss" 'BEGIN { print k / 1024 }')"
 cmp -s "$out/big.bits" "$out/back.bits" || echo "PNG read back differs from the canvas!"
 limit=$(awk -v c="$canvas" 'BEGIN { printf "%d", c * 1.1 }')
 echo
 echo "$summary"
-echo "bits -> PNG peak $((write_m / 1024)) MB for a $((canvas / 1024)) MB canvas (goal <= $((limit / 1024)) MB)"
+echo "bits -> PNG peak $((write_m / 1024)) MB from a file, $((memory_m / 1024)) MB with the canvas in memory, for a $((canvas / 1024)) MB canvas (goal <= $((limit / 1024)) MB)"
 $have_netpbm || echo "netpbm skipped: giftopnm/pnmtopng (netpbm) not found"
 $have_pil || echo "Pillow skipped: $python with PIL (python3-pil) not found"

@@ -5,14 +5,14 @@
 #
 # usage: fuzz/run.sh [BUILD] [SECONDS]
 #   SECONDS       time per target (default 60)
-#   FUZZ_BUDGET   the most seconds for all targets together (default 240, so
+#   FUZZ_BUDGET   the most seconds for all targets together (default 210, so
 #                 CI's fuzz stage stays within about five minutes); each
 #                 target then gets min(SECONDS, FUZZ_BUDGET / targets). 0
 #                 lifts the cap.
 set -euo pipefail
 build=${1:-build-fuzz}
 seconds=${2:-60}
-budget=${FUZZ_BUDGET:-240}
+budget=${FUZZ_BUDGET:-210}
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 targets=()

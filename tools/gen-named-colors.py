@@ -131,6 +131,8 @@ def render(table):
     out.append("// (rgb.txt); do not edit by hand.")
     out.append('#include "NamedColors.h"')
     out.append("")
+    out.append("// The tables keep the generator's layout.")
+    out.append("// clang-format off")
     out.append(f"const NamedColor namedColors[{len(table)}] = {{")
     for name, (red, green, blue) in table:
         out.append(f'\t{{{{{red}, {green}, {blue}, 255}}, "{name}"}},')
@@ -142,6 +144,7 @@ def render(table):
         chunk = ", ".join(str(index) for index in by_name[start:start + 12])
         out.append(f"\t{chunk},")
     out.append("};")
+    out.append("// clang-format on")
     return "\n".join(out) + "\n"
 
 

@@ -42,7 +42,7 @@ TEST_F(BramblePanelTest, HeadingAndSlider)
 	ASSERT_NE(view->FindView("author"), nullptr);
 	BSlider* slider = SliderOf(view.get());
 	ASSERT_NE(slider, nullptr);
-	EXPECT_EQ(slider->Value(), 6);
+	EXPECT_EQ(slider->Value(), 1);
 	int32 low, high;
 	slider->GetLimits(&low, &high);
 	EXPECT_EQ(low, 0);
@@ -58,7 +58,7 @@ TEST_F(BramblePanelTest, TheMessageSettlesTheLevel)
 	const struct {
 		int32 given;
 		int32 kept;
-	} cases[] = {{9, 9}, {0, 0}, {10, 6}, {-1, 6}};
+	} cases[] = {{9, 9}, {0, 0}, {10, 1}, {-1, 1}};
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.given);
 		compressionLevel = kDefaultCompression;

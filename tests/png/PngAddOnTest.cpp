@@ -288,7 +288,7 @@ TEST_F(PngAddOn, SettingsVocabularyOnRequest)
 	EXPECT_EQ(low, 0);
 	EXPECT_EQ(high, 9);
 	EXPECT_EQ(describe.FindInt32("compression:default", &value), B_OK);
-	EXPECT_EQ(value, 6);
+	EXPECT_EQ(value, 1);
 	const char* help = nullptr;
 	EXPECT_EQ(describe.FindString("compression:help", &help), B_OK);
 	EXPECT_GT(strlen(help), 10u);

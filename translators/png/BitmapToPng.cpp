@@ -23,6 +23,9 @@ struct BitmapSource {
 	uint32 height;
 	uint32 rowBytes;
 	bool opaque;
+	// The stream's own bytes when it is a memory stream that holds every
+	// row (a host's bitmap between two add-ons): read in place, not copied.
+	const uint8* memory = nullptr;
 };
 
 // Reads exactly size bytes at position, or fails with the stream's status or
@@ -35,12 +38,40 @@ status_t ReadExactly(BPositionIO* stream, off_t position, uint8* buffer, size_t 
 	return size_t(got) == size ? B_OK : B_ILLEGAL_DATA;
 }
 
+// The bytes of a memory stream that holds the header and every row.
+const uint8* RowsInMemory(BPositionIO* stream, uint32 rowBytes, uint32 height)
+{
+	auto* memory = dynamic_cast<BMallocIO*>(stream);
+	if (memory == nullptr)
+		return nullptr;
+	uint64 needed = kBitmapHeaderSize + uint64(rowBytes) * height;
+	return memory->BufferLength() >= needed ? static_cast<const uint8*>(memory->Buffer())
+		: nullptr;
+}
+
+// Row y's pixels: in place in memory, else read into buffer. Null with
+// *status set when the stream does not give them.
+const uint8* RowPixels(const BitmapSource& source, uint32 y, uint8* buffer, status_t* status)
+{
+	size_t offset = kBitmapHeaderSize + size_t(y) * source.rowBytes;
+	if (source.memory != nullptr)
+		return source.memory + offset;
+	*status = ReadExactly(source.stream, off_t(offset), buffer, size_t(source.width) * 4);
+	return *status == B_OK ? buffer : nullptr;
+}
+
 // The first pass: every row, in segments of at most kSegmentBytes, so that
 // the buffer never exceeds what the stream has shown to hold. It ends early
 // once the layout is settled.
 status_t TakeCensus(const BitmapSource& source, uint8* segment, ColorCensus* census)
 {
 	size_t pixelBytes = size_t(source.width) * 4;
+	if (source.memory != nullptr) {
+		for (uint32 y = 0; y < source.height && !census->Settled(); y++)
+			census->Add(source.memory + kBitmapHeaderSize + size_t(y) * source.rowBytes,
+				source.width);
+		return B_OK;
+	}
 	for (uint32 y = 0; y < source.height && !census->Settled(); y++) {
 		off_t position = off_t(kBitmapHeaderSize) + off_t(y) * source.rowBytes;
 		for (size_t done = 0; done < pixelBytes;) {
@@ -102,18 +133,16 @@ status_t Encode(PngEncode* encode)
 	png_set_compression_buffer_size(png, 256 * 1024);
 	png_write_info(png, info);
 
-	size_t pixelBytes = size_t(source.width) * 4;
 	for (uint32 y = 0; y < source.height; y++) {
-		off_t position = off_t(kBitmapHeaderSize) + off_t(y) * source.rowBytes;
 		// The census read these bytes already; a stream that changed since
 		// is bad data.
-		if (status_t status = ReadExactly(source.stream, position, encode->pixels, pixelBytes);
-			status != B_OK) {
+		status_t status = B_OK;
+		const uint8* pixels = RowPixels(source, y, encode->pixels, &status);
+		if (pixels == nullptr) {
 			encode->call.status = status;
 			png_error(png, "the bitmap changed between the passes");
 		}
-		PackPngRow(layout, *encode->table, source.opaque, encode->pixels, source.width,
-			encode->packed);
+		PackPngRow(layout, *encode->table, source.opaque, pixels, source.width, encode->packed);
 		png_write_row(png, encode->packed);
 	}
 	png_write_end(png, info);
@@ -142,7 +171,8 @@ status_t WritePNG(BPositionIO* inSource, BPositionIO* outDestination, BMessage* 
 		return B_BAD_VALUE;
 
 	BitmapSource source{inSource, extent.width, extent.height, header.rowBytes,
-		header.colorSpace == B_RGB32};
+		header.colorSpace == B_RGB32,
+		RowsInMemory(inSource, header.rowBytes, extent.height)};
 	size_t pixelBytes = size_t(extent.width) * 4;
 	try {
 		ColorCensus census(source.opaque);

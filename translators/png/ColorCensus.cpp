@@ -1,5 +1,6 @@
 #include "ColorCensus.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -59,6 +60,34 @@ void ColorTable::SetIndex(uint32 color, uint8 index)
 	fSlots[Slot(color)] = (uint64(color) << 32) | (uint64(index) + 1);
 }
 
+bool ColorTable::BuildDirect()
+{
+	// Odd multipliers of well mixed bits; the top 16 bits of the product
+	// pick the slot.
+	static constexpr uint32 kMultipliers[] = {0x9E3779B1u, 0x85EBCA77u, 0xC2B2AE3Du,
+		0x27D4EB2Fu, 0x165667B1u, 0xD3A2646Du, 0xFD7046C5u, 0xB55A4F09u, 0x68E31DA5u,
+		0x2545F491u, 0x4F6CDD1Du, 0x1B873593u, 0xCC9E2D51u, 0xE6546B65u, 0x7FEB352Du,
+		0x846CA68Bu};
+	std::vector<uint16> owner(65536);
+	for (uint32 multiplier : kMultipliers) {
+		std::fill(owner.begin(), owner.end(), 0);
+		bool distinct = true;
+		for (size_t i = 0; i < fOrder.size() && distinct; i++) {
+			uint32 slot = (fOrder[i] * multiplier) >> 16;
+			distinct = owner[slot] == 0;
+			owner[slot] = uint16(i + 1);
+		}
+		if (!distinct)
+			continue;
+		fDirect.assign(65536, 0);
+		for (uint32 color : fOrder)
+			fDirect[(color * multiplier) >> 16] = IndexOf(color);
+		fMultiplier = multiplier;
+		return true;
+	}
+	return false;
+}
+
 ColorCensus::ColorCensus(bool opaque)
 	: fAlphaMask(opaque ? 0xFF000000u : 0)
 {
@@ -70,14 +99,24 @@ void ColorCensus::Add(const uint8* pixels, size_t count)
 	// blue from green or red, and the lowest alpha, per call.
 	uint32 notGrey = 0;
 	uint32 alpha = 0xFF;
-	for (size_t i = 0; i < count; i++) {
+	const uint32 mask = fAlphaMask;
+	size_t i = 0;
+	for (; i < count && !fOverflow; i++) {
 		uint32 color;
 		memcpy(&color, pixels + 4 * i, 4);
-		color |= fAlphaMask;
+		color |= mask;
 		notGrey |= ((color ^ (color >> 8)) | (color ^ (color >> 16))) & 0xFF;
 		alpha &= color >> 24;
-		if (!fOverflow && !fTable.Insert(color))
+		if (!fTable.Insert(color))
 			fOverflow = true;
+	}
+	// Past 256 colours only grey and alpha are left to find out.
+	for (; i < count; i++) {
+		uint32 color;
+		memcpy(&color, pixels + 4 * i, 4);
+		color |= mask;
+		notGrey |= ((color ^ (color >> 8)) | (color ^ (color >> 16))) & 0xFF;
+		alpha &= color >> 24;
 	}
 	if (notGrey != 0)
 		fGrey = false;
@@ -108,6 +147,7 @@ PngLayout ColorCensus::Choose()
 		}
 		for (size_t i = 0; i < layout.palette.size(); i++)
 			fTable.SetIndex(layout.palette[i], uint8(i));
+		fTable.BuildDirect();
 		return layout;
 	}
 	layout.colorType = fGrey ? kPngGreyAlpha : fOpaque ? kPngRgb : kPngRgba;

@@ -29,7 +29,7 @@ struct PngLayout {
 };
 
 // Colour to palette index, for at most 256 colours: open addressing in a
-// table four times as large, each slot one 64-bit word (the colour in the
+// table sixteen times as large (so that few colours miss their first slot), each slot one 64-bit word (the colour in the
 // high half, the index + 1 in the low half, 0 for an empty slot), so that a
 // lookup mostly touches one word.
 class ColorTable {
@@ -60,13 +60,24 @@ public:
 	}
 	void SetIndex(uint32 color, uint8 index);
 	size_t Count() const { return fOrder.size(); }
+
+	// Once every index is set: looks for a multiplier that sends each colour
+	// to a slot of its own among 65536, so that the writer's lookups need
+	// neither a comparison nor a loop (a few tries find one for 256
+	// colours). False when none of the tries works; IndexOf serves then.
+	bool BuildDirect();
+	bool HasDirect() const { return !fDirect.empty(); }
+	// The index of a colour that is in the table, through the direct table.
+	uint8 DirectIndexOf(uint32 color) const { return fDirect[(color * fMultiplier) >> 16]; }
 	// The colours in the order they were first inserted.
 	const std::vector<uint32>& Colors() const { return fOrder; }
 
 private:
-	static constexpr size_t kSlots = 1024;
+	static constexpr size_t kSlots = 4096;
 
-	static size_t Home(uint32 color) { return (color * 2654435761u) >> 22; }   // 10 bits
+	// The high bits folded in first: palettes whose colours differ mostly
+	// there would otherwise crowd a few slots.
+	static size_t Home(uint32 color) { return ((color ^ (color >> 15)) * 2654435761u) >> 20; }
 	size_t Slot(uint32 color) const
 	{
 		size_t slot = Home(color);
@@ -78,6 +89,8 @@ private:
 
 	uint64 fSlots[kSlots];
 	std::vector<uint32> fOrder;
+	std::vector<uint8> fDirect;
+	uint32 fMultiplier = 0;
 };
 
 class ColorCensus {

@@ -1,7 +1,10 @@
 // The PNG add-on's one setting: the zlib compression level of the PNG files
-// it writes, 0 (stored, fastest) to 9 (smallest). 6 when the add-on loads
-// (zlib's own default, a good balance of size and speed); kept in memory
-// only, like the XPM add-on's alpha threshold.
+// it writes, 0 (stored, fastest) to 9 (smallest); kept in memory only, like
+// the XPM add-on's alpha threshold. 1 when the add-on loads: zlib's fastest
+// matching level writes photographs some 5 to 8 % larger than its level 6
+// (about what ImageMagick writes) in a third to a half of the time, and
+// palette images often no larger at all; 6 to 9 are there for the smallest
+// files.
 #ifndef COMPRESSION_LEVEL_H
 #define COMPRESSION_LEVEL_H
 
@@ -9,7 +12,7 @@
 
 #include "Message.h"
 
-constexpr int32 kDefaultCompression = 6;
+constexpr int32 kDefaultCompression = 1;
 constexpr int32 kMinCompression = 0;
 constexpr int32 kMaxCompression = 9;
 constexpr char kCompressionKey[] = "compression";

@@ -62,10 +62,19 @@ void PackPngRow(const PngLayout& layout, const ColorTable& table, bool opaque,
 		}
 		case kPngPalette: {
 			uint32 mask = opaque ? 0xFF000000u : 0;
+			if (layout.bitDepth == 8 && table.HasDirect()) {
+				for (uint32 x = 0; x < width; x++) {
+					uint32 color;
+					memcpy(&color, pixels + 4 * size_t(x), 4);
+					out[x] = table.DirectIndexOf(color | mask);
+				}
+				return;
+			}
 			auto indexOf = [&](uint32 x) -> uint32 {
 				uint32 color;
 				memcpy(&color, pixels + 4 * size_t(x), 4);
-				return table.IndexOf(color | mask);
+				color |= mask;
+				return table.HasDirect() ? table.DirectIndexOf(color) : table.IndexOf(color);
 			};
 			if (layout.bitDepth == 8) {
 				for (uint32 x = 0; x < width; x++)

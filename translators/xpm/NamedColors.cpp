@@ -2,6 +2,8 @@
 // (rgb.txt); do not edit by hand.
 #include "NamedColors.h"
 
+// The tables keep the generator's layout.
+// clang-format off
 const NamedColor namedColors[752] = {
 	{{255, 250, 250, 255}, "snow"},
 	{{248, 248, 255, 255}, "ghost white"},
@@ -823,3 +825,4 @@ const uint16 kNamedColorsByName[752] = {
 	105, 332, 333, 334, 335, 209, 206, 172, 424, 425, 426, 427,
 	39, 3, 155, 140, 392, 393, 394, 395,
 };
+// clang-format on
