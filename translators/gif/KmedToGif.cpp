@@ -98,6 +98,8 @@ public:
 		int64 y0 = std::clamp<int64>(frame.top, 0, screen.height);
 		int64 x1 = std::clamp<int64>(frame.left + frame.width, 0, screen.width);
 		int64 y1 = std::clamp<int64>(frame.top + frame.height, 0, screen.height);
+		if (x0 >= x1 || y0 >= y1)
+			return;
 		for (int64 y = y0; y < y1; y++) {
 			const uint8* from = pixels.data()
 				+ (size_t(y - frame.top) * frame.width + size_t(x0 - frame.left)) * 4;
