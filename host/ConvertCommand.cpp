@@ -162,9 +162,12 @@ public:
 
 	void Convert(size_t index);
 
-	// After a second Ctrl-C: no output is renamed into place any more, and
-	// the running ones' temporaries are removed. The outcomes as they stand.
+	// After a second Ctrl-C: no output is renamed into place any more; the
+	// running files count as abandoned. The outcomes as they stand.
 	std::vector<ConvertOutcome> Abandon();
+	// Removes the temporaries of the abandoned files: done last, just
+	// before the process ends under their workers.
+	void RemoveAbandonedTemporaries();
 	std::vector<ConvertOutcome> Outcomes();
 
 	bool FailedOnce() const { return fFailed.load(); }
@@ -332,8 +335,17 @@ std::vector<ConvertOutcome> ConvertJob::Abandon()
 		fOutcomes[i].result = ConvertResult::kAbandoned;
 		fOutcomes[i].status = B_INTERRUPTED;
 		fOutcomes[i].message = fInputs[i].path + ": abandoned";
-		// Its temporary goes now; the worker may still be writing it, but
-		// never renames it.
+	}
+	return fOutcomes;
+}
+
+void ConvertJob::RemoveAbandonedTemporaries()
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	for (size_t i = 0; i < fInputs.size(); i++) {
+		if (fOutcomes[i].result != ConvertResult::kAbandoned)
+			continue;
+		// The worker may still be writing it, but never renames it.
 		std::string stem = TemporaryStem(fInputs[i].output);
 		std::string directory = DirectoryOf(fInputs[i].output);
 		std::string prefix = stem.substr(stem.rfind('/') + 1);
@@ -345,7 +357,6 @@ std::vector<ConvertOutcome> ConvertJob::Abandon()
 			closedir(dir);
 		}
 	}
-	return fOutcomes;
 }
 
 std::vector<ConvertOutcome> ConvertJob::Outcomes()
@@ -555,7 +566,7 @@ int RunConvert(const Arguments& arguments)
 	{
 		WorkPool pool(inputs.size(), threads, [&](size_t item) { job.Convert(order[item]); });
 		bool stopped = false;
-		while (!pool.WaitFor(std::chrono::milliseconds(50))) {
+		while (!pool.WaitFor(std::chrono::milliseconds(20))) {
 			progress.Tick();
 			if (!stopped && (sInterrupts > 0 || sTerminated)) {
 				stopped = true;
@@ -580,6 +591,7 @@ int RunConvert(const Arguments& arguments)
 			if (!options.report.empty() && !WriteReport(options.report, options.shard, inputs,
 					outcomes, totals, &error))
 				fprintf(stderr, "transkit: %s\n", error.c_str());
+			job.RemoveAbandonedTemporaries();
 			fflush(stdout);
 			fflush(stderr);
 			// The running translations cannot be stopped from outside: the

@@ -184,3 +184,31 @@ TEST(BestPaletteLifetime, AddOnUnloadedAndLoadedAgainBetweenFits)
 }
 
 }  // namespace
+
+namespace {
+
+// The panel's fifth palette item chooses "Best", saved as palette 4, which
+// the next translation uses.
+TEST(BestPalettePanel, TheFifthMenuItemChoosesBestForLaterTranslations)
+{
+	const std::string config = MakeTempDir("best-panel");
+	const std::vector<std::string> environment = {"XDG_CONFIG_HOME=" + config};
+	CommandResult panel = RunTranskit({"panel", "Wicket", "--do", "select palette=Best"}, "",
+		environment);
+	ASSERT_EQ(panel.exitCode, 0) << panel.err;
+	EXPECT_NE(panel.out.find("shows \"Best\""), std::string::npos) << panel.out;
+	std::vector<uint8> saved = ReadFileBytes(config + "/transkit/KX_Wicket");
+	ASSERT_EQ(saved.size(), 20u);
+	EXPECT_EQ(saved[4], 4);
+
+	const std::string directory = MakeTempDir("best-panel-out");
+	Picture picture = Colours(16, 8, 3);
+	WriteFileBytes(directory + "/in.bits", BitsOf(picture));
+	CommandResult translated = RunTranskit({"translate", "--to", "gif", directory + "/in.bits",
+		directory + "/out.gif"}, "", environment);
+	ASSERT_EQ(translated.exitCode, 0) << translated.err;
+	// Three colours and the transparent entry: a table of 4, not 256.
+	EXPECT_EQ(ReadGifInfo(ReadFileBytes(directory + "/out.gif")).globalColors, 4);
+}
+
+}  // namespace

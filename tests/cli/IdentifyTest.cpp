@@ -31,6 +31,21 @@ TEST_F(Identify, TellsWhatTheAddOnFound)
 		"\"mime\":\"image/x-xpm\",\"width\":16,\"height\":16,\"frames\":1,\"colors\":32,"
 		"\"transparent\":false,\"chars_per_pixel\":2}\n");
 
+	// An animation's loop and running time, a GIF's interlace.
+	std::string animated = SourcePath("samples/animated.gif");
+	std::string interlaced = SourcePath("samples/interlaced.gif");
+	CommandResult gif = RunTranskit({"identify", animated, interlaced});
+	EXPECT_EQ(gif.out,
+		animated + ": GIF image ('GIF ', group 'bits', image/gif) by Wicket, quality 1.0,"
+				   " capability 1.0, 24 x 24, 4 frames, 4 colours, transparent, not interlaced,"
+				   " loops forever, 1.70 s\n"
+		+ interlaced + ": GIF image ('GIF ', group 'bits', image/gif) by Wicket, quality 1.0,"
+					   " capability 1.0, 40 x 30, 1 frame, 8 colours, opaque, interlaced\n");
+	CommandResult gifJson = RunTranskit({"identify", "--json", animated});
+	EXPECT_NE(gifJson.out.find(",\"width\":24,\"height\":24,\"frames\":4,\"colors\":4,"
+				  "\"transparent\":true,\"interlaced\":false,\"loop\":0,\"duration_ms\":1700}\n"),
+		std::string::npos) << gifJson.out;
+
 	// Details come from the add-on that identified the file alone, whichever
 	// add-ons are loaded and in whatever order.
 	for (const std::string addOns : {"Wicket:Sorrel", "Sorrel:Wicket", "Sorrel"}) {

@@ -387,6 +387,53 @@ TEST_F(Convert, InterruptStopsHandingOut)
 	EXPECT_NE(FileText(logs + "/stderr").find(std::to_string(notRun) + " not run"), std::string::npos);
 }
 
+// A second Ctrl-C abandons the running files: their temporaries go, no
+// output of theirs appears, and what was renamed before is whole.
+TEST_F(Convert, SecondInterruptAbandonsRunningFiles)
+{
+	std::string tree = fDir + "/tree";
+	PutFile(fDir + "/big.bits", PatternBits(2000, 1500, 7));
+	int exitCode = 0;
+	std::string gif = TranslateBytes(fDir + "/big.bits", "gif", {}, &exitCode);
+	ASSERT_EQ(exitCode, 0);
+	PutFile(fDir + "/big.gif", gif);
+	std::string png = TranslateBytes(fDir + "/big.gif", "png", {}, &exitCode);
+	ASSERT_EQ(exitCode, 0);
+	for (int i = 0; i < 30; i++)
+		PutFile(tree + "/f" + std::to_string(i) + ".gif", gif);
+	std::string out = fDir + "/out";
+	std::string report = fDir + "/report.json";
+	std::string logs = MakeTempDir("convert-logs");
+	pid_t pid = StartTranskit({"convert", "--to", "png", "-o", out, "-j", "3", "--report", report,
+		tree}, logs);
+	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+	while (std::chrono::steady_clock::now() < deadline && FilesUnder(out).size() < 4)
+		std::this_thread::sleep_for(std::chrono::microseconds(200));
+	ASSERT_EQ(kill(pid, SIGINT), 0);
+	std::this_thread::sleep_for(std::chrono::milliseconds(5));
+	ASSERT_EQ(kill(pid, SIGINT), 0);
+	int status = 0;
+	ASSERT_EQ(waitpid(pid, &status, 0), pid);
+	ASSERT_TRUE(WIFEXITED(status));
+	EXPECT_EQ(WEXITSTATUS(status), 1);
+
+	std::map<std::string, size_t> results;
+	for (const auto& entry : ReportEntries(FileText(report))) {
+		results[entry.at("result")]++;
+		if (entry.at("result") == "converted") {
+			EXPECT_TRUE(FileText(entry.at("output")) == png) << entry.at("output");
+		} else {
+			EXPECT_FALSE(FileExists(entry.at("output"))) << entry.at("output");
+		}
+		if (entry.at("result") == "abandoned") {
+			EXPECT_EQ(entry.at("status_name"), "B_INTERRUPTED");
+		}
+	}
+	EXPECT_GT(results["abandoned"], 0u) << "three were running";
+	EXPECT_GT(results["not-run"], 0u);
+	EXPECT_EQ(FilesUnder(out).size(), results["converted"]) << "no temporary left";
+}
+
 // Shards of one list are disjoint, take everything between them, and each
 // output is the one the whole run writes.
 TEST_F(Convert, ShardsSplitTheListDeterministically)

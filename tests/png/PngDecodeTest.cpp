@@ -2,6 +2,7 @@
 // Adam7, real files from Debian packages against libpng, broken files.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 #include <zlib.h>
 
@@ -230,4 +231,27 @@ TEST_F(PngDecode, WriteFailuresEndTheTranslation)
 	translator_info info{};
 	info.type = kPng;
 	EXPECT_EQ(fBramble.Translate(&in, &info, nullptr, kBits, &out), B_ERROR);
+}
+
+TEST_F(PngDecode, DebugVariablePrintsLibpngsComplaints)
+{
+	std::vector<uint8> sunset = ReadFileBytes(SourcePath("samples/sunset.png"));
+	std::vector<uint8> cut(sunset.begin(), sunset.begin() + long(sunset.size() / 2));
+	std::vector<uint8> bits;
+	unsetenv("PNG_DEBUG");
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(Decode(cut, &bits), B_ILLEGAL_DATA);
+	EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+	setenv("PNG_DEBUG", "", 1);
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(Decode(cut, &bits), B_ILLEGAL_DATA);
+	unsetenv("PNG_DEBUG");
+	EXPECT_NE(testing::internal::GetCapturedStderr().find("PNG Translator - libpng error: "),
+		std::string::npos);
+	// Once seen, the switch stays on while the add-on is loaded.
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(Decode(cut, &bits), B_ILLEGAL_DATA);
+	EXPECT_NE(testing::internal::GetCapturedStderr().find("PNG Translator - libpng"),
+		std::string::npos);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <random>
+#include <thread>
 
 #include "PngTestSupport.h"
 #include "TestFiles.h"
@@ -238,4 +239,39 @@ TEST_F(PngEncode, ImageMagickReadsWhatWeWrite)
 			expected.insert(expected.end(), {pixel.red, pixel.green, pixel.blue, pixel.alpha});
 		EXPECT_EQ(rgba, expected);
 	}
+}
+
+TEST_F(PngEncode, ThreadsTranslateAtOnce)
+{
+	// Each thread writes and reads back its own picture, with its own level,
+	// through the one loaded add-on.
+	std::vector<std::thread> threads;
+	std::vector<int> good(8, 0);
+	for (int t = 0; t < 8; t++) {
+		threads.emplace_back([&, t] {
+			std::vector<Rgba> pixels = Pixels(64 + t, 32, [&](uint32 x, uint32 y) {
+				return Rgba{uint8(x * t), uint8(y + t), uint8(t), uint8(t % 2 ? 255 : x)}; });
+			std::vector<uint8> bits = MakeBitmap(64 + t, 32, pixels);
+			BMessage settings;
+			settings.AddInt32("compression", t % 10);
+			for (int round = 0; round < 20; round++) {
+				TestStream in(bits);
+				TestStream png;
+				translator_info info{};
+				info.type = kBits;
+				if (fBramble.Translate(&in, &info, &settings, kPng, &png) != B_OK)
+					return;
+				TestStream again(png.Data());
+				TestStream back;
+				info.type = kPng;
+				if (fBramble.Translate(&again, &info, nullptr, kBits, &back) != B_OK
+					|| back.Data() != bits)
+					return;
+			}
+			good[t] = 1;
+		});
+	}
+	for (std::thread& thread : threads)
+		thread.join();
+	EXPECT_EQ(good, std::vector<int>(8, 1));
 }

@@ -2,10 +2,8 @@
 
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <new>
 
-#include <dlfcn.h>
 #include <libimagequant.h>
 
 #include "Checked.h"
@@ -73,23 +71,6 @@ private:
 	uint8 fIndices[kSlots];
 	std::vector<uint32> fColors;
 };
-
-// libimagequant works in OpenMP threads that outlive each call, idle in the
-// OpenMP runtime, and the runtime keeps what it allocated when loaded. The
-// host may unload this add-on, and the runtime with it, while the threads
-// wait: the runtime is therefore pinned in memory for the rest of the
-// process, as soon as the add-on is loaded. The add-on itself unloads as
-// ever.
-void PinThreadRuntime()
-{
-	static std::once_flag sPinned;
-	std::call_once(sPinned, [] {
-		for (const char* name : {"libgomp.so.1", "libomp.so", "libomp.so.5"})
-			dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-	});
-}
-
-[[maybe_unused]] const bool sRuntimePinned = (PinThreadRuntime(), true);
 
 bool HasTransparent(const uint8* transparent, size_t count)
 {
@@ -175,7 +156,6 @@ status_t QuantizeWithLibrary(const uint8* pixels, size_t stride, uint32 width, u
 		}
 	}
 
-	PinThreadRuntime();
 	std::unique_ptr<liq_attr, AttrDeleter> attr(liq_attr_create());
 	if (!attr)
 		return B_NO_MEMORY;
@@ -267,6 +247,10 @@ status_t QuantizeBest(const uint8* pixels, size_t stride, uint32 width, uint32 h
 	}
 	if (options.exactOnly)
 		return B_OK;
-	return QuantizeWithLibrary(pixels, stride, width, height, transparent, anyTransparent,
-		options, result);
+	try {
+		return QuantizeWithLibrary(pixels, stride, width, height, transparent, anyTransparent,
+			options, result);
+	} catch (const std::bad_alloc&) {
+		return B_NO_MEMORY;
+	}
 }

@@ -169,6 +169,9 @@ status_t GifToComposedFrames(BPositionIO* inSource, BPositionIO* outDestination,
 		// the raw frames carry them) leave it.
 		Clip clip = ClipToScreen(frame.left, frame.top, frame.width, frame.height,
 			screenWidth, screenHeight);
+		// An image wholly off the screen shows nothing (and is cleared nowhere).
+		if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1)
+			clip = Clip{};
 		for (uint32 y = clip.y0; y < clip.y1; y++) {
 			const uint8* from = frame.pixels + (size_t(y - frame.top) * frame.width
 				+ size_t(clip.x0 - frame.left)) * 4;
@@ -195,6 +198,10 @@ status_t GifToComposedFrames(BPositionIO* inSource, BPositionIO* outDestination,
 			memcpy(canvas.get(), saved.get(), canvasBytes);
 		}
 	}
-	AddAnimationDetails(ioExtension, details);
+	try {
+		AddAnimationDetails(ioExtension, details);
+	} catch (const std::bad_alloc&) {
+		return B_NO_MEMORY;
+	}
 	return B_OK;
 }
