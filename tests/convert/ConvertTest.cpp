@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <pty.h>
 #include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -268,6 +269,53 @@ TEST_F(Convert, ProgressLinesOffATerminal)
 	for (const auto& line : lines)
 		failed += line.at("result") == "failed";
 	EXPECT_EQ(failed, 5u);
+}
+
+// On a terminal: one progress line redrawn in place (carriage return, erase
+// to the end), then the failures and the summary; no JSON.
+TEST_F(Convert, ProgressLineOnATerminal)
+{
+	std::string tree = fDir + "/tree";
+	BuildTree(tree);
+	std::string gif;
+	{
+		PutFile(fDir + "/source.bits", PatternBits(640, 480, 3));
+		int exitCode = 0;
+		gif = TranslateBytes(fDir + "/source.bits", "gif", {}, &exitCode);
+		ASSERT_EQ(exitCode, 0);
+	}
+	// Enough work to outlast the first redraw.
+	for (int i = 0; i < 40; i++)
+		PutFile(tree + "/many/f" + std::to_string(i) + ".gif", gif);
+	int terminal = -1;
+	pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+	ASSERT_GE(pid, 0);
+	if (pid == 0) {
+		execl(TRANSKIT_BINARY, TRANSKIT_BINARY, "convert", "--to", "png", "-j", "1", "-o",
+			(fDir + "/out").c_str(), "-r", "--progress", tree.c_str(), (char*)nullptr);
+		_exit(127);
+	}
+	std::string text;
+	char buffer[4096];
+	ssize_t count;
+	while ((count = read(terminal, buffer, sizeof(buffer))) > 0)
+		text.append(buffer, size_t(count));
+	close(terminal);
+	int status = 0;
+	ASSERT_EQ(waitpid(pid, &status, 0), pid);
+	EXPECT_EQ(WEXITSTATUS(status), 1);
+	size_t line = text.find("\r");
+	ASSERT_NE(line, std::string::npos) << text;
+	EXPECT_NE(text.find(" files, ", line), std::string::npos) << text;
+	EXPECT_NE(text.find(" MB/s, ", line), std::string::npos) << text;
+	EXPECT_NE(text.find("\033[K"), std::string::npos);
+	EXPECT_EQ(text.find("{\"input\""), std::string::npos) << "--progress is for files and pipes";
+	size_t summary = text.find("57 files: 52 converted, 0 skipped, 5 failed");
+	ASSERT_NE(summary, std::string::npos) << text;
+	// The failures wait for the end, after the line is cleared.
+	size_t failure = text.find("broken/cut-data.gif");
+	EXPECT_GT(failure, text.rfind("\r\033[K"));
+	EXPECT_LT(failure, summary);
 }
 
 // A job killed with SIGKILL midway leaves no partial file under a final
