@@ -545,6 +545,9 @@ int RunConvert(const Arguments& arguments)
 	MemoryBudget budget(options.maxMemory > 0 ? options.maxMemory : MemoryBudget::DefaultLimit());
 	// Each output is flushed with its batch in the queue, not one by one.
 	options.request.durable = false;
+	// Many threads write into the same directories: one change of the
+	// directory per output, not two.
+	options.request.unnamed = true;
 	CommitQueue commits(options.durable);
 	ConvertJob job(options, roster, inputs, budget, progress, commits);
 
