@@ -35,14 +35,19 @@ CommitQueue::~CommitQueue()
 void CommitQueue::Add(std::unique_ptr<FileTranslation> translation, const std::string& directory,
 	Done done)
 {
+	bool wake;
 	{
 		std::lock_guard<std::mutex> lock(fLock);
 		if (fDiscarded)
 			return;
 		fPending.push_back({std::move(translation), directory, std::move(done)});
 		fAdded++;
+		// The thread waits for the first of a batch, then for a full one or
+		// the end of kWait: only those need it woken.
+		wake = fPending.size() == 1 || fPending.size() >= kBatch;
 	}
-	fChanged.notify_all();
+	if (wake)
+		fChanged.notify_all();
 }
 
 void CommitQueue::Drain()

@@ -162,9 +162,12 @@ public:
 
 	void Convert(size_t index);
 
-	// After a second Ctrl-C: no output is renamed into place any more, and
-	// the running ones' temporaries are removed. The outcomes as they stand.
+	// After a second Ctrl-C: no output is renamed into place any more; the
+	// running files count as abandoned. The outcomes as they stand.
 	std::vector<ConvertOutcome> Abandon();
+	// Removes the temporaries of the abandoned files: done last, just
+	// before the process ends under their workers.
+	void RemoveAbandonedTemporaries();
 	std::vector<ConvertOutcome> Outcomes();
 
 	bool FailedOnce() const { return fFailed.load(); }
@@ -332,8 +335,17 @@ std::vector<ConvertOutcome> ConvertJob::Abandon()
 		fOutcomes[i].result = ConvertResult::kAbandoned;
 		fOutcomes[i].status = B_INTERRUPTED;
 		fOutcomes[i].message = fInputs[i].path + ": abandoned";
-		// Its temporary goes now; the worker may still be writing it, but
-		// never renames it.
+	}
+	return fOutcomes;
+}
+
+void ConvertJob::RemoveAbandonedTemporaries()
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	for (size_t i = 0; i < fInputs.size(); i++) {
+		if (fOutcomes[i].result != ConvertResult::kAbandoned)
+			continue;
+		// The worker may still be writing it, but never renames it.
 		std::string stem = TemporaryStem(fInputs[i].output);
 		std::string directory = DirectoryOf(fInputs[i].output);
 		std::string prefix = stem.substr(stem.rfind('/') + 1);
@@ -345,7 +357,6 @@ std::vector<ConvertOutcome> ConvertJob::Abandon()
 			closedir(dir);
 		}
 	}
-	return fOutcomes;
 }
 
 std::vector<ConvertOutcome> ConvertJob::Outcomes()
@@ -491,6 +502,7 @@ int RunConvert(const Arguments& arguments)
 	listing.excludedDirectory = options.outputDirectory;
 	if (options.outputDirectory.empty())
 		listing.passedOverExtension = extension;
+	listing.deferDescription = options.shardCount > 0;
 	std::vector<ConvertInput> inputs = ListInputs(names, listing);
 	NameOutputs(&inputs, options.outputDirectory, extension);
 	// Every clash of the whole list is told, before anything is written
@@ -501,8 +513,19 @@ int RunConvert(const Arguments& arguments)
 			fprintf(stderr, "transkit: %s\n", problem.c_str());
 		return Fail("outputs would collide; nothing was written", 2);
 	}
-	if (options.shardCount > 0)
+	if (options.shardCount > 0) {
+		// A shard examines only its share of the files; whether an output
+		// is the same file as an input by another name is asked among
+		// those (the driver's listing, without --shard, asks it of all).
 		SelectShard(&inputs, options.shardIndex, options.shardCount);
+		DescribeInputs(&inputs);
+		collisions = FindCollisions(inputs);
+		if (!collisions.empty()) {
+			for (const std::string& problem : collisions)
+				fprintf(stderr, "transkit: %s\n", problem.c_str());
+			return Fail("outputs would collide; nothing was written", 2);
+		}
+	}
 
 	if (options.dryRun) {
 		for (const ConvertInput& input : inputs) {
@@ -534,6 +557,9 @@ int RunConvert(const Arguments& arguments)
 	MemoryBudget budget(options.maxMemory > 0 ? options.maxMemory : MemoryBudget::DefaultLimit());
 	// Each output is flushed with its batch in the queue, not one by one.
 	options.request.durable = false;
+	// Many threads write into the same directories: one change of the
+	// directory per output, not two.
+	options.request.unnamed = true;
 	CommitQueue commits(options.durable);
 	ConvertJob job(options, roster, inputs, budget, progress, commits);
 
@@ -555,7 +581,7 @@ int RunConvert(const Arguments& arguments)
 	{
 		WorkPool pool(inputs.size(), threads, [&](size_t item) { job.Convert(order[item]); });
 		bool stopped = false;
-		while (!pool.WaitFor(std::chrono::milliseconds(50))) {
+		while (!pool.WaitFor(std::chrono::milliseconds(20))) {
 			progress.Tick();
 			if (!stopped && (sInterrupts > 0 || sTerminated)) {
 				stopped = true;
@@ -580,6 +606,7 @@ int RunConvert(const Arguments& arguments)
 			if (!options.report.empty() && !WriteReport(options.report, options.shard, inputs,
 					outcomes, totals, &error))
 				fprintf(stderr, "transkit: %s\n", error.c_str());
+			job.RemoveAbandonedTemporaries();
 			fflush(stdout);
 			fflush(stderr);
 			// The running translations cannot be stopped from outside: the

@@ -13,6 +13,7 @@ FileTranslation::FileTranslation(const BTranslatorRoster& roster, const Translat
 	fExtension(request.settings)
 {
 	fOutput.SetDurable(request.durable);
+	fOutput.SetUnnamed(request.unnamed);
 }
 
 status_t FileTranslation::_Fail(status_t status, const std::string& message)

@@ -27,6 +27,7 @@ struct TranslationRequest {
 	bool reencode = false;
 	LimitOptions limits;
 	bool durable = false;           // flush each output to the device before the rename
+	bool unnamed = false;           // write a new output unnamed until done (OutputFile)
 };
 
 class FileTranslation {

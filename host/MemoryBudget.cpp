@@ -13,9 +13,14 @@ MemoryBudget::MemoryBudget(int64 limit)
 bool MemoryBudget::Admit(int64 bytes)
 {
 	std::unique_lock<std::mutex> lock(fLock);
-	fChanged.wait(lock, [&] {
+	auto fits = [&] {
 		return fCancelled || fRunning == 0 || (fInUse <= fLimit && bytes <= fLimit - fInUse);
-	});
+	};
+	if (!fits()) {
+		fWaiting++;
+		fChanged.wait(lock, fits);
+		fWaiting--;
+	}
 	if (fCancelled)
 		return false;
 	fInUse += bytes;
@@ -27,12 +32,15 @@ bool MemoryBudget::Admit(int64 bytes)
 
 void MemoryBudget::Release(int64 bytes)
 {
+	bool waiting;
 	{
 		std::lock_guard<std::mutex> lock(fLock);
 		fInUse -= bytes;
 		fRunning--;
+		waiting = fWaiting > 0;
 	}
-	fChanged.notify_all();
+	if (waiting)
+		fChanged.notify_all();
 }
 
 void MemoryBudget::Cancel()

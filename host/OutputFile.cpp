@@ -92,6 +92,15 @@ status_t OutputFile::Open(const std::string& path, std::string* error)
 		if (realpath(path.c_str(), resolved) != nullptr)
 			fTarget = resolved;
 	}
+	if (fUnnamed && !exists) {
+		std::string directory = fTarget.substr(0, fTarget.rfind('/') + 1);
+		int fd = open(directory.empty() ? "." : directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC,
+			0666);
+		if (fd >= 0) {
+			fLinkFd = fd;
+			return fFile.SetToDescriptor(fd, B_READ_WRITE);
+		}
+	}
 	int fd = CreateTemporary(fTarget, &fTemporary);
 	if (fd < 0) {
 		status_t status = StatusFromErrno(errno);
@@ -113,6 +122,9 @@ status_t OutputFile::Finish(std::string* error)
 	fFile.Unset();
 	if (fFd >= 0 && fDurable && status == B_OK && fdatasync(fFd) != 0)
 		status = StatusFromErrno(errno);
+	// The unnamed file stays open: closing it would end it.
+	if (fLinkFd >= 0 && fDurable && status == B_OK && fdatasync(fLinkFd) != 0)
+		status = StatusFromErrno(errno);
 	if (fFd >= 0) {
 		if (close(fFd) != 0 && status == B_OK)
 			status = StatusFromErrno(errno);
@@ -129,6 +141,17 @@ status_t OutputFile::Commit(std::string* error)
 {
 	if (status_t status = Finish(error); status != B_OK)
 		return status;
+	if (fLinkFd >= 0 && !fCommitted) {
+		if (status_t status = _LinkUnnamed(); status != B_OK) {
+			*error = fPath + ": cannot create: " + StatusMessage(status);
+			Discard();
+			return status;
+		}
+		if (fTemporary.empty()) {
+			fCommitted = true;
+			return B_OK;
+		}
+	}
 	if (fTemporary.empty() || fCommitted)
 		return B_OK;
 	if (rename(fTemporary.c_str(), fTarget.c_str()) != 0) {
@@ -142,6 +165,37 @@ status_t OutputFile::Commit(std::string* error)
 	return B_OK;
 }
 
+status_t OutputFile::_LinkUnnamed()
+{
+	std::string self = "/proc/self/fd/" + std::to_string(fLinkFd);
+	status_t status = B_OK;
+	if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, fTarget.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+		if (errno != EEXIST)
+			status = StatusFromErrno(errno);
+		else {
+			// The name appeared meanwhile: it is replaced as any existing
+			// file is, through a named temporary and a rename.
+			status = B_FILE_EXISTS;
+			std::string stem = TemporaryStem(fTarget);
+			for (int attempt = 0; attempt < 100 && status == B_FILE_EXISTS; attempt++) {
+				char suffix[8];
+				snprintf(suffix, sizeof(suffix), "u%05d", attempt);
+				std::string candidate = stem + suffix;
+				if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW)
+					== 0) {
+					fTemporary = candidate;
+					status = B_OK;
+				} else if (errno != EEXIST) {
+					status = StatusFromErrno(errno);
+				}
+			}
+		}
+	}
+	close(fLinkFd);
+	fLinkFd = -1;
+	return status;
+}
+
 void OutputFile::Discard()
 {
 	if (!fFinished) {
@@ -150,6 +204,10 @@ void OutputFile::Discard()
 			close(fFd);
 		fFd = -1;
 		fFinished = true;
+	}
+	if (fLinkFd >= 0) {
+		close(fLinkFd);
+		fLinkFd = -1;
 	}
 	if (!fTemporary.empty() && !fCommitted)
 		unlink(fTemporary.c_str());

@@ -37,9 +37,17 @@ public:
 	BPositionIO* Stream() { return &fFile; }
 	const std::string& Path() const { return fPath; }
 	// True when the output goes through a temporary file.
-	bool IsReplaced() const { return !fTemporary.empty(); }
+	bool IsReplaced() const { return !fTemporary.empty() || fLinkFd >= 0; }
 	// True when the named file existed before Open.
 	bool Existed() const { return fExisted; }
+
+	// With unnamed set (before Open), a new file is written with no name at
+	// all (O_TMPFILE) and Commit links it in under its name: one change of
+	// the directory instead of two (which matters when many threads write
+	// into one directory), and a process killed meanwhile leaves nothing
+	// behind. A file system that cannot, or a name that exists, gets the
+	// named temporary file.
+	void SetUnnamed(bool unnamed) { fUnnamed = unnamed; }
 
 	// With durable set, Finish also flushes a temporary file's data to the
 	// device, so that after a power loss the renamed file is whole, not
@@ -56,6 +64,10 @@ public:
 	void Discard();
 
 private:
+	// Links the unnamed file in under fTarget, or, when that name exists,
+	// under a named temporary (fTemporary) for Commit to rename.
+	status_t _LinkUnnamed();
+
 	std::string fPath;        // as the user named it
 	std::string fTarget;      // the file replaced: fPath, or a link's target
 	std::string fTemporary;   // empty for a direct output
@@ -65,6 +77,8 @@ private:
 	bool fFinished = false;
 	bool fCommitted = false;
 	bool fDurable = false;
+	bool fUnnamed = false;
+	int fLinkFd = -1;         // the unnamed file, open until Commit links it
 };
 
 #endif

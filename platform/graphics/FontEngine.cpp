@@ -8,6 +8,8 @@
 #include FT_ADVANCES_H
 #include <mutex>
 
+#include "Utf8.h"
+
 namespace BPrivate {
 
 namespace {
@@ -116,24 +118,6 @@ private:
 	Face fFaces[kMaxFaces];
 	int fFaceCount = 0;
 };
-
-// Decodes one UTF-8 sequence; malformed bytes count as U+FFFD.
-uint32 NextCodePoint(const unsigned char*& text)
-{
-	uint32 c = *text++;
-	if (c < 0x80)
-		return c;
-	int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
-	if (extra < 0)
-		return 0xFFFD;
-	uint32 code = c & (0x3F >> extra);
-	for (int i = 0; i < extra; i++) {
-		if ((*text & 0xC0) != 0x80)
-			return 0xFFFD;
-		code = (code << 6) | (*text++ & 0x3F);
-	}
-	return code;
-}
 
 }  // namespace
 

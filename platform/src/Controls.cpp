@@ -49,12 +49,28 @@ bool Inside(const BView& view, BPoint where)
 	return where.x >= 0 && where.y >= 0 && where.x <= bounds.right && where.y <= bounds.bottom;
 }
 
-// The focus mark of check boxes and radio buttons: a line under the label.
-void DrawLabelFocus(BView* view, float x, float baseline)
+// Check boxes and radio buttons: a mark, then the label 6 pixels on.
+void MarkedPreferredSize(const BControl& control, float mark, float lineHeight, float* width,
+	float* height)
 {
-	float width = std::ceil(view->StringWidth(static_cast<BControl*>(view)->Label()));
-	view->SetHighColor(keyboard_navigation_color());
-	view->StrokeLine(BPoint(x, baseline + 2), BPoint(x + width - 1, baseline + 2));
+	if (width != nullptr)
+		*width = mark + 6 + std::ceil(control.StringWidth(control.Label()));
+	if (height != nullptr)
+		*height = lineHeight + 2;
+}
+
+// The label beside the mark, with the focus mark, a line under the label.
+void DrawMarkLabel(BControl* control, float mark)
+{
+	float x = mark + 6;
+	float baseline = CentredBaseline(*control, 0, control->Bounds().Height());
+	control->SetHighColor(kTextColor);
+	control->DrawString(control->Label(), BPoint(x, baseline));
+	if (control->IsFocus()) {
+		float width = std::ceil(control->StringWidth(control->Label()));
+		control->SetHighColor(keyboard_navigation_color());
+		control->StrokeLine(BPoint(x, baseline + 2), BPoint(x + width - 1, baseline + 2));
+	}
 }
 
 // The button that holds the mouse: pressed while the mouse is inside.
@@ -64,6 +80,19 @@ void Track(BControl* control, bool* pressed, bool inside)
 		*pressed = inside;
 		control->Invalidate();
 	}
+}
+
+// While a button is down the press follows the mouse in and out of the
+// control; a move without a button releases a press left over.
+void TrackMove(BControl* control, bool* pressed, BPoint where)
+{
+	BWindow* window = control->Window();
+	if (window == nullptr || window->CurrentMessage() == nullptr)
+		return;
+	int32 buttons = 0;
+	window->CurrentMessage()->FindInt32("buttons", &buttons);
+	if (buttons != 0 || *pressed)
+		Track(control, pressed, buttons != 0 && Inside(*control, where));
 }
 
 }  // namespace
@@ -162,10 +191,7 @@ float BCheckBox::MarkSize() const
 
 void BCheckBox::GetPreferredSize(float* width, float* height)
 {
-	if (width != nullptr)
-		*width = MarkSize() + 6 + std::ceil(StringWidth(Label()));
-	if (height != nullptr)
-		*height = LineHeight() + 2;
+	MarkedPreferredSize(*this, MarkSize(), LineHeight(), width, height);
 }
 
 void BCheckBox::Draw(BRect)
@@ -191,11 +217,7 @@ void BCheckBox::Draw(BRect)
 		StrokePolygon(tick, 3, false);
 		SetPenSize(1);
 	}
-	float baseline = CentredBaseline(*this, 0, bounds.Height());
-	SetHighColor(kTextColor);
-	DrawString(Label(), BPoint(mark + 6, baseline));
-	if (IsFocus())
-		DrawLabelFocus(this, mark + 6, baseline);
+	DrawMarkLabel(this, mark);
 }
 
 void BCheckBox::MouseDown(BPoint)
@@ -206,12 +228,7 @@ void BCheckBox::MouseDown(BPoint)
 
 void BCheckBox::MouseMoved(BPoint where, uint32, const BMessage*)
 {
-	if (Window() != nullptr && Window()->CurrentMessage() != nullptr) {
-		int32 buttons = 0;
-		Window()->CurrentMessage()->FindInt32("buttons", &buttons);
-		if (buttons != 0 || fPressed)
-			Track(this, &fPressed, buttons != 0 && Inside(*this, where));
-	}
+	TrackMove(this, &fPressed, where);
 }
 
 void BCheckBox::MouseUp(BPoint where)
@@ -259,10 +276,7 @@ float BRadioButton::MarkSize() const
 
 void BRadioButton::GetPreferredSize(float* width, float* height)
 {
-	if (width != nullptr)
-		*width = MarkSize() + 6 + std::ceil(StringWidth(Label()));
-	if (height != nullptr)
-		*height = LineHeight() + 2;
+	MarkedPreferredSize(*this, MarkSize(), LineHeight(), width, height);
 }
 
 void BRadioButton::Draw(BRect)
@@ -279,11 +293,7 @@ void BRadioButton::Draw(BRect)
 		SetHighColor(kMarkColor);
 		FillEllipse(centre, mark / 4, mark / 4);
 	}
-	float baseline = CentredBaseline(*this, 0, bounds.Height());
-	SetHighColor(kTextColor);
-	DrawString(Label(), BPoint(mark + 6, baseline));
-	if (IsFocus())
-		DrawLabelFocus(this, mark + 6, baseline);
+	DrawMarkLabel(this, mark);
 }
 
 void BRadioButton::MouseDown(BPoint)
@@ -294,12 +304,7 @@ void BRadioButton::MouseDown(BPoint)
 
 void BRadioButton::MouseMoved(BPoint where, uint32, const BMessage*)
 {
-	if (Window() != nullptr && Window()->CurrentMessage() != nullptr) {
-		int32 buttons = 0;
-		Window()->CurrentMessage()->FindInt32("buttons", &buttons);
-		if (buttons != 0 || fPressed)
-			Track(this, &fPressed, buttons != 0 && Inside(*this, where));
-	}
+	TrackMove(this, &fPressed, where);
 }
 
 void BRadioButton::MouseUp(BPoint where)

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "GraphicsBackEnd.h"
+#include "Utf8.h"
 
 namespace {
 
@@ -29,24 +30,6 @@ float OnScreenSize()
 	if (*end != '\0' || !(size >= 4 && size <= 96))
 		return kDefaultSize;
 	return float(size);
-}
-
-// Decodes one UTF-8 sequence; malformed bytes count as U+FFFD.
-uint32 NextCodePoint(const unsigned char*& text)
-{
-	uint32 c = *text++;
-	if (c < 0x80)
-		return c;
-	int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
-	if (extra < 0)
-		return 0xFFFD;
-	uint32 code = c & (0x3F >> extra);
-	for (int i = 0; i < extra; i++) {
-		if ((*text & 0xC0) != 0x80)
-			return 0xFFFD;
-		code = (code << 6) | (*text++ & 0x3F);
-	}
-	return code;
 }
 
 }  // namespace
@@ -99,7 +82,7 @@ float BFont::StringWidth(const char* string) const
 		return width;
 	const unsigned char* text = reinterpret_cast<const unsigned char*>(string);
 	while (*text != '\0') {
-		NextCodePoint(text);
+		BPrivate::NextCodePoint(text);
 		width += 0.6f * fSize;
 	}
 	return width;

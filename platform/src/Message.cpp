@@ -2,6 +2,26 @@
 
 #include <cstring>
 
+namespace {
+
+// Copies out an item of a fixed-size number type, which must be exactly
+// that size.
+template<typename Number>
+status_t FindNumber(const BMessage& message, const char* name, type_code type, int32 index,
+	Number* value)
+{
+	const void* data;
+	ssize_t size;
+	if (status_t status = message.FindData(name, type, index, &data, &size); status != B_OK)
+		return status;
+	if (value == nullptr || size != ssize_t(sizeof(Number)))
+		return B_BAD_VALUE;
+	memcpy(value, data, sizeof(Number));
+	return B_OK;
+}
+
+}  // namespace
+
 BMessage::BMessage() : what(0) {}
 BMessage::BMessage(uint32 what) : what(what) {}
 BMessage::BMessage(const BMessage& other) = default;
@@ -102,13 +122,7 @@ status_t BMessage::FindInt32(const char* name, int32* value) const
 
 status_t BMessage::FindInt32(const char* name, int32 index, int32* value) const
 {
-	const std::vector<uint8>* item;
-	if (status_t status = _FindItem(name, B_INT32_TYPE, index, &item); status != B_OK)
-		return status;
-	if (value == nullptr || item->size() != sizeof(int32))
-		return B_BAD_VALUE;
-	memcpy(value, item->data(), sizeof(int32));
-	return B_OK;
+	return FindNumber(*this, name, B_INT32_TYPE, index, value);
 }
 
 status_t BMessage::FindInt64(const char* name, int64* value) const
@@ -118,13 +132,7 @@ status_t BMessage::FindInt64(const char* name, int64* value) const
 
 status_t BMessage::FindInt64(const char* name, int32 index, int64* value) const
 {
-	const std::vector<uint8>* item;
-	if (status_t status = _FindItem(name, B_INT64_TYPE, index, &item); status != B_OK)
-		return status;
-	if (value == nullptr || item->size() != sizeof(int64))
-		return B_BAD_VALUE;
-	memcpy(value, item->data(), sizeof(int64));
-	return B_OK;
+	return FindNumber(*this, name, B_INT64_TYPE, index, value);
 }
 
 status_t BMessage::FindString(const char* name, const char** value) const

@@ -14,11 +14,13 @@ int32 Distance(const rgb_color& a, int32 r, int32 g, int32 b)
 	return 2 * dr * dr + 4 * dg * dg + 2 * db * db;
 }
 
-uint8 Nearest(const color_map& map, int32 r, int32 g, int32 b)
+// The entry nearest (r, g, b) of best and the entries from first on, the
+// transparent entry passed over: another replaces best only when strictly
+// nearer, so of equally near entries the first found is kept.
+uint8 NearestFrom(const color_map& map, int32 r, int32 g, int32 b, int32 best, int32 first)
 {
-	int32 best = 0;
-	int32 bestDistance = Distance(map.color_list[0], r, g, b);
-	for (int32 i = 1; i < 256; i++) {
+	int32 bestDistance = Distance(map.color_list[best], r, g, b);
+	for (int32 i = first; i < 256; i++) {
 		if (i == B_TRANSPARENT_8_BIT)
 			continue;
 		int32 distance = Distance(map.color_list[i], r, g, b);
@@ -28,6 +30,11 @@ uint8 Nearest(const color_map& map, int32 r, int32 g, int32 b)
 		}
 	}
 	return uint8(best);
+}
+
+uint8 Nearest(const color_map& map, int32 r, int32 g, int32 b)
+{
+	return NearestFrom(map, r, g, b, 0, 1);
 }
 
 // Nearest for the system palette's own layout, with the same result: the
@@ -40,18 +47,7 @@ uint8 Nearest(const color_map& map, int32 r, int32 g, int32 b)
 uint8 NearestInSystemColors(const color_map& map, int32 r, int32 g, int32 b)
 {
 	auto level = [](int32 value) { return (2 * value + 51) / 102; };
-	int32 best = 36 * level(r) + 6 * level(g) + level(b);
-	int32 bestDistance = Distance(map.color_list[best], r, g, b);
-	for (int32 i = 216; i < 256; i++) {
-		if (i == B_TRANSPARENT_8_BIT)
-			continue;
-		int32 distance = Distance(map.color_list[i], r, g, b);
-		if (distance < bestDistance) {
-			bestDistance = distance;
-			best = i;
-		}
-	}
-	return uint8(best);
+	return NearestFrom(map, r, g, b, 36 * level(r) + 6 * level(g) + level(b), 216);
 }
 
 color_map* BuildSystemColors()

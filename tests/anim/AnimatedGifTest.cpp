@@ -184,6 +184,33 @@ TEST_F(AnimatedGifTest, FixedPalettesShareOneGlobalTableAndTheLoopIsASetting)
 	}
 }
 
+TEST_F(AnimatedGifTest, FixedPalettesMapFramesAsTheSingleImageEncoderDoes)
+{
+	// A gradient that dithering changes; the single-image encoder is the
+	// oracle for the first frame's pixels.
+	Picture gradient{48, 20, {}};
+	for (uint32 y = 0; y < 20; y++) {
+		for (uint32 x = 0; x < 48; x++)
+			gradient.rgba.insert(gradient.rgba.end(), {uint8(x * 5), uint8(y * 12), 90, 255});
+	}
+	for (int32 palette : {0, 1, 3}) {
+		for (bool dither : {false, true}) {
+			SCOPED_TRACE("palette " + std::to_string(palette) + (dither ? ", dithered" : ""));
+			BMessage animated = Settings(palette);
+			animated.AddBool("dither", dither);
+			Translated gif = TranslateWith(fWicket, KmedOf(48, 20, {gradient}, {10}), kKmed,
+				kGif, &animated);
+			ASSERT_EQ(gif.status, B_OK);
+			BMessage single;
+			single.AddInt32("palette", palette);
+			single.AddBool("dither", dither);
+			Translated still = TranslateWith(fWicket, BitsOf(gradient), kBits, kGif, &single);
+			ASSERT_EQ(still.status, B_OK);
+			EXPECT_EQ(DecodeFirstImage(gif.bytes), DecodeFirstImage(still.bytes));
+		}
+	}
+}
+
 TEST_F(AnimatedGifTest, PeersReadTheSameFramesDelaysAndLoop)
 {
 	const std::string directory = MakeTempDir("anim-peers");

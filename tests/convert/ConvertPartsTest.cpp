@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include "ConvertInputs.h"
 #include "ConvertTree.h"
 #include "MemoryBudget.h"
+#include "OutputFile.h"
 #include "OutputNames.h"
 #include "PeakEstimate.h"
 #include "TemporaryNames.h"
@@ -281,4 +283,40 @@ TEST(ConvertParts, WorkPoolHandsOutEachItemOnceInOrder)
 	EXPECT_TRUE(stopped.WaitFor(std::chrono::seconds(5)));
 	EXPECT_LT(ran.load(), 1000);
 	EXPECT_GE(WorkPool::AvailableCores(), 1);
+}
+
+// An unnamed output has no name in its directory until Commit links it in;
+// a name that appears meanwhile is replaced whole; Discard leaves nothing.
+TEST(ConvertParts, UnnamedOutputsAppearOnlyWhenCommitted)
+{
+	std::string dir = MakeTempDir("unnamed");
+	mode_t mask = umask(022);
+	for (bool taken : {false, true}) {
+		SCOPED_TRACE(taken ? "the name appears meanwhile" : "a new name");
+		std::string path = dir + "/out.png";
+		unlink(path.c_str());
+		OutputFile output;
+		output.SetUnnamed(true);
+		std::string error;
+		ASSERT_EQ(output.Open(path, &error), B_OK) << error;
+		ASSERT_EQ(output.Stream()->Write("whole", 5), 5);
+		EXPECT_TRUE(FilesUnder(dir).empty());
+		if (taken)
+			PutFile(path, "someone else's");
+		ASSERT_EQ(output.Commit(&error), B_OK) << error;
+		EXPECT_EQ(FileText(path), "whole");
+		EXPECT_EQ(FilesUnder(dir), std::vector<std::string>{"out.png"});
+		struct stat info;
+		ASSERT_EQ(stat(path.c_str(), &info), 0);
+		// A new file's mode: 0666 less the umask, either way.
+		EXPECT_EQ(info.st_mode & 0777, 0644u);
+	}
+	OutputFile dropped;
+	dropped.SetUnnamed(true);
+	std::string error;
+	ASSERT_EQ(dropped.Open(dir + "/gone.png", &error), B_OK);
+	dropped.Stream()->Write("x", 1);
+	dropped.Discard();
+	EXPECT_EQ(FilesUnder(dir), std::vector<std::string>{"out.png"});
+	umask(mask);
 }

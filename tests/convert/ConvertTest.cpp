@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <pty.h>
 #include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -270,6 +271,53 @@ TEST_F(Convert, ProgressLinesOffATerminal)
 	EXPECT_EQ(failed, 5u);
 }
 
+// On a terminal: one progress line redrawn in place (carriage return, erase
+// to the end), then the failures and the summary; no JSON.
+TEST_F(Convert, ProgressLineOnATerminal)
+{
+	std::string tree = fDir + "/tree";
+	BuildTree(tree);
+	std::string gif;
+	{
+		PutFile(fDir + "/source.bits", PatternBits(640, 480, 3));
+		int exitCode = 0;
+		gif = TranslateBytes(fDir + "/source.bits", "gif", {}, &exitCode);
+		ASSERT_EQ(exitCode, 0);
+	}
+	// Enough work to outlast the first redraw.
+	for (int i = 0; i < 40; i++)
+		PutFile(tree + "/many/f" + std::to_string(i) + ".gif", gif);
+	int terminal = -1;
+	pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+	ASSERT_GE(pid, 0);
+	if (pid == 0) {
+		execl(TRANSKIT_BINARY, TRANSKIT_BINARY, "convert", "--to", "png", "-j", "1", "-o",
+			(fDir + "/out").c_str(), "-r", "--progress", tree.c_str(), (char*)nullptr);
+		_exit(127);
+	}
+	std::string text;
+	char buffer[4096];
+	ssize_t count;
+	while ((count = read(terminal, buffer, sizeof(buffer))) > 0)
+		text.append(buffer, size_t(count));
+	close(terminal);
+	int status = 0;
+	ASSERT_EQ(waitpid(pid, &status, 0), pid);
+	EXPECT_EQ(WEXITSTATUS(status), 1);
+	size_t line = text.find("\r");
+	ASSERT_NE(line, std::string::npos) << text;
+	EXPECT_NE(text.find(" files, ", line), std::string::npos) << text;
+	EXPECT_NE(text.find(" MB/s, ", line), std::string::npos) << text;
+	EXPECT_NE(text.find("\033[K"), std::string::npos);
+	EXPECT_EQ(text.find("{\"input\""), std::string::npos) << "--progress is for files and pipes";
+	size_t summary = text.find("57 files: 52 converted, 0 skipped, 5 failed");
+	ASSERT_NE(summary, std::string::npos) << text;
+	// The failures wait for the end, after the line is cleared.
+	size_t failure = text.find("broken/cut-data.gif");
+	EXPECT_GT(failure, text.rfind("\r\033[K"));
+	EXPECT_LT(failure, summary);
+}
+
 // A job killed with SIGKILL midway leaves no partial file under a final
 // name; the rerun with --skip-existing removes its temporaries and
 // completes the set.
@@ -385,6 +433,53 @@ TEST_F(Convert, InterruptStopsHandingOut)
 	EXPECT_GT(notRun, 0u);
 	EXPECT_EQ(FilesUnder(out).size(), converted) << "no temporary left";
 	EXPECT_NE(FileText(logs + "/stderr").find(std::to_string(notRun) + " not run"), std::string::npos);
+}
+
+// A second Ctrl-C abandons the running files: their temporaries go, no
+// output of theirs appears, and what was renamed before is whole.
+TEST_F(Convert, SecondInterruptAbandonsRunningFiles)
+{
+	std::string tree = fDir + "/tree";
+	PutFile(fDir + "/big.bits", PatternBits(2000, 1500, 7));
+	int exitCode = 0;
+	std::string gif = TranslateBytes(fDir + "/big.bits", "gif", {}, &exitCode);
+	ASSERT_EQ(exitCode, 0);
+	PutFile(fDir + "/big.gif", gif);
+	std::string png = TranslateBytes(fDir + "/big.gif", "png", {}, &exitCode);
+	ASSERT_EQ(exitCode, 0);
+	for (int i = 0; i < 30; i++)
+		PutFile(tree + "/f" + std::to_string(i) + ".gif", gif);
+	std::string out = fDir + "/out";
+	std::string report = fDir + "/report.json";
+	std::string logs = MakeTempDir("convert-logs");
+	pid_t pid = StartTranskit({"convert", "--to", "png", "-o", out, "-j", "3", "--report", report,
+		tree}, logs);
+	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+	while (std::chrono::steady_clock::now() < deadline && FilesUnder(out).size() < 4)
+		std::this_thread::sleep_for(std::chrono::microseconds(200));
+	ASSERT_EQ(kill(pid, SIGINT), 0);
+	std::this_thread::sleep_for(std::chrono::milliseconds(5));
+	ASSERT_EQ(kill(pid, SIGINT), 0);
+	int status = 0;
+	ASSERT_EQ(waitpid(pid, &status, 0), pid);
+	ASSERT_TRUE(WIFEXITED(status));
+	EXPECT_EQ(WEXITSTATUS(status), 1);
+
+	std::map<std::string, size_t> results;
+	for (const auto& entry : ReportEntries(FileText(report))) {
+		results[entry.at("result")]++;
+		if (entry.at("result") == "converted") {
+			EXPECT_TRUE(FileText(entry.at("output")) == png) << entry.at("output");
+		} else {
+			EXPECT_FALSE(FileExists(entry.at("output"))) << entry.at("output");
+		}
+		if (entry.at("result") == "abandoned") {
+			EXPECT_EQ(entry.at("status_name"), "B_INTERRUPTED");
+		}
+	}
+	EXPECT_GT(results["abandoned"], 0u) << "three were running";
+	EXPECT_GT(results["not-run"], 0u);
+	EXPECT_EQ(FilesUnder(out).size(), results["converted"]) << "no temporary left";
 }
 
 // Shards of one list are disjoint, take everything between them, and each

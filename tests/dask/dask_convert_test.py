@@ -30,9 +30,9 @@ def bits_stream(width, height, seed):
                          width * 4, 0x2008, width * height * 4)
     rows = bytearray()
     for y in range(height):
-        for x in range(width):
-            rows += bytes(((x * 7 + seed) & 0xF0, (y * 5) & 0xE0, ((x + y) * 3 + seed) & 0xF8,
-                           0xFF))
+        rows += bytes(value for x in range(width)
+                      for value in ((x * 7 + seed) & 0xF0, (y * 5) & 0xE0,
+                                    ((x + y) * 3 + seed) & 0xF8, 0xFF))
     return header + bytes(rows)
 
 
@@ -52,7 +52,7 @@ def build_tree(work, transkit, fixtures):
     for variant in range(3):
         bits = os.path.join(work, "v%d.bits" % variant)
         with open(bits, "wb") as stream:
-            stream.write(bits_stream(480, 360, variant * 40))
+            stream.write(bits_stream(800, 600, variant * 40))
         gif = os.path.join(work, "v%d.gif" % variant)
         subprocess.run([transkit, "translate", "--to", "gif", bits, gif], check=True)
         sources.append(gif)
@@ -127,6 +127,7 @@ def main():
             if busy and outputs >= 10:
                 pids = client.run(os.getpid, workers=[busy[0]])
                 killed = pids[busy[0]]
+                killed_after = outputs
                 os.kill(killed, signal.SIGKILL)
                 break
             time.sleep(0.005)
@@ -143,7 +144,8 @@ def main():
              sum(1 for name in expected if name in lost and lost[name] != expected[name]),
              sorted(set(lost) - set(expected))))
     shutil.rmtree(work, ignore_errors=True)
-    print("ok: %d files, one worker (pid %d) killed midway" % (len(expected), killed))
+    print("ok: %d files, one worker (pid %d) killed midway, after %d outputs"
+          % (len(expected), killed, killed_after))
 
 
 if __name__ == "__main__":

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <new>
+#include <stdexcept>
 
 #include "FrontFixtures.h"
 #include "TestFiles.h"
@@ -163,4 +165,36 @@ TEST_F(GifFront, TranslateRoutes)
 	TestStream out;
 	EXPECT_EQ(fWicket.Translate(&in, &none, nullptr, 0, &out), B_OK);
 	EXPECT_EQ(out.Text(), "anything");
+}
+
+namespace {
+
+// A host's stream that throws instead of answering.
+template<typename Thrown>
+class ThrowingStream : public BPositionIO {
+public:
+	ssize_t Read(void*, size_t) override { throw Thrown("read"); }
+	ssize_t Write(const void*, size_t) override { throw Thrown("write"); }
+	ssize_t ReadAt(off_t, void*, size_t) override { throw Thrown("read"); }
+	ssize_t WriteAt(off_t, const void*, size_t) override { throw Thrown("write"); }
+	off_t Seek(off_t, uint32) override { throw Thrown("seek"); }
+	off_t Position() const override { throw Thrown("position"); }
+};
+
+struct NoMemory : std::bad_alloc {
+	explicit NoMemory(const char*) {}
+};
+
+}  // namespace
+
+TEST_F(GifFront, NothingThrownLeavesTheAddOn)
+{
+	translator_info bits{};
+	bits.type = kBits;
+	ThrowingStream<NoMemory> noMemory;
+	ThrowingStream<std::runtime_error> failing;
+	TestStream out;
+	EXPECT_EQ(fWicket.Translate(&noMemory, &bits, nullptr, kGif, &out), B_NO_MEMORY);
+	EXPECT_EQ(fWicket.Translate(&failing, &bits, nullptr, kGif, &out), B_ERROR);
+	EXPECT_TRUE(out.Data().empty());
 }

@@ -323,7 +323,7 @@ TEST_F(GifSettingsTest, RacingReadersSeeAWholeRecord)
 }
 
 // A file holding values outside their meaningful ranges keeps them (their
-// specified effect stays); under GIF_DEBUG a line names each such field.
+// usual effect stays); under GIF_DEBUG a line names each such field.
 TEST_F(GifSettingsTest, OutOfRangeFieldsAreKeptAndNamedWhenDebugging)
 {
 	const std::vector<uint8> file = Record(9, 7, -7, Rgba{1, 2, 3, 4}, 0, 0);

@@ -61,8 +61,7 @@ cmake --build "$work/by-cmake" >/dev/null
 # Each conversion by the example equals the installed transkit's.
 convert() {
 	local in=$1 type=$2 name=$3
-	# transkit is given the four-character code ("'PNG '" is the add-on's
-	# type, where "png" would be transkit's own PNG writing).
+	# transkit is given the four-character code, as the example is.
 	"$transkit" translate --to "'$(printf '%-4s' "$type")'" "$in" "$work/$name.transkit" \
 		|| fail "transkit --to '$type' $in"
 	LD_LIBRARY_PATH=$tree/lib "$work/translate-file" "$in" "$work/$name.example" "$type" \
@@ -79,13 +78,11 @@ convert "$samples/xpm-transparency.xpm" GIF xpm-gif
 convert "$work/gif-xpm.example" GIF gif-xpm-gif
 head -c 9 "$work/gif-xpm.example" | grep -q '/\* XPM \*/' || fail "GIF to XPM is no XPM"
 head -c 6 "$work/xpm-gif.example" | grep -q 'GIF89a' || fail "XPM to GIF is no GIF"
-if [ -e "$tree/lib/transkit/add-ons/Bramble.so" ]; then
-	convert "$samples/sunset.png" bits png-bits
-	convert "$samples/sunset.png" GIF png-gif
-	convert "$samples/sunset.png" XPM png-xpm
-	convert "$samples/plain.gif" PNG gif-png
-	convert "$samples/xpm-cpp2.xpm" PNG xpm-png
-fi
+convert "$samples/sunset.png" bits png-bits
+convert "$samples/sunset.png" GIF png-gif
+convert "$samples/sunset.png" XPM png-xpm
+convert "$samples/plain.gif" PNG gif-png
+convert "$samples/xpm-cpp2.xpm" PNG xpm-png
 "$work/by-cmake/translate-file" "$samples/plain.gif" "$work/cmake.xpm" XPM >/dev/null
 "$transkit" translate --to xpm "$samples/plain.gif" "$work/plain.xpm"
 cmp -s "$work/cmake.xpm" "$work/plain.xpm" || fail "the example built by CMake differs"

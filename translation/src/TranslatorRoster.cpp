@@ -68,6 +68,27 @@ struct Acceptance {
 	translator_info info;
 };
 
+// Orders by quality x capability, best first, keeping the order among equals.
+void BestFirst(std::vector<Acceptance>* accepted)
+{
+	std::stable_sort(accepted->begin(), accepted->end(),
+		[](const Acceptance& a, const Acceptance& b) {
+			return a.info.quality * a.info.capability > b.info.quality * b.info.capability;
+		});
+}
+
+// Loads the add-on file or directory a caller named; nothing there is
+// B_ENTRY_NOT_FOUND, a failure to load B_ERROR, with report->error set.
+status_t LoadNamedPath(const std::string& path, AddOnList* loaded,
+	translator_load_report* report)
+{
+	if (!Exists(path)) {
+		report->error = "no add-on at " + path;
+		return B_ENTRY_NOT_FOUND;
+	}
+	return LoadPath(path, loaded, report) ? B_OK : B_ERROR;
+}
+
 off_t StartOf(BPositionIO* source)
 {
 	off_t start = source->Position();
@@ -133,11 +154,26 @@ struct BTranslatorRoster::Data {
 			}
 		}
 		source->Seek(start, SEEK_SET);
-		std::stable_sort(accepted->begin(), accepted->end(),
-			[](const Acceptance& a, const Acceptance& b) {
-				return a.info.quality * a.info.capability > b.info.quality * b.info.capability;
-			});
+		BestFirst(accepted);
 		return accepted->empty() ? refusal : B_OK;
+	}
+
+	// One of the add-on's format tables: its first row and the number of
+	// rows. Takes the lock.
+	status_t Formats(translator_id id,
+		std::vector<const translation_format*> (AddOn::*table)() const,
+		const translation_format** outFormats, int32* outCount) const
+	{
+		if (outFormats == nullptr || outCount == nullptr)
+			return B_BAD_VALUE;
+		std::shared_lock guard(lock);
+		const AddOn* addOn = Find(id);
+		if (addOn == nullptr)
+			return B_NO_TRANSLATOR;
+		std::vector<const translation_format*> rows = (addOn->*table)();
+		*outFormats = rows.empty() ? nullptr : rows.front();
+		*outCount = int32(rows.size());
+		return B_OK;
 	}
 
 	// Translate with a route, the source identified with the hints when no
@@ -201,10 +237,7 @@ status_t BTranslatorRoster::Data::Translate(BPositionIO* source, const translato
 		}
 		if (accepted.empty())
 			return B_NO_TRANSLATOR;
-		std::stable_sort(accepted.begin(), accepted.end(),
-			[](const Acceptance& a, const Acceptance& b) {
-				return a.info.quality * a.info.capability > b.info.quality * b.info.capability;
-			});
+		BestFirst(&accepted);
 	}
 
 	// One step: the first (best) that writes the wanted type from what it
@@ -313,12 +346,8 @@ status_t BTranslatorRoster::AddTranslators(const char* path, translator_load_rep
 	std::vector<std::string> paths = path == nullptr ? DefaultPlaces() : SplitColons(path);
 	AddOnList loaded;
 	for (const std::string& entry : paths) {
-		if (!Exists(entry)) {
-			report->error = "no add-on at " + entry;
-			return B_ENTRY_NOT_FOUND;
-		}
-		if (!LoadPath(entry, &loaded, report))
-			return B_ERROR;
+		if (status_t status = LoadNamedPath(entry, &loaded, report); status != B_OK)
+			return status;
 	}
 	fData->Commit(&loaded);
 	return B_OK;
@@ -333,14 +362,10 @@ status_t BTranslatorRoster::AddTranslatorNamed(const char* nameOrPath,
 	std::string name = nameOrPath != nullptr ? nameOrPath : "";
 	AddOnList loaded;
 	if (name.find('/') != std::string::npos) {
-		if (!Exists(name)) {
-			report->error = "no add-on at " + name;
-			return B_ENTRY_NOT_FOUND;
-		}
-		if (!LoadPath(name, &loaded, report))
-			return B_ERROR;
-		fData->Commit(&loaded);
-		return B_OK;
+		status_t status = LoadNamedPath(name, &loaded, report);
+		if (status == B_OK)
+			fData->Commit(&loaded);
+		return status;
 	}
 
 	// A bare name is only looked up where add-ons come from without options,
@@ -448,31 +473,13 @@ status_t BTranslatorRoster::GetTranslatorFile(translator_id id, const char** out
 status_t BTranslatorRoster::GetInputFormats(translator_id id,
 	const translation_format** outFormats, int32* outCount) const
 {
-	if (outFormats == nullptr || outCount == nullptr)
-		return B_BAD_VALUE;
-	std::shared_lock guard(fData->lock);
-	const AddOn* addOn = fData->Find(id);
-	if (addOn == nullptr)
-		return B_NO_TRANSLATOR;
-	std::vector<const translation_format*> rows = addOn->InputFormats();
-	*outFormats = rows.empty() ? nullptr : rows.front();
-	*outCount = int32(rows.size());
-	return B_OK;
+	return fData->Formats(id, &AddOn::InputFormats, outFormats, outCount);
 }
 
 status_t BTranslatorRoster::GetOutputFormats(translator_id id,
 	const translation_format** outFormats, int32* outCount) const
 {
-	if (outFormats == nullptr || outCount == nullptr)
-		return B_BAD_VALUE;
-	std::shared_lock guard(fData->lock);
-	const AddOn* addOn = fData->Find(id);
-	if (addOn == nullptr)
-		return B_NO_TRANSLATOR;
-	std::vector<const translation_format*> rows = addOn->OutputFormats();
-	*outFormats = rows.empty() ? nullptr : rows.front();
-	*outCount = int32(rows.size());
-	return B_OK;
+	return fData->Formats(id, &AddOn::OutputFormats, outFormats, outCount);
 }
 
 status_t BTranslatorRoster::Identify(BPositionIO* source, BMessage* ioExtension,

@@ -16,8 +16,8 @@ std::mutex sLock;
 GifSettings sShared;
 bool sFileRead = false;
 
-// A value outside its meaningful range keeps the effect it is specified to
-// have (an unknown transparency mode maps every pixel to index 0, an unknown
+// A value outside its meaningful range keeps the effect it has always had
+// (an unknown transparency mode maps every pixel to index 0, an unknown
 // palette fails the encode); with the debug switch on a line names it, so
 // that a user can see where the odd result comes from.
 void ReportOutOfRange(const GifSettings& settings)

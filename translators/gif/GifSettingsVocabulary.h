@@ -45,7 +45,7 @@ std::span<const GifSettingKey> GifSettingKeys();
 status_t DescribeGifSettings(BMessage* message);
 
 // Calls report(key, value) for each number of settings outside its
-// meaningful range. The values still take their specified effect; this only
+// meaningful range. The values still take their usual effect; this only
 // tells.
 template<typename Report>
 void ForEachOutOfRange(const GifSettings& settings, Report&& report)

@@ -58,12 +58,23 @@ bool IsKmedStream(BPositionIO* source)
 	return memcmp(bytes, "kmed\0\0\0\x30", 8) == 0;
 }
 
-}  // namespace
+// Nothing thrown below leaves through an exported function: running out of
+// memory answers B_NO_MEMORY, anything else B_ERROR.
+template<typename Body>
+status_t Guarded(Body&& body)
+{
+	try {
+		return body();
+	} catch (const std::bad_alloc&) {
+		return B_NO_MEMORY;
+	} catch (...) {
+		return B_ERROR;
+	}
+}
 
-status_t Identify(BPositionIO* inSource, const translation_format*, BMessage* ioExtension,
+status_t IdentifyStream(BPositionIO* inSource, BMessage* ioExtension,
 	translator_info* outInfo, uint32 outType)
 {
-	gDebugSwitch.Update();
 	if (outType != 0 && outType != B_TRANSLATOR_BITMAP && outType != GIF_TYPE
 		&& outType != KMED_TYPE)
 		return B_NO_TRANSLATOR;
@@ -99,10 +110,9 @@ status_t Identify(BPositionIO* inSource, const translation_format*, BMessage* io
 	return status;
 }
 
-status_t Translate(BPositionIO* inSource, const translator_info* inInfo, BMessage* ioExtension,
-	uint32 outType, BPositionIO* outDestination)
+status_t TranslateStream(BPositionIO* inSource, const translator_info* inInfo,
+	BMessage* ioExtension, uint32 outType, BPositionIO* outDestination)
 {
-	gDebugSwitch.Update();
 	if (inSource == nullptr || inInfo == nullptr || outDestination == nullptr)
 		return B_BAD_VALUE;
 
@@ -125,6 +135,25 @@ status_t Translate(BPositionIO* inSource, const translator_info* inInfo, BMessag
 			: GifToAnimatedBitmapWithLimits(inSource, outDestination, ioExtension);
 	}
 	return B_NO_TRANSLATOR;
+}
+
+}  // namespace
+
+status_t Identify(BPositionIO* inSource, const translation_format*, BMessage* ioExtension,
+	translator_info* outInfo, uint32 outType)
+{
+	gDebugSwitch.Update();
+	return Guarded(
+		[&] { return IdentifyStream(inSource, ioExtension, outInfo, outType); });
+}
+
+status_t Translate(BPositionIO* inSource, const translator_info* inInfo, BMessage* ioExtension,
+	uint32 outType, BPositionIO* outDestination)
+{
+	gDebugSwitch.Update();
+	return Guarded([&] {
+		return TranslateStream(inSource, inInfo, ioExtension, outType, outDestination);
+	});
 }
 
 status_t MakeConfig(BMessage* ioExtension, BView** outView, BRect* outExtent)

@@ -22,6 +22,7 @@
 #include "KmedFrameReader.h"
 #include "MapperFactory.h"
 #include "OptimizedMapper.h"
+#include "RowEncoder.h"
 #include "TranslationLimits.h"
 
 namespace {
@@ -77,19 +78,17 @@ public:
 	{
 	}
 
-	uint32 ValueOf(const uint8* pixel) const
+	// The picture of a frame, from the picture before it. With a global
+	// palette the frame's pixels are mapped by the row encoder first, as a
+	// single image's are (dithered when the settings say so, transparency
+	// and unknown modes alike). B_OK or B_NO_MEMORY.
+	status_t Make(const Screen& screen, const Picture& before, const KmedFrameInfo& frame,
+		const std::vector<uint8>& pixels, Picture* picture)
 	{
-		if (IsTransparentPixel(fSettings, pixel))
-			return 0;
-		if (fMapper != nullptr)
-			return kOpaque | fMapper->MapColor(pixel[2], pixel[1], pixel[0]);
-		return kOpaque | uint32(pixel[2]) << 16 | uint32(pixel[1]) << 8 | pixel[0];
-	}
-
-	// The picture of a frame, from the picture before it.
-	void Make(const Screen& screen, const Picture& before, const KmedFrameInfo& frame,
-		const std::vector<uint8>& pixels, Picture* picture) const
-	{
+		if (fMapper != nullptr) {
+			if (status_t status = _MapFrame(frame, pixels); status != B_OK)
+				return status;
+		}
 		if (fComposed)
 			std::fill(picture->begin(), picture->end(), 0);
 		else
@@ -99,23 +98,60 @@ public:
 		int64 x1 = std::clamp<int64>(frame.left + frame.width, 0, screen.width);
 		int64 y1 = std::clamp<int64>(frame.top + frame.height, 0, screen.height);
 		if (x0 >= x1 || y0 >= y1)
-			return;
+			return B_OK;
 		for (int64 y = y0; y < y1; y++) {
-			const uint8* from = pixels.data()
-				+ (size_t(y - frame.top) * frame.width + size_t(x0 - frame.left)) * 4;
+			size_t at = size_t(y - frame.top) * frame.width + size_t(x0 - frame.left);
+			const uint8* from = pixels.data() + at * 4;
+			const uint8* index = fIndices.data() + at;
 			uint32* to = picture->data() + size_t(y) * screen.width;
-			for (int64 x = x0; x < x1; x++, from += 4) {
-				uint32 value = ValueOf(from);
+			for (int64 x = x0; x < x1; x++, from += 4, index++) {
+				uint32 value = fMapper != nullptr ? _ValueOfIndex(*index) : _ValueOf(from);
 				if (value != 0 || fComposed)
 					to[x] = value;
 			}
 		}
+		return B_OK;
 	}
 
 private:
+	uint32 _ValueOf(const uint8* pixel) const
+	{
+		if (IsTransparentPixel(fSettings, pixel))
+			return 0;
+		return kOpaque | uint32(pixel[2]) << 16 | uint32(pixel[1]) << 8 | pixel[0];
+	}
+
+	uint32 _ValueOfIndex(uint8 index) const
+	{
+		return IsKnownTransparency(fSettings.transparency) && fSettings.transparency != 0
+				&& index == fMapper->fTransparentIndex
+			? 0 : kOpaque | index;
+	}
+
+	// The frame's indices into fIndices, row groups at a time.
+	status_t _MapFrame(const KmedFrameInfo& frame, const std::vector<uint8>& pixels)
+	{
+		RowEncoder encoder(fSettings, *fMapper, frame.width);
+		if (encoder.Allocate() != B_OK)
+			return B_NO_MEMORY;
+		try {
+			fIndices.resize(size_t(frame.width) * frame.height);
+		} catch (const std::bad_alloc&) {
+			return B_NO_MEMORY;
+		}
+		const size_t rowBytes = size_t(frame.width) * 4;
+		for (uint32 y = 0; y < frame.height; y += kRowGroup) {
+			uint32 count = std::min(kRowGroup, frame.height - y);
+			encoder.EncodeRows(pixels.data() + y * rowBytes, rowBytes,
+				fIndices.data() + size_t(y) * frame.width, count);
+		}
+		return B_OK;
+	}
+
 	const GifSettings& fSettings;
 	const ColorMapper* fMapper;
 	bool fComposed;
+	std::vector<uint8> fIndices;   // the frame's, with a global palette
 };
 
 // One image of the file, ready to be written.
@@ -535,8 +571,7 @@ private:
 		if (status_t status = fReader.ReadFrame(&info, &fPixels); status != B_OK)
 			return status;
 		*time = info.time;
-		fMaker.Make(fScreen, before, info, fPixels, picture);
-		return B_OK;
+		return fMaker.Make(fScreen, before, info, fPixels, picture);
 	}
 
 	KmedFrameReader& fReader;

@@ -22,8 +22,11 @@
 // smallest power-of-two size that holds its colours, with the exact colours
 // of the image when they fit (255 and a transparent entry, or 256 when no
 // entry is needed), else the optimized mapper's table of the image, or
-// libimagequant's. Dithering applies to "Best" (libimagequant's). Any
-// transparency mode but 1 and 2 makes no pixel transparent here.
+// libimagequant's. The fixed palettes map each frame with the row encoder of
+// a single image: dithered when the settings say so, and any transparency
+// mode but 0, 1 and 2 giving index 0 everywhere. "Best" dithers with
+// libimagequant; "Optimized" keeps the exact colours (no dithering), and
+// for the per-frame tables any mode but 1 and 2 makes no pixel transparent.
 //
 // Cheap lossless optimisation, as gifsicle -O2 does it: each image covers only
 // the rectangle in which its picture differs from what the screen shows
