@@ -86,11 +86,10 @@ public:
 			return B_OK;
 		for (int64 y = y0; y < y1; y++) {
 			size_t at = size_t(y - frame.top) * frame.width + size_t(x0 - frame.left);
-			const uint8* from = pixels.data() + at * 4;
-			const uint8* index = fIndices.data() + at;
 			uint32* to = picture->data() + size_t(y) * screen.width;
-			for (int64 x = x0; x < x1; x++, from += 4, index++) {
-				uint32 value = fMapper != nullptr ? _ValueOfIndex(*index) : _ValueOf(from);
+			for (int64 x = x0; x < x1; x++, at++) {
+				uint32 value = fMapper != nullptr ? _ValueOfIndex(fIndices[at])
+					: _ValueOf(pixels.data() + at * 4);
 				if (value != 0 || fComposed)
 					to[x] = value;
 			}
