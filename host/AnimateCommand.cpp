@@ -26,8 +26,8 @@
 namespace {
 
 const char kUsage[]
-	= "usage: transkit animate [--addon A]... [--delay N] [--loop N|none] [--set KEY=VALUE]...\n"
-	  "                        FRAME... OUT\n"
+	= "usage: transkit animate [--addon A]... [--to TYPE] [--delay N] [--loop N|none]\n"
+	  "                        [--set KEY=VALUE]... FRAME... OUT\n"
 	  "Writes the frames, in the order given, as one animation (an animated GIF).\n"
 	  "A FRAME is an image file (PNG, a bitmap stream, or anything an add-on reads\n"
 	  "into a bitmap), a directory (its image files in name order), or the frame\n"

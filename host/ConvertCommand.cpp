@@ -502,6 +502,7 @@ int RunConvert(const Arguments& arguments)
 	listing.excludedDirectory = options.outputDirectory;
 	if (options.outputDirectory.empty())
 		listing.passedOverExtension = extension;
+	listing.deferDescription = options.shardCount > 0;
 	std::vector<ConvertInput> inputs = ListInputs(names, listing);
 	NameOutputs(&inputs, options.outputDirectory, extension);
 	// Every clash of the whole list is told, before anything is written
@@ -512,8 +513,19 @@ int RunConvert(const Arguments& arguments)
 			fprintf(stderr, "transkit: %s\n", problem.c_str());
 		return Fail("outputs would collide; nothing was written", 2);
 	}
-	if (options.shardCount > 0)
+	if (options.shardCount > 0) {
+		// A shard examines only its share of the files; whether an output
+		// is the same file as an input by another name is asked among
+		// those (the driver's listing, without --shard, asks it of all).
 		SelectShard(&inputs, options.shardIndex, options.shardCount);
+		DescribeInputs(&inputs);
+		collisions = FindCollisions(inputs);
+		if (!collisions.empty()) {
+			for (const std::string& problem : collisions)
+				fprintf(stderr, "transkit: %s\n", problem.c_str());
+			return Fail("outputs would collide; nothing was written", 2);
+		}
+	}
 
 	if (options.dryRun) {
 		for (const ConvertInput& input : inputs) {

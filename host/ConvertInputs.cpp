@@ -80,18 +80,34 @@ struct Walk {
 			found->push_back(Unreadable(path, relative, errno, "read directory"));
 			return;
 		}
-		std::vector<std::string> names;
+		struct Entry {
+			std::string name;
+			unsigned char type;
+			bool operator<(const Entry& other) const { return name < other.name; }
+		};
+		std::vector<Entry> entries;
 		while (dirent* entry = readdir(dir))
-			names.push_back(entry->d_name);
+			entries.push_back({entry->d_name, entry->d_type});
 		closedir(dir);
-		std::sort(names.begin(), names.end());
-		for (const std::string& name : names) {
+		std::sort(entries.begin(), entries.end());
+		for (const Entry& entry : entries) {
+			const std::string& name = entry.name;
 			// Hidden entries are passed over: "." and "..", and among them
 			// the temporaries of an interrupted job.
 			if (name.empty() || name[0] == '.')
 				continue;
 			std::string child = Join(path, name);
 			std::string childRelative = Join(relative, name);
+			if (entry.type == DT_REG && listing.deferDescription) {
+				if (!IsImageName(name) || (!listing.passedOverExtension.empty()
+						&& Extension(name) == LowerCase(listing.passedOverExtension)))
+					continue;
+				ConvertInput input;
+				input.path = child;
+				input.relative = childRelative;
+				found->push_back(input);
+				continue;
+			}
 			struct stat info;
 			// Links to files are followed, links to directories are not (no
 			// loops, no walking out of the tree).
@@ -213,6 +229,22 @@ std::vector<ConvertInput> ListInputs(const std::vector<std::string>& names,
 		found.push_back(input);
 	}
 	return found;
+}
+
+void DescribeInputs(std::vector<ConvertInput>* inputs)
+{
+	for (ConvertInput& input : *inputs) {
+		if (input.listStatus != B_OK || input.size >= 0)
+			continue;
+		struct stat info;
+		if (stat(input.path.c_str(), &info) != 0) {
+			std::string output = input.output;
+			input = Unreadable(input.path, input.relative, errno, "open");
+			input.output = output;
+			continue;
+		}
+		Describe(&input, info);
+	}
 }
 
 bool ParseShard(const std::string& text, int* index, int* count)

@@ -43,6 +43,10 @@ struct InputListing {
 	// Files found in directories that already bear this extension are
 	// passed over (they would be their own output).
 	std::string passedOverExtension;
+	// Regular files found in directories are not examined (size, times,
+	// identity left unknown) until DescribeInputs: a shard examines only
+	// its share.
+	bool deferDescription = false;
 };
 
 // The extensions (lower case, without the dot) of the files a directory
@@ -56,6 +60,10 @@ extern const char* const kImageExtensions[];
 // becomes an input with listStatus set.
 std::vector<ConvertInput> ListInputs(const std::vector<std::string>& names,
 	const InputListing& listing);
+
+// Examines the inputs ListInputs left undescribed: size, times, identity;
+// one that is gone by now gets listStatus.
+void DescribeInputs(std::vector<ConvertInput>* inputs);
 
 // "a/b" for "./a//b/", "../x" stays "../x"; "" for ".".
 std::string CleanPath(const std::string& path);

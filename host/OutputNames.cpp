@@ -1,6 +1,8 @@
 #include "OutputNames.h"
 
+#include <dirent.h>
 #include <map>
+#include <set>
 #include <sys/stat.h>
 #include <utility>
 
@@ -48,10 +50,29 @@ std::vector<std::string> FindCollisions(const std::vector<ConvertInput>& inputs)
 {
 	std::vector<std::string> problems;
 	std::map<std::string, const ConvertInput*> byOutput;
+	std::map<std::string, const ConvertInput*> byPath;
 	std::map<std::pair<dev_t, ino_t>, const ConvertInput*> byFile;
 	for (const ConvertInput& input : inputs) {
-		if (input.listStatus == B_OK)
+		if (input.listStatus != B_OK)
+			continue;
+		byPath.emplace(CleanPath(input.path), &input);
+		if (input.size >= 0)
 			byFile.emplace(std::make_pair(input.device, input.inode), &input);
+	}
+	// Which outputs exist already, one directory listing each, so that
+	// only those are examined.
+	std::map<std::string, std::set<std::string>> existing;
+	for (const ConvertInput& input : inputs) {
+		size_t slash = input.output.rfind('/');
+		std::string directory = slash == std::string::npos ? "." : input.output.substr(0, slash + 1);
+		if (existing.count(directory))
+			continue;
+		std::set<std::string>& names = existing[directory];
+		if (DIR* dir = opendir(directory.c_str())) {
+			while (dirent* entry = readdir(dir))
+				names.insert(entry->d_name);
+			closedir(dir);
+		}
 	}
 	for (const ConvertInput& input : inputs) {
 		if (input.listStatus != B_OK)
@@ -62,6 +83,15 @@ std::vector<std::string> FindCollisions(const std::vector<ConvertInput>& inputs)
 				+ input.output);
 			continue;
 		}
+		if (auto same = byPath.find(input.output); same != byPath.end()) {
+			problems.push_back(input.path + " would become " + input.output + ", which is the input "
+				+ same->second->path);
+			continue;
+		}
+		size_t slash = input.output.rfind('/');
+		std::string directory = slash == std::string::npos ? "." : input.output.substr(0, slash + 1);
+		if (!existing[directory].count(input.output.substr(slash + 1)))
+			continue;
 		struct stat info;
 		if (stat(input.output.c_str(), &info) != 0)
 			continue;

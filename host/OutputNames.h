@@ -22,7 +22,8 @@ void NameOutputs(std::vector<ConvertInput>* inputs, const std::string& directory
 	const std::string& extension);
 
 // One message per clash: an output that two inputs would write, or an output
-// that is one of the inputs. Empty when there are none.
+// that is one of the inputs (by name, or, among the inputs described, by
+// being the same file). Empty when there are none.
 std::vector<std::string> FindCollisions(const std::vector<ConvertInput>& inputs);
 
 #endif

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -180,7 +181,13 @@ public:
 		}
 		if (list != nullptr)
 			XFree(list);
-		fThread = std::thread([this] { _Run(); });
+		// Without a thread for its events (no memory, too many threads) there
+		// is no window; the destructor gives back what was made.
+		try {
+			fThread = std::thread([this] { _Run(); });
+		} catch (const std::system_error&) {
+			return false;
+		}
 		return true;
 	}
 

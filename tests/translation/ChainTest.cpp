@@ -5,6 +5,9 @@
 
 #include "TestFiles.h"
 #include "TestStream.h"
+#include "BitmapStreamFormat.h"
+#include "SpoolIO.h"
+#include "TranslatorFormats.h"
 #include "TranslatorRoster.h"
 
 namespace {
@@ -155,4 +158,66 @@ TEST_F(Chain, ReencodesTheSameTypeOnlyWhenAsked)
 	std::vector<uint8> bits = Sample("sunset.bits");
 	EXPECT_EQ(Translate(bits, B_TRANSLATOR_BITMAP, &settings, B_TRANSLATE_REENCODE, &route), bits);
 	EXPECT_FALSE(route.reencoded);
+}
+
+TEST(LargeChain, GifToPngThroughTheTemporaryFileEqualsTheTwoSteps)
+{
+	// A canvas of 2048 x 1100 (8.6 MiB as a bitmap stream, past what the
+	// roster keeps in memory) in web-safe colours, so the GIF holds it
+	// exactly.
+	const uint32 width = 2048, height = 1100;
+	std::vector<uint8> bits(kBitmapHeaderSize + size_t(width) * height * 4);
+	EncodeBitmapHeader(MakeBitmapHeader(width, height), bits.data());
+	for (uint32 y = 0; y < height; y++) {
+		for (uint32 x = 0; x < width; x++) {
+			uint8* pixel = bits.data() + kBitmapHeaderSize + (size_t(y) * width + x) * 4;
+			pixel[0] = uint8(0x33 * ((x / 64) % 6));
+			pixel[1] = uint8(0x33 * ((y / 32) % 6));
+			pixel[2] = uint8(0x33 * ((x + y) / 128 % 6));
+			pixel[3] = 255;
+		}
+	}
+	ASSERT_GT(bits.size(), kSpoolMemoryLimit);
+	std::vector<uint8> gif;
+	{
+		LoadedAddOn wicket("Wicket");
+		TestStream source(bits);
+		TestStream out;
+		translator_info info{};
+		info.type = B_TRANSLATOR_BITMAP;
+		ASSERT_EQ(wicket.Translate(&source, &info, nullptr, FourCC("GIF "), &out), B_OK);
+		gif = out.Data();
+	}
+	BTranslatorRoster roster;
+	ASSERT_EQ(roster.AddTranslators(TRANSKIT_ADDON_DIR "/Wicket.so:" TRANSKIT_ADDON_DIR
+									  "/Bramble.so"),
+		B_OK);
+	auto chained = [&](const std::vector<uint8>& input, status_t* status) {
+		TestStream source(input);
+		TestStream out;
+		translation_route route;
+		*status = roster.TranslateRouted(&source, nullptr, nullptr, &out, B_PNG_FORMAT, 0,
+			&route);
+		EXPECT_EQ(route.through, *status == B_OK ? B_TRANSLATOR_BITMAP : route.through);
+		return out.Data();
+	};
+	status_t status = B_ERROR;
+	std::vector<uint8> png = chained(gif, &status);
+	ASSERT_EQ(status, B_OK);
+	EXPECT_TRUE(png == TwoSteps("Wicket", FourCC("GIF "), "Bramble", B_PNG_FORMAT, gif, nullptr));
+
+	// The bitmap really goes to TMPDIR: where that is missing, the large
+	// image fails with an error (and a small one, kept in memory, works).
+	const char* before = getenv("TMPDIR");
+	std::string saved = before != nullptr ? before : "";
+	setenv("TMPDIR", (MakeTempDir("chain") + "/missing").c_str(), 1);
+	chained(gif, &status);
+	EXPECT_LT(status, 0);
+	EXPECT_NE(status, B_NO_TRANSLATOR);
+	chained(Sample("plain.gif"), &status);
+	EXPECT_EQ(status, B_OK);
+	if (before != nullptr)
+		setenv("TMPDIR", saved.c_str(), 1);
+	else
+		unsetenv("TMPDIR");
 }

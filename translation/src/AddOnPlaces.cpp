@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <dlfcn.h>
+#include <memory>
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -46,15 +47,16 @@ std::vector<std::string> DefaultPlaces()
 
 bool AddOnFiles(const std::string& directory, std::vector<std::string>* files)
 {
-	DIR* dir = opendir(directory.c_str());
-	if (dir == nullptr)
+	// Closed however the listing ends.
+	std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(directory.c_str()), closedir);
+	if (!dir)
 		return false;
-	while (dirent* entry = readdir(dir)) {
+	while (dirent* entry = readdir(dir.get())) {
 		std::string name = entry->d_name;
 		if (name.size() > 3 && name.compare(name.size() - 3, 3, ".so") == 0)
 			files->push_back(directory + "/" + name);
 	}
-	closedir(dir);
+	dir.reset();
 	std::sort(files->begin(), files->end());
 	return true;
 }

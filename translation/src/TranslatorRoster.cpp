@@ -9,6 +9,7 @@
 
 #include "AddOn.h"
 #include "AddOnPlaces.h"
+#include "SpoolIO.h"
 
 namespace {
 
@@ -278,7 +279,9 @@ status_t BTranslatorRoster::Data::Translate(BPositionIO* source, const translato
 	}
 	if (reader == nullptr)
 		return identified != B_OK ? identified : B_NO_TRANSLATOR;
-	BMallocIO bits;
+	// The bitmap between the two: a large one goes to a temporary file, as
+	// the reader already holds its canvas in memory.
+	BSpoolIO bits;
 	source->Seek(start, SEEK_SET);
 	status_t status = reader->addOn->Translate(source, &reader->info, ioExtension,
 		B_TRANSLATOR_BITMAP, &bits);
