@@ -29,7 +29,8 @@ void PrintRefusal(const std::string& file, status_t status, bool json)
 
 const char kUsage[] = "usage: transkit identify [--addon A]... [--to TYPE] [--json] FILE...\n"
 	"Asks every add-on about each file and names the best one's reading.\n"
-	"TYPE is a four-character code or bits, gif, xpm, kmed; 0 (the default) means any.\n"
+	"TYPE is a four-character code or bits, gif, xpm, png, kmed; 0 (the default) means\n"
+	"any.\n"
 	ADDON_OPTION_HELP
 	"  --json, -j     one JSON object per file\n"
 	LIMIT_OPTION_HELP

@@ -190,9 +190,10 @@ int RunTranslate(const Arguments& arguments)
 	if (!LoadRoster(options.addOnSpecs, &roster, &error))
 		return Fail(error);
 	// The named settings are the add-ons' own, checked before anything is
-	// read or written.
+	// read or written; without any, the add-ons are not asked for them.
 	SettingsVocabulary vocabulary;
-	vocabulary.Learn(roster);
+	if (!options.settings.empty())
+		vocabulary.Learn(roster);
 	for (const std::string& setting : options.settings) {
 		if (!AddExtensionSetting(&options.extension, setting, vocabulary, &error))
 			return Usage(kUsage, error);

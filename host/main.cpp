@@ -18,12 +18,16 @@
 namespace {
 
 const char kUsage[]
-	= "usage: transkit list [--json]\n"
-	  "       transkit identify [--addon A] [--to TYPE] [--json] FILE...\n"
-	  "       transkit translate [--addon A] --to TYPE [--from TYPE] [--set KEY=VALUE]... IN OUT\n"
-	  "       transkit animate [--delay N] [--loop N] [--set KEY=VALUE]... FRAME... OUT\n"
-	  "       transkit convert --to TYPE [-o DIR] [-j N] [--set KEY=VALUE]... [--recursive] INPUT...\n"
-	  "       transkit panel ADDON [--set KEY=VALUE]... [--do ACTION]... [--window] [--png FILE] [--json]\n"
+	= "usage: transkit list [--addon A]... [--json]\n"
+	  "       transkit identify [--addon A]... [--to TYPE] [--json] FILE...\n"
+	  "       transkit translate [-v] [--addon A]... --to TYPE [--via TYPE [--compose]]"
+	  " [--from TYPE] [--set KEY=VALUE]... IN OUT\n"
+	  "       transkit animate [--addon A]... [--to TYPE] [--delay N] [--loop N|none]"
+	  " [--set KEY=VALUE]... FRAME... OUT\n"
+	  "       transkit convert --to TYPE [-o DIR] [-j N] [--set KEY=VALUE]... [--recursive]"
+	  " [options] INPUT...\n"
+	  "       transkit panel ADDON [--set KEY=VALUE]... [--do ACTION]... [--window] [--png FILE]"
+	  " [--json]\n"
 	  "       transkit prefs [--addon A]... [--json]\n"
 	  "       transkit --version\n"
 	  "Run 'transkit VERB --help' for a verb's options.\n";

@@ -181,3 +181,44 @@ TEST_F(Options, TheAddOnsLimitsAreNamedInTheMessage)
 		unlink(Path("out").c_str());
 	}
 }
+
+// `transkit --help` gives each verb's synopsis as the verb's own --help does,
+// and every help that names the type words names all of them.
+TEST_F(Options, TheOverallUsageGivesEachVerbsSynopsis)
+{
+	auto collapse = [](const std::string& text) {
+		std::string out;
+		for (char c : text) {
+			if (c == ' ' || c == '\n') {
+				if (!out.empty() && out.back() != ' ')
+					out += ' ';
+			} else {
+				out += c;
+			}
+		}
+		while (!out.empty() && out.back() == ' ')
+			out.pop_back();
+		return out;
+	};
+	CommandResult overall = RunTranskit({"--help"});
+	ASSERT_EQ(overall.exitCode, 0);
+	for (const std::string verb :
+		{"list", "identify", "translate", "animate", "convert", "panel", "prefs"}) {
+		SCOPED_TRACE(verb);
+		CommandResult own = RunTranskit({verb, "--help"});
+		ASSERT_EQ(own.exitCode, 0);
+		// The synopsis: the usage line and the indented lines that go on with it.
+		ASSERT_EQ(own.out.compare(0, 7, "usage: "), 0) << own.out;
+		size_t end = own.out.find('\n');
+		while (end != std::string::npos && end + 1 < own.out.size() && own.out[end + 1] == ' ')
+			end = own.out.find('\n', end + 1);
+		std::string synopsis = collapse(own.out.substr(7, end - 7));
+		size_t at = overall.out.find("transkit " + verb + " ");
+		ASSERT_NE(at, std::string::npos) << overall.out;
+		std::string line = overall.out.substr(at, overall.out.find('\n', at) - at);
+		EXPECT_EQ(collapse(line), synopsis);
+		if (own.out.find("bits, gif, xpm") != std::string::npos) {
+			EXPECT_NE(own.out.find("png"), std::string::npos) << own.out;
+		}
+	}
+}

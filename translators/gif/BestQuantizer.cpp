@@ -4,21 +4,20 @@
 #include <memory>
 #include <new>
 
-#include <libimagequant.h>
-
 #include "Checked.h"
+#include "ImageQuantLibrary.h"
 
 namespace {
 
-// Owners of libimagequant's objects.
+// Owners of libimagequant's objects (made only once the library is open).
 struct AttrDeleter {
-	void operator()(liq_attr* attr) const { liq_attr_destroy(attr); }
+	void operator()(liq_attr* attr) const { ImageQuant()->attrDestroy(attr); }
 };
 struct ImageDeleter {
-	void operator()(liq_image* image) const { liq_image_destroy(image); }
+	void operator()(liq_image* image) const { ImageQuant()->imageDestroy(image); }
 };
 struct ResultDeleter {
-	void operator()(liq_result* result) const { liq_result_destroy(result); }
+	void operator()(liq_result* result) const { ImageQuant()->resultDestroy(result); }
 };
 
 uint32 PackedColor(const uint8* pixel)
@@ -133,6 +132,9 @@ status_t QuantizeWithLibrary(const uint8* pixels, size_t stride, uint32 width, u
 	const uint8* transparent, bool anyTransparent, const BestOptions& options,
 	QuantizedImage* result)
 {
+	const ImageQuantLibrary* liq = ImageQuant();
+	if (liq == nullptr)
+		return B_ERROR;
 	const size_t count = size_t(width) * height;
 	// libimagequant takes red, green, blue, alpha. Transparent pixels are
 	// all alike (alpha 0), so they gather in one entry of their own and move
@@ -156,7 +158,7 @@ status_t QuantizeWithLibrary(const uint8* pixels, size_t stride, uint32 width, u
 		}
 	}
 
-	std::unique_ptr<liq_attr, AttrDeleter> attr(liq_attr_create());
+	std::unique_ptr<liq_attr, AttrDeleter> attr(liq->attrCreate());
 	if (!attr)
 		return B_NO_MEMORY;
 	// With transparent pixels their entry is one of the 256; with only a
@@ -165,24 +167,24 @@ status_t QuantizeWithLibrary(const uint8* pixels, size_t stride, uint32 width, u
 	int32 speed = options.speed;
 	if (speed < kMinBestSpeed || speed > kMaxBestSpeed)
 		speed = kDefaultBestSpeed;
-	if (liq_set_max_colors(attr.get(), maxColors) != LIQ_OK
-		|| liq_set_speed(attr.get(), int(speed)) != LIQ_OK)
+	if (liq->setMaxColors(attr.get(), maxColors) != LIQ_OK
+		|| liq->setSpeed(attr.get(), int(speed)) != LIQ_OK)
 		return B_ERROR;
 	std::unique_ptr<liq_image, ImageDeleter> image(
-		liq_image_create_rgba(attr.get(), rgba.get(), int(width), int(height), 0));
+		liq->imageCreateRgba(attr.get(), rgba.get(), int(width), int(height), 0));
 	if (!image)
 		return B_NO_MEMORY;
 	liq_result* quantized = nullptr;
-	liq_error error = liq_image_quantize(image.get(), attr.get(), &quantized);
+	liq_error error = liq->imageQuantize(image.get(), attr.get(), &quantized);
 	if (error != LIQ_OK)
 		return error == LIQ_OUT_OF_MEMORY ? B_NO_MEMORY : B_ERROR;
 	std::unique_ptr<liq_result, ResultDeleter> owned(quantized);
-	liq_set_dithering_level(quantized, options.dither ? 1.0f : 0.0f);
-	if (liq_write_remapped_image(quantized, image.get(), result->indices.data(), count)
+	liq->setDitheringLevel(quantized, options.dither ? 1.0f : 0.0f);
+	if (liq->writeRemappedImage(quantized, image.get(), result->indices.data(), count)
 		!= LIQ_OK)
 		return B_ERROR;
 
-	const liq_palette* palette = liq_get_palette(quantized);
+	const liq_palette* palette = liq->getPalette(quantized);
 	std::vector<GifColorType> entries;
 	int transparentIndex = -1;
 	for (unsigned i = 0; i < palette->count && i < 256; i++) {

@@ -48,7 +48,7 @@ struct BestOptions {
 
 // pixels: width x height pixels, 4 bytes each, rows stride bytes apart.
 // transparent: width x height flags (null: none). Returns B_OK, B_NO_MEMORY,
-// or B_ERROR when libimagequant refuses the image.
+// or B_ERROR when libimagequant refuses the image or cannot be opened.
 status_t QuantizeBest(const uint8* pixels, size_t stride, uint32 width, uint32 height,
 	const uint8* transparent, const BestOptions& options, QuantizedImage* result);
 

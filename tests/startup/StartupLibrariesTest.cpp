@@ -1,0 +1,89 @@
+// A translation loads what it uses and nothing more: libimagequant and the
+// OpenMP runtime it brings are opened by the GIF add-on only when the "Best"
+// palette fits a table.
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TestFiles.h"
+
+namespace {
+
+const char* const kPaletteLibraries[] = {"libimagequant", "libgomp"};
+
+std::string CommandOutput(const std::string& command)
+{
+	std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(command.c_str(), "r"), &pclose);
+	std::string out;
+	char buffer[4096];
+	size_t count;
+	while (pipe != nullptr && (count = fread(buffer, 1, sizeof(buffer), pipe.get())) > 0)
+		out.append(buffer, count);
+	return out;
+}
+
+// The files the loader opened for a run, one per line, from LD_DEBUG=files.
+std::string LoadedFiles(const std::vector<std::string>& arguments)
+{
+	std::string directory = MakeTempDir("startup-libraries");
+	CommandResult result = RunTranskit(arguments, "",
+		{"LD_DEBUG=files", "XDG_CONFIG_HOME=" + directory, "DISPLAY="});
+	EXPECT_EQ(result.exitCode, 0) << result.err;
+	std::string files;
+	size_t at = 0;
+	while ((at = result.err.find("file=", at)) != std::string::npos) {
+		size_t end = result.err.find_first_of(" \n", at);
+		files += result.err.substr(at, end - at) + "\n";
+		at = end;
+	}
+	return files;
+}
+
+TEST(StartupLibraries, TheGifAddOnNeedsNeitherTheQuantizerNorItsRuntime)
+{
+	std::string file = std::string(TRANSKIT_ADDON_DIR) + "/Wicket.so";
+	std::string needed = CommandOutput("readelf -d '" + file + "' | grep NEEDED");
+	ASSERT_NE(needed.find("libgif"), std::string::npos) << "readelf did not run:\n" << needed;
+	for (const char* library : kPaletteLibraries)
+		EXPECT_EQ(needed.find(library), std::string::npos) << library << " in\n" << needed;
+}
+
+TEST(StartupLibraries, APlainTranslationMapsNoQuantizerAndTheBestPaletteDoes)
+{
+	const std::string directory = MakeTempDir("startup-translate");
+	const std::string gif = SourcePath("tests/fixtures/gif/tk-logo64.gif");
+	struct Case {
+		std::vector<std::string> arguments;
+		bool quantizes;
+	};
+	const Case cases[] = {
+		{{"translate", "--to", "bits", gif, directory + "/out.bits"}, false},
+		{{"translate", "--to", "png", gif, directory + "/out.png"}, false},
+		// Other palettes and a re-encode of a GIF are the add-on's own work.
+		{{"translate", "--to", "gif", "--set", "palette=optimized", SourcePath("samples/sunset.bits"),
+			 directory + "/optimized.gif"},
+			false},
+		// 1,441 colours: more than a table holds, so libimagequant fits one.
+		{{"translate", "--to", "gif", "--set", "palette=best", SourcePath("samples/sunset.bits"),
+			 directory + "/best.gif"},
+			true},
+	};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.arguments[2] + " " + test.arguments.back());
+		std::string files = LoadedFiles(test.arguments);
+		ASSERT_NE(files.find("Wicket.so"), std::string::npos) << files;
+		for (const char* library : kPaletteLibraries) {
+			EXPECT_EQ(files.find(library) != std::string::npos, test.quantizes)
+				<< library << " in\n" << files;
+		}
+	}
+	std::vector<uint8> best = ReadFileBytes(directory + "/best.gif");
+	ASSERT_GE(best.size(), 13u);
+	EXPECT_EQ(std::string(best.begin(), best.begin() + 3), "GIF");
+	// A global table of 256 entries (size field 7).
+	EXPECT_EQ(best[10] & 0x87, 0x87);
+}
+
+}  // namespace
