@@ -96,3 +96,24 @@ TEST_F(Messages, AnimateNamesTheFrameAndEndsWithTheStatus)
 		EXPECT_EQ(access(out.c_str(), F_OK), -1);
 	}
 }
+
+// convert words its failures to open or read an input as translate does.
+TEST_F(Messages, ConvertWordsItsFailuresAsTranslateDoes)
+{
+	const std::string missing = Path("none.gif");
+	const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+		{{missing}, "cannot open " + missing
+				+ ": no such file or directory: B_ENTRY_NOT_FOUND (0x80006003)"},
+		{{"--from-list", missing}, "cannot open " + missing
+				+ ": no such file or directory: B_ENTRY_NOT_FOUND (0x80006003)"},
+		{{"--from-list", fDir}, "cannot read " + fDir + ": is a directory:"
+				" B_IS_A_DIRECTORY (0x80006009)"},
+	};
+	for (const auto& [options, message] : cases) {
+		std::vector<std::string> arguments = {"convert", "--to", "png"};
+		arguments.insert(arguments.end(), options.begin(), options.end());
+		CommandResult result = RunTranskit(arguments);
+		EXPECT_EQ(result.exitCode, 1) << testing::PrintToString(arguments);
+		EXPECT_EQ(result.err.substr(0, result.err.find('\n') + 1), "transkit: " + message + "\n");
+	}
+}
