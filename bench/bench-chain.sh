@@ -12,7 +12,11 @@
 # Measured when the spool stream came in: before it the bitmap between the
 # two add-ons was a second copy in memory, 132 MiB peak for the 64 MiB
 # canvas; with it 68.6 MiB (the canvas, the libraries and giflib's state),
-# the same as GIF -> 'bits' alone, at the same speed.
+# the same as GIF -> 'bits' alone. The price is the write into the page
+# cache: 0.86-1.0 s against 0.68-0.79 s before on an ext4 /tmp of a virtual
+# machine, and no difference with TMPDIR on tmpfs (/dev/shm), where the
+# bitmap lies in shared memory instead. PNG -> GIF went from 70.5 MiB to
+# 12.9 MiB, at the same speed.
 # env: BUILD, TRANSKIT, TRANSKIT_ADDONS, BENCH_DATA; CHAIN_BENCH_RUNS (best of, 3)
 set -euo pipefail
 runs=${CHAIN_BENCH_RUNS:-3}
@@ -72,6 +76,9 @@ if [ -d /dev/shm ] && [ -w /dev/shm ]; then
 	measure env TMPDIR=/dev/shm "$TRANSKIT" translate --to png "$gif" "$out/shm.png"
 	row "GIF -> PNG (chained, TMPDIR=/dev/shm)" "$best" "$rss"
 fi
+# The other way, Bramble holding its rows and Wicket reading the bitmap.
+measure "$TRANSKIT" translate --to gif "$out/chained.png" "$out/back.gif"
+row "PNG -> GIF (chained)" "$best" "$rss"
 if command -v giftopnm >/dev/null && command -v pnmtopng >/dev/null; then
 	measure bash -c 'giftopnm "$1" | pnmtopng >"$2"' - "$gif" "$out/netpbm.png"
 	row "giftopnm | pnmtopng" "$best" "$rss"

@@ -20,6 +20,7 @@
 #include "RosterOptions.h"
 #include "SettingsVocabulary.h"
 #include "StatusName.h"
+#include "TranslationLimits.h"
 #include "TranslatorExtensions.h"
 #include "TypeCode.h"
 
@@ -61,20 +62,32 @@ struct GatheredFrame {
 };
 
 // A frame file as a bitmap stream, through the roster (a bitmap stream is
-// copied as it is).
+// copied as it is). The limits hold while the frame is read: the add-on
+// checks its size before it allocates.
 bool GatherFrame(const BTranslatorRoster& roster, const FrameSource& source,
-	GatheredFrame* frame, std::string* error)
+	const LimitOptions& limits, GatheredFrame* frame, std::string* error)
 {
 	std::unique_ptr<BPositionIO> input = OpenInput(source.path, error);
 	if (!input)
 		return false;
 	BMallocIO bits;
+	BMessage settings;
+	AddLimits(&settings, limits);
 	input->Seek(0, SEEK_SET);
-	status_t status = roster.Translate(input.get(), nullptr, nullptr, &bits,
+	status_t status = roster.Translate(input.get(), nullptr, &settings, &bits,
 		B_TRANSLATOR_BITMAP);
 	if (status != B_OK) {
-		*error = source.path + ": not an image transkit can read as a bitmap ("
-			+ DescribeStatus(status) + ")";
+		if (std::string words = ExceededLimitWords(settings, limits); !words.empty()) {
+			*error = source.path + ": " + words + ": " + DescribeStatus(status);
+			return false;
+		}
+		// The kind of data, for the words, as the add-ons find it.
+		translator_info found{};
+		input->Seek(0, SEEK_SET);
+		if (roster.Identify(input.get(), nullptr, &found) != B_OK)
+			found.type = 0;
+		*error = source.path + ": "
+			+ StatusMessage(status, found.type != 0 ? TypeWord(found.type) : "");
 		return false;
 	}
 	const uint8* data = static_cast<const uint8*>(bits.Buffer());
@@ -82,6 +95,14 @@ bool GatherFrame(const BTranslatorRoster& roster, const FrameSource& source,
 	size_t consumed;
 	if (!ReadBitsImage(frame->bits.data(), frame->bits.size(), &frame->image, &consumed, error)) {
 		*error = source.path + ": " + *error;
+		return false;
+	}
+	// A bitmap stream is copied, not read by an add-on: its size is checked here.
+	if (limits.maxPixels > 0
+		&& uint64(frame->image.width) * frame->image.height > uint64(limits.maxPixels)) {
+		settings.AddString(B_TRANSLATION_LIMIT_EXCEEDED, B_TRANSLATION_MAX_PIXELS);
+		*error = source.path + ": " + ExceededLimitWords(settings, limits) + ": "
+			+ DescribeStatus(B_NO_MEMORY);
 		return false;
 	}
 	frame->delay = source.delay;
@@ -104,12 +125,13 @@ bool ExpandArgument(const std::string& argument, int32 delay, std::vector<FrameS
 			names.push_back(entry.path().string());
 		}
 		if (failure) {
-			*error = "cannot read the directory '" + argument + "'";
+			*error = argument + ": cannot read the directory: "
+				+ StatusMessage(StatusFromErrno(failure.value()));
 			return false;
 		}
 		std::sort(names.begin(), names.end());
 		if (names.empty()) {
-			*error = "no frames in the directory '" + argument + "'";
+			*error = argument + ": no frames in the directory: " + DescribeStatus(B_ENTRY_NOT_FOUND);
 			return false;
 		}
 		for (const std::string& name : names)
@@ -260,8 +282,9 @@ int RunAnimate(const Arguments& arguments)
 			return Usage(kUsage, "a FRAME and OUT are the same file: '" + output + "'");
 	}
 	if (limits.maxFrames > 0 && int64(sources.size()) > limits.maxFrames)
-		return Fail(output + ": " + std::to_string(sources.size()) + " frames, more than "
-			+ std::to_string(limits.maxFrames) + " (--max-frames)");
+		return Fail(output + ": " + std::to_string(sources.size())
+			+ " frames, more than --max-frames allows (" + std::to_string(limits.maxFrames)
+			+ "): " + DescribeStatus(B_NO_MEMORY));
 
 	BTranslatorRoster roster;
 	if (!LoadRoster(addOnSpecs, &roster, &error))
@@ -278,7 +301,7 @@ int RunAnimate(const Arguments& arguments)
 	for (size_t i = 0; i < sources.size(); i++) {
 		if (progress)
 			fprintf(stderr, "\rtranskit: reading frame %zu of %zu", i + 1, sources.size());
-		if (!GatherFrame(roster, sources[i], &frames[i], &error)) {
+		if (!GatherFrame(roster, sources[i], limits, &frames[i], &error)) {
 			if (progress)
 				fputc('\n', stderr);
 			return Fail(error);
@@ -305,7 +328,8 @@ int RunAnimate(const Arguments& arguments)
 
 	translator_info info{};
 	if (roster.FindTranslator(B_TRANSLATOR_ANIMATED_BITMAP, outType, &info) != B_OK)
-		return Fail("no add-on writes animations as " + TypeCodeText(outType));
+		return Fail(output + ": no add-on writes animations as '" + TypeCodeText(outType)
+			+ "': " + DescribeStatus(B_NO_TRANSLATOR));
 	OutputFile file;
 	if (file.Open(output, &error) != B_OK)
 		return Fail(error);

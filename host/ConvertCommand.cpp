@@ -532,7 +532,8 @@ int RunConvert(const Arguments& arguments)
 			printf("{\"input\":%s,\"output\":%s}\n", JsonString(input.path).c_str(),
 				JsonString(input.output).c_str());
 		}
-		return fflush(stdout) == 0 && !ferror(stdout) ? 0 : Fail("cannot write standard output");
+		// main flushes standard output and reports a failed write once, with its status.
+		return 0;
 	}
 
 	std::set<std::string> directories;

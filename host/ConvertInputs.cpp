@@ -61,7 +61,7 @@ ConvertInput Unreadable(const std::string& path, const std::string& relative, in
 	input.relative = relative;
 	input.listStatus = StatusFromErrno(error);
 	input.listMessage = std::string("cannot ") + what + " " + path + ": "
-		+ DescribeStatus(input.listStatus);
+		+ StatusMessage(input.listStatus);
 	return input;
 }
 
@@ -179,7 +179,7 @@ bool ReadNameList(const std::string& path, std::vector<std::string>* names, std:
 {
 	int fd = path == "-" ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
 	if (fd < 0) {
-		*error = "cannot open " + path + ": " + DescribeStatus(StatusFromErrno(errno));
+		*error = "cannot open " + path + ": " + StatusMessage(StatusFromErrno(errno));
 		return false;
 	}
 	std::string text;
@@ -192,7 +192,7 @@ bool ReadNameList(const std::string& path, std::vector<std::string>* names, std:
 		close(fd);
 	if (count < 0) {
 		*error = "cannot read " + (path == "-" ? std::string("standard input") : path) + ": "
-			+ DescribeStatus(StatusFromErrno(readError));
+			+ StatusMessage(StatusFromErrno(readError));
 		return false;
 	}
 	SplitNameList(text, names);

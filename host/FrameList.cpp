@@ -1,12 +1,15 @@
 #include "FrameList.h"
 
+#include <cerrno>
 #include <cmath>
 #include <fstream>
 #include <sstream>
 
+#include "Errors.h"
 #include "Json.h"
 #include "JsonReader.h"
 #include "FramePngs.h"
+#include "StatusName.h"
 #include "TranslatorExtensions.h"
 
 namespace {
@@ -117,27 +120,29 @@ std::string FrameListJson(const FrameList& list)
 
 bool ReadFrameList(const std::string& path, FrameList* list, std::string* error)
 {
+	// Every problem of the list names it and ends with the status.
 	std::ifstream file(path, std::ios::binary);
 	if (!file) {
-		*error = "cannot open '" + path + "'";
+		*error = "cannot open " + path + ": " + StatusMessage(StatusFromErrno(errno));
 		return false;
 	}
+	const std::string damaged = ": " + DescribeStatus(B_ILLEGAL_DATA);
 	std::ostringstream contents;
 	contents << file.rdbuf();
 	JsonValue root;
 	std::string problem;
 	if (!ParseJson(contents.str(), &root, &problem)) {
-		*error = "'" + path + "' is not JSON: " + problem;
+		*error = path + ": not JSON: " + problem + damaged;
 		return false;
 	}
 	const JsonValue* frames = root.Member("frames");
 	if (frames == nullptr || frames->kind != JsonValue::kArray) {
-		*error = "'" + path + "' has no \"frames\" list";
+		*error = path + ": no \"frames\" list" + damaged;
 		return false;
 	}
 	int64 loop;
 	if (!IntegerMember(root, "loop", -1, 65535, -1, &loop, &problem)) {
-		*error = "'" + path + "': " + problem;
+		*error = path + ": " + problem + damaged;
 		return false;
 	}
 	list->loop = loop < 0 ? std::nullopt : std::optional<int32>(int32(loop));
@@ -146,16 +151,16 @@ bool ReadFrameList(const std::string& path, FrameList* list, std::string* error)
 	for (size_t i = 0; i < frames->items.size(); i++) {
 		const JsonValue& item = frames->items[i];
 		const JsonValue* name = item.Member("file");
-		std::string where = "'" + path + "', frame " + std::to_string(i + 1) + ": ";
+		std::string where = path + ", frame " + std::to_string(i + 1) + ": ";
 		if (name == nullptr || name->kind != JsonValue::kString || name->text.empty()) {
-			*error = where + "\"file\" must be a file name";
+			*error = where + "\"file\" must be a file name" + damaged;
 			return false;
 		}
 		FrameListEntry entry;
 		entry.file = name->text[0] == '/' ? name->text : directory + name->text;
 		int64 delay;
 		if (!IntegerMember(item, "delay", 0, 65535, std::nullopt, &delay, &problem)) {
-			*error = where + problem;
+			*error = where + problem + damaged;
 			return false;
 		}
 		entry.delay = int32(delay);

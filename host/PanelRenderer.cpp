@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 
+#include "OutputFile.h"
+#include "StatusName.h"
+
 bool HasDisplay()
 {
 	const char* display = getenv("DISPLAY");
@@ -10,7 +13,19 @@ bool HasDisplay()
 
 bool RenderWindowToPng(BWindow* window, const std::string& path, std::string* error)
 {
-	return window->SaveAsPng(path.c_str(), error) == B_OK;
+	// Written as translate writes OUT: whole or not at all.
+	OutputFile file;
+	if (file.Open(path, error) != B_OK)
+		return false;
+	std::string reason;
+	status_t status = window->SaveAsPng(file.Stream(), &reason);
+	if (status != B_OK) {
+		file.Discard();
+		*error = OutputName(path) + ": " + reason + ": "
+			+ (status == B_ERROR ? DescribeStatus(status) : StatusMessage(status));
+		return false;
+	}
+	return file.Commit(error) == B_OK;
 }
 
 // cairo loads fontconfig's default configuration, which lives until the

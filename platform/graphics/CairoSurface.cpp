@@ -151,4 +151,25 @@ status_t CairoSurface::WritePng(const char* path, const char** error)
 	return B_OK;
 }
 
+status_t CairoSurface::EncodePng(std::vector<uint8>* bytes, const char** error)
+{
+	cairo_surface_flush(fImage);
+	bytes->clear();
+	auto append = [](void* closure, const unsigned char* data, unsigned int length) {
+		try {
+			static_cast<std::vector<uint8>*>(closure)->insert(
+				static_cast<std::vector<uint8>*>(closure)->end(), data, data + length);
+		} catch (const std::bad_alloc&) {
+			return CAIRO_STATUS_NO_MEMORY;
+		}
+		return CAIRO_STATUS_SUCCESS;
+	};
+	cairo_status_t status = cairo_surface_write_to_png_stream(fImage, append, bytes);
+	if (status != CAIRO_STATUS_SUCCESS) {
+		*error = cairo_status_to_string(status);
+		return B_ERROR;
+	}
+	return B_OK;
+}
+
 }  // namespace BPrivate

@@ -18,6 +18,7 @@ public:
 	int Height() const override;
 	DrawingContext* CreateContext() override;
 	status_t WritePng(const char* path, const char** error) override;
+	status_t EncodePng(std::vector<uint8>* bytes, const char** error) override;
 
 	cairo_surface_t* Image() const { return fImage; }
 

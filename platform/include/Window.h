@@ -23,6 +23,7 @@
 #include "Looper.h"
 #include "Rect.h"
 
+class BPositionIO;
 class BView;
 
 namespace BPrivate {
@@ -82,6 +83,9 @@ public:
 	// Draws all views and writes the surface to path as a PNG. Call with the
 	// lock held. B_OK, or B_ERROR with the reason in error.
 	status_t SaveAsPng(const char* path, std::string* error);
+	// The same PNG written to stream: B_OK, the stream's status when a write
+	// failed (error "cannot write"), or B_ERROR with the reason in error.
+	status_t SaveAsPng(BPositionIO* stream, std::string* error);
 
 	// The display's messages (AppDefs.h); anything else is ignored.
 	void MessageReceived(BMessage* message) override;
@@ -101,6 +105,8 @@ private:
 	void _ViewLeaving(BView* view);
 	void _DrawArea(BRect area);
 	bool _EnsureSurface();
+	// Draws every view onto the surface; false with a reason when it cannot.
+	bool _DrawAll(std::string* error);
 	void _DisplayEvent(const void* event);
 	void _HandleMouse(BMessage* message);
 	void _HandleKey(BMessage* message);

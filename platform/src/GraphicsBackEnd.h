@@ -12,6 +12,7 @@
 #define _GRAPHICS_BACK_END_H
 
 #include <functional>
+#include <vector>
 
 #include "Font.h"  // font_height
 #include "GraphicsDefs.h"
@@ -69,6 +70,9 @@ public:
 	virtual DrawingContext* CreateContext() = 0;
 	// B_OK, or B_ERROR with the reason in error (a static string).
 	virtual status_t WritePng(const char* path, const char** error) = 0;
+	// The PNG file's bytes in memory, for the caller to write where it
+	// wants; B_OK, or B_ERROR with the reason in error (a static string).
+	virtual status_t EncodePng(std::vector<uint8>* bytes, const char** error) = 0;
 };
 
 // What the display tells a window, in window pixels.

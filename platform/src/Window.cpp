@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "AppDefs.h"
+#include "DataIO.h"
 #include "GraphicsBackEnd.h"
 #include "View.h"
 
@@ -420,16 +422,44 @@ void BWindow::_DrawArea(BRect area)
 
 status_t BWindow::SaveAsPng(const char* path, std::string* error)
 {
-	if (!_EnsureSurface()) {
-		*error = "the window cannot be drawn (no drawing back end, or a size beyond 8192)";
+	if (!_DrawAll(error))
 		return B_ERROR;
-	}
-	fDirty = BRect();
-	_DrawArea(BRect(0, 0, float(fSurface->Width() - 1), float(fSurface->Height() - 1)));
 	const char* reason = nullptr;
 	if (fSurface->WritePng(path, &reason) != B_OK) {
 		*error = std::string("cannot write ") + path + ": " + reason;
 		return B_ERROR;
 	}
 	return B_OK;
+}
+
+status_t BWindow::SaveAsPng(BPositionIO* stream, std::string* error)
+{
+	if (!_DrawAll(error))
+		return B_ERROR;
+	std::vector<uint8> bytes;
+	const char* reason = nullptr;
+	if (fSurface->EncodePng(&bytes, &reason) != B_OK) {
+		*error = std::string("cannot encode the PNG: ") + reason;
+		return B_ERROR;
+	}
+	for (size_t done = 0; done < bytes.size();) {
+		ssize_t written = stream->Write(bytes.data() + done, bytes.size() - done);
+		if (written <= 0) {
+			*error = "cannot write";
+			return written < 0 ? status_t(written) : B_DEVICE_FULL;
+		}
+		done += size_t(written);
+	}
+	return B_OK;
+}
+
+bool BWindow::_DrawAll(std::string* error)
+{
+	if (!_EnsureSurface()) {
+		*error = "the window cannot be drawn (no drawing back end, or a size beyond 8192)";
+		return false;
+	}
+	fDirty = BRect();
+	_DrawArea(BRect(0, 0, float(fSurface->Width() - 1), float(fSurface->Height() - 1)));
+	return true;
 }

@@ -62,6 +62,11 @@ TEST_F(EdgeCases, WhatCannotReachStandardOutputIsAFailure)
 		EXPECT_NE(result.err.find("transkit: standard output: cannot write: "),
 			std::string::npos) << script << ": " << result.err;
 	}
+	// One message, with the status of the write that failed.
+	CommandResult dry = RunShell("$TRANSKIT convert --to png --dry-run a.gif >/dev/full", fDir);
+	EXPECT_EQ(dry.exitCode, 1);
+	EXPECT_EQ(dry.err, "transkit: standard output: cannot write: no space left on the device:"
+					   " B_DEVICE_FULL (0x80006007)\n");
 
 	// With SIGPIPE ignored a closed pipe is the write error it is, not the
 	// add-on's B_DEVICE_FULL; likewise on the pass-through and XPM routes.

@@ -1,6 +1,9 @@
 // Failure messages: the file, what happened in words, the status token last.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "CliSupport.h"
 #include "FrontFixtures.h"
 #include "StatusName.h"
@@ -54,4 +57,63 @@ TEST(StatusWords, EveryNamedStatusHasWords)
 	EXPECT_EQ(StatusWords(B_ILLEGAL_DATA), "the data is damaged or ends early");
 	EXPECT_EQ(StatusWords(B_ERROR, "XPM"), "the XPM data is not valid");
 	EXPECT_EQ(StatusMessage(-5), "failed: error -5 (0xFFFFFFFB)");
+}
+
+// animate: a frame that cannot be read is named with the status at the end,
+// and the limits hold while the frames are read, not only when they are written.
+TEST_F(Messages, AnimateNamesTheFrameAndEndsWithTheStatus)
+{
+	std::string cut = File("cut.gif", CutGif());
+	std::string empty = File("empty.png", "");
+	std::string bits = File("in.bits", SmallBits());
+	std::string logo = SourcePath("tests/fixtures/gif/cmake-logo.gif");
+	ASSERT_EQ(mkdir(Path("frames").c_str(), 0755), 0);
+	std::string list = File("list.json", "{\"frames\":[");
+	std::string out = Path("out.gif");
+	const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+		{{cut}, cut + ": the GIF data is damaged or ends early: B_ILLEGAL_DATA (0x80004801)"},
+		{{empty}, empty + ": no add-on reads this data or makes the wanted type from it:"
+						  " B_NO_TRANSLATOR (0x80004800)"},
+		{{"--max-pixels", "1", bits}, bits + ": the image has more pixels than --max-pixels"
+											 " allows (1): B_NO_MEMORY (0x80000000)"},
+		{{"--max-pixels", "100", logo}, logo + ": the image has more pixels than --max-pixels"
+											  " allows (100): B_NO_MEMORY (0x80000000)"},
+		{{Path("frames")}, Path("frames") + ": no frames in the directory:"
+											" B_ENTRY_NOT_FOUND (0x80006003)"},
+		{{list}, list + ": not JSON: missing value at offset 11: B_ILLEGAL_DATA (0x80004801)"},
+		{{"--max-frames", "1", bits, bits}, out + ": 2 frames, more than --max-frames allows (1):"
+												  " B_NO_MEMORY (0x80000000)"},
+		{{"--to", "xpm", bits}, out + ": no add-on writes animations as 'XPM ':"
+									  " B_NO_TRANSLATOR (0x80004800)"},
+	};
+	for (const auto& [options, message] : cases) {
+		std::vector<std::string> arguments = {"animate"};
+		arguments.insert(arguments.end(), options.begin(), options.end());
+		arguments.push_back(out);
+		CommandResult result = RunTranskit(arguments);
+		EXPECT_EQ(result.exitCode, 1) << testing::PrintToString(arguments);
+		EXPECT_EQ(result.err, "transkit: " + message + "\n");
+		EXPECT_EQ(access(out.c_str(), F_OK), -1);
+	}
+}
+
+// convert words its failures to open or read an input as translate does.
+TEST_F(Messages, ConvertWordsItsFailuresAsTranslateDoes)
+{
+	const std::string missing = Path("none.gif");
+	const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+		{{missing}, "cannot open " + missing
+				+ ": no such file or directory: B_ENTRY_NOT_FOUND (0x80006003)"},
+		{{"--from-list", missing}, "cannot open " + missing
+				+ ": no such file or directory: B_ENTRY_NOT_FOUND (0x80006003)"},
+		{{"--from-list", fDir}, "cannot read " + fDir + ": is a directory:"
+				" B_IS_A_DIRECTORY (0x80006009)"},
+	};
+	for (const auto& [options, message] : cases) {
+		std::vector<std::string> arguments = {"convert", "--to", "png"};
+		arguments.insert(arguments.end(), options.begin(), options.end());
+		CommandResult result = RunTranskit(arguments);
+		EXPECT_EQ(result.exitCode, 1) << testing::PrintToString(arguments);
+		EXPECT_EQ(result.err.substr(0, result.err.find('\n') + 1), "transkit: " + message + "\n");
+	}
 }

@@ -184,3 +184,27 @@ TEST_F(OutputFiles, DiscardedOrDestroyedTemporariesGo)
 	EXPECT_EQ(Contents(out), "after");
 	EXPECT_EQ(Listing(), (std::set<std::string>{"o"}));
 }
+
+// panel --png writes its picture as translate writes OUT: a failed write
+// leaves an existing file as it was and no temporary behind, and the
+// message names the file and ends with the status.
+TEST_F(OutputFiles, APanelPictureIsWrittenWholeOrNotAtAll)
+{
+	std::string keep = File("keep.png", "keep");
+	CommandResult cut = RunShell("trap '' XFSZ; ulimit -f 4; $TRANSKIT panel Wicket --png keep.png",
+		fDir);
+	EXPECT_EQ(cut.exitCode, 1) << cut.err;
+	EXPECT_EQ(cut.err.substr(0, 32), "transkit: keep.png: cannot write") << cut.err;
+	EXPECT_EQ(Contents(keep), "keep");
+	EXPECT_EQ(Listing(), std::set<std::string>{"keep.png"});
+
+	CommandResult full = RunTranskit({"panel", "Wicket", "--png", "/dev/full"});
+	EXPECT_EQ(full.exitCode, 1);
+	EXPECT_EQ(full.err, "transkit: /dev/full: cannot write: no space left on the device:"
+						" B_DEVICE_FULL (0x80006007)\n");
+
+	CommandResult whole = RunTranskit({"panel", "Wicket", "--png", keep});
+	EXPECT_EQ(whole.exitCode, 0) << whole.err;
+	EXPECT_EQ(Contents(keep).substr(0, 4), "\x89PNG");
+	EXPECT_EQ(Listing(), std::set<std::string>{"keep.png"});
+}

@@ -3,6 +3,8 @@
 // the best writer, with the same settings for both.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "TestFiles.h"
 #include "TestStream.h"
 #include "BitmapStreamFormat.h"
@@ -205,6 +207,19 @@ TEST(LargeChain, GifToPngThroughTheTemporaryFileEqualsTheTwoSteps)
 	std::vector<uint8> png = chained(gif, &status);
 	ASSERT_EQ(status, B_OK);
 	EXPECT_TRUE(png == TwoSteps("Wicket", FourCC("GIF "), "Bramble", B_PNG_FORMAT, gif, nullptr));
+	// Each translation has its own temporary file: four at once on one
+	// roster give the same bytes.
+	std::vector<std::thread> threads;
+	std::vector<std::vector<uint8>> results(4);
+	std::vector<status_t> statuses(4, B_ERROR);
+	for (size_t i = 0; i < results.size(); i++)
+		threads.emplace_back([&, i] { results[i] = chained(gif, &statuses[i]); });
+	for (std::thread& thread : threads)
+		thread.join();
+	for (size_t i = 0; i < results.size(); i++) {
+		EXPECT_EQ(statuses[i], B_OK);
+		EXPECT_TRUE(results[i] == png) << "thread " << i;
+	}
 
 	// The bitmap really goes to TMPDIR: where that is missing, the large
 	// image fails with an error (and a small one, kept in memory, works).
