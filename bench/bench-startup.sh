@@ -4,10 +4,10 @@
 # an installed tree), an empty C main linked like transkit (and like transkit
 # with the libraries a GIF translation loads), giftopnm, ImageMagick's
 # convert and a Pillow one-liner (where installed), then transkit convert's
-# CPU per file for the same GIF. For each: wall and CPU per run (perf stat
-# over many runs where perf works, else a timed loop), instructions of one
-# run (callgrind: repeatable on a busy machine), objects the loader mapped,
-# relocations it processed and system calls made. Writes results.tsv under
+# CPU per file for the same GIF. For each: wall and CPU per run over many
+# runs (median and least, and perf's mean task clock where perf works),
+# instructions of one run (callgrind: repeatable on a busy machine), objects
+# the loader mapped, relocations it processed and system calls made. Writes results.tsv under
 # $BENCH_DATA/startup.
 # env: BUILD, TRANSKIT, BENCH_DATA; STARTUP_RUNS (runs per figure, default 200)
 set -uo pipefail
@@ -48,8 +48,9 @@ if [ -n "$cc" ]; then
 fi
 imconvert=$(command -v convert-im6.q16 || command -v magick || true)
 python=/usr/bin/python3
+[ -x "$python" ] || python=$(command -v python3)
 pillow=
-[ -x "$python" ] && "$python" -c 'import PIL' 2>/dev/null && pillow=yes
+"$python" -c 'import PIL' 2>/dev/null && pillow=yes
 
 has_perf=
 perf stat -e task-clock true >/dev/null 2>&1 && has_perf=yes
@@ -59,30 +60,21 @@ has_strace=
 command -v strace >/dev/null && has_strace=yes
 
 results="$work/results.tsv"
-printf 'program\twall_ms\tcpu_ms\tinstructions\tobjects\trelocations\tsyscalls\n' >"$results"
-printf '%-38s %8s %8s %12s %8s %7s %9s\n' program "wall ms" "CPU ms" instructions objects relocs syscalls
-# measure NAME COMMAND...: the command run many times, then once under each tool.
+printf 'program\twall_ms_median\twall_ms_least\tcpu_ms_median\tcpu_ms_least\tperf_task_clock_ms\tinstructions\tobjects\trelocations\tsyscalls\n' >"$results"
+row() { printf '%-34s %6s %6s %6s %6s %6s %10s %4s %6s %5s\n' "$@"; }
+row program "wall" "least" "CPU" "least" "perf" instructions objs relocs calls
+# measure NAME COMMAND...: the command run many times (wall and CPU per run,
+# median and least; perf's mean task clock), then once under each tool.
 measure() {
 	local name=$1
 	shift
 	"$@" >/dev/null 2>&1 || { echo "$name: fails, skipped"; return; }
-	local wall cpu
+	local times perf=- instructions=- objects relocations syscalls=-
+	times=$("$python" "$here/startup_runs.py" "$runs" "$@") || return
 	if [ -n "$has_perf" ]; then
 		perf stat -r "$runs" -e task-clock -o "$work/perf.txt" "$@" >/dev/null 2>&1
-		cpu=$(awk '/task-clock/ { print $1; exit }' "$work/perf.txt")
-		wall=$(awk '/seconds time elapsed/ { printf "%.3f", $1 * 1000; exit }' "$work/perf.txt")
-	else
-		local start end
-		start=$(date +%s.%N)
-		/usr/bin/time -f '%U %S' -o "$work/time.txt" bash -c \
-			'n=$1; shift; for ((i = 0; i < n; i++)); do "$@" >/dev/null 2>&1; done' \
-			- "$runs" "$@"
-		end=$(date +%s.%N)
-		read -r user system < <(tail -n 1 "$work/time.txt")
-		wall=$(awk -v s="$start" -v e="$end" -v r="$runs" 'BEGIN { printf "%.3f", (e - s) * 1000 / r }')
-		cpu=$(awk -v u="$user" -v y="$system" -v r="$runs" 'BEGIN { printf "%.3f", (u + y) * 1000 / r }')
+		perf=$(awk '/task-clock/ { print $1; exit }' "$work/perf.txt")
 	fi
-	local instructions=- objects relocations syscalls=-
 	if [ -n "$has_callgrind" ]; then
 		instructions=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 \
 			>/dev/null | awk '/Collected/ { print $4 }')
@@ -91,13 +83,13 @@ measure() {
 	relocations=$(LD_DEBUG=statistics "$@" 2>&1 >/dev/null \
 		| awk '/final number of relocations:/ { n = $NF } END { print n + 0 }')
 	if [ -n "$has_strace" ]; then
-		syscalls=$(strace -f -c -o "$work/strace.txt" "$@" >/dev/null 2>&1; \
-			awk '/total$/ { print $4 }' "$work/strace.txt")
+		strace -f -c -o "$work/strace.txt" "$@" >/dev/null 2>&1
+		syscalls=$(awk '/total$/ { print $4 }' "$work/strace.txt")
 	fi
-	printf '%-38s %8s %8s %12s %8s %7s %9s\n' "$name" "$wall" "$cpu" "$instructions" \
-		"$objects" "$relocations" "$syscalls"
-	printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$name" "$wall" "$cpu" "$instructions" "$objects" \
-		"$relocations" "$syscalls" >>"$results"
+	# shellcheck disable=SC2086  # the four figures of startup_runs.py
+	row "$name" $times "$perf" "$instructions" "$objects" "$relocations" "$syscalls"
+	printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$name" "$(tr ' ' '\t' <<<"$times")" "$perf" \
+		"$instructions" "$objects" "$relocations" "$syscalls" >>"$results"
 }
 
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
