@@ -200,8 +200,10 @@ TEST_F(OutputFiles, APanelPictureIsWrittenWholeOrNotAtAll)
 
 	CommandResult full = RunTranskit({"panel", "Wicket", "--png", "/dev/full"});
 	EXPECT_EQ(full.exitCode, 1);
-	EXPECT_EQ(full.err, "transkit: /dev/full: cannot write: no space left on the device:"
-						" B_DEVICE_FULL (0x80006007)\n");
+	// The first line: a sanitizer build may add its own report after it.
+	EXPECT_EQ(full.err.substr(0, full.err.find('\n') + 1),
+		"transkit: /dev/full: cannot write: no space left on the device:"
+		" B_DEVICE_FULL (0x80006007)\n");
 
 	CommandResult whole = RunTranskit({"panel", "Wicket", "--png", keep});
 	EXPECT_EQ(whole.exitCode, 0) << whole.err;
