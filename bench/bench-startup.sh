@@ -95,6 +95,9 @@ measure() {
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 measure "transkit translate gif to bits" "$TRANSKIT" translate --to bits "$gif" "$work/out/a.bits"
 measure "transkit translate gif to png" "$TRANSKIT" translate --to png "$gif" "$work/out/a.png"
+# The roster loads every add-on; with only the GIF one, what the others cost.
+measure "translate to bits, --addon Wicket" "$TRANSKIT" translate --addon Wicket --to bits \
+	"$gif" "$work/out/w.bits"
 if [ -n "$prefix" ]; then
 	# The installed transkit finds its add-ons beside its library, unless
 	# TRANSKIT_ADDONS names others.
