@@ -47,6 +47,30 @@ int CreateTemporary(const std::string& target, std::string* name)
 	return -1;
 }
 
+// Where a link that leads to no file leads: the new file is made there, as
+// the shell's > makes it, and the link stays. False for a loop of links.
+bool DanglingTarget(const std::string& path, std::string* target)
+{
+	std::string at = path;
+	for (int hops = 0; hops < 40; hops++) {
+		struct stat info;
+		if (lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+			*target = at;
+			return true;
+		}
+		char text[PATH_MAX];
+		ssize_t length = readlink(at.c_str(), text, sizeof(text) - 1);
+		if (length <= 0)
+			return false;
+		std::string next(text, size_t(length));
+		size_t slash = at.rfind('/');
+		if (next[0] != '/' && slash != std::string::npos)
+			next = at.substr(0, slash + 1) + next;
+		at = next;
+	}
+	return false;
+}
+
 }  // namespace
 
 std::string OutputName(const std::string& path)
@@ -87,10 +111,14 @@ status_t OutputFile::Open(const std::string& path, std::string* error)
 	}
 
 	struct stat link;
-	if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && exists) {
+	if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
 		char resolved[PATH_MAX];
-		if (realpath(path.c_str(), resolved) != nullptr)
+		if (exists && realpath(path.c_str(), resolved) != nullptr)
 			fTarget = resolved;
+		else if (!exists && !DanglingTarget(path, &fTarget)) {
+			*error = path + ": cannot create: " + StatusMessage(StatusFromErrno(ELOOP));
+			return StatusFromErrno(ELOOP);
+		}
 	}
 	if (fUnnamed && !exists) {
 		std::string directory = fTarget.substr(0, fTarget.rfind('/') + 1);

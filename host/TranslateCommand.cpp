@@ -173,6 +173,8 @@ int RunTranslate(const Arguments& arguments)
 	}
 	if (wantsHelp)
 		return PrintHelp(kUsage, options.addOnSpecs);
+	if (positional.size() > 2)
+		return Usage(kUsage, "unexpected argument '" + positional[2] + "' (IN and OUT come last)");
 	if (positional.size() != 2)
 		return Usage(kUsage, "need IN and OUT");
 	options.input = positional[0];
@@ -183,7 +185,7 @@ int RunTranslate(const Arguments& arguments)
 	if (!options.outType)
 		return Usage(kUsage, "--to is required");
 	if (SameFile(options.input, options.output))
-		return Usage(kUsage, "IN and OUT are the same file");
+		return Usage(kUsage, "IN and OUT are the same file: '" + options.output + "'");
 
 	BTranslatorRoster roster;
 	std::string error;

@@ -222,3 +222,25 @@ TEST_F(Options, TheOverallUsageGivesEachVerbsSynopsis)
 		}
 	}
 }
+
+// A usage error says what is wrong in one line and where help is.
+TEST_F(Options, UsageErrorsSayWhatIsWrong)
+{
+	std::string bits = File("in.bits", SmallBits());
+	ASSERT_EQ(link(bits.c_str(), Path("same.bits").c_str()), 0);
+	const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+		{{"--to", "gif", bits, Path("a"), Path("b")},
+			"unexpected argument '" + Path("b") + "' (IN and OUT come last)"},
+		{{"--to", "gif", bits}, "need IN and OUT"},
+		{{"--to", "bits", bits, Path("same.bits")},
+			"IN and OUT are the same file: '" + Path("same.bits") + "'"},
+	};
+	for (const auto& [options, problem] : cases) {
+		std::vector<std::string> arguments = {"translate"};
+		arguments.insert(arguments.end(), options.begin(), options.end());
+		CommandResult result = RunTranskit(arguments);
+		EXPECT_EQ(result.exitCode, 2) << testing::PrintToString(arguments);
+		EXPECT_EQ(result.err, "transkit: " + problem + "\nsee 'transkit translate --help'\n");
+	}
+	EXPECT_EQ(Contents(Path("same.bits")), SmallBits());
+}

@@ -200,11 +200,40 @@ TEST_F(OutputFiles, APanelPictureIsWrittenWholeOrNotAtAll)
 
 	CommandResult full = RunTranskit({"panel", "Wicket", "--png", "/dev/full"});
 	EXPECT_EQ(full.exitCode, 1);
-	EXPECT_EQ(full.err, "transkit: /dev/full: cannot write: no space left on the device:"
-						" B_DEVICE_FULL (0x80006007)\n");
+	// The first line: a sanitizer build may add its own report after it.
+	EXPECT_EQ(full.err.substr(0, full.err.find('\n') + 1),
+		"transkit: /dev/full: cannot write: no space left on the device:"
+		" B_DEVICE_FULL (0x80006007)\n");
 
 	CommandResult whole = RunTranskit({"panel", "Wicket", "--png", keep});
 	EXPECT_EQ(whole.exitCode, 0) << whole.err;
 	EXPECT_EQ(Contents(keep).substr(0, 4), "\x89PNG");
 	EXPECT_EQ(Listing(), std::set<std::string>{"keep.png"});
+}
+
+// An OUT that is a link to no file yet makes the file where the link leads
+// (as the shell's > does) and the link stays; a link into a missing
+// directory or a loop of links is a failure that leaves the link.
+TEST_F(OutputFiles, ALinkToNoFileIsFollowedAndStays)
+{
+	std::string bits = File("in.bits", SmallBits());
+	ASSERT_EQ(mkdir(Path("sub").c_str(), 0755), 0);
+	ASSERT_EQ(symlink("sub/new.bits", Path("link").c_str()), 0);
+	ASSERT_EQ(symlink("nowhere/x.bits", Path("astray").c_str()), 0);
+	ASSERT_EQ(symlink("loop", Path("loop").c_str()), 0);
+	CommandResult made = RunTranskit({"translate", "--to", "bits", bits, Path("link")});
+	EXPECT_EQ(made.exitCode, 0) << made.err;
+	EXPECT_EQ(Contents(Path("sub/new.bits")), SmallBits());
+	struct stat info;
+	ASSERT_EQ(lstat(Path("link").c_str(), &info), 0);
+	EXPECT_TRUE(S_ISLNK(info.st_mode));
+	for (const char* name : {"astray", "loop"}) {
+		CommandResult failed = RunTranskit({"translate", "--to", "bits", bits, Path(name)});
+		EXPECT_EQ(failed.exitCode, 1) << name;
+		EXPECT_EQ(failed.err.find("transkit: " + Path(name) + ": cannot create: "), 0u)
+			<< failed.err;
+		ASSERT_EQ(lstat(Path(name).c_str(), &info), 0);
+		EXPECT_TRUE(S_ISLNK(info.st_mode)) << name;
+	}
+	EXPECT_EQ(Listing(), (std::set<std::string>{"in.bits", "sub", "link", "astray", "loop"}));
 }
