@@ -1,10 +1,13 @@
 #include "OutputFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -71,7 +74,63 @@ bool DanglingTarget(const std::string& path, std::string* target)
 	return false;
 }
 
+// The named temporaries a fatal signal removes. A slot is claimed (1),
+// filled and armed (2), and freed (0) when its file is renamed or removed;
+// the handler reads only armed slots, with nothing but unlink. More
+// temporaries at once than slots go without.
+constexpr int kCleanupSlots = 64;
+struct CleanupSlot {
+	std::atomic<int> state{0};
+	char path[PATH_MAX];
+};
+CleanupSlot sCleanup[kCleanupSlots];
+
+int ArmCleanup(const std::string& path)
+{
+	if (path.size() >= PATH_MAX)
+		return -1;
+	for (int i = 0; i < kCleanupSlots; i++) {
+		int expected = 0;
+		if (sCleanup[i].state.compare_exchange_strong(expected, 1)) {
+			memcpy(sCleanup[i].path, path.c_str(), path.size() + 1);
+			sCleanup[i].state.store(2);
+			return i;
+		}
+	}
+	return -1;
+}
+
+void DisarmCleanup(int* slot)
+{
+	if (*slot >= 0)
+		sCleanup[*slot].state.store(0);
+	*slot = -1;
+}
+
+void RemoveTemporariesAndEnd(int signalNumber)
+{
+	for (CleanupSlot& slot : sCleanup) {
+		if (slot.state.load() == 2)
+			unlink(slot.path);
+	}
+	signal(signalNumber, SIG_DFL);
+	raise(signalNumber);
+}
+
 }  // namespace
+
+void RemoveTemporariesOnSignals()
+{
+	for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+		struct sigaction old = {};
+		if (sigaction(signalNumber, nullptr, &old) != 0 || old.sa_handler == SIG_IGN)
+			continue;
+		struct sigaction action = {};
+		action.sa_handler = RemoveTemporariesAndEnd;
+		sigemptyset(&action.sa_mask);
+		sigaction(signalNumber, &action, nullptr);
+	}
+}
 
 std::string OutputName(const std::string& path)
 {
@@ -135,6 +194,7 @@ status_t OutputFile::Open(const std::string& path, std::string* error)
 		*error = path + ": cannot create: " + StatusMessage(status);
 		return status;
 	}
+	fCleanupSlot = ArmCleanup(fTemporary);
 	if (exists)
 		fchmod(fd, info.st_mode & 07777);
 	fFd = fd;
@@ -190,6 +250,7 @@ status_t OutputFile::Commit(std::string* error)
 	}
 	fCommitted = true;
 	fTemporary.clear();
+	DisarmCleanup(&fCleanupSlot);
 	return B_OK;
 }
 
@@ -212,6 +273,7 @@ status_t OutputFile::_LinkUnnamed()
 				if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW)
 					== 0) {
 					fTemporary = candidate;
+					fCleanupSlot = ArmCleanup(fTemporary);
 					status = B_OK;
 				} else if (errno != EEXIST) {
 					status = StatusFromErrno(errno);
@@ -240,4 +302,5 @@ void OutputFile::Discard()
 	if (!fTemporary.empty() && !fCommitted)
 		unlink(fTemporary.c_str());
 	fTemporary.clear();
+	DisarmCleanup(&fCleanupSlot);
 }

@@ -18,6 +18,11 @@
 
 #include "File.h"
 
+// Makes SIGINT, SIGTERM and SIGHUP (those not ignored) remove the named
+// temporary files of the OutputFiles still open before the process ends by
+// the signal as it would have, so an interrupted run leaves nothing behind.
+void RemoveTemporariesOnSignals();
+
 // "standard output" for "-", else the path: the name messages use.
 std::string OutputName(const std::string& path);
 
@@ -78,6 +83,7 @@ private:
 	bool fCommitted = false;
 	bool fDurable = false;
 	bool fUnnamed = false;
+	int fCleanupSlot = -1;    // where a fatal signal finds the temporary
 	int fLinkFd = -1;         // the unnamed file, open until Commit links it
 };
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "Commands.h"
+#include "OutputFile.h"
 #include "StatusName.h"
 
 #ifndef TRANSKIT_VERSION
@@ -100,6 +101,7 @@ int FinishStandardOutput(int exitCode)
 int main(int argc, char** argv)
 {
 	HoldClosedStandardDescriptors();
+	RemoveTemporariesOnSignals();
 	int exitCode;
 	// Nothing thrown leaves main: it becomes a message and exit status 1.
 	try {

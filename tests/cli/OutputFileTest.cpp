@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
+#include "BitmapHeaderBytes.h"
 #include "CliSupport.h"
 #include "FrontFixtures.h"
 #include "OutputFile.h"
@@ -236,4 +239,51 @@ TEST_F(OutputFiles, ALinkToNoFileIsFollowedAndStays)
 		EXPECT_TRUE(S_ISLNK(info.st_mode)) << name;
 	}
 	EXPECT_EQ(Listing(), (std::set<std::string>{"in.bits", "sub", "link", "astray", "loop"}));
+}
+
+// A translation ended by SIGTERM, SIGINT or SIGHUP leaves no temporary file
+// behind and OUT as it was, and ends by that signal.
+TEST_F(OutputFiles, ASignalLeavesNoTemporaryBehind)
+{
+	// A bitmap of noise takes the "best" palette a while to fit.
+	const uint32 width = 1000;
+	const uint32 height = 1000;
+	std::string bits = BitmapHeaderBytes(0, 0, float(width - 1), float(height - 1), width * 4, 0x2008,
+		width * height * 4);
+	uint32 seed = 12345;
+	for (size_t i = 0; i < size_t(width) * height * 4; i++) {
+		seed = seed * 1103515245 + 12345;
+		bits += char(seed >> 24);
+	}
+	std::string in = File("noise.bits", bits);
+	std::string out = File("out.gif", "keep");
+	for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+		SCOPED_TRACE(signalNumber);
+		pid_t child = fork();
+		if (child == 0) {
+			signal(SIGINT, SIG_DFL);
+			int null = open("/dev/null", O_WRONLY);
+			dup2(null, STDERR_FILENO);
+			execl(TRANSKIT_BINARY, TRANSKIT_BINARY, "translate", "--to", "gif", "--set",
+				"palette=best", "--set", "speed=1", "--set", "dither=true", in.c_str(),
+				out.c_str(), static_cast<char*>(nullptr));
+			_exit(127);
+		}
+		// Wait for the temporary file, then signal.
+		bool seen = false;
+		for (int i = 0; i < 5000 && !seen; i++) {
+			seen = Listing().size() > 2;
+			if (!seen)
+				usleep(1000);
+		}
+		EXPECT_TRUE(seen) << "no temporary file appeared";
+		kill(child, signalNumber);
+		int status = 0;
+		waitpid(child, &status, 0);
+		if (seen) {
+			EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << status;
+		}
+		EXPECT_EQ(Listing(), (std::set<std::string>{"noise.bits", "out.gif"}));
+		EXPECT_EQ(Contents(out), "keep");
+	}
 }
