@@ -35,15 +35,17 @@ if [ -n "$cc" ]; then
 	echo 'int main(void) { return 0; }' >"$work/empty.c"
 	libraries() { ldd "$@" | awk '/=>/ && $3 ~ /^\// { print $3 }' | sort -u; }
 	link() {
-		local out=$1
+		local out=$1 library
 		shift
-		"$cc" "$work/empty.c" -o "$work/$out" -Wl,--no-as-needed "$@" \
-			$(for library in "$@"; do printf -- '-Wl,-rpath,%s ' "$(dirname "$library")"; done) \
-			2>/dev/null
+		local flags=()
+		for library in "$@"; do flags+=("-Wl,-rpath,$(dirname "$library")"); done
+		"$cc" "$work/empty.c" -o "$work/$out" -Wl,--no-as-needed "$@" "${flags[@]}" 2>/dev/null
 	}
-	link empty-like-transkit $(libraries "$TRANSKIT")
-	link empty-like-a-gif-translation $(libraries "$TRANSKIT" "$BUILD/add-ons/Wicket.so" \
+	mapfile -t linked < <(libraries "$TRANSKIT")
+	link empty-like-transkit "${linked[@]}"
+	mapfile -t linked < <(libraries "$TRANSKIT" "$BUILD/add-ons/Wicket.so" \
 		"$BUILD/add-ons/Bramble.so" "$BUILD/add-ons/Sorrel.so")
+	link empty-like-a-gif-translation "${linked[@]}"
 	"$cc" "$work/empty.c" -o "$work/empty-plain" 2>/dev/null
 fi
 imconvert=$(command -v convert-im6.q16 || command -v magick || true)
@@ -95,6 +97,9 @@ measure() {
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 measure "transkit translate gif to bits" "$TRANSKIT" translate --to bits "$gif" "$work/out/a.bits"
 measure "transkit translate gif to png" "$TRANSKIT" translate --to png "$gif" "$work/out/a.png"
+# The roster loads every add-on; with only the GIF one, what the others cost.
+measure "translate to bits, --addon Wicket" "$TRANSKIT" translate --addon Wicket --to bits \
+	"$gif" "$work/out/w.bits"
 if [ -n "$prefix" ]; then
 	# The installed transkit finds its add-ons beside its library, unless
 	# TRANSKIT_ADDONS names others.
