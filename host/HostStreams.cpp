@@ -83,3 +83,13 @@ bool SameFile(const std::string& a, const std::string& b)
 		return false;
 	return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
+
+bool IsStandardOutput(const std::string& path)
+{
+	struct stat file;
+	struct stat output;
+	if (path == "-" || stat(path.c_str(), &file) != 0 || fstat(STDOUT_FILENO, &output) != 0
+		|| !S_ISREG(output.st_mode))
+		return false;
+	return file.st_dev == output.st_dev && file.st_ino == output.st_ino;
+}

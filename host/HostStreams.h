@@ -20,4 +20,8 @@ std::string InputName(const std::string& path);
 // True when both paths name the same existing file.
 bool SameFile(const std::string& a, const std::string& b);
 
+// True when path names the regular file standard output writes to (as with
+// "OUT - >>IN"): writing it while reading it would never end.
+bool IsStandardOutput(const std::string& path);
+
 #endif

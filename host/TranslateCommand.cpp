@@ -192,6 +192,8 @@ int RunTranslate(const Arguments& arguments)
 		return Usage(kUsage, "--to is required");
 	if (SameFile(options.input, options.output))
 		return Usage(kUsage, "IN and OUT are the same file: '" + options.output + "'");
+	if (options.output == "-" && IsStandardOutput(options.input))
+		return Usage(kUsage, "IN and standard output are the same file: '" + options.input + "'");
 
 	BTranslatorRoster roster;
 	std::string error;

@@ -1,6 +1,7 @@
 // The verbs' options, usage errors, --version and the limits policy.
 #include <gtest/gtest.h>
 
+#include "BitmapHeaderBytes.h"
 #include "CliSupport.h"
 #include "FrontFixtures.h"
 #include "OptionParser.h"
@@ -243,4 +244,16 @@ TEST_F(Options, UsageErrorsSayWhatIsWrong)
 		EXPECT_EQ(result.err, "transkit: " + problem + "\nsee 'transkit translate --help'\n");
 	}
 	EXPECT_EQ(Contents(Path("same.bits")), SmallBits());
+
+	// Standard output appending to IN: the copy would chase its own end.
+	// (The file size limit ends a run that would not stop by itself.)
+	std::string big = BitmapHeaderBytes(0, 0, 255, 255, 1024, 0x2008, 256 * 1024)
+		+ std::string(256 * 1024, '\x7f');
+	File("big.bits", big);
+	CommandResult appended = RunShell(
+		"trap '' XFSZ; ulimit -f 4096; $TRANSKIT translate --to bits big.bits - >>big.bits", fDir);
+	EXPECT_EQ(appended.exitCode, 2) << appended.err;
+	EXPECT_EQ(appended.err, "transkit: IN and standard output are the same file: 'big.bits'\n"
+							"see 'transkit translate --help'\n");
+	EXPECT_EQ(Contents(Path("big.bits")), big);
 }
