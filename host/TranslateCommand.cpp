@@ -83,19 +83,25 @@ std::string FinishPngRequest(const PngRequest& png, const std::string& output,
 	return "";
 }
 
-// OUT.json beside the composed frames, from what the add-on told.
-int WriteFrameList(const BMallocIO& stream, const BMessage& details, const std::string& output)
+// The frame list of the composed frames, from what the add-on told; made
+// before any frame is written, so frames no add-on composed (IN already a
+// kmed stream) fail with nothing written.
+bool MakeFrameList(const BMallocIO& stream, const BMessage& details, const std::string& output,
+	FrameList* list, std::string* error)
 {
 	KmedStream animation;
-	std::string error;
 	if (!ReadKmedStream(static_cast<const uint8*>(stream.Buffer()), stream.BufferLength(),
-			&animation, &error))
-		return Fail(error);
-	FrameList list;
-	list.width = animation.width;
-	list.height = animation.height;
-	if (!FrameListFromDetails(details, animation.frames.size(), output, &list, &error))
-		return Fail(error);
+			&animation, error))
+		return false;
+	list->width = animation.width;
+	list->height = animation.height;
+	return FrameListFromDetails(details, animation.frames.size(), output, list, error);
+}
+
+// OUT.json beside the composed frames.
+int WriteFrameList(const FrameList& list, const std::string& output)
+{
+	std::string error;
 	const std::string path = FrameListPath(output);
 	const std::string text = FrameListJson(list);
 	OutputFile file;
@@ -228,11 +234,17 @@ int RunTranslate(const Arguments& arguments)
 	// --via kmed: one PNG per frame, each frame's bitmap stream written by
 	// the add-on that writes PNG.
 	if (perFrame) {
+		FrameList list;
+		if (options.png.compose
+			&& !MakeFrameList(frames, translation.Extension(), options.output, &list, &error)) {
+			return Fail(InputName(options.input) + ": the frames were not composed (" + error
+				+ "): " + DescribeStatus(B_NO_TRANSLATOR));
+		}
 		int written = WriteFramePngs(roster, frames, options.extension, options.output,
 			options.limits.maxOutput);
 		if (written != 0 || !options.png.compose)
 			return written;
-		return WriteFrameList(frames, translation.Extension(), options.output);
+		return WriteFrameList(list, options.output);
 	}
 	if (translation.Commit() != B_OK)
 		return Fail(translation.Message());

@@ -117,3 +117,18 @@ TEST_F(Messages, ConvertWordsItsFailuresAsTranslateDoes)
 		EXPECT_EQ(result.err.substr(0, result.err.find('\n') + 1), "transkit: " + message + "\n");
 	}
 }
+
+// --compose of frames no add-on composes (IN is already a kmed stream) fails
+// before any frame is written.
+TEST_F(Messages, ComposeOfAKmedStreamWritesNothing)
+{
+	std::string gif = File("tiny.gif", TinyGif());
+	std::string kmed = Path("tiny.kmed");
+	ASSERT_EQ(RunTranskit({"translate", "--to", "kmed", gif, kmed}).exitCode, 0);
+	CommandResult result = RunTranskit(
+		{"translate", "--to", "png", "--via", "kmed", "--compose", kmed, Path("frame")});
+	EXPECT_EQ(result.exitCode, 1);
+	EXPECT_EQ(result.err, "transkit: " + kmed + ": the frames were not composed (the add-on told"
+		" nothing about the frames): B_NO_TRANSLATOR (0x80004800)\n");
+	EXPECT_EQ(Listing(), (std::set<std::string>{"tiny.gif", "tiny.kmed"}));
+}
