@@ -1,6 +1,7 @@
 // transkit panel: builds an add-on's settings panel in a window, as a host
 // shows it, acts on its controls as a user would, and shows the result.
 #include <cstdio>
+#include <cstdlib>
 #include <system_error>
 
 #include "Commands.h"
@@ -186,10 +187,11 @@ int RunPanel(const Arguments& arguments)
 
 	if (options.window && actions.Error().empty()) {
 		std::string reason;
-		if (window->Show(&reason) != B_OK) {
+		if (status_t shown = window->Show(&reason); shown != B_OK) {
 			window->RemoveHandler(&actions);
 			window->Quit();
-			return Fail("cannot open the panel's window: " + reason);
+			return Fail("cannot open the panel's window on the display '"
+				+ std::string(getenv("DISPLAY")) + "': " + reason + ": " + DescribeStatus(shown));
 		}
 		// The user's changes reach the add-on as the controls' messages, on
 		// the window's thread, until the window is closed.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <system_error>
 
@@ -345,7 +346,8 @@ int RunPrefs(const Arguments& arguments)
 	}
 	if (shown != B_OK) {
 		window->Quit();
-		return Fail("cannot open the preferences window: " + reason);
+		return Fail("cannot open the preferences window on the display '"
+			+ std::string(getenv("DISPLAY")) + "': " + reason + ": " + DescribeStatus(shown));
 	}
 	if (json) {
 		window->Lock();

@@ -132,3 +132,23 @@ TEST_F(Messages, ComposeOfAKmedStreamWritesNothing)
 		" nothing about the frames): B_NO_TRANSLATOR (0x80004800)\n");
 	EXPECT_EQ(Listing(), (std::set<std::string>{"tiny.gif", "tiny.kmed"}));
 }
+
+// A display that cannot be opened is named, and the status ends the message.
+TEST_F(Messages, AWindowWithoutItsDisplayNamesIt)
+{
+	// A display number no server listens on.
+	int number = 60000;
+	while (access(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), F_OK) == 0)
+		number++;
+	const std::string display = ":" + std::to_string(number);
+	const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+		{{"panel", "Wicket", "--window"}, "the panel's window"},
+		{{"prefs"}, "the preferences window"},
+	};
+	for (const auto& [arguments, what] : cases) {
+		CommandResult result = RunTranskit(arguments, "", {"DISPLAY=" + display});
+		EXPECT_EQ(result.exitCode, 1) << what;
+		EXPECT_EQ(result.err.substr(0, result.err.find('\n') + 1), "transkit: cannot open " + what
+			+ " on the display '" + display + "': cannot open the X display: B_ERROR (0xFFFFFFFF)\n");
+	}
+}
