@@ -18,6 +18,9 @@ for file in ./usr/bin/transkit ./usr/lib/libbe.so.1 ./usr/lib/libtranslation.so.
 	grep -qE " $file( |$)" <<<"$contents" || fail "$file is not in the package"
 done
 dpkg-deb -f "$deb" Depends | grep -q libc6 || fail "the package does not depend on libc6"
+# The GIF add-on opens libimagequant at run time, where shlibdeps cannot see it.
+dpkg-deb -f "$deb" Depends | grep -qw libimagequant0 \
+	|| fail "the package does not depend on libimagequant0"
 if command -v lintian >/dev/null; then
 	report=$(lintian "$deb" 2>&1 | grep -v 'root privileges' || true)
 	if grep -q '^E:' <<<"$report"; then
