@@ -19,6 +19,7 @@
 #include "ConvertReport.h"
 #include "ExtensionArgs.h"
 #include "FileTranslation.h"
+#include "HostStreams.h"
 #include "Json.h"
 #include "LimitOptions.h"
 #include "OptionParser.h"
@@ -512,6 +513,26 @@ int RunConvert(const Arguments& arguments)
 		for (const std::string& problem : collisions)
 			fprintf(stderr, "transkit: %s\n", problem.c_str());
 		return Fail("outputs would collide; nothing was written", 2);
+	}
+	// The report is written last: over an input, an output or a name list
+	// it would destroy what the run read or wrote.
+	if (!options.report.empty() && options.report != "-") {
+		auto isReport = [&](const std::string& path) {
+			return path == options.report || SameFile(path, options.report);
+		};
+		for (const std::string& list : options.lists) {
+			if (isReport(list))
+				return Usage(kUsage,
+					"--report " + options.report + " is the name list '" + list + "'");
+		}
+		for (const ConvertInput& input : inputs) {
+			if (isReport(input.path))
+				return Usage(kUsage, "--report " + options.report + " is the input '" + input.path
+					+ "'");
+			if (isReport(input.output))
+				return Usage(kUsage, "--report " + options.report + " is the output of '"
+					+ input.path + "'");
+		}
 	}
 	if (options.shardCount > 0) {
 		// A shard examines only its share of the files; whether an output

@@ -191,6 +191,26 @@ TEST_F(Convert, CollisionsAreRefusedBeforeAnythingIsWritten)
 	EXPECT_NE(self.err.find(png + " would become " + png + ", which is the input"),
 		std::string::npos) << self.err;
 	EXPECT_EQ(FilesUnder(tree), before);
+
+	// The report may not be written over an input, an output or a name list.
+	std::string gif = tree + "/clash/b.gif";
+	std::string list = fDir + "/names.txt";
+	PutFile(list, gif + "\n");
+	const std::string gifBytes = FileText(gif);
+	for (const std::vector<std::string>& options :
+		{std::vector<std::string>{gif, "--report", gif},
+			{gif, "--report", tree + "/clash/b.png"}, {"--from-list", list, "--report", list}}) {
+		std::vector<std::string> arguments = {"convert", "--to", "png"};
+		arguments.insert(arguments.end(), options.begin(), options.end());
+		CommandResult report = RunTranskit(arguments);
+		EXPECT_EQ(report.exitCode, 2) << testing::PrintToString(arguments);
+		EXPECT_NE(report.err.find("transkit: --report " + options.back() + " is "),
+			std::string::npos) << report.err;
+		EXPECT_NE(report.err.find("see 'transkit convert --help'"), std::string::npos);
+		EXPECT_EQ(FileText(gif), gifBytes);
+		EXPECT_EQ(FileText(list), gif + "\n");
+		EXPECT_FALSE(FileExists(tree + "/clash/b.png"));
+	}
 }
 
 // Exit codes, and the ways inputs are named: files, directories without
