@@ -257,3 +257,19 @@ TEST_F(Options, UsageErrorsSayWhatIsWrong)
 							"see 'transkit translate --help'\n");
 	EXPECT_EQ(Contents(Path("big.bits")), big);
 }
+
+// animate never writes over what it reads: a frame, or the frame list.
+TEST_F(Options, AnimateRefusesToWriteOverItsFrames)
+{
+	std::string bits = File("in.bits", SmallBits());
+	const std::string listText = "{\"frames\": [{\"file\": \"in.bits\", \"delay\": 5}]}\n";
+	std::string list = File("list.json", listText);
+	for (const std::string& frame : {bits, list}) {
+		CommandResult result = RunTranskit({"animate", frame, frame});
+		EXPECT_EQ(result.exitCode, 2) << frame;
+		EXPECT_EQ(result.err, "transkit: a FRAME and OUT are the same file: '" + frame
+			+ "'\nsee 'transkit animate --help'\n");
+	}
+	EXPECT_EQ(Contents(bits), SmallBits());
+	EXPECT_EQ(Contents(list), listText);
+}
