@@ -233,6 +233,8 @@ TEST_F(Options, UsageErrorsSayWhatIsWrong)
 		{{"--to", "gif", bits, Path("a"), Path("b")},
 			"unexpected argument '" + Path("b") + "' (IN and OUT come last)"},
 		{{"--to", "gif", bits}, "need IN and OUT"},
+		{{"--to", "png", "--via", "kmed", bits, ""}, "IN and OUT need a name, not ''"},
+		{{"--to", "gif", "", Path("a")}, "IN and OUT need a name, not ''"},
 		{{"--to", "bits", bits, Path("same.bits")},
 			"IN and OUT are the same file: '" + Path("same.bits") + "'"},
 	};
