@@ -274,6 +274,9 @@ int RunAnimate(const Arguments& arguments)
 	std::optional<int32> listLoop;
 	bool fromList = false;
 	for (const std::string& argument : positional) {
+		// A frame list named as OUT would be replaced by the animation.
+		if (SameFile(argument, output))
+			return Usage(kUsage, "a FRAME and OUT are the same file: '" + output + "'");
 		if (!ExpandArgument(argument, delay, &sources, &listLoop, &fromList, &error))
 			return Fail(error);
 	}

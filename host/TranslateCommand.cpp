@@ -185,6 +185,8 @@ int RunTranslate(const Arguments& arguments)
 		return Usage(kUsage, "need IN and OUT");
 	options.input = positional[0];
 	options.output = positional[1];
+	if (options.input.empty() || options.output.empty())
+		return Usage(kUsage, "IN and OUT need a name, not ''");
 	if (std::string problem = FinishPngRequest(options.png, options.output, &options.outType);
 		!problem.empty())
 		return Usage(kUsage, problem);

@@ -233,6 +233,8 @@ TEST_F(Options, UsageErrorsSayWhatIsWrong)
 		{{"--to", "gif", bits, Path("a"), Path("b")},
 			"unexpected argument '" + Path("b") + "' (IN and OUT come last)"},
 		{{"--to", "gif", bits}, "need IN and OUT"},
+		{{"--to", "png", "--via", "kmed", bits, ""}, "IN and OUT need a name, not ''"},
+		{{"--to", "gif", "", Path("a")}, "IN and OUT need a name, not ''"},
 		{{"--to", "bits", bits, Path("same.bits")},
 			"IN and OUT are the same file: '" + Path("same.bits") + "'"},
 	};
@@ -256,4 +258,20 @@ TEST_F(Options, UsageErrorsSayWhatIsWrong)
 	EXPECT_EQ(appended.err, "transkit: IN and standard output are the same file: 'big.bits'\n"
 							"see 'transkit translate --help'\n");
 	EXPECT_EQ(Contents(Path("big.bits")), big);
+}
+
+// animate never writes over what it reads: a frame, or the frame list.
+TEST_F(Options, AnimateRefusesToWriteOverItsFrames)
+{
+	std::string bits = File("in.bits", SmallBits());
+	const std::string listText = "{\"frames\": [{\"file\": \"in.bits\", \"delay\": 5}]}\n";
+	std::string list = File("list.json", listText);
+	for (const std::string& frame : {bits, list}) {
+		CommandResult result = RunTranskit({"animate", frame, frame});
+		EXPECT_EQ(result.exitCode, 2) << frame;
+		EXPECT_EQ(result.err, "transkit: a FRAME and OUT are the same file: '" + frame
+			+ "'\nsee 'transkit animate --help'\n");
+	}
+	EXPECT_EQ(Contents(bits), SmallBits());
+	EXPECT_EQ(Contents(list), listText);
 }
