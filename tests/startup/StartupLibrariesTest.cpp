@@ -87,3 +87,32 @@ TEST(StartupLibraries, APlainTranslationMapsNoQuantizerAndTheBestPaletteDoes)
 }
 
 }  // namespace
+
+// Every installed target is linked with run paths relative to itself, none of
+// them empty: the loader reads an empty entry as the current directory, so a
+// library lying there would be loaded in place of the real one.
+TEST(StartupLibraries, NoRunPathReachesTheCurrentDirectory)
+{
+	std::string binary = TRANSKIT_BINARY;
+	std::string lib = binary.substr(0, binary.rfind('/')) + "/../lib/";
+	std::vector<std::string> files = {binary, lib + "libtranslation.so.1"};
+	for (const char* addOn : {"Wicket", "Sorrel", "Bramble"})
+		files.push_back(std::string(TRANSKIT_ADDON_DIR) + "/" + addOn + ".so");
+	for (const std::string& file : files) {
+		std::string dynamic = CommandOutput("readelf -d '" + file + "'");
+		ASSERT_NE(dynamic.find("NEEDED"), std::string::npos) << "readelf did not read " << file;
+		size_t at = dynamic.find("path: [");
+		ASSERT_NE(at, std::string::npos) << file << " has no run path";
+		std::string list = dynamic.substr(at + 7, dynamic.find(']', at) - at - 7);
+		size_t start = 0;
+		while (true) {
+			size_t end = list.find(':', start);
+			std::string entry = list.substr(start, end == std::string::npos ? end : end - start);
+			EXPECT_EQ(entry.rfind("$ORIGIN", 0), 0u) << file << ": run path entry '" << entry
+				<< "' in [" << list << "]";
+			if (end == std::string::npos)
+				break;
+			start = end + 1;
+		}
+	}
+}
