@@ -12,6 +12,7 @@
 #include "Commands.h"
 #include "ExtensionArgs.h"
 #include "FrameList.h"
+#include "GuardedOutput.h"
 #include "HostStreams.h"
 #include "KmedReader.h"
 #include "LimitOptions.h"
@@ -337,9 +338,18 @@ int RunAnimate(const Arguments& arguments)
 	if (file.Open(output, &error) != B_OK)
 		return Fail(error);
 	kmed.Seek(0, SEEK_SET);
-	status_t status = roster.Translate(&kmed, &info, &extension, file.Stream(), outType);
+	GuardedOutput guarded(file.Stream(), limits.maxOutput);
+	status_t status = roster.Translate(&kmed, &info, &extension, &guarded, outType);
+	if (status == B_OK && guarded.LimitReached())
+		status = B_NO_MEMORY;
 	if (status != B_OK) {
 		file.Discard();
+		if (guarded.LimitReached()) {
+			return Fail(output + ": " + OutputLimitWords(limits) + ": "
+				+ DescribeStatus(B_NO_MEMORY));
+		}
+		if (guarded.WriteError() != B_OK)
+			return Fail(output + ": cannot write: " + StatusMessage(guarded.WriteError()));
 		if (std::string words = ExceededLimitWords(extension, limits); !words.empty())
 			return Fail(output + ": " + words + ": " + DescribeStatus(status));
 		return Fail(output + ": " + DescribeStatus(status));

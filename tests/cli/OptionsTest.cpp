@@ -275,3 +275,19 @@ TEST_F(Options, AnimateRefusesToWriteOverItsFrames)
 	EXPECT_EQ(Contents(bits), SmallBits());
 	EXPECT_EQ(Contents(list), listText);
 }
+
+// animate stops its output at --max-output as translate does.
+TEST_F(Options, AnimateKeepsToMaxOutput)
+{
+	std::string bits = File("in.bits", SmallBits());
+	std::string out = File("out.gif", "keep");
+	CommandResult limited = RunTranskit({"animate", "--max-output", "20", bits, bits, out});
+	EXPECT_EQ(limited.exitCode, 1);
+	EXPECT_EQ(limited.err, "transkit: " + out + ": the output would be larger than --max-output"
+		" allows (20 bytes): B_NO_MEMORY (0x80000000)\n");
+	EXPECT_EQ(Contents(out), "keep");
+	EXPECT_EQ(Listing(), (std::set<std::string>{"in.bits", "out.gif"}));
+	CommandResult enough = RunTranskit({"animate", "--max-output", "1M", bits, bits, out});
+	EXPECT_EQ(enough.exitCode, 0) << enough.err;
+	EXPECT_EQ(Contents(out).substr(0, 6), "GIF89a");
+}
