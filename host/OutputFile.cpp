@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -76,42 +77,61 @@ bool DanglingTarget(const std::string& path, std::string* target)
 
 // The named temporaries a fatal signal removes. A slot is claimed (1),
 // filled and armed (2), and freed (0) when its file is renamed or removed;
-// the handler reads only armed slots, with nothing but unlink. More
-// temporaries at once than slots go without.
+// the handler reads only armed slots, with nothing but unlink. Blocks of
+// slots are added as needed (the frames of one animation may be many) and
+// live as long as the process.
 constexpr int kCleanupSlots = 64;
 struct CleanupSlot {
 	std::atomic<int> state{0};
 	char path[PATH_MAX];
 };
-CleanupSlot sCleanup[kCleanupSlots];
+struct CleanupBlock {
+	CleanupSlot slots[kCleanupSlots];
+	std::atomic<CleanupBlock*> next{nullptr};
+};
+CleanupBlock sCleanup;
 
-int ArmCleanup(const std::string& path)
+CleanupSlot* ArmCleanup(const std::string& path)
 {
 	if (path.size() >= PATH_MAX)
-		return -1;
-	for (int i = 0; i < kCleanupSlots; i++) {
-		int expected = 0;
-		if (sCleanup[i].state.compare_exchange_strong(expected, 1)) {
-			memcpy(sCleanup[i].path, path.c_str(), path.size() + 1);
-			sCleanup[i].state.store(2);
-			return i;
+		return nullptr;
+	for (CleanupBlock* block = &sCleanup; block != nullptr;) {
+		for (CleanupSlot& slot : block->slots) {
+			int expected = 0;
+			if (slot.state.compare_exchange_strong(expected, 1)) {
+				memcpy(slot.path, path.c_str(), path.size() + 1);
+				slot.state.store(2);
+				return &slot;
+			}
 		}
+		CleanupBlock* next = block->next.load();
+		if (next == nullptr) {
+			CleanupBlock* added = new (std::nothrow) CleanupBlock;
+			if (added == nullptr)
+				return nullptr;
+			if (!block->next.compare_exchange_strong(next, added))
+				delete added;
+			next = block->next.load();
+		}
+		block = next;
 	}
-	return -1;
+	return nullptr;
 }
 
-void DisarmCleanup(int* slot)
+void DisarmCleanup(void** slot)
 {
-	if (*slot >= 0)
-		sCleanup[*slot].state.store(0);
-	*slot = -1;
+	if (*slot != nullptr)
+		static_cast<CleanupSlot*>(*slot)->state.store(0);
+	*slot = nullptr;
 }
 
 void RemoveTemporariesAndEnd(int signalNumber)
 {
-	for (CleanupSlot& slot : sCleanup) {
-		if (slot.state.load() == 2)
-			unlink(slot.path);
+	for (CleanupBlock* block = &sCleanup; block != nullptr; block = block->next.load()) {
+		for (CleanupSlot& slot : block->slots) {
+			if (slot.state.load() == 2)
+				unlink(slot.path);
+		}
 	}
 	signal(signalNumber, SIG_DFL);
 	raise(signalNumber);

@@ -83,7 +83,7 @@ private:
 	bool fCommitted = false;
 	bool fDurable = false;
 	bool fUnnamed = false;
-	int fCleanupSlot = -1;    // where a fatal signal finds the temporary
+	void* fCleanupSlot = nullptr;   // where a fatal signal finds the temporary
 	int fLinkFd = -1;         // the unnamed file, open until Commit links it
 };
 

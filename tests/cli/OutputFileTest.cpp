@@ -287,3 +287,49 @@ TEST_F(OutputFiles, ASignalLeavesNoTemporaryBehind)
 		EXPECT_EQ(Contents(out), "keep");
 	}
 }
+
+// So do the frames of --via kmed, held as temporaries until all are written,
+// however many there are.
+TEST_F(OutputFiles, ASignalLeavesNoFrameTemporaryBehind)
+{
+	const uint32 side = 300;
+	std::string bits = BitmapHeaderBytes(0, 0, float(side - 1), float(side - 1), side * 4, 0x2008,
+		side * side * 4);
+	uint32 seed = 777;
+	for (size_t i = 0; i < size_t(side) * side * 4; i++) {
+		seed = seed * 1103515245 + 12345;
+		bits += char((seed >> 24) | 0x80);
+	}
+	std::string noise = File("noise.bits", bits);
+	std::vector<std::string> animate = {"animate", "--set", "palette=websafe"};
+	for (int i = 0; i < 80; i++)
+		animate.push_back(noise);
+	animate.push_back(Path("anim.gif"));
+	ASSERT_EQ(RunTranskit(animate).exitCode, 0);
+
+	pid_t child = fork();
+	if (child == 0) {
+		int null = open("/dev/null", O_WRONLY);
+		dup2(null, STDOUT_FILENO);
+		dup2(null, STDERR_FILENO);
+		execl(TRANSKIT_BINARY, TRANSKIT_BINARY, "translate", "--to", "png", "--via", "kmed",
+			"--compose", Path("anim.gif").c_str(), Path("frame").c_str(),
+			static_cast<char*>(nullptr));
+		_exit(127);
+	}
+	// More temporaries at once than one block of the handler's slots holds.
+	bool seen = false;
+	for (int i = 0; i < 20000 && !seen; i++) {
+		seen = Listing().size() > 2 + 70;
+		if (!seen)
+			usleep(100);
+	}
+	kill(child, SIGTERM);
+	int status = 0;
+	waitpid(child, &status, 0);
+	EXPECT_TRUE(seen) << "the frames were written too fast to be interrupted";
+	if (seen) {
+		EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+	}
+	EXPECT_EQ(Listing(), (std::set<std::string>{"noise.bits", "anim.gif"}));
+}
