@@ -419,24 +419,34 @@ TEST_F(Convert, InterruptStopsHandingOut)
 		gif = TranslateBytes(fDir + "/source.bits", "gif", {}, &exitCode);
 		ASSERT_EQ(exitCode, 0);
 	}
-	for (int i = 0; i < 200; i++)
-		PutFile(tree + "/f" + std::to_string(i) + ".gif", gif);
-	std::string out = fDir + "/out";
-	std::string report = fDir + "/report.json";
-	std::string logs = MakeTempDir("convert-logs");
-	pid_t pid = StartTranskit({"convert", "--to", "png", "-o", out, "-j", "2", "--report", report, tree},
-		logs);
-	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-	while (std::chrono::steady_clock::now() < deadline && FilesUnder(out).size() < 10)
-		std::this_thread::sleep_for(std::chrono::microseconds(500));
-	ASSERT_EQ(kill(pid, SIGINT), 0);
+	// On a loaded machine the whole job can end before the signal arrives;
+	// such a run tells nothing, so it is repeated with more files.
+	std::string out;
+	std::string report;
+	std::string logs;
 	int status = 0;
-	ASSERT_EQ(waitpid(pid, &status, 0), pid);
-	ASSERT_TRUE(WIFEXITED(status));
-	EXPECT_EQ(WEXITSTATUS(status), 1);
+	size_t files = 200;
+	for (int attempt = 0; attempt < 4; attempt++, files *= 2) {
+		for (size_t i = 0; i < files; i++)
+			PutFile(tree + "/f" + std::to_string(i) + ".gif", gif);
+		out = fDir + "/out" + std::to_string(attempt);
+		report = fDir + "/report" + std::to_string(attempt) + ".json";
+		logs = MakeTempDir("convert-logs");
+		pid_t pid = StartTranskit({"convert", "--to", "png", "-o", out, "-j", "2", "--report",
+			report, tree}, logs);
+		auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+		while (std::chrono::steady_clock::now() < deadline && FilesUnder(out).size() < 10)
+			std::this_thread::sleep_for(std::chrono::microseconds(500));
+		ASSERT_EQ(kill(pid, SIGINT), 0);
+		ASSERT_EQ(waitpid(pid, &status, 0), pid);
+		ASSERT_TRUE(WIFEXITED(status));
+		if (WEXITSTATUS(status) != 0)
+			break;
+	}
+	EXPECT_EQ(WEXITSTATUS(status), 1) << "every run ended before its signal";
 
 	std::vector<std::map<std::string, std::string>> entries = ReportEntries(FileText(report));
-	ASSERT_EQ(entries.size(), 200u);
+	ASSERT_EQ(entries.size(), files);
 	size_t converted = 0;
 	size_t notRun = 0;
 	for (const auto& entry : entries) {
@@ -467,23 +477,31 @@ TEST_F(Convert, SecondInterruptAbandonsRunningFiles)
 	PutFile(fDir + "/big.gif", gif);
 	std::string png = TranslateBytes(fDir + "/big.gif", "png", {}, &exitCode);
 	ASSERT_EQ(exitCode, 0);
-	for (int i = 0; i < 30; i++)
-		PutFile(tree + "/f" + std::to_string(i) + ".gif", gif);
-	std::string out = fDir + "/out";
-	std::string report = fDir + "/report.json";
-	std::string logs = MakeTempDir("convert-logs");
-	pid_t pid = StartTranskit({"convert", "--to", "png", "-o", out, "-j", "3", "--report", report,
-		tree}, logs);
-	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-	while (std::chrono::steady_clock::now() < deadline && FilesUnder(out).size() < 4)
-		std::this_thread::sleep_for(std::chrono::microseconds(200));
-	ASSERT_EQ(kill(pid, SIGINT), 0);
-	std::this_thread::sleep_for(std::chrono::milliseconds(5));
-	ASSERT_EQ(kill(pid, SIGINT), 0);
+	// On a loaded machine the whole job can end before the signals arrive;
+	// such a run tells nothing, so it is repeated with more files.
+	std::string out;
+	std::string report;
 	int status = 0;
-	ASSERT_EQ(waitpid(pid, &status, 0), pid);
-	ASSERT_TRUE(WIFEXITED(status));
-	EXPECT_EQ(WEXITSTATUS(status), 1);
+	for (int attempt = 0, files = 30; attempt < 4; attempt++, files *= 2) {
+		for (int i = 0; i < files; i++)
+			PutFile(tree + "/f" + std::to_string(i) + ".gif", gif);
+		out = fDir + "/out" + std::to_string(attempt);
+		report = fDir + "/report" + std::to_string(attempt) + ".json";
+		std::string logs = MakeTempDir("convert-logs");
+		pid_t pid = StartTranskit({"convert", "--to", "png", "-o", out, "-j", "3", "--report",
+			report, tree}, logs);
+		auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+		while (std::chrono::steady_clock::now() < deadline && FilesUnder(out).size() < 4)
+			std::this_thread::sleep_for(std::chrono::microseconds(200));
+		ASSERT_EQ(kill(pid, SIGINT), 0);
+		std::this_thread::sleep_for(std::chrono::milliseconds(5));
+		ASSERT_EQ(kill(pid, SIGINT), 0);
+		ASSERT_EQ(waitpid(pid, &status, 0), pid);
+		ASSERT_TRUE(WIFEXITED(status));
+		if (WEXITSTATUS(status) != 0)
+			break;
+	}
+	EXPECT_EQ(WEXITSTATUS(status), 1) << "every run ended before its signals";
 
 	std::map<std::string, size_t> results;
 	for (const auto& entry : ReportEntries(FileText(report))) {
