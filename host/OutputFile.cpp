@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -137,6 +138,28 @@ void RemoveTemporariesAndEnd(int signalNumber)
 	raise(signalNumber);
 }
 
+// Holds back the signals whose handler removes temporaries while a
+// temporary is created and its slot armed, so none can end the process with a
+// file on disk that no slot names. (A signal another thread takes meanwhile
+// still can; the verbs that arm slots write from one thread.)
+class CleanupSignalsHeld {
+public:
+	CleanupSignalsHeld()
+	{
+		sigset_t held;
+		sigemptyset(&held);
+		for (int signalNumber : {SIGINT, SIGTERM, SIGHUP})
+			sigaddset(&held, signalNumber);
+		pthread_sigmask(SIG_BLOCK, &held, &fPrevious);
+	}
+	~CleanupSignalsHeld() { pthread_sigmask(SIG_SETMASK, &fPrevious, nullptr); }
+	CleanupSignalsHeld(const CleanupSignalsHeld&) = delete;
+	CleanupSignalsHeld& operator=(const CleanupSignalsHeld&) = delete;
+
+private:
+	sigset_t fPrevious;
+};
+
 }  // namespace
 
 void RemoveTemporariesOnSignals()
@@ -208,13 +231,18 @@ status_t OutputFile::Open(const std::string& path, std::string* error)
 			return fFile.SetToDescriptor(fd, B_READ_WRITE);
 		}
 	}
-	int fd = CreateTemporary(fTarget, &fTemporary);
+	int fd;
+	{
+		CleanupSignalsHeld held;
+		fd = CreateTemporary(fTarget, &fTemporary);
+		if (fd >= 0)
+			fCleanupSlot = ArmCleanup(fTemporary);
+	}
 	if (fd < 0) {
 		status_t status = StatusFromErrno(errno);
 		*error = path + ": cannot create: " + StatusMessage(status);
 		return status;
 	}
-	fCleanupSlot = ArmCleanup(fTemporary);
 	if (exists)
 		fchmod(fd, info.st_mode & 07777);
 	fFd = fd;
