@@ -198,3 +198,41 @@ TEST_F(GifFront, NothingThrownLeavesTheAddOn)
 	EXPECT_EQ(fWicket.Translate(&failing, &bits, nullptr, kGif, &out), B_ERROR);
 	EXPECT_TRUE(out.Data().empty());
 }
+
+// The same for every add-on and both calls that take a stream: what a host's
+// stream throws ends as a status, never crossing the boundary.
+TEST(AddOnBoundary, NothingThrownLeavesAnyAddOn)
+{
+	const uint32 kXpm = 'XPM ';
+	const uint32 kPng = 'PNG ';
+	struct Case {
+		const char* addOn;
+		uint32 inType;
+		uint32 outType;
+	};
+	const Case cases[] = {
+		{"Wicket", kBits, kGif},
+		{"Sorrel", kBits, kXpm},
+		{"Sorrel", kXpm, kBits},
+		{"Bramble", kBits, kPng},
+		{"Bramble", kPng, kBits},
+	};
+	for (const Case& c : cases) {
+		LoadedAddOn addOn(c.addOn);
+		ASSERT_TRUE(addOn.IsLoaded()) << c.addOn;
+		translator_info info{};
+		info.type = c.inType;
+		ThrowingStream<NoMemory> noMemory;
+		ThrowingStream<std::runtime_error> failing;
+		TestStream out;
+		EXPECT_EQ(addOn.Translate(&noMemory, &info, nullptr, c.outType, &out), B_NO_MEMORY)
+			<< c.addOn;
+		EXPECT_EQ(addOn.Translate(&failing, &info, nullptr, c.outType, &out), B_ERROR) << c.addOn;
+		translator_info identified{};
+		EXPECT_EQ(addOn.Identify(&noMemory, nullptr, nullptr, &identified, c.outType), B_NO_MEMORY)
+			<< c.addOn;
+		EXPECT_EQ(addOn.Identify(&failing, nullptr, nullptr, &identified, c.outType), B_ERROR)
+			<< c.addOn;
+		EXPECT_TRUE(out.Data().empty()) << c.addOn;
+	}
+}

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "AddOnNotice.h"
+#include "GuardedCall.h"
 #include "AnimationDetails.h"
 #include "BitmapHeader.h"
 #include "BitmapToGif.h"
@@ -56,20 +57,6 @@ bool IsKmedStream(BPositionIO* source)
 		return false;
 	source->Seek(0, SEEK_SET);
 	return memcmp(bytes, "kmed\0\0\0\x30", 8) == 0;
-}
-
-// Nothing thrown below leaves through an exported function: running out of
-// memory answers B_NO_MEMORY, anything else B_ERROR.
-template<typename Body>
-status_t Guarded(Body&& body)
-{
-	try {
-		return body();
-	} catch (const std::bad_alloc&) {
-		return B_NO_MEMORY;
-	} catch (...) {
-		return B_ERROR;
-	}
 }
 
 status_t IdentifyStream(BPositionIO* inSource, BMessage* ioExtension,
@@ -143,7 +130,7 @@ status_t Identify(BPositionIO* inSource, const translation_format*, BMessage* io
 	translator_info* outInfo, uint32 outType)
 {
 	gDebugSwitch.Update();
-	return Guarded(
+	return GuardedCall(
 		[&] { return IdentifyStream(inSource, ioExtension, outInfo, outType); });
 }
 
@@ -151,7 +138,7 @@ status_t Translate(BPositionIO* inSource, const translator_info* inInfo, BMessag
 	uint32 outType, BPositionIO* outDestination)
 {
 	gDebugSwitch.Update();
-	return Guarded([&] {
+	return GuardedCall([&] {
 		return TranslateStream(inSource, inInfo, ioExtension, outType, outDestination);
 	});
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "AddOnNotice.h"
+#include "GuardedCall.h"
 #include "BitmapHeader.h"
 #include "BitmapToPng.h"
 #include "CompressionLevel.h"
@@ -64,10 +65,9 @@ private:
 
 }  // namespace
 
-status_t Identify(BPositionIO* inSource, const translation_format*, BMessage* ioExtension,
+static status_t IdentifyStream(BPositionIO* inSource, BMessage* ioExtension,
 	translator_info* outInfo, uint32 outType)
 {
-	gDebugSwitch.Update();
 	if (outType != 0 && outType != B_TRANSLATOR_BITMAP && outType != PNG_TYPE)
 		return B_NO_TRANSLATOR;
 	if (inSource == nullptr || outInfo == nullptr)
@@ -96,10 +96,9 @@ status_t Identify(BPositionIO* inSource, const translation_format*, BMessage* io
 	return B_OK;
 }
 
-status_t Translate(BPositionIO* inSource, const translator_info* inInfo, BMessage* ioExtension,
-	uint32 outType, BPositionIO* outDestination)
+static status_t TranslateStream(BPositionIO* inSource, const translator_info* inInfo,
+	BMessage* ioExtension, uint32 outType, BPositionIO* outDestination)
 {
-	gDebugSwitch.Update();
 	if (inSource == nullptr || inInfo == nullptr || outDestination == nullptr)
 		return B_BAD_VALUE;
 
@@ -111,6 +110,23 @@ status_t Translate(BPositionIO* inSource, const translator_info* inInfo, BMessag
 	if (outType == B_TRANSLATOR_BITMAP && inType == PNG_TYPE)
 		return ReadPNG(inSource, outDestination, ioExtension);
 	return B_NO_TRANSLATOR;
+}
+
+status_t Identify(BPositionIO* inSource, const translation_format*, BMessage* ioExtension,
+	translator_info* outInfo, uint32 outType)
+{
+	gDebugSwitch.Update();
+	return GuardedCall(
+		[&] { return IdentifyStream(inSource, ioExtension, outInfo, outType); });
+}
+
+status_t Translate(BPositionIO* inSource, const translator_info* inInfo, BMessage* ioExtension,
+	uint32 outType, BPositionIO* outDestination)
+{
+	gDebugSwitch.Update();
+	return GuardedCall([&] {
+		return TranslateStream(inSource, inInfo, ioExtension, outType, outDestination);
+	});
 }
 
 status_t MakeConfig(BMessage* ioExtension, BView** outView, BRect* outExtent)

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "AddOnNotice.h"
+#include "GuardedCall.h"
 #include "BitmapHeader.h"
 #include "ConfigFrame.h"
 #include "ConfigView.h"
@@ -76,10 +77,9 @@ private:
 
 }  // namespace
 
-status_t Identify(BPositionIO* inSource, const translation_format*, BMessage* ioExtension,
+static status_t IdentifyStream(BPositionIO* inSource, BMessage* ioExtension,
 	translator_info* outInfo, uint32 outType)
 {
-	gDebugSwitch.Update();
 	bool debug = gDebugSwitch.IsOn();
 	if (debug)
 		printf("XPM Translator - Trying to ID\n");
@@ -121,10 +121,9 @@ status_t Identify(BPositionIO* inSource, const translation_format*, BMessage* io
 	return IdentifyBitmapStream(inSource, inputFormats[kBitsRow], outInfo, &observer);
 }
 
-status_t Translate(BPositionIO* inSource, const translator_info* inInfo, BMessage* ioExtension,
-	uint32 outType, BPositionIO* outDestination)
+static status_t TranslateStream(BPositionIO* inSource, const translator_info* inInfo,
+	BMessage* ioExtension, uint32 outType, BPositionIO* outDestination)
 {
-	gDebugSwitch.Update();
 	if (inSource == nullptr || inInfo == nullptr || outDestination == nullptr)
 		return B_BAD_VALUE;
 
@@ -137,6 +136,23 @@ status_t Translate(BPositionIO* inSource, const translator_info* inInfo, BMessag
 	if (outType == B_TRANSLATOR_BITMAP && inType == XPM_TYPE)
 		return ReadXPM(inSource, outDestination, ioExtension);
 	return B_NO_TRANSLATOR;
+}
+
+status_t Identify(BPositionIO* inSource, const translation_format*, BMessage* ioExtension,
+	translator_info* outInfo, uint32 outType)
+{
+	gDebugSwitch.Update();
+	return GuardedCall(
+		[&] { return IdentifyStream(inSource, ioExtension, outInfo, outType); });
+}
+
+status_t Translate(BPositionIO* inSource, const translator_info* inInfo, BMessage* ioExtension,
+	uint32 outType, BPositionIO* outDestination)
+{
+	gDebugSwitch.Update();
+	return GuardedCall([&] {
+		return TranslateStream(inSource, inInfo, ioExtension, outType, outDestination);
+	});
 }
 
 status_t MakeConfig(BMessage* ioExtension, BView** outView, BRect* outExtent)
@@ -152,12 +168,14 @@ status_t GetConfigMessage(BMessage* ioExtension)
 {
 	if (!IsExtensionRequested(ioExtension, B_TRANSLATOR_EXT_DESCRIBE))
 		return B_OK;
-	ioExtension->AddString("settings:keys", "threshold");
-	ioExtension->AddInt32("threshold:type", int32(B_INT32_TYPE));
-	ioExtension->AddInt32("threshold:range", 0);
-	ioExtension->AddInt32("threshold:range", 256);
-	ioExtension->AddInt32("threshold:default", 1);
-	ioExtension->AddString("threshold:help",
-		"alpha below which a pixel is written as None (0 none, 256 every pixel)");
-	return B_OK;
+	return GuardedCall([&] {
+		ioExtension->AddString("settings:keys", "threshold");
+		ioExtension->AddInt32("threshold:type", int32(B_INT32_TYPE));
+		ioExtension->AddInt32("threshold:range", 0);
+		ioExtension->AddInt32("threshold:range", 256);
+		ioExtension->AddInt32("threshold:default", 1);
+		ioExtension->AddString("threshold:help",
+			"alpha below which a pixel is written as None (0 none, 256 every pixel)");
+		return status_t(B_OK);
+	});
 }

@@ -1,0 +1,23 @@
+// Nothing thrown inside an add-on leaves through an exported function:
+// running out of memory answers B_NO_MEMORY, anything else B_ERROR.
+#ifndef GUARDED_CALL_H
+#define GUARDED_CALL_H
+
+#include <new>
+
+#include "SupportDefs.h"
+#include "Errors.h"
+
+template<typename Body>
+status_t GuardedCall(Body&& body)
+{
+	try {
+		return body();
+	} catch (const std::bad_alloc&) {
+		return B_NO_MEMORY;
+	} catch (...) {
+		return B_ERROR;
+	}
+}
+
+#endif
