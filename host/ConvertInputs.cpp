@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <memory>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,7 +76,7 @@ struct Walk {
 	// files' relative parts start with).
 	void Directory(const std::string& path, const std::string& relative, int depth)
 	{
-		DIR* dir = opendir(path.c_str());
+		std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(path.c_str()), closedir);
 		if (dir == nullptr) {
 			found->push_back(Unreadable(path, relative, errno, "read directory"));
 			return;
@@ -86,9 +87,9 @@ struct Walk {
 			bool operator<(const Entry& other) const { return name < other.name; }
 		};
 		std::vector<Entry> entries;
-		while (dirent* entry = readdir(dir))
+		while (dirent* entry = readdir(dir.get()))
 			entries.push_back({entry->d_name, entry->d_type});
-		closedir(dir);
+		dir.reset();
 		std::sort(entries.begin(), entries.end());
 		for (const Entry& entry : entries) {
 			const std::string& name = entry.name;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -143,12 +144,12 @@ bool ParseTemporaryName(const std::string& name, long* pid, std::string* host)
 
 int RemoveStaleTemporaries(const std::string& directory)
 {
-	DIR* dir = opendir(directory.c_str());
+	std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(directory.c_str()), closedir);
 	if (dir == nullptr)
 		return 0;
 	int removed = 0;
 	time_t now = time(nullptr);
-	while (dirent* entry = readdir(dir)) {
+	while (dirent* entry = readdir(dir.get())) {
 		long pid = 0;
 		std::string host;
 		if (!ParseTemporaryName(entry->d_name, &pid, &host))
@@ -165,6 +166,5 @@ int RemoveStaleTemporaries(const std::string& directory)
 		if (stale && unlink(path.c_str()) == 0)
 			removed++;
 	}
-	closedir(dir);
 	return removed;
 }

@@ -1,6 +1,7 @@
 #include "PassThrough.h"
 
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -25,7 +26,13 @@ status_t CopyStream(BPositionIO* inSource, BPositionIO* outDestination,
 	const CopyBufferAllocator& allocator)
 {
 	char stackBuffer[kStackChunk];
-	void* heapBuffer = allocator.allocate(kHeapChunk);
+	// The heap buffer goes back to its allocator however the copy ends.
+	auto release = [&allocator](void* buffer) {
+		if (buffer != nullptr)
+			allocator.release(buffer);
+	};
+	std::unique_ptr<void, decltype(release)> heapHolder(allocator.allocate(kHeapChunk), release);
+	void* heapBuffer = heapHolder.get();
 	char* buffer = heapBuffer != nullptr ? static_cast<char*>(heapBuffer) : stackBuffer;
 	size_t chunk = heapBuffer != nullptr ? kHeapChunk : kStackChunk;
 
@@ -46,7 +53,5 @@ status_t CopyStream(BPositionIO* inSource, BPositionIO* outDestination,
 			break;
 	}
 
-	if (heapBuffer != nullptr)
-		allocator.release(heapBuffer);
 	return status;
 }
