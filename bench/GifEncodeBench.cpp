@@ -35,8 +35,9 @@ public:
 	}
 	off_t Seek(off_t position, uint32 mode) override
 	{
-		fPosition = mode == SEEK_SET ? position : mode == SEEK_CUR ? fPosition + position
-			: fSize + position;
+		fPosition = mode == SEEK_SET ? position
+			: mode == SEEK_CUR       ? fPosition + position
+									 : fSize + position;
 		return fPosition;
 	}
 	off_t Position() const override { return fPosition; }
@@ -165,8 +166,8 @@ int Time(const std::string& path)
 	}
 	ColorMapObject* map = GifMakeMapObject(256, nullptr);
 	for (int i = 0; i < kWebSafeColorCount; i++)
-		map->Colors[i] = GifColorType{kWebSafeColors[i].red, kWebSafeColors[i].green,
-			kWebSafeColors[i].blue};
+		map->Colors[i]
+			= GifColorType{kWebSafeColors[i].red, kWebSafeColors[i].green, kWebSafeColors[i].blue};
 	auto giflibAlone = [&](std::vector<uint8>& rows) {
 		return BestOfThree([&] {
 			int error;
@@ -199,13 +200,16 @@ int Time(const std::string& path)
 			size_t position;
 		} in{static_cast<const uint8*>(ditheredFile.Buffer()), ditheredFile.BufferLength(), 0};
 		int error;
-		GifFileType* gif = DGifOpen(&in, [](GifFileType* g, GifByteType* buffer, int length) {
-			auto* source = static_cast<Input*>(g->UserData);
-			size_t count = std::min(size_t(length), source->size - source->position);
-			memcpy(buffer, source->data + source->position, count);
-			source->position += count;
-			return int(count);
-		}, &error);
+		GifFileType* gif = DGifOpen(
+			&in,
+			[](GifFileType* g, GifByteType* buffer, int length) {
+				auto* source = static_cast<Input*>(g->UserData);
+				size_t count = std::min(size_t(length), source->size - source->position);
+				memcpy(buffer, source->data + source->position, count);
+				source->position += count;
+				return int(count);
+			},
+			&error);
 		if (gif == nullptr || DGifSlurp(gif) != GIF_OK)
 			abort();
 		ditheredRows.assign(gif->SavedImages[0].RasterBits,
@@ -224,7 +228,7 @@ int Time(const std::string& path)
 	printf("  dithered web-safe encode   %7.3f s   %.2fx undithered (goal <= 1.5)\n", dithered,
 		dithered / webSafe);
 	printf("  giflib alone, dithered rows %6.3f s   dithering itself adds %.3f s (%.2fx the\n"
-		"                                         undithered mapping and reading)\n",
+		   "                                         undithered mapping and reading)\n",
 		giflibDithered, (dithered - giflibDithered) - (webSafe - giflib),
 		(dithered - giflibDithered) / (webSafe - giflib));
 	return 0;

@@ -35,8 +35,9 @@ public:
 	}
 	off_t Seek(off_t position, uint32 mode) override
 	{
-		fPosition = mode == SEEK_SET ? position : mode == SEEK_CUR ? fPosition + position
-			: fEnd + position;
+		fPosition = mode == SEEK_SET ? position
+			: mode == SEEK_CUR       ? fPosition + position
+									 : fEnd + position;
 		return fPosition;
 	}
 	off_t Position() const override { return fPosition; }
@@ -186,8 +187,8 @@ int main(int argc, char** argv)
 	fprintf(stderr, "\n");
 	SetGifPagePolicy(GifPagePolicy::kHugePagesAhead);
 	double giflib = Median(methods[0].seconds);
-	printf("%d x %d, %d runs       %8s %8s %8s %10s\n", side, side, runs, "min", "median",
-		"spread", "/ giflib");
+	printf("%d x %d, %d runs       %8s %8s %8s %10s\n", side, side, runs, "min", "median", "spread",
+		"/ giflib");
 	for (const Method& method : methods) {
 		double least = *std::min_element(method.seconds.begin(), method.seconds.end());
 		double median = Median(method.seconds);

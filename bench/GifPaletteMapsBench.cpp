@@ -62,8 +62,8 @@ int main(int argc, char** argv)
 	start = Clock::now();
 	system = system_colors();
 	double later = Since(start);
-	printf("system palette index map: first use %.2f ms, later uses %.4f ms (entry %d)\n",
-		first, later, system->index_map[12345]);
+	printf("system palette index map: first use %.2f ms, later uses %.4f ms (entry %d)\n", first,
+		later, system->index_map[12345]);
 
 	std::mt19937 random(5);
 	std::vector<uint32> spread(256);
@@ -73,7 +73,7 @@ int main(int argc, char** argv)
 		// Browns and skies: colours bunched along a few ramps.
 		uint32 t = uint32(i);
 		photo[i] = i < 128 ? ((60 + t) << 16) | ((40 + t / 2) << 8) | (20 + t / 4)
-			: ((t - 128) << 16) | ((100 + (t - 128)) << 8) | 255;
+						   : ((t - 128) << 16) | ((100 + (t - 128)) << 8) | 255;
 	}
 	struct Case {
 		const char* name;
@@ -101,12 +101,13 @@ int main(int argc, char** argv)
 			std::vector<GifColorType> map(256);
 			int size = 256;
 			start = Clock::now();
-			GifQuantizeBuffer(256, 256, &size, red.data(), green.data(), blue.data(),
-				output.data(), map.data());
+			GifQuantizeBuffer(256, 256, &size, red.data(), green.data(), blue.data(), output.data(),
+				map.data());
 			giflib.push_back(Since(start));
 		}
 		printf("optimized palette, 256 x 256, 256 %s colours: %.2f ms (median of %d); "
-			"giflib GifQuantizeBuffer %.2f ms\n", c.name, Median(ours), runs, Median(giflib));
+			   "giflib GifQuantizeBuffer %.2f ms\n",
+			c.name, Median(ours), runs, Median(giflib));
 	}
 	return 0;
 }

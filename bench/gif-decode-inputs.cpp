@@ -57,8 +57,7 @@ bool Write(const std::string& path, int width, int height, int frames, bool inte
 			ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, bytes) == GIF_OK;
 		}
 		int side = animated ? frameSide : height;
-		ok = ok && EGifPutImageDesc(gif, left, top, frameSide, side, interlaced, nullptr)
-			== GIF_OK;
+		ok = ok && EGifPutImageDesc(gif, left, top, frameSide, side, interlaced, nullptr) == GIF_OK;
 		std::vector<int> order;
 		if (interlaced) {
 			const int start[4] = {0, 4, 2, 1};

@@ -43,8 +43,7 @@ Decoded WithLibpng(const std::vector<uint8>& bytes)
 
 uint32 LoadBig(const uint8* bytes)
 {
-	return (uint32(bytes[0]) << 24) | (uint32(bytes[1]) << 16) | (uint32(bytes[2]) << 8)
-		| bytes[3];
+	return (uint32(bytes[0]) << 24) | (uint32(bytes[1]) << 16) | (uint32(bytes[2]) << 8) | bytes[3];
 }
 
 Decoded WithAddOn(translator_translate_func translate, const std::vector<uint8>& bytes)
@@ -104,7 +103,7 @@ int main(int argc, char** argv)
 		}
 	}
 	printf("%d files: %d the same as libpng's simplified reader, %d differ, %d read by Bramble "
-		"only, %d by libpng only, %d by neither\n", files, same, differ, onlyOurs, onlyLibpng,
-		neither);
+		   "only, %d by libpng only, %d by neither\n",
+		files, same, differ, onlyOurs, onlyLibpng, neither);
 	return 0;
 }

@@ -65,9 +65,9 @@ using Clock = std::chrono::steady_clock;
 bool gVerbose = false;
 int gRuns = 3;
 bool gTruncate = false;
-int gMutations = 0;   // -m N: N altered copies of each file against the model
-int gSavedCopies = 0;   // altered copies kept for a look, numbered
-std::string gDumpDir;   // -d: our output of file number N as N.bits, its status in N.status
+int gMutations = 0;  // -m N: N altered copies of each file against the model
+int gSavedCopies = 0;  // altered copies kept for a look, numbered
+std::string gDumpDir;  // -d: our output of file number N as N.bits, its status in N.status
 int gFileNumber = 0;
 
 std::string Hex(uint32 value)
@@ -80,8 +80,8 @@ std::string Hex(uint32 value)
 // --- the X11 database, read from the system's copy --------------------------
 
 struct Database {
-	std::map<std::string, uint32> exact;    // name -> 0xRRGGBB
-	std::map<std::string, uint32> folded;   // lower case, blanks removed
+	std::map<std::string, uint32> exact;  // name -> 0xRRGGBB
+	std::map<std::string, uint32> folded;  // lower case, blanks removed
 };
 
 std::string Fold(const std::string& name)
@@ -119,8 +119,7 @@ bool LoadDatabase(Database* database)
 
 // The quoted strings after the signature, C comments skipped. Also tells
 // whether a comment before the end of the last string holds a double quote.
-std::vector<std::string> LibXpmStrings(const std::string& text, size_t wanted,
-	bool* quoteInComment)
+std::vector<std::string> LibXpmStrings(const std::string& text, size_t wanted, bool* quoteInComment)
 {
 	std::vector<std::string> strings;
 	*quoteInComment = false;
@@ -162,8 +161,8 @@ struct LineColor {
 	bool ok = false;
 	uint32 argb = 0;
 	char key = 0;
-	std::string value;      // the value as our rules delimit it
-	std::string category;   // why it may differ from an X client's view
+	std::string value;  // the value as our rules delimit it
+	std::string category;  // why it may differ from an X client's view
 };
 
 LineColor RulesColor(const std::string& line, size_t cpp, const Database& database)
@@ -329,8 +328,11 @@ Picture DecodeBits(status_t status, const BMallocIO& stream)
 // slow device would.
 class ChunkedIO : public BMemoryIO {
 public:
-	ChunkedIO(const std::string& data, size_t limit)
-		: BMemoryIO(data.data(), data.size()), fLimit(limit) {}
+	ChunkedIO(const std::string& data, size_t limit) :
+		BMemoryIO(data.data(), data.size()),
+		fLimit(limit)
+	{
+	}
 	ssize_t ReadAt(off_t position, void* buffer, size_t size) override
 	{
 		return BMemoryIO::ReadAt(position, buffer, size < fLimit ? size : fLimit);
@@ -527,8 +529,7 @@ Picture EmulateRules(const std::string& text, const Database& database)
 		size_t position = 0;
 		for (long x = 0; x < width; x++) {
 			size_t entry = 0;
-			while (entry < codes.size()
-				&& string.compare(position, size_t(cpp), codes[entry]) != 0)
+			while (entry < codes.size() && string.compare(position, size_t(cpp), codes[entry]) != 0)
 				entry++;
 			if (entry == codes.size() || position + size_t(cpp) > string.size())
 				continue;
@@ -557,15 +558,9 @@ std::string CheckMutations(const std::string& text, const Database& database)
 			if (at >= altered.size())
 				break;
 			switch (random(3)) {
-				case 0:
-					altered[at] = kBytes[random(sizeof(kBytes) - 1)];
-					break;
-				case 1:
-					altered.erase(at, 1);
-					break;
-				default:
-					altered.insert(at, altered.substr(at, random(40)));
-					break;
+				case 0: altered[at] = kBytes[random(sizeof(kBytes) - 1)]; break;
+				case 1: altered.erase(at, 1); break;
+				default: altered.insert(at, altered.substr(at, random(40))); break;
 			}
 		}
 		BMallocIO bits;
@@ -576,7 +571,8 @@ std::string CheckMutations(const std::string& text, const Database& database)
 			|| (model.status == B_OK
 				&& (model.width != ours.width || model.height != ours.height))) {
 			std::string name = (std::filesystem::temp_directory_path()
-				/ ("xpm-compare-altered-" + std::to_string(gSavedCopies++) + ".xpm")).string();
+				/ ("xpm-compare-altered-" + std::to_string(gSavedCopies++) + ".xpm"))
+								   .string();
 			std::ofstream(name, std::ios::binary) << altered;
 			return " altered copy " + name + " (model " + Hex(uint32(model.status)) + ", ours "
 				+ Hex(uint32(ours.status)) + ");";
@@ -599,7 +595,7 @@ struct Totals {
 	double oursRead = 0, libRead = 0, oursWrite = 0, libWrite = 0;
 	int timedFiles = 0;
 	int bitmaps = 0;
-	double bitmapWrite = 0;   // bitmap stream files written (no peer)
+	double bitmapWrite = 0;  // bitmap stream files written (no peer)
 };
 
 void Report(const std::string& path, const std::string& verdict, const std::string& detail)
@@ -658,8 +654,8 @@ void CheckBitmap(const std::string& path, const std::string& bits, const Databas
 		BMallocIO again;
 		status_t reread = OurTranslate(xpm, XPM_TYPE, B_TRANSLATOR_BITMAP, &again);
 		if (reread != B_OK || DecodeBits(reread, again).argb != wanted)
-			problems += " our reader reads other pixels (threshold " + std::to_string(threshold)
-				+ ");";
+			problems
+				+= " our reader reads other pixels (threshold " + std::to_string(threshold) + ");";
 	}
 	totals->files++;
 	totals->roundTrips++;
@@ -705,7 +701,8 @@ void CheckFile(const std::string& path, const Database& database, Totals* totals
 	int libStatus = XpmReadFileToXpmImage(const_cast<char*>(path.c_str()), &image, &xpmInfo);
 
 	std::set<std::string> reasons;
-	if (gMutations > 0 && text.compare(0, kXpmSignatureLength, kXpmHeader, kXpmSignatureLength) == 0) {
+	if (gMutations > 0
+		&& text.compare(0, kXpmSignatureLength, kXpmHeader, kXpmSignatureLength) == 0) {
 		if (std::string mutated = CheckMutations(text, database); !mutated.empty())
 			reasons.insert("FAULT:" + mutated);
 	}
@@ -735,8 +732,8 @@ void CheckFile(const std::string& path, const Database& database, Totals* totals
 			faulty = faulty || reason.rfind("FAULT", 0) == 0;
 		if (ourStatus != B_OK && !faulty) {
 			totals->bothRefused++;
-			Report(path, "refused", "libXpm " + std::to_string(libStatus) + ", ours "
-				+ Hex(uint32(ourStatus)));
+			Report(path, "refused",
+				"libXpm " + std::to_string(libStatus) + ", ours " + Hex(uint32(ourStatus)));
 			return;
 		}
 		reasons.insert("libXpm refuses (" + std::to_string(libStatus) + ")");
@@ -800,7 +797,7 @@ void CheckFile(const std::string& path, const Database& database, Totals* totals
 					+ std::to_string(i / image.width) + ") ours " + Hex(ours.argb[i])
 					+ ", expected " + Hex(expected[i]);
 				if (!quoteInComment)
-					fault = true;   // else the model above has the last word
+					fault = true;  // else the model above has the last word
 			}
 		}
 	}
@@ -939,18 +936,18 @@ int main(int argc, char** argv)
 	}
 
 	printf("files %d: agreed %d, differences the reading rules explain %d, refused by both %d, "
-		"FAULTS %d\n", totals.files, totals.agreed, totals.explained, totals.bothRefused,
-		totals.faults);
+		   "FAULTS %d\n",
+		totals.files, totals.agreed, totals.explained, totals.bothRefused, totals.faults);
 	printf("round trips (our bits -> our XPM -> libXpm) %d, differing %d\n", totals.roundTrips,
 		totals.roundTripFaults);
 	for (const auto& [reason, count] : totals.categories)
 		printf("  %5d  %s\n", count, reason.c_str());
 	if (totals.timedFiles > 0) {
 		printf("timing over %d files (best of %d, from memory):\n", totals.timedFiles, gRuns);
-		printf("  read   ours %.4fs  libXpm %.4fs  ratio %.2f\n", totals.oursRead,
-			totals.libRead, totals.oursRead / totals.libRead);
-		printf("  write  ours %.4fs  libXpm %.4fs  ratio %.2f\n", totals.oursWrite,
-			totals.libWrite, totals.oursWrite / totals.libWrite);
+		printf("  read   ours %.4fs  libXpm %.4fs  ratio %.2f\n", totals.oursRead, totals.libRead,
+			totals.oursRead / totals.libRead);
+		printf("  write  ours %.4fs  libXpm %.4fs  ratio %.2f\n", totals.oursWrite, totals.libWrite,
+			totals.oursWrite / totals.libWrite);
 	}
 	if (totals.bitmaps > 0) {
 		printf("bitmap streams written: %d in %.4fs (threshold 1, one run)\n", totals.bitmaps,

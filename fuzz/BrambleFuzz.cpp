@@ -19,8 +19,7 @@ std::vector<uint8> ReadBack(const std::vector<uint8>& png, const char* what)
 	BMessage limits;
 	AddFuzzLimits(&limits);
 	CaptureIO bits;
-	if (!FuzzCheck(TranslateOnce(png.data(), png.size(), kPng, kBits, &limits, &bits) == B_OK,
-			what)
+	if (!FuzzCheck(TranslateOnce(png.data(), png.size(), kPng, kBits, &limits, &bits) == B_OK, what)
 		|| !bits.Whole())
 		return {};
 	FuzzCheck(CheckBitsStream(bits.Bytes()) == nullptr, CheckBitsStream(bits.Bytes()));
@@ -45,7 +44,7 @@ void CheckSamePixels(const uint8* data, size_t size, const std::vector<uint8>& b
 		for (uint32 x = 0; x < width; x++) {
 			const uint8* pixel = data + kBitmapHeaderSize + size_t(y) * in.rowBytes + 4 * x;
 			if (pixel + 4 > data + size)
-				return;   // the writer refuses such a stream; here only in case
+				return;  // the writer refuses such a stream; here only in case
 			const uint8* got = back.data() + kBitmapHeaderSize + (size_t(y) * width + x) * 4;
 			uint8 alpha = in.colorSpace == B_RGB32 ? 255 : pixel[3];
 			if (!FuzzCheck(memcmp(got, pixel, 3) == 0 && got[3] == alpha,
@@ -87,8 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8* data, size_t size)
 		AddFuzzLimits(&fast);
 		fast.AddInt32("compression", 1);
 		CaptureIO png;
-		if (FuzzCheck(TranslateOnce(bits.Bytes().data(), bits.Bytes().size(), kBits, kPng, &fast,
-					&png) == B_OK, "a decoded PNG cannot be written again")
+		if (FuzzCheck(
+				TranslateOnce(bits.Bytes().data(), bits.Bytes().size(), kBits, kPng, &fast, &png)
+					== B_OK,
+				"a decoded PNG cannot be written again")
 			&& png.Whole()) {
 			std::vector<uint8> back = ReadBack(png.Bytes(), "a rewritten PNG does not read back");
 			FuzzCheck(back.empty() || back == bits.Bytes(),

@@ -21,7 +21,11 @@ constexpr uint32 kMsgAction = FourCC("ACTN");
 // Performs actions on the window's thread; remembers the last outcome.
 class ActionHandler : public BHandler {
 public:
-	explicit ActionHandler(BView* root) : BHandler("actions"), fRoot(root) {}
+	explicit ActionHandler(BView* root) :
+		BHandler("actions"),
+		fRoot(root)
+	{
+	}
 
 	void MessageReceived(BMessage* message) override
 	{
@@ -67,8 +71,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 	BRect extent;
 	if (MakeConfig(nullptr, &gView, &extent) != B_OK || gView == nullptr)
 		abort();
-	gWindow = new BWindow(BRect(0, 0, extent.Width(), extent.Height()), "panel",
-		B_OFFSCREEN_WINDOW);
+	gWindow
+		= new BWindow(BRect(0, 0, extent.Width(), extent.Height()), "panel", B_OFFSCREEN_WINDOW);
 	gActions = new ActionHandler(gView);
 	gWindow->AddHandler(gActions);
 	gWindow->Lock();

@@ -30,8 +30,8 @@ std::vector<uint8> SmallBitmap()
 {
 	std::vector<uint8> bytes(kBitmapHeaderSize);
 	EncodeBitmapHeader(MakeBitmapHeader(3, 2), bytes.data());
-	const uint8 pixels[] = {0x10, 0x20, 0x30, 0xFF, 0x00, 0xFF, 0xFF, 0x80, 0x00, 0xFF, 0xFF,
-		0x00, 0xFF, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x7F, 0xFF, 0xFF, 0xFF, 0x00};
+	const uint8 pixels[] = {0x10, 0x20, 0x30, 0xFF, 0x00, 0xFF, 0xFF, 0x80, 0x00, 0xFF, 0xFF, 0x00,
+		0xFF, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x7F, 0xFF, 0xFF, 0xFF, 0x00};
 	bytes.insert(bytes.end(), pixels, pixels + sizeof(pixels));
 	return bytes;
 }
@@ -82,8 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8* data, size_t size)
 	BMessage empty;
 	for (BMessage* settings : {static_cast<BMessage*>(nullptr), &empty}) {
 		CaptureIO gif;
-		if (TranslateOnce(bitmap.data(), bitmap.size(), B_TRANSLATOR_BITMAP, B_GIF_FORMAT,
-				settings, &gif)
+		if (TranslateOnce(bitmap.data(), bitmap.size(), B_TRANSLATOR_BITMAP, B_GIF_FORMAT, settings,
+				&gif)
 			== B_OK)
 			CheckGifReadsBack(bitmap.data(), bitmap.size(), gif);
 	}

@@ -52,9 +52,9 @@ void CheckXpmReadsBack(const uint8* data, size_t size, const CaptureIO& text, in
 		for (uint32 x = 0; x < width; x++) {
 			const uint8* pixel = data + kBitmapHeaderSize + size_t(y) * in.rowBytes + 4 * x;
 			if (pixel + 4 > data + size)
-				return;   // the writer refused such a stream; here only in case
-			uint32 got = LoadLittleEndianInt32(out.data() + kBitmapHeaderSize
-				+ (size_t(y) * width + x) * 4);
+				return;  // the writer refused such a stream; here only in case
+			uint32 got = LoadLittleEndianInt32(
+				out.data() + kBitmapHeaderSize + (size_t(y) * width + x) * 4);
 			if (!FuzzCheck(got == ExpectedPixel(pixel, threshold),
 					"written XPM reads back to other pixels"))
 				return;

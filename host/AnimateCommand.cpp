@@ -39,11 +39,9 @@ const char kUsage[]
 	  "                 frames of a frame list keep their own)\n"
 	  "  --loop N       times the animation plays again, 0 forever (the default),\n"
 	  "                 or none for no loop block (played once)\n"
-	  "  --to TYPE      the type to write (default gif)\n"
-	  ADDON_OPTION_HELP
+	  "  --to TYPE      the type to write (default gif)\n" ADDON_OPTION_HELP
 	  "  --set K=V      a setting for the add-on, as for translate; the palette is\n"
-	  "                 best unless one is set\n"
-	  LIMIT_OPTION_HELP
+	  "                 best unless one is set\n" LIMIT_OPTION_HELP
 	  "Every frame is a whole picture placed at the top left of the screen, which\n"
 	  "is as large as the largest frame; transparent pixels show nothing.\n"
 	  "Exit status: 0 success, 1 failure (OUT is left as it was), 2 usage error.\n";
@@ -75,8 +73,7 @@ bool GatherFrame(const BTranslatorRoster& roster, const FrameSource& source,
 	BMessage settings;
 	AddLimits(&settings, limits);
 	input->Seek(0, SEEK_SET);
-	status_t status = roster.Translate(input.get(), nullptr, &settings, &bits,
-		B_TRANSLATOR_BITMAP);
+	status_t status = roster.Translate(input.get(), nullptr, &settings, &bits, B_TRANSLATOR_BITMAP);
 	if (status != B_OK) {
 		if (std::string words = ExceededLimitWords(settings, limits); !words.empty()) {
 			*error = source.path + ": " + words + ": " + DescribeStatus(status);
@@ -126,13 +123,14 @@ bool ExpandArgument(const std::string& argument, int32 delay, std::vector<FrameS
 			names.push_back(entry.path().string());
 		}
 		if (failure) {
-			*error = argument + ": cannot read the directory: "
-				+ StatusMessage(StatusFromErrno(failure.value()));
+			*error = argument
+				+ ": cannot read the directory: " + StatusMessage(StatusFromErrno(failure.value()));
 			return false;
 		}
 		std::sort(names.begin(), names.end());
 		if (names.empty()) {
-			*error = argument + ": no frames in the directory: " + DescribeStatus(B_ENTRY_NOT_FOUND);
+			*error
+				= argument + ": no frames in the directory: " + DescribeStatus(B_ENTRY_NOT_FOUND);
 			return false;
 		}
 		for (const std::string& name : names)
@@ -219,7 +217,7 @@ int RunAnimate(const Arguments& arguments)
 	if (!ReadLimitEnvironment(&limits, &problem))
 		return Usage(kUsage, problem);
 	int32 delay = kDefaultDelay;
-	std::optional<int32> loop;   // unset: the list's, else forever
+	std::optional<int32> loop;  // unset: the list's, else forever
 	bool noLoop = false;
 	uint32 outType = B_GIF_FORMAT;
 	BMessage extension;
@@ -345,8 +343,8 @@ int RunAnimate(const Arguments& arguments)
 	if (status != B_OK) {
 		file.Discard();
 		if (guarded.LimitReached()) {
-			return Fail(output + ": " + OutputLimitWords(limits) + ": "
-				+ DescribeStatus(B_NO_MEMORY));
+			return Fail(
+				output + ": " + OutputLimitWords(limits) + ": " + DescribeStatus(B_NO_MEMORY));
 		}
 		if (guarded.WriteError() != B_OK)
 			return Fail(output + ": cannot write: " + StatusMessage(guarded.WriteError()));

@@ -15,7 +15,6 @@ using Arguments = std::vector<std::string>;
 	"                 (repeatable); without it, the files and directories in\n" \
 	"                 TRANSKIT_ADDONS (colon-separated), else the built-in add-ons\n"
 
-
 int RunList(const Arguments& arguments);
 int RunIdentify(const Arguments& arguments);
 int RunTranslate(const Arguments& arguments);

@@ -15,8 +15,7 @@ const auto kWait = std::chrono::milliseconds(20);
 
 }  // namespace
 
-CommitQueue::CommitQueue(bool durable)
-	:
+CommitQueue::CommitQueue(bool durable) :
 	fDurable(durable),
 	fThread([this] { _Run(); })
 {
@@ -120,8 +119,9 @@ void CommitQueue::_Commit(std::vector<Pending>& batch)
 				return;
 		}
 		if (flushed != B_OK) {
-			pending.done(flushed, pending.directory + ": cannot flush the outputs to the device: "
-				+ DescribeStatus(flushed));
+			pending.done(flushed,
+				pending.directory
+					+ ": cannot flush the outputs to the device: " + DescribeStatus(flushed));
 			continue;
 		}
 		status_t status = pending.translation->Commit();

@@ -56,7 +56,7 @@ private:
 	size_t fFinished = 0;
 	bool fStopping = false;
 	bool fDiscarded = false;
-	std::mutex fRenaming;   // held while a batch is renamed
+	std::mutex fRenaming;  // held while a batch is renamed
 	std::thread fThread;
 };
 

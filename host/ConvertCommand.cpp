@@ -22,12 +22,12 @@
 #include "HostStreams.h"
 #include "Json.h"
 #include "LimitOptions.h"
-#include "OptionParser.h"
-#include "RosterOptions.h"
-#include "SettingsVocabulary.h"
 #include "MemoryBudget.h"
+#include "OptionParser.h"
 #include "OutputNames.h"
 #include "PeakEstimate.h"
+#include "RosterOptions.h"
+#include "SettingsVocabulary.h"
 #include "StatusName.h"
 #include "TemporaryNames.h"
 #include "TypeCode.h"
@@ -66,10 +66,9 @@ const char kUsage[]
 	  "                     \"input\" and \"output\") on standard output\n"
 	  "  --no-sync          do not flush each output to the device before it is renamed\n"
 	  "                     into place (faster; a power loss may leave empty files)\n"
-	  "  --from TYPE        take every input to be of TYPE and skip identification\n"
-	  ADDON_OPTION_HELP
-	  "  --set K=V          a setting for the add-on, as for translate\n"
-	  LIMIT_OPTION_HELP
+	  "  --from TYPE        take every input to be of TYPE and skip "
+	  "identification\n" ADDON_OPTION_HELP
+	  "  --set K=V          a setting for the add-on, as for translate\n" LIMIT_OPTION_HELP
 	  "Each output is written to a hidden temporary file and renamed when whole; a run\n"
 	  "removes the temporaries an interrupted run left. Ctrl-C stops handing out\n"
 	  "files and lets running ones finish; a second Ctrl-C abandons them.\n"
@@ -79,8 +78,8 @@ struct ConvertOptions {
 	std::vector<std::string> addOnSpecs;
 	std::vector<std::string> names;
 	std::vector<std::string> lists;
-	std::vector<std::string> settings;   // the --set arguments
-	TranslationRequest request;   // outType 0 until --to is read
+	std::vector<std::string> settings;  // the --set arguments
+	TranslationRequest request;  // outType 0 until --to is read
 	bool hasType = false;
 	std::string outputDirectory;
 	int jobs = 0;
@@ -148,8 +147,7 @@ class ConvertJob {
 public:
 	ConvertJob(const ConvertOptions& options, const BTranslatorRoster& roster,
 		std::vector<ConvertInput>& inputs, MemoryBudget& budget, ConvertProgress& progress,
-		CommitQueue& commits)
-		:
+		CommitQueue& commits) :
 		fOptions(options),
 		fRoster(roster),
 		fInputs(inputs),
@@ -185,7 +183,7 @@ private:
 	const ConvertOptions& fOptions;
 	const BTranslatorRoster& fRoster;
 	std::vector<ConvertInput>& fInputs;
-	std::mutex fLock;   // guards the outcomes, the running flags and fAbandoned
+	std::mutex fLock;  // guards the outcomes, the running flags and fAbandoned
 	std::vector<ConvertOutcome> fOutcomes;
 	std::vector<bool> fRunning;
 	bool fAbandoned = false;
@@ -246,7 +244,8 @@ ConvertOutcome ConvertJob::_Translate(size_t index, bool* queued)
 		outcome.status = status;
 		outcome.message = message;
 		outcome.milliseconds = std::chrono::duration<double, std::milli>(
-			std::chrono::steady_clock::now() - started - waited).count();
+			std::chrono::steady_clock::now() - started - waited)
+								   .count();
 		return outcome;
 	};
 	if (input.listStatus != B_OK)
@@ -274,8 +273,8 @@ ConvertOutcome ConvertJob::_Translate(size_t index, bool* queued)
 	if (status != B_OK) {
 		// translate's words, with the file named where they do not.
 		const std::string& message = translation.Message();
-		return fail(status, message.find(input.path) == std::string::npos
-			? input.path + ": " + message : message);
+		return fail(status,
+			message.find(input.path) == std::string::npos ? input.path + ": " + message : message);
 	}
 	PeakInputs peak = PeakInputsFromDetails(details, outcome.bytesIn);
 	peak.animatedOutput = fOptions.request.outType == B_TRANSLATOR_ANIMATED_BITMAP;
@@ -294,19 +293,23 @@ ConvertOutcome ConvertJob::_Translate(size_t index, bool* queued)
 
 	if (!MakeDirectories(DirectoryOf(input.output))) {
 		status = StatusFromErrno(errno);
-		return fail(status, input.output + ": cannot create its directory: " + DescribeStatus(status));
+		return fail(status,
+			input.output + ": cannot create its directory: " + DescribeStatus(status));
 	}
 	if ((status = translation.Write(input.output)) != B_OK) {
 		const std::string& message = translation.Message();
-		return fail(status, message.find(input.path) == std::string::npos
-			&& message.find(input.output) == std::string::npos
-			? input.path + ": " + message : message);
+		return fail(status,
+			message.find(input.path) == std::string::npos
+					&& message.find(input.output) == std::string::npos
+				? input.path + ": " + message
+				: message);
 	}
 	outcome.result = ConvertResult::kConverted;
 	outcome.status = B_OK;
 	outcome.bytesOut = translation.BytesOut();
 	outcome.milliseconds = std::chrono::duration<double, std::milli>(
-		std::chrono::steady_clock::now() - started - waited).count();
+		std::chrono::steady_clock::now() - started - waited)
+							   .count();
 	// Renamed into place by the queue (unless a second Ctrl-C comes first),
 	// which then records the outcome.
 	*queued = true;
@@ -377,8 +380,7 @@ int ParseOptions(const Arguments& arguments, ConvertOptions* options, bool* help
 		{"recursive", 'r', false}, {"from-list", 0, true}, {"max-memory", 0, true},
 		{"skip-existing", 0, false}, {"keep-going", 0, false}, {"fail-fast", 0, false},
 		{"progress", 0, false}, {"report", 0, true}, {"shard", 0, true}, {"no-sync", 0, false},
-		{"dry-run", 0, false},
-		LIMIT_OPTION_SPECS});
+		{"dry-run", 0, false}, LIMIT_OPTION_SPECS});
 	if (!parser.Parse(arguments, &parsed, &operands, &problem))
 		return Usage(kUsage, problem);
 	TranslationRequest& request = options->request;
@@ -426,8 +428,8 @@ int ParseOptions(const Arguments& arguments, ConvertOptions* options, bool* help
 			options->lists.push_back(value);
 		} else if (name == "max-memory") {
 			if (!ParseByteSize(value, &options->maxMemory))
-				return Usage(kUsage, "--max-memory needs a size such as 512M or 4G, not '" + value
-					+ "'");
+				return Usage(kUsage,
+					"--max-memory needs a size such as 512M or 4G, not '" + value + "'");
 		} else if (name == "report") {
 			options->report = value;
 		} else if (name == "shard") {
@@ -527,11 +529,11 @@ int RunConvert(const Arguments& arguments)
 		}
 		for (const ConvertInput& input : inputs) {
 			if (isReport(input.path))
-				return Usage(kUsage, "--report " + options.report + " is the input '" + input.path
-					+ "'");
+				return Usage(kUsage,
+					"--report " + options.report + " is the input '" + input.path + "'");
 			if (isReport(input.output))
-				return Usage(kUsage, "--report " + options.report + " is the output of '"
-					+ input.path + "'");
+				return Usage(kUsage,
+					"--report " + options.report + " is the output of '" + input.path + "'");
 		}
 	}
 	if (options.shardCount > 0) {
@@ -574,7 +576,8 @@ int RunConvert(const Arguments& arguments)
 		totalBytes += input.size > 0 ? input.size : 0;
 
 	ConvertProgress::Mode mode = isatty(STDERR_FILENO) ? ConvertProgress::Mode::kLine
-		: options.progress ? ConvertProgress::Mode::kJsonLines : ConvertProgress::Mode::kQuiet;
+		: options.progress                             ? ConvertProgress::Mode::kJsonLines
+													   : ConvertProgress::Mode::kQuiet;
 	ConvertProgress progress(mode, inputs.size(), totalBytes);
 	MemoryBudget budget(options.maxMemory > 0 ? options.maxMemory : MemoryBudget::DefaultLimit());
 	// Each output is flushed with its batch in the queue, not one by one.
@@ -620,13 +623,13 @@ int RunConvert(const Arguments& arguments)
 			commits.Drain();
 		if (abandoned) {
 			outcomes = job.Abandon();
-			double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now()
-				- started).count();
+			double seconds
+				= std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 			progress.End();
 			ConvertTotals totals = AddUp(inputs, outcomes, seconds);
 			fputs(SummaryText(totals).c_str(), stderr);
-			if (!options.report.empty() && !WriteReport(options.report, options.shard, inputs,
-					outcomes, totals, &error))
+			if (!options.report.empty()
+				&& !WriteReport(options.report, options.shard, inputs, outcomes, totals, &error))
 				fprintf(stderr, "transkit: %s\n", error.c_str());
 			job.RemoveAbandonedTemporaries();
 			fflush(stdout);
@@ -644,8 +647,8 @@ int RunConvert(const Arguments& arguments)
 	for (const std::string& directory : directories)
 		RemoveStaleTemporaries(directory);
 	outcomes = job.Outcomes();
-	double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started)
-		.count();
+	double seconds
+		= std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 	progress.End();
 	ConvertTotals totals = AddUp(inputs, outcomes, seconds);
 	fputs(SummaryText(totals).c_str(), stderr);

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
-#include <memory>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,14 +61,14 @@ ConvertInput Unreadable(const std::string& path, const std::string& relative, in
 	input.path = path;
 	input.relative = relative;
 	input.listStatus = StatusFromErrno(error);
-	input.listMessage = std::string("cannot ") + what + " " + path + ": "
-		+ StatusMessage(input.listStatus);
+	input.listMessage
+		= std::string("cannot ") + what + " " + path + ": " + StatusMessage(input.listStatus);
 	return input;
 }
 
 struct Walk {
 	const InputListing& listing;
-	struct stat excluded {};
+	struct stat excluded { };
 	bool hasExcluded = false;
 	std::vector<ConvertInput>* found;
 
@@ -100,7 +100,8 @@ struct Walk {
 			std::string child = Join(path, name);
 			std::string childRelative = Join(relative, name);
 			if (entry.type == DT_REG && listing.deferDescription) {
-				if (!IsImageName(name) || (!listing.passedOverExtension.empty()
+				if (!IsImageName(name)
+					|| (!listing.passedOverExtension.empty()
 						&& Extension(name) == LowerCase(listing.passedOverExtension)))
 					continue;
 				ConvertInput input;

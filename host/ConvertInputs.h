@@ -11,11 +11,11 @@
 #include "SupportDefs.h"
 
 struct ConvertInput {
-	std::string path;       // as opened
-	std::string relative;   // the part mirrored under the output directory
-	std::string output;     // the final output path
-	off_t size = -1;        // -1 until known
-	int64 modifiedNs = 0;   // the input's modification time
+	std::string path;  // as opened
+	std::string relative;  // the part mirrored under the output directory
+	std::string output;  // the final output path
+	off_t size = -1;  // -1 until known
+	int64 modifiedNs = 0;  // the input's modification time
 	dev_t device = 0;
 	ino_t inode = 0;
 	// Set when the input cannot be read at all (missing, unreadable

@@ -7,11 +7,11 @@
 #include "SupportDefs.h"
 
 enum class ConvertResult {
-	kNotRun,      // never handed out (stopped by Ctrl-C or --fail-fast)
+	kNotRun,  // never handed out (stopped by Ctrl-C or --fail-fast)
 	kConverted,
-	kSkipped,     // --skip-existing found its output up to date
+	kSkipped,  // --skip-existing found its output up to date
 	kFailed,
-	kAbandoned,   // running when a second Ctrl-C came; its output discarded
+	kAbandoned,  // running when a second Ctrl-C came; its output discarded
 };
 
 struct ConvertOutcome {

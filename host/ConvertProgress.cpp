@@ -2,8 +2,7 @@
 
 #include "ConvertReport.h"
 
-ConvertProgress::ConvertProgress(Mode mode, size_t total, int64 totalBytes, FILE* stream)
-	:
+ConvertProgress::ConvertProgress(Mode mode, size_t total, int64 totalBytes, FILE* stream) :
 	fMode(mode),
 	fTotal(total),
 	fTotalBytes(totalBytes),
@@ -69,9 +68,11 @@ void ConvertProgress::Tick()
 
 void ConvertProgress::_Draw()
 {
-	double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - fStart).count();
+	double elapsed
+		= std::chrono::duration<double>(std::chrono::steady_clock::now() - fStart).count();
 	char rate[32];
-	snprintf(rate, sizeof(rate), "%.1f MB/s", elapsed > 0 ? double(fBytesRead) / 1e6 / elapsed : 0.0);
+	snprintf(rate, sizeof(rate), "%.1f MB/s",
+		elapsed > 0 ? double(fBytesRead) / 1e6 / elapsed : 0.0);
 	std::string line = std::to_string(fDone) + "/" + std::to_string(fTotal) + " files, "
 		+ std::to_string(fFailed) + " failed, " + rate + ", " + Clock(elapsed);
 	if (fBytesSettled > 0 && fDone < fTotal && elapsed > 0.5) {

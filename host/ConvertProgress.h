@@ -46,7 +46,7 @@ private:
 	size_t fDone = 0;
 	size_t fFailed = 0;
 	int64 fBytesRead = 0;
-	int64 fBytesSettled = 0;   // input sizes of the files done, read or not
+	int64 fBytesSettled = 0;  // input sizes of the files done, read or not
 	bool fDrawn = false;
 	bool fChanged = true;
 	std::vector<std::string> fHeldBack;

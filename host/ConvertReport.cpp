@@ -40,11 +40,11 @@ std::string OutcomeJson(const ConvertInput& input, const ConvertOutcome& outcome
 {
 	const char* statusName = StatusName(outcome.status);
 	return "{\"input\":" + JsonString(input.path) + ",\"output\":" + JsonString(input.output)
-		+ ",\"result\":\"" + ConvertResultName(outcome.result) + "\",\"status\":"
-		+ std::to_string(outcome.status) + ",\"status_name\":"
-		+ (statusName != nullptr ? JsonString(statusName) : std::string("null"))
-		+ ",\"message\":" + JsonString(outcome.message) + ",\"bytes_in\":"
-		+ std::to_string(outcome.bytesIn) + ",\"bytes_out\":" + std::to_string(outcome.bytesOut)
+		+ ",\"result\":\"" + ConvertResultName(outcome.result)
+		+ "\",\"status\":" + std::to_string(outcome.status) + ",\"status_name\":"
+		+ (statusName != nullptr ? JsonString(statusName) : std::string("null")) + ",\"message\":"
+		+ JsonString(outcome.message) + ",\"bytes_in\":" + std::to_string(outcome.bytesIn)
+		+ ",\"bytes_out\":" + std::to_string(outcome.bytesOut)
 		+ ",\"ms\":" + Format("%.3f", outcome.milliseconds) + "}";
 }
 
@@ -84,10 +84,11 @@ std::string SummaryText(const ConvertTotals& totals)
 		text += ", " + std::to_string(totals.notRun) + " not run";
 	text += "\ntranskit: " + Megabytes(totals.bytesIn) + " in, " + Megabytes(totals.bytesOut)
 		+ " out, " + Format("%.2f s", totals.seconds) + ", "
-		+ Format("%.1f files/s", totals.seconds > 0
-			? double(totals.converted + totals.failed) / totals.seconds : 0.0);
+		+ Format("%.1f files/s",
+			totals.seconds > 0 ? double(totals.converted + totals.failed) / totals.seconds : 0.0);
 	if (totals.slowest != nullptr)
-		text += ", slowest " + totals.slowest->path + Format(" (%.1f ms)", totals.slowestMilliseconds);
+		text += ", slowest " + totals.slowest->path
+			+ Format(" (%.1f ms)", totals.slowestMilliseconds);
 	return text + "\n";
 }
 
@@ -101,16 +102,13 @@ bool WriteReport(const std::string& path, const std::string& shard,
 	text += "\"files\":[\n";
 	for (size_t i = 0; i < inputs.size() && i < outcomes.size(); i++)
 		text += OutcomeJson(inputs[i], outcomes[i]) + (i + 1 < inputs.size() ? ",\n" : "\n");
-	text += "],\n\"summary\":{\"files\":" + std::to_string(totals.files)
-		+ ",\"converted\":" + std::to_string(totals.converted)
-		+ ",\"skipped\":" + std::to_string(totals.skipped)
-		+ ",\"failed\":" + std::to_string(totals.failed)
-		+ ",\"not_run\":" + std::to_string(totals.notRun)
-		+ ",\"bytes_in\":" + std::to_string(totals.bytesIn)
+	text += "],\n\"summary\":{\"files\":" + std::to_string(totals.files) + ",\"converted\":"
+		+ std::to_string(totals.converted) + ",\"skipped\":" + std::to_string(totals.skipped)
+		+ ",\"failed\":" + std::to_string(totals.failed) + ",\"not_run\":"
+		+ std::to_string(totals.notRun) + ",\"bytes_in\":" + std::to_string(totals.bytesIn)
 		+ ",\"bytes_out\":" + std::to_string(totals.bytesOut)
-		+ ",\"seconds\":" + Format("%.3f", totals.seconds)
-		+ ",\"slowest\":" + (totals.slowest != nullptr ? JsonString(totals.slowest->path)
-			: std::string("null"))
+		+ ",\"seconds\":" + Format("%.3f", totals.seconds) + ",\"slowest\":"
+		+ (totals.slowest != nullptr ? JsonString(totals.slowest->path) : std::string("null"))
 		+ ",\"slowest_ms\":" + Format("%.3f", totals.slowestMilliseconds) + "}}\n";
 
 	OutputFile file;
@@ -118,8 +116,9 @@ bool WriteReport(const std::string& path, const std::string& shard,
 	status_t status = file.Open(path, &problem);
 	if (status == B_OK) {
 		ssize_t written = file.Stream()->Write(text.data(), text.size());
-		status = written < 0 ? status_t(written)
-			: size_t(written) != text.size() ? B_IO_ERROR : B_OK;
+		status = written < 0                 ? status_t(written)
+			: size_t(written) != text.size() ? B_IO_ERROR
+											 : B_OK;
 		if (status != B_OK)
 			problem = DescribeStatus(status);
 	}

@@ -19,7 +19,7 @@ struct ConvertTotals {
 	size_t converted = 0;
 	size_t skipped = 0;
 	size_t failed = 0;
-	size_t notRun = 0;     // not run and abandoned
+	size_t notRun = 0;  // not run and abandoned
 	int64 bytesIn = 0;
 	int64 bytesOut = 0;
 	double seconds = 0;

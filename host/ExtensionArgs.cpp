@@ -73,7 +73,6 @@ std::optional<std::vector<uint8>> ParseColor(const std::string& text)
 	return bytes;
 }
 
-
 // Reads an int32 value: a name of the key (any case) or a number.
 std::optional<int32> ParseNumber(const std::string& text, const std::vector<std::string>& names)
 {
@@ -92,8 +91,7 @@ std::string Expected(const SettingKey& entry)
 	for (size_t i = 0; i < entry.names.size(); i++)
 		text += (i > 0 ? ", " : "") + entry.names[i];
 	if (std::optional<std::pair<int32, int32>> bounds = entry.Bounds()) {
-		std::string span = std::to_string(bounds->first) + " to "
-			+ std::to_string(bounds->second);
+		std::string span = std::to_string(bounds->first) + " to " + std::to_string(bounds->second);
 		text += text.empty() ? span : " (or " + span + ")";
 	}
 	return text.empty() ? "a 32-bit integer" : text;
@@ -134,8 +132,9 @@ bool AddTyped(BMessage* message, const std::string& type, const std::string& nam
 		std::optional<std::vector<uint8>> bytes = ParseHex(value);
 		if (!bytes)
 			return fail("hexadecimal bytes");
-		return Added(message->AddData(name.c_str(), B_RGB_COLOR_TYPE, bytes->data(),
-			ssize_t(bytes->size())), name, error);
+		return Added(
+			message->AddData(name.c_str(), B_RGB_COLOR_TYPE, bytes->data(), ssize_t(bytes->size())),
+			name, error);
 	}
 	*error = "--set: unknown type '" + type + "' (int32, bool or data)";
 	return false;
@@ -217,16 +216,17 @@ bool AddExtensionSetting(BMessage* message, const std::string& setting,
 			for (const SettingKey* entry : entries) {
 				std::optional<std::pair<int32, int32>> bounds = entry->Bounds();
 				if (bounds && (*number < bounds->first || *number > bounds->second)) {
-					*error = "--set " + key + ": " + value + " is out of range for "
-						+ entry->addOn + " (" + Expected(*entry) + ")";
+					*error = "--set " + key + ": " + value + " is out of range for " + entry->addOn
+						+ " (" + Expected(*entry) + ")";
 					return false;
 				}
 			}
 			return Added(message->AddInt32(key.c_str(), *number), key, error);
 		}
 		default:
-			*error = "--set " + key + ": this setting cannot be given by name; use a typed "
-				"form (int32:KEY=, bool:KEY=, data:KEY=)";
+			*error = "--set " + key
+				+ ": this setting cannot be given by name; use a typed "
+				  "form (int32:KEY=, bool:KEY=, data:KEY=)";
 			return false;
 	}
 }

@@ -6,8 +6,8 @@
 #include "TranslatorExtensions.h"
 #include "TypeCode.h"
 
-FileTranslation::FileTranslation(const BTranslatorRoster& roster, const TranslationRequest& request)
-	:
+FileTranslation::FileTranslation(const BTranslatorRoster& roster,
+	const TranslationRequest& request) :
 	fRoster(roster),
 	fRequest(request),
 	fExtension(request.settings)
@@ -65,14 +65,15 @@ status_t FileTranslation::_Translate(BPositionIO* target, int64 maxOutput,
 		return B_OK;
 	}
 	if (destination.LimitReached()) {
-		return _Fail(status, outputName + ": " + OutputLimitWords(fRequest.limits) + ": "
-			+ DescribeStatus(B_NO_MEMORY));
+		return _Fail(status,
+			outputName + ": " + OutputLimitWords(fRequest.limits) + ": "
+				+ DescribeStatus(B_NO_MEMORY));
 	}
 	// The add-on reports any refused write as its own status: the stream's
 	// own error tells what happened.
 	if (destination.WriteError() != B_OK) {
-		return _Fail(status, outputName + ": cannot write: "
-			+ StatusMessage(destination.WriteError()));
+		return _Fail(status,
+			outputName + ": cannot write: " + StatusMessage(destination.WriteError()));
 	}
 	if (std::string words = ExceededLimitWords(fExtension, fRequest.limits); !words.empty())
 		return _Fail(status, InputName(fInput) + ": " + words + ": " + DescribeStatus(status));
@@ -84,8 +85,9 @@ status_t FileTranslation::_Translate(BPositionIO* target, int64 maxOutput,
 		if (fRoster.Identify(fSource.get(), nullptr, &found) != B_OK)
 			found.type = 0;
 	}
-	return _Fail(status, InputName(fInput) + ": "
-		+ StatusMessage(status, found.type != 0 ? TypeWord(found.type) : ""));
+	return _Fail(status,
+		InputName(fInput) + ": "
+			+ StatusMessage(status, found.type != 0 ? TypeWord(found.type) : ""));
 }
 
 status_t FileTranslation::TranslateToMemory(BMallocIO* destination)

@@ -19,15 +19,15 @@
 #include "TranslatorRoster.h"
 
 struct TranslationRequest {
-	uint32 outType = 0;             // the wanted type
-	std::optional<uint32> inType;   // take the input to be of this type, unidentified
-	BMessage settings;              // the --set fields
+	uint32 outType = 0;  // the wanted type
+	std::optional<uint32> inType;  // take the input to be of this type, unidentified
+	BMessage settings;  // the --set fields
 	// --set given: a source already of the wanted type is decoded and
 	// encoded again with the settings rather than copied.
 	bool reencode = false;
 	LimitOptions limits;
-	bool durable = false;           // flush each output to the device before the rename
-	bool unnamed = false;           // write a new output unnamed until done (OutputFile)
+	bool durable = false;  // flush each output to the device before the rename
+	bool unnamed = false;  // write a new output unnamed until done (OutputFile)
 };
 
 class FileTranslation {
@@ -63,7 +63,7 @@ private:
 	const TranslationRequest& fRequest;
 	std::string fInput;
 	std::unique_ptr<BPositionIO> fSource;
-	BMessage fExtension;   // this call's own: an add-on may add to it
+	BMessage fExtension;  // this call's own: an add-on may add to it
 	translator_info fInfo{};
 	translation_route fRoute{};
 	OutputFile fOutput;

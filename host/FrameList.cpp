@@ -6,9 +6,9 @@
 #include <sstream>
 
 #include "Errors.h"
+#include "FramePngs.h"
 #include "Json.h"
 #include "JsonReader.h"
-#include "FramePngs.h"
 #include "StatusName.h"
 #include "TranslatorExtensions.h"
 
@@ -51,8 +51,8 @@ bool IntegerMember(const JsonValue& object, const char* name, int64 low, int64 h
 	}
 	if (member->kind != JsonValue::kNumber || member->number != std::floor(member->number)
 		|| member->number < double(low) || member->number > double(high)) {
-		*problem = std::string("\"") + name + "\" must be a whole number from "
-			+ Number(low) + " to " + Number(high);
+		*problem = std::string("\"") + name + "\" must be a whole number from " + Number(low)
+			+ " to " + Number(high);
 		return false;
 	}
 	*value = int64(member->number);
@@ -108,11 +108,10 @@ std::string FrameListJson(const FrameList& list)
 		const FrameListEntry& frame = list.frames[i];
 		text += i == 0 ? "\n" : ",\n";
 		text += "  {\"index\": " + Number(int64(i) + 1) + ", \"file\": " + JsonString(frame.file)
-			+ ", \"delay\": " + Number(frame.delay)
-			+ ", \"delay_ms\": " + Number(int64(frame.delay) * 10)
-			+ ", \"disposal\": " + Number(frame.disposal) + ", \"left\": " + Number(frame.left)
-			+ ", \"top\": " + Number(frame.top) + ", \"width\": " + Number(frame.width)
-			+ ", \"height\": " + Number(frame.height)
+			+ ", \"delay\": " + Number(frame.delay) + ", \"delay_ms\": "
+			+ Number(int64(frame.delay) * 10) + ", \"disposal\": " + Number(frame.disposal)
+			+ ", \"left\": " + Number(frame.left) + ", \"top\": " + Number(frame.top)
+			+ ", \"width\": " + Number(frame.width) + ", \"height\": " + Number(frame.height)
 			+ ", \"transparent\": " + Index(frame.transparent) + "}";
 	}
 	return text + "\n]}\n";

@@ -32,7 +32,7 @@ struct FrameListEntry {
 };
 
 struct FrameList {
-	std::optional<int32> loop;   // none: no loop block
+	std::optional<int32> loop;  // none: no loop block
 	uint32 width = 0;
 	uint32 height = 0;
 	std::vector<FrameListEntry> frames;

@@ -48,8 +48,8 @@ status_t WriteOnePng(const BTranslatorRoster& roster, const KmedFrame& frame,
 		translator_info info{};
 		info.type = B_TRANSLATOR_BITMAP;
 		translation_route route{};
-		status = roster.TranslateRouted(&bits, &info, &extension, &guarded, B_PNG_FORMAT, 0,
-			&route);
+		status
+			= roster.TranslateRouted(&bits, &info, &extension, &guarded, B_PNG_FORMAT, 0, &route);
 		if (status == B_OK && guarded.WriteError() != B_OK)
 			status = guarded.WriteError();
 		if (status == B_OK && guarded.LimitReached())
@@ -64,8 +64,8 @@ status_t WriteOnePng(const BTranslatorRoster& roster, const KmedFrame& frame,
 		} else if (guarded.WriteError() != B_OK) {
 			*message = OutputName(path) + ": cannot write: " + StatusMessage(guarded.WriteError());
 		} else {
-			*message = OutputName(path) + ": cannot write the frame as PNG: "
-				+ StatusMessage(status);
+			*message
+				= OutputName(path) + ": cannot write the frame as PNG: " + StatusMessage(status);
 		}
 		output->Discard();
 		return status;
@@ -99,8 +99,8 @@ int WriteFramePngs(const BTranslatorRoster& roster, const BMallocIO& frames,
 		const KmedFrame& frame = animation.frames[i];
 		std::string path = FramePngPath(output, i + 1);
 		files.push_back(std::make_unique<OutputFile>());
-		if (WriteOnePng(roster, frame, settings, path, files.back().get(), maxOutput, &used,
-				&error) != B_OK)
+		if (WriteOnePng(roster, frame, settings, path, files.back().get(), maxOutput, &used, &error)
+			!= B_OK)
 			return Fail(error);
 		printf("frame %zu: %u x %u at (%d, %d), time %u (%.2f s): %s\n", i + 1,
 			unsigned(frame.image.width), unsigned(frame.image.height), int(frame.image.left),

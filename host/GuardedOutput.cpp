@@ -1,8 +1,8 @@
 #include "GuardedOutput.h"
 
-GuardedOutput::GuardedOutput(BPositionIO* target, int64 limit)
-	: fTarget(target),
-	  fLimit(limit)
+GuardedOutput::GuardedOutput(BPositionIO* target, int64 limit) :
+	fTarget(target),
+	fLimit(limit)
 {
 }
 

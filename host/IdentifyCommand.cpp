@@ -27,14 +27,12 @@ void PrintRefusal(const std::string& file, status_t status, bool json)
 	}
 }
 
-const char kUsage[] = "usage: transkit identify [--addon A]... [--to TYPE] [--json] FILE...\n"
-	"Asks every add-on about each file and names the best one's reading.\n"
-	"TYPE is a four-character code or bits, gif, xpm, png, kmed; 0 (the default) means\n"
-	"any.\n"
-	ADDON_OPTION_HELP
-	"  --json, -j     one JSON object per file\n"
-	LIMIT_OPTION_HELP
-	"Short forms: -a (--addon), -t (--to), -j (--json), -h (--help).\n";
+const char kUsage[]
+	= "usage: transkit identify [--addon A]... [--to TYPE] [--json] FILE...\n"
+	  "Asks every add-on about each file and names the best one's reading.\n"
+	  "TYPE is a four-character code or bits, gif, xpm, png, kmed; 0 (the default) means\n"
+	  "any.\n" ADDON_OPTION_HELP "  --json, -j     one JSON object per file\n" LIMIT_OPTION_HELP
+	  "Short forms: -a (--addon), -t (--to), -j (--json), -h (--help).\n";
 
 // Each add-on alone, in a roster of its own, for the question of details:
 // asked through the whole roster, every add-on that accepts the file would
@@ -72,8 +70,8 @@ int RunIdentify(const Arguments& arguments)
 	std::vector<std::string> files;
 	std::vector<ParsedOption> parsed;
 	std::string problem;
-	const OptionParser parser({{"help", 'h', false}, {"json", 'j', false},
-		{"addon", 'a', true}, {"to", 't', true}, LIMIT_OPTION_SPECS});
+	const OptionParser parser({{"help", 'h', false}, {"json", 'j', false}, {"addon", 'a', true},
+		{"to", 't', true}, LIMIT_OPTION_SPECS});
 	if (!parser.Parse(arguments, &parsed, &files, &problem))
 		return Usage(kUsage, problem);
 	LimitOptions limits;
@@ -133,14 +131,18 @@ int RunIdentify(const Arguments& arguments)
 		}
 		std::string stem = TranslatorStem(roster, info.translator);
 		source->Seek(0, SEEK_SET);
-		IdentifyDetails details = AskDetails(roster, info, source.get(), limits, outType,
-			&alone);
+		IdentifyDetails details = AskDetails(roster, info, source.get(), limits, outType, &alone);
 		if (json) {
 			JsonObject line;
-			line.Add("file", file).Add("status", 0).Add("addon", stem)
-				.Add("type", TypeCodeText(info.type)).Add("group", TypeCodeText(info.group))
-				.AddFloat("quality", info.quality).AddFloat("capability", info.capability)
-				.Add("name", info.name).Add("mime", info.MIME);
+			line.Add("file", file)
+				.Add("status", 0)
+				.Add("addon", stem)
+				.Add("type", TypeCodeText(info.type))
+				.Add("group", TypeCodeText(info.group))
+				.AddFloat("quality", info.quality)
+				.AddFloat("capability", info.capability)
+				.Add("name", info.name)
+				.Add("mime", info.MIME);
 			details.AddTo(&line);
 			printf("%s\n", line.Text().c_str());
 		} else {

@@ -18,7 +18,7 @@ struct IdentifyDetails {
 	std::optional<int32> colors;
 	std::optional<bool> transparent;
 	std::optional<bool> interlaced;
-	std::optional<int32> loop;            // 0 forever
+	std::optional<int32> loop;  // 0 forever
 	std::optional<int64> durationMs;
 	std::optional<int32> charsPerPixel;
 	std::optional<std::string> colorType;

@@ -8,13 +8,16 @@ constexpr int kMaxDepth = 64;
 
 class Parser {
 public:
-	explicit Parser(const std::string& text) : fText(text) {}
+	explicit Parser(const std::string& text) :
+		fText(text)
+	{
+	}
 
 	bool Parse(JsonValue* value, std::string* error)
 	{
 		if (!_Value(value, 0) || (_Space(), fAt != fText.size())) {
-			*error = (fProblem.empty() ? std::string("unexpected text") : fProblem)
-				+ " at offset " + std::to_string(fAt);
+			*error = (fProblem.empty() ? std::string("unexpected text") : fProblem) + " at offset "
+				+ std::to_string(fAt);
 			return false;
 		}
 		return true;
@@ -46,7 +49,7 @@ private:
 
 	bool _String(std::string* out)
 	{
-		fAt++;   // the opening quote
+		fAt++;  // the opening quote
 		while (fAt < fText.size()) {
 			char c = fText[fAt++];
 			if (c == '"')
@@ -59,7 +62,9 @@ private:
 				break;
 			char escape = fText[fAt++];
 			switch (escape) {
-				case '"': case '\\': case '/': *out += escape; break;
+				case '"':
+				case '\\':
+				case '/': *out += escape; break;
 				case 'n': *out += '\n'; break;
 				case 't': *out += '\t'; break;
 				case 'r': *out += '\r'; break;
@@ -81,8 +86,7 @@ private:
 					}
 					break;
 				}
-				default:
-					return _Fail("bad escape");
+				default: return _Fail("bad escape");
 			}
 		}
 		return _Fail("unterminated string");

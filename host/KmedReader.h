@@ -18,7 +18,7 @@ struct BitsImage {
 	uint32 width = 0;
 	uint32 height = 0;
 	uint32 rowBytes = 0;
-	bool hasAlpha = true;   // B_RGBA32; B_RGB32 pixels are opaque
+	bool hasAlpha = true;  // B_RGBA32; B_RGB32 pixels are opaque
 	const uint8* pixels = nullptr;
 };
 
@@ -32,7 +32,7 @@ bool ReadBitsImage(const uint8* data, size_t size, BitsImage* image, size_t* con
 	std::string* error);
 
 struct KmedFrame {
-	uint32 time = 0;   // running time in hundredths of a second
+	uint32 time = 0;  // running time in hundredths of a second
 	BitsImage image;
 	// The frame's whole bitmap stream (header and dataSize bytes) in the
 	// data it was read from.

@@ -13,14 +13,17 @@
 #include "SupportDefs.h"
 
 struct LimitOptions {
-	int64 maxPixels = int64(1) << 28;   // 16384 x 16384
+	int64 maxPixels = int64(1) << 28;  // 16384 x 16384
 	int64 maxFrames = 10000;
-	int64 maxOutput = 0;                 // none
+	int64 maxOutput = 0;  // none
 };
 
 // The option names LimitOptions takes, for a verb's option table.
-#define LIMIT_OPTION_SPECS {"max-pixels", 0, true}, {"max-frames", 0, true}, \
-	{"max-output", 0, true}
+#define LIMIT_OPTION_SPECS \
+	{"max-pixels", 0, true}, {"max-frames", 0, true}, \
+	{ \
+		"max-output", 0, true \
+	}
 
 // The help lines of those options.
 #define LIMIT_OPTION_HELP \

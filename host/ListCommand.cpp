@@ -9,11 +9,11 @@
 
 namespace {
 
-const char kUsage[] = "usage: transkit list [--addon A]... [--json]\n"
-	"Lists the loaded add-ons with their names, versions and format tables.\n"
-	ADDON_OPTION_HELP
-	"  --json, -j     one JSON object per add-on\n"
-	"Short forms: -a (--addon), -j (--json), -h (--help).\n";
+const char kUsage[]
+	= "usage: transkit list [--addon A]... [--json]\n"
+	  "Lists the loaded add-ons with their names, versions and format tables.\n" ADDON_OPTION_HELP
+	  "  --json, -j     one JSON object per add-on\n"
+	  "Short forms: -a (--addon), -j (--json), -h (--help).\n";
 
 // A format table as the roster hands it out.
 struct FormatRows {
@@ -29,9 +29,12 @@ std::string FormatsJson(const FormatRows& table)
 		if (i > 0)
 			out += ",";
 		JsonObject object;
-		object.Add("type", TypeCodeText(row.type)).Add("group", TypeCodeText(row.group))
-			.AddFloat("quality", row.quality).AddFloat("capability", row.capability)
-			.Add("mime", row.MIME).Add("name", row.name);
+		object.Add("type", TypeCodeText(row.type))
+			.Add("group", TypeCodeText(row.group))
+			.AddFloat("quality", row.quality)
+			.AddFloat("capability", row.capability)
+			.Add("mime", row.MIME)
+			.Add("name", row.name);
 		out += object.Text();
 	}
 	return out + "]";
@@ -58,8 +61,7 @@ int RunList(const Arguments& arguments)
 	std::vector<ParsedOption> parsed;
 	std::vector<std::string> operands;
 	std::string problem;
-	const OptionParser parser({{"help", 'h', false}, {"json", 'j', false},
-		{"addon", 'a', true}});
+	const OptionParser parser({{"help", 'h', false}, {"json", 'j', false}, {"addon", 'a', true}});
 	if (!parser.Parse(arguments, &parsed, &operands, &problem))
 		return Usage(kUsage, problem);
 	if (!operands.empty())
@@ -99,8 +101,12 @@ int RunList(const Arguments& arguments)
 		roster.GetOutputFormats(ids[i], &outputs.rows, &outputs.count);
 		if (json) {
 			JsonObject line;
-			line.Add("addon", stem).Add("path", path).Add("name", name).Add("info", info)
-				.Add("version", int(version)).AddRaw("inputFormats", FormatsJson(inputs))
+			line.Add("addon", stem)
+				.Add("path", path)
+				.Add("name", name)
+				.Add("info", info)
+				.Add("version", int(version))
+				.AddRaw("inputFormats", FormatsJson(inputs))
 				.AddRaw("outputFormats", FormatsJson(outputs));
 			printf("%s\n", line.Text().c_str());
 		} else {

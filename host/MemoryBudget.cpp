@@ -4,8 +4,7 @@
 #include <climits>
 #include <unistd.h>
 
-MemoryBudget::MemoryBudget(int64 limit)
-	:
+MemoryBudget::MemoryBudget(int64 limit) :
 	fLimit(limit)
 {
 }
@@ -86,12 +85,16 @@ bool ParseByteSize(const std::string& text, int64* bytes)
 			case 'M': shift = 20; break;
 			case 'G': shift = 30; break;
 			case 'T': shift = 40; break;
-			case 'B': shift = 0; i--; break;
+			case 'B':
+				shift = 0;
+				i--;
+				break;
 			default: return false;
 		}
 		i++;
 		std::string rest = text.substr(i);
-		if (!(rest.empty() || rest == "B" || rest == "b" || (shift > 0 && (rest == "iB" || rest == "ib"))))
+		if (!(rest.empty() || rest == "B" || rest == "b"
+				|| (shift > 0 && (rest == "iB" || rest == "ib"))))
 			return false;
 	}
 	if (value == 0 || value > (uint64(INT64_MAX) >> shift))

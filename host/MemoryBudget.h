@@ -37,7 +37,7 @@ private:
 	int64 fInUse = 0;
 	int64 fPeak = 0;
 	int fRunning = 0;
-	int fWaiting = 0;   // Admit calls waiting for room
+	int fWaiting = 0;  // Admit calls waiting for room
 	bool fCancelled = false;
 };
 

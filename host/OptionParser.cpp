@@ -1,7 +1,7 @@
 #include "OptionParser.h"
 
-OptionParser::OptionParser(std::vector<OptionSpec> specs)
-	: fSpecs(std::move(specs))
+OptionParser::OptionParser(std::vector<OptionSpec> specs) :
+	fSpecs(std::move(specs))
 {
 }
 
@@ -43,8 +43,8 @@ bool OptionParser::Parse(const std::vector<std::string>& arguments,
 		bool hasValue = false;
 		if (argument[1] == '-') {
 			size_t equals = argument.find('=');
-			std::string name = argument.substr(2, equals == std::string::npos ? equals
-				: equals - 2);
+			std::string name
+				= argument.substr(2, equals == std::string::npos ? equals : equals - 2);
 			spec = _FindLong(name);
 			shown = "--" + name;
 			if (equals != std::string::npos) {

@@ -8,14 +8,14 @@
 #include <vector>
 
 struct OptionSpec {
-	const char* name;      // "to" for --to
-	char shortName;        // 't' for -t, or 0
+	const char* name;  // "to" for --to
+	char shortName;  // 't' for -t, or 0
 	bool takesValue;
 };
 
 struct ParsedOption {
-	std::string name;      // the long name, whichever form was used
-	std::string value;     // "" for a flag
+	std::string name;  // the long name, whichever form was used
+	std::string value;  // "" for a flag
 };
 
 class OptionParser {

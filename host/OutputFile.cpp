@@ -267,8 +267,7 @@ status_t OutputFile::Finish(std::string* error)
 		fFd = -1;
 	}
 	if (status != B_OK) {
-		*error = OutputName(fPath) + ": cannot write: "
-			+ StatusMessage(status);
+		*error = OutputName(fPath) + ": cannot write: " + StatusMessage(status);
 	}
 	return status;
 }

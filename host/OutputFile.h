@@ -73,18 +73,18 @@ private:
 	// under a named temporary (fTemporary) for Commit to rename.
 	status_t _LinkUnnamed();
 
-	std::string fPath;        // as the user named it
-	std::string fTarget;      // the file replaced: fPath, or a link's target
-	std::string fTemporary;   // empty for a direct output
-	int fFd = -1;             // the temporary's descriptor, closed by Finish
+	std::string fPath;  // as the user named it
+	std::string fTarget;  // the file replaced: fPath, or a link's target
+	std::string fTemporary;  // empty for a direct output
+	int fFd = -1;  // the temporary's descriptor, closed by Finish
 	BFile fFile;
 	bool fExisted = false;
 	bool fFinished = false;
 	bool fCommitted = false;
 	bool fDurable = false;
 	bool fUnnamed = false;
-	void* fCleanupSlot = nullptr;   // where a fatal signal finds the temporary
-	int fLinkFd = -1;         // the unnamed file, open until Commit links it
+	void* fCleanupSlot = nullptr;  // where a fatal signal finds the temporary
+	int fLinkFd = -1;  // the unnamed file, open until Commit links it
 };
 
 #endif

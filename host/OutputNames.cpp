@@ -40,7 +40,8 @@ void NameOutputs(std::vector<ConvertInput>* inputs, const std::string& directory
 	const std::string& extension)
 {
 	for (ConvertInput& input : *inputs) {
-		std::string target = directory.empty() ? input.path
+		std::string target = directory.empty()
+			? input.path
 			: (directory.back() == '/' ? directory : directory + "/") + input.relative;
 		input.output = CleanPath(ReplaceExtension(target, extension));
 	}
@@ -64,7 +65,8 @@ std::vector<std::string> FindCollisions(const std::vector<ConvertInput>& inputs)
 	std::map<std::string, std::set<std::string>> existing;
 	for (const ConvertInput& input : inputs) {
 		size_t slash = input.output.rfind('/');
-		std::string directory = slash == std::string::npos ? "." : input.output.substr(0, slash + 1);
+		std::string directory
+			= slash == std::string::npos ? "." : input.output.substr(0, slash + 1);
 		if (existing.count(directory))
 			continue;
 		std::set<std::string>& names = existing[directory];
@@ -79,17 +81,18 @@ std::vector<std::string> FindCollisions(const std::vector<ConvertInput>& inputs)
 			continue;
 		auto [place, added] = byOutput.emplace(input.output, &input);
 		if (!added) {
-			problems.push_back(place->second->path + " and " + input.path + " would both become "
-				+ input.output);
+			problems.push_back(
+				place->second->path + " and " + input.path + " would both become " + input.output);
 			continue;
 		}
 		if (auto same = byPath.find(input.output); same != byPath.end()) {
-			problems.push_back(input.path + " would become " + input.output + ", which is the input "
-				+ same->second->path);
+			problems.push_back(input.path + " would become " + input.output
+				+ ", which is the input " + same->second->path);
 			continue;
 		}
 		size_t slash = input.output.rfind('/');
-		std::string directory = slash == std::string::npos ? "." : input.output.substr(0, slash + 1);
+		std::string directory
+			= slash == std::string::npos ? "." : input.output.substr(0, slash + 1);
 		if (!existing[directory].count(input.output.substr(slash + 1)))
 			continue;
 		struct stat info;
@@ -97,8 +100,8 @@ std::vector<std::string> FindCollisions(const std::vector<ConvertInput>& inputs)
 			continue;
 		auto same = byFile.find(std::make_pair(info.st_dev, info.st_ino));
 		if (same != byFile.end())
-			problems.push_back(input.path + " would become " + input.output + ", which is the input "
-				+ same->second->path);
+			problems.push_back(input.path + " would become " + input.output
+				+ ", which is the input " + same->second->path);
 	}
 	return problems;
 }

@@ -41,7 +41,11 @@ constexpr uint32 kMsgAction = FourCC("ACTN");
 // window's thread, as the window would handle a user's clicks and typing.
 class ActionHandler : public BHandler {
 public:
-	explicit ActionHandler(BView* root) : BHandler("actions"), fRoot(root) {}
+	explicit ActionHandler(BView* root) :
+		BHandler("actions"),
+		fRoot(root)
+	{
+	}
 
 	void MessageReceived(BMessage* message) override
 	{
@@ -63,7 +67,7 @@ private:
 struct PanelOptions {
 	std::string addOn;
 	BMessage extension;
-	std::vector<std::string> settings;   // the --set arguments
+	std::vector<std::string> settings;  // the --set arguments
 	bool hasExtension = false;
 	bool help = false;
 	std::vector<std::string> actions;
@@ -109,8 +113,9 @@ int ParseOptions(const Arguments& arguments, PanelOptions* options)
 	if (!operands.empty())
 		options->addOn = operands.front();
 	if (options->help) {
-		return PrintHelp(kUsage, options->addOn.empty() ? std::vector<std::string>()
-			: std::vector<std::string>{options->addOn});
+		return PrintHelp(kUsage,
+			options->addOn.empty() ? std::vector<std::string>()
+								   : std::vector<std::string>{options->addOn});
 	}
 	if (options->addOn.empty())
 		return Usage(kUsage, "need ADDON");
@@ -151,8 +156,8 @@ int RunPanel(const Arguments& arguments)
 	status_t status = roster.MakeConfigurationView(addOn,
 		options.hasExtension ? &options.extension : nullptr, &view, &extent);
 	if (status != B_OK || view == nullptr)
-		return Fail(TranslatorStem(roster, addOn) + " has no settings panel: "
-			+ StatusMessage(status));
+		return Fail(
+			TranslatorStem(roster, addOn) + " has no settings panel: " + StatusMessage(status));
 
 	// The window is sized to the extent the add-on reported and owns the view
 	// from here on; it is gone before the roster unloads the add-on.
@@ -169,8 +174,8 @@ int RunPanel(const Arguments& arguments)
 		// No thread for the window (no memory or too many threads).
 		window->RemoveHandler(&actions);
 		window->Quit();
-		return Fail(TranslatorStem(roster, addOn) + ": cannot start the panel's window thread: "
-			+ StatusMessage(B_NO_MEMORY));
+		return Fail(TranslatorStem(roster, addOn)
+			+ ": cannot start the panel's window thread: " + StatusMessage(B_NO_MEMORY));
 	}
 
 	for (const std::string& action : options.actions) {

@@ -126,8 +126,7 @@ bool ParseAction(const std::string& text, Action* action, std::string* error)
 	bool wantsValue = action->verb != "radio" && action->verb != "focus";
 	if (action->verb != "select" && action->verb != "check" && action->verb != "radio"
 		&& action->verb != "type" && action->verb != "slide" && action->verb != "focus") {
-		*error = "unknown action '" + action->verb
-			+ "' (select, check, radio, type, slide, focus)";
+		*error = "unknown action '" + action->verb + "' (select, check, radio, type, slide, focus)";
 		return false;
 	}
 	size_t equals = rest.find('=');
@@ -143,8 +142,8 @@ bool ParseAction(const std::string& text, Action* action, std::string* error)
 	}
 	if (action->verb == "check") {
 		std::string value = LowerCase(action->value);
-		if (value != "on" && value != "off" && value != "true" && value != "false"
-			&& value != "1" && value != "0") {
+		if (value != "on" && value != "off" && value != "true" && value != "false" && value != "1"
+			&& value != "0") {
 			*error = "check needs on or off, not '" + action->value + "'";
 			return false;
 		}
@@ -229,8 +228,8 @@ bool PerformAction(BView* root, const std::string& text, std::string* error)
 		if (box == nullptr)
 			return false;
 		std::string value = LowerCase(action.value);
-		box->SetValue(value == "on" || value == "true" || value == "1" ? B_CONTROL_ON
-																		 : B_CONTROL_OFF);
+		box->SetValue(
+			value == "on" || value == "true" || value == "1" ? B_CONTROL_ON : B_CONTROL_OFF);
 		box->Invoke();
 		return true;
 	}

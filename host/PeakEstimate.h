@@ -11,7 +11,7 @@ struct PeakInputs {
 	int64 width = 0;
 	int64 height = 0;
 	int64 frames = 0;
-	bool animatedOutput = false;   // kmed out: every frame is held
+	bool animatedOutput = false;  // kmed out: every frame is held
 };
 
 // Reads "details:width", "details:height" and "details:frames" from an

@@ -26,8 +26,7 @@ const char kUsage[]
 	  "add-ons on the left, the selected one's settings panel (MakeConfig) on the right.\n"
 	  "Click an add-on, or give the list the focus (Tab) and use Up and Down, to show\n"
 	  "its panel. With --json the window's view tree is printed as JSON lines when the\n"
-	  "window opens. Runs until the window is closed.\n"
-	  ADDON_OPTION_HELP
+	  "window opens. Runs until the window is closed.\n" ADDON_OPTION_HELP
 	  "Exit status: 0 success, 1 failure, 2 usage error (also without a display).\n";
 
 constexpr uint32 kMsgSelect = FourCC("PSEL");
@@ -39,18 +38,18 @@ struct AddOnEntry {
 	std::string info;
 	std::vector<std::string> infoLines;  // the info wrapped to the list's width
 	std::string version;
-	float height = 0;                    // of its row in the list
-	BView* panel = nullptr;   // owned by the window while shown, else by the list
+	float height = 0;  // of its row in the list
+	BView* panel = nullptr;  // owned by the window while shown, else by the list
 };
 
 // One add-on of the list: its name in bold, its info and version below.
 class AddOnEntryView : public BView {
 public:
-	AddOnEntryView(BRect frame, const AddOnEntry& entry, int32 index, BHandler* window)
-		: BView(frame, entry.name.c_str(), B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW),
-		  fEntry(entry),
-		  fIndex(index),
-		  fWindow(window)
+	AddOnEntryView(BRect frame, const AddOnEntry& entry, int32 index, BHandler* window) :
+		BView(frame, entry.name.c_str(), B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW),
+		fEntry(entry),
+		fIndex(index),
+		fWindow(window)
 	{
 		SetViewColor(rgb_color{255, 255, 255, 255});
 	}
@@ -113,14 +112,18 @@ private:
 // The list: takes the focus and moves the selection with Up and Down.
 class AddOnListView : public BView {
 public:
-	AddOnListView(BRect frame, BHandler* window)
-		: BView(frame, "add-ons", B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE),
-		  fWindow(window)
+	AddOnListView(BRect frame, BHandler* window) :
+		BView(frame, "add-ons", B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE),
+		fWindow(window)
 	{
 		SetViewColor(rgb_color{255, 255, 255, 255});
 	}
 
-	void SetSelection(int32 index) { fSelection = index; Invalidate(); }
+	void SetSelection(int32 index)
+	{
+		fSelection = index;
+		Invalidate();
+	}
 
 	void Draw(BRect) override
 	{
@@ -149,10 +152,10 @@ private:
 
 class PrefsWindow : public BWindow {
 public:
-	PrefsWindow(BRect frame, std::vector<AddOnEntry> entries, float listWidth)
-		: BWindow(frame, "Translators"),
-		  fEntries(std::move(entries)),
-		  fListWidth(listWidth)
+	PrefsWindow(BRect frame, std::vector<AddOnEntry> entries, float listWidth) :
+		BWindow(frame, "Translators"),
+		fEntries(std::move(entries)),
+		fListWidth(listWidth)
 	{
 		BView* background = new BView(Bounds(), "background", B_FOLLOW_NONE, B_WILL_DRAW);
 		AddChild(background);
@@ -310,8 +313,8 @@ int RunPrefs(const Arguments& arguments)
 			int(version % 10));
 		entry.version = text;
 		BRect extent;
-		status_t status = roster.MakeConfigurationView(idList[size_t(i)], nullptr, &entry.panel,
-			&extent);
+		status_t status
+			= roster.MakeConfigurationView(idList[size_t(i)], nullptr, &entry.panel, &extent);
 		if (status != B_OK || entry.panel == nullptr) {
 			fprintf(stderr, "transkit: %s has no settings panel: %s\n", entry.name.c_str(),
 				StatusMessage(status).c_str());
@@ -335,8 +338,8 @@ int RunPrefs(const Arguments& arguments)
 
 	// The window owns the shown panel; all are gone before the roster
 	// unloads the add-ons.
-	auto* window = new PrefsWindow(BRect(50, 50, 50 + width, 50 + height), std::move(entries),
-		listWidth);
+	auto* window
+		= new PrefsWindow(BRect(50, 50, 50 + width, 50 + height), std::move(entries), listWidth);
 	std::string reason;
 	status_t shown = B_ERROR;
 	try {

@@ -49,8 +49,8 @@ std::string DescribeRoute(const BTranslatorRoster& roster, const translation_rou
 	uint32 outType)
 {
 	auto step = [&](translator_id id, uint32 from, uint32 to) {
-		return TranslatorStem(roster, id) + " ('" + TypeCodeText(from) + "' -> '"
-			+ TypeCodeText(to) + "')";
+		return TranslatorStem(roster, id) + " ('" + TypeCodeText(from) + "' -> '" + TypeCodeText(to)
+			+ "')";
 	};
 	if (route.writer == 0) {
 		return std::string(route.sourceType == outType ? "copied by " : "translated by ")

@@ -44,8 +44,7 @@ void SettingsVocabulary::Add(const std::string& addOn, const BMessage& descripti
 		if (description.FindInt32((prefix + "type").c_str(), &type) == B_OK)
 			entry.type = type_code(type);
 		const char* name = nullptr;
-		for (int32 n = 0; description.FindString((prefix + "names").c_str(), n, &name) == B_OK;
-			 n++)
+		for (int32 n = 0; description.FindString((prefix + "names").c_str(), n, &name) == B_OK; n++)
 			entry.names.push_back(name);
 		int32 low;
 		int32 high;
@@ -68,8 +67,7 @@ void SettingsVocabulary::Add(const std::string& addOn, const BMessage& descripti
 				entry.defaultText = std::to_string(number);
 		} else if (description.FindBool(defaultKey.c_str(), &flag) == B_OK) {
 			entry.defaultText = flag ? "true" : "false";
-		} else if (description.FindData(defaultKey.c_str(), B_RGB_COLOR_TYPE, &data, &size)
-				== B_OK
+		} else if (description.FindData(defaultKey.c_str(), B_RGB_COLOR_TYPE, &data, &size) == B_OK
 			&& size >= 4) {
 			const auto* bytes = static_cast<const uint8*>(data);
 			entry.defaultText = std::to_string(bytes[0]) + "," + std::to_string(bytes[1]) + ","
@@ -108,8 +106,8 @@ std::string SettingsVocabulary::HelpText() const
 		} else if (entry.type == B_RGB_COLOR_TYPE) {
 			values = "R,G,B[,A]";
 		} else if (entry.range) {
-			values = std::to_string(entry.range->first) + ".."
-				+ std::to_string(entry.range->second);
+			values
+				= std::to_string(entry.range->first) + ".." + std::to_string(entry.range->second);
 		} else {
 			values = "INT";
 		}

@@ -14,12 +14,12 @@
 #include "TranslatorRoster.h"
 
 struct SettingKey {
-	std::string addOn;              // the stem of the add-on that described it
+	std::string addOn;  // the stem of the add-on that described it
 	std::string key;
-	type_code type = 0;             // B_INT32_TYPE, B_BOOL_TYPE, B_RGB_COLOR_TYPE, ...
-	std::vector<std::string> names; // value i is names[i]
+	type_code type = 0;  // B_INT32_TYPE, B_BOOL_TYPE, B_RGB_COLOR_TYPE, ...
+	std::vector<std::string> names;  // value i is names[i]
 	std::optional<std::pair<int32, int32>> range;
-	std::string defaultText;        // the default as --set would write it
+	std::string defaultText;  // the default as --set would write it
 	std::string help;
 
 	// The meaningful values of an int32 key: its range, else 0 to the last

@@ -6,7 +6,8 @@
 const char* StatusName(status_t status)
 {
 	switch (status) {
-#define NAME(code) case code: return #code
+#define NAME(code) \
+	case code: return #code
 		NAME(B_OK);
 		NAME(B_ERROR);
 		NAME(B_NO_MEMORY);
@@ -38,8 +39,7 @@ const char* StatusName(status_t status)
 		NAME(B_NO_TRANSLATOR);
 		NAME(B_ILLEGAL_DATA);
 #undef NAME
-		default:
-			return nullptr;
+		default: return nullptr;
 	}
 }
 

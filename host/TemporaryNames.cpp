@@ -105,12 +105,13 @@ std::string TemporaryStem(const std::string& target)
 {
 	size_t slash = target.rfind('/');
 	std::string directory = slash == std::string::npos ? "."
-		: slash == 0 ? "" : target.substr(0, slash);
+		: slash == 0                                   ? ""
+													   : target.substr(0, slash);
 	std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
 	if (name.size() > kKeptNameLength)
 		name.resize(kKeptNameLength);
-	return directory + "/." + name + kMarker + std::to_string(getpid()) + "@"
-		+ TemporaryHostName() + ".";
+	return directory + "/." + name + kMarker + std::to_string(getpid()) + "@" + TemporaryHostName()
+		+ ".";
 }
 
 bool ParseTemporaryName(const std::string& name, long* pid, std::string* host)

@@ -33,12 +33,10 @@ const char kUsage[]
 	  "                 disposal, rectangle and transparent index\n"
 	  "  --from TYPE    take IN to be of TYPE and skip identification\n"
 	  "  -v, --verbose  say which add-ons were used: one, or a reader into bits and a\n"
-	  "                 writer of TYPE when no add-on turns IN into TYPE itself\n"
-	  ADDON_OPTION_HELP
+	  "                 writer of TYPE when no add-on turns IN into TYPE itself\n" ADDON_OPTION_HELP
 	  "  --set K=V      a setting for the add-ons (repeatable): KEY=VALUE for the\n"
 	  "                 add-ons' settings listed below, or the raw typed forms\n"
-	  "                 int32:KEY=INT bool:KEY=BOOL data:KEY=HEX\n"
-	  LIMIT_OPTION_HELP
+	  "                 int32:KEY=INT bool:KEY=BOOL data:KEY=HEX\n" LIMIT_OPTION_HELP
 	  "Short forms: -t (--to), -f (--from), -a (--addon), -s (--set), -v (--verbose),\n"
 	  "-h (--help); options take --opt VALUE or --opt=VALUE; -- ends the options.\n"
 	  "Exit status: 0 success, 1 failure, 2 usage error. A failure leaves a named OUT as\n"
@@ -124,8 +122,8 @@ struct TranslateOptions {
 	std::optional<uint32> inType;
 	PngRequest png;
 	BMessage extension;
-	std::vector<std::string> settings;   // the --set arguments
-	bool hasExtension = false;           // --set given
+	std::vector<std::string> settings;  // the --set arguments
+	bool hasExtension = false;  // --set given
 	bool verbose = false;
 	LimitOptions limits;
 	std::string input;
@@ -141,9 +139,9 @@ int RunTranslate(const Arguments& arguments)
 	std::vector<std::string> positional;
 	std::vector<ParsedOption> parsed;
 	std::string problem;
-	const OptionParser parser({{"help", 'h', false}, {"verbose", 'v', false}, {"addon", 'a', true}, {"to", 't', true},
-		{"from", 'f', true}, {"set", 's', true}, {"via", 0, true}, {"compose", 0, false},
-		LIMIT_OPTION_SPECS});
+	const OptionParser parser({{"help", 'h', false}, {"verbose", 'v', false}, {"addon", 'a', true},
+		{"to", 't', true}, {"from", 'f', true}, {"set", 's', true}, {"via", 0, true},
+		{"compose", 0, false}, LIMIT_OPTION_SPECS});
 	if (!parser.Parse(arguments, &parsed, &positional, &problem))
 		return Usage(kUsage, problem);
 	if (!ReadLimitEnvironment(&options.limits, &problem))
@@ -227,8 +225,8 @@ int RunTranslate(const Arguments& arguments)
 		return Fail(translation.Message());
 	BMallocIO frames;
 	bool perFrame = options.png.via && *options.outType == B_TRANSLATOR_ANIMATED_BITMAP;
-	status_t status = perFrame ? translation.TranslateToMemory(&frames)
-		: translation.Write(options.output);
+	status_t status
+		= perFrame ? translation.TranslateToMemory(&frames) : translation.Write(options.output);
 	if (status != B_OK)
 		return Fail(translation.Message());
 	if (options.verbose) {

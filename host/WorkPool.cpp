@@ -3,8 +3,7 @@
 #include <sched.h>
 #include <unistd.h>
 
-WorkPool::WorkPool(size_t count, int threads, Job job)
-	:
+WorkPool::WorkPool(size_t count, int threads, Job job) :
 	fCount(count),
 	fJob(std::move(job))
 {

@@ -132,9 +132,10 @@ OurResult TranslateCut(const std::vector<uint8>& file, size_t length, uint32 out
 
 struct GiflibFile {
 	GifFileType* gif = nullptr;
-	int error = 0;   // of DGifOpen or DGifSlurp; 0 when both succeeded
+	int error = 0;  // of DGifOpen or DGifSlurp; 0 when both succeeded
 
-	explicit GiflibFile(const std::vector<uint8>& file) : fFile(file)
+	explicit GiflibFile(const std::vector<uint8>& file) :
+		fFile(file)
 	{
 		gif = DGifOpen(this, Read, &error);
 		if (gif != nullptr && DGifSlurp(gif) != GIF_OK)
@@ -189,8 +190,7 @@ const ColorMapObject* MapOf(const GifFileType* gif, const SavedImage& image)
 }
 
 // Paints one pixel of colour index v; returns false when it is left alone.
-bool PixelOf(const ColorMapObject* map, int v, const Control& control, bool first,
-	uint8 pixel[4])
+bool PixelOf(const ColorMapObject* map, int v, const Control& control, bool first, uint8 pixel[4])
 {
 	if (v == control.transparent && !first)
 		return false;
@@ -339,9 +339,9 @@ enum : uint32 {
 	kZeroDelay = 1 << 8,
 };
 constexpr int kFeatureCount = 9;
-const char* const kFeatureNames[kFeatureCount] = {"interlaced", "local-map", "transparent",
-	"control-without-transparency", "beyond-screen", "index-beyond-map", "no-map",
-	"several-images", "zero-delay"};
+const char* const kFeatureNames[kFeatureCount]
+	= {"interlaced", "local-map", "transparent", "control-without-transparency", "beyond-screen",
+		"index-beyond-map", "no-map", "several-images", "zero-delay"};
 
 uint32 FeaturesOf(const GifFileType* gif)
 {
@@ -360,7 +360,7 @@ uint32 FeaturesOf(const GifFileType* gif)
 			if (block.Function != GRAPHICS_EXT_FUNC_CODE || block.ByteCount < 4)
 				continue;
 			features |= (block.Bytes[0] & 1) != 0 ? uint32(kTransparent)
-				: uint32(kControlWithoutTransparency);
+												  : uint32(kControlWithoutTransparency);
 			if (block.Bytes[1] == 0 && block.Bytes[2] == 0)
 				features |= kZeroDelay;
 		}
@@ -397,8 +397,9 @@ std::string FirstDifference(const char* what, const std::vector<uint8>& ours,
 	for (size_t k = i; k < ours.size() && k < expected.size(); k++)
 		differing += ours[k] != expected[k];
 	char text[200];
-	snprintf(text, sizeof(text), "%s: sizes %zu/%zu, first difference at %zu (%02X/%02X), %zu bytes differ",
-		what, ours.size(), expected.size(), i, i < ours.size() ? ours[i] : 0,
+	snprintf(text, sizeof(text),
+		"%s: sizes %zu/%zu, first difference at %zu (%02X/%02X), %zu bytes differ", what,
+		ours.size(), expected.size(), i, i < ours.size() ? ours[i] : 0,
 		i < expected.size() ? expected[i] : 0, differing);
 	return text;
 }
@@ -475,8 +476,8 @@ int CheckCuts(const std::string& path, const std::vector<uint8>& file, int cuts)
 				continue;
 			bad++;
 			printf("CUT         %s at %zu of %zu to %s: status %d, %zu bytes written, giflib %d\n",
-				path.c_str(), length, file.size(), type == KMED_TYPE ? "kmed" : "bits",
-				ours.status, ours.out.size(), peer.error);
+				path.c_str(), length, file.size(), type == KMED_TYPE ? "kmed" : "bits", ours.status,
+				ours.out.size(), peer.error);
 		}
 	}
 	return bad;
@@ -521,8 +522,7 @@ std::string ComparePng(const std::string& path, const uint8* bitmap, uint32 widt
 
 uint32 LoadBig(const uint8* bytes)
 {
-	return (uint32(bytes[0]) << 24) | (uint32(bytes[1]) << 16) | (uint32(bytes[2]) << 8)
-		| bytes[3];
+	return (uint32(bytes[0]) << 24) | (uint32(bytes[1]) << 16) | (uint32(bytes[2]) << 8) | bytes[3];
 }
 
 float LoadBigFloat(const uint8* bytes)
@@ -550,8 +550,8 @@ int CheckPng(const std::string& transkit, const std::string& path, const std::st
 		problems.push_back("--to png failed");
 	else {
 		std::vector<uint8> bits = ExpectedBits(peer.gif);
-		std::string problem
-			= ComparePng(out, bits.data() + 32, uint32(peer.gif->SWidth), uint32(peer.gif->SHeight));
+		std::string problem = ComparePng(out, bits.data() + 32, uint32(peer.gif->SWidth),
+			uint32(peer.gif->SHeight));
 		if (!problem.empty())
 			problems.push_back(problem);
 	}
@@ -609,8 +609,8 @@ int CheckVariants(const std::string& path, const std::vector<uint8>& file)
 		std::vector<uint8> bytes(file.begin(), file.begin() + long(records));
 		bytes.insert(bytes.end(), {0x21, label, 0x00});
 		bytes.insert(bytes.end(), file.begin() + long(records), file.end());
-		variants.push_back({label == 0xFE ? "empty comment" : "empty application extension",
-			bytes});
+		variants.push_back(
+			{label == 0xFE ? "empty comment" : "empty application extension", bytes});
 	}
 	std::vector<uint8> after = file;
 	after.insert(after.end(), {0x00, 0x3B, 0x21, 0xFE, 0xFF});
@@ -642,8 +642,8 @@ int CheckVariants(const std::string& path, const std::vector<uint8>& file)
 		GiflibFile variantPeer(variant.bytes);
 		if (variantPeer.gif == nullptr || variantPeer.error != 0) {
 			bad++;
-			printf("VARIANT     %s with %s: giflib refuses it (%d)\n", path.c_str(),
-				variant.name, variantPeer.error);
+			printf("VARIANT     %s with %s: giflib refuses it (%d)\n", path.c_str(), variant.name,
+				variantPeer.error);
 			continue;
 		}
 		OurResult ourBits = TranslateWithAddOn(variant.bytes, B_TRANSLATOR_BITMAP);
@@ -715,7 +715,7 @@ Outcome RunChild(Task task, const std::vector<uint8>& file)
 	}
 	close(fds[0]);
 	int status = 0;
-	struct rusage usage {};
+	struct rusage usage { };
 	wait4(pid, &status, 0, &usage);
 	outcome.peakKiB = usage.ru_maxrss;
 	if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || got != ssize_t(sizeof(outcome.report))) {
@@ -753,7 +753,9 @@ int main(int argc, char** argv)
 			paths.push_back(argv[i]);
 	}
 	if (paths.empty()) {
-		fprintf(stderr, "usage: gif-compare [-q] [-t CUTS | -p TRANSKIT | -e] FILE... (- reads names from stdin)\n");
+		fprintf(stderr,
+			"usage: gif-compare [-q] [-t CUTS | -p TRANSKIT | -e] FILE... (- reads names from "
+			"stdin)\n");
 		return 2;
 	}
 
@@ -773,8 +775,8 @@ int main(int argc, char** argv)
 	int badPngs = 0;
 	int badVariants = 0;
 	const char* temporary = getenv("TMPDIR");
-	std::string directoryName = std::string(temporary != nullptr && temporary[0] != '\0'
-			? temporary : "/tmp")
+	std::string directoryName
+		= std::string(temporary != nullptr && temporary[0] != '\0' ? temporary : "/tmp")
 		+ "/gif-compare-XXXXXX";
 	std::vector<char> directory(directoryName.begin(), directoryName.end());
 	directory.push_back('\0');
@@ -826,11 +828,10 @@ int main(int argc, char** argv)
 			continue;
 		printf("%-11s %s frames=%d screen=%ux%u ours=%d/%d giflib=%d time=%.3f/%.3f/%.3f ms "
 			   "peak=%ld/%ld/%ld KiB%s%s",
-			names[result], path.c_str(), r.frames, r.width, r.height, r.bitsStatus,
-			r.kmedStatus, r.giflibError, ours.report.milliseconds, oursKmed.report.milliseconds,
+			names[result], path.c_str(), r.frames, r.width, r.height, r.bitsStatus, r.kmedStatus,
+			r.giflibError, ours.report.milliseconds, oursKmed.report.milliseconds,
 			peer.report.milliseconds, ours.peakKiB - baseKiB, oursKmed.peakKiB - baseKiB,
-			peer.peakKiB - baseKiB, r.detail[0] != '\0' ? " " : "",
-			r.detail);
+			peer.peakKiB - baseKiB, r.detail[0] != '\0' ? " " : "", r.detail);
 		for (int f = 0; f < kFeatureCount; f++) {
 			if ((r.features >> f) & 1)
 				printf(" +%s", kFeatureNames[f]);

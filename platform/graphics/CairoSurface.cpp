@@ -10,8 +10,8 @@ namespace {
 
 class CairoContext : public DrawingContext {
 public:
-	explicit CairoContext(cairo_t* cr)
-		: fCairo(cr)
+	explicit CairoContext(cairo_t* cr) :
+		fCairo(cr)
 	{
 		// Metrics come unhinted from the font file; draw the same way.
 		cairo_font_options_t* options = cairo_font_options_create();

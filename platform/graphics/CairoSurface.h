@@ -23,7 +23,10 @@ public:
 	cairo_surface_t* Image() const { return fImage; }
 
 private:
-	explicit CairoSurface(cairo_surface_t* image) : fImage(image) {}
+	explicit CairoSurface(cairo_surface_t* image) :
+		fImage(image)
+	{
+	}
 
 	cairo_surface_t* fImage;
 };

@@ -49,8 +49,8 @@ private:
 
 	// The engine keeps a fontconfig configuration of its own, so that it can
 	// release everything it took when the process ends.
-	FontEngine()
-		: fConfig(FcInitLoadConfigAndFonts())
+	FontEngine() :
+		fConfig(FcInitLoadConfigAndFonts())
 	{
 		if (FT_Init_FreeType(&fLibrary) != 0)
 			fLibrary = nullptr;

@@ -37,8 +37,7 @@ public:
 
 }  // namespace BPrivate
 
-extern "C" __attribute__((visibility("default"))) BPrivate::GraphicsBackEnd*
-be_graphics_back_end()
+extern "C" __attribute__((visibility("default"))) BPrivate::GraphicsBackEnd* be_graphics_back_end()
 {
 	static BPrivate::CairoBackEnd backEnd;
 	return &backEnd;

@@ -69,8 +69,9 @@ int32 Buttons(unsigned int state)
 int32 ButtonBit(unsigned int button)
 {
 	return button == Button1 ? B_PRIMARY_MOUSE_BUTTON
-		: button == Button3 ? B_SECONDARY_MOUSE_BUTTON
-		: button == Button2 ? B_TERTIARY_MOUSE_BUTTON : 0;
+		: button == Button3  ? B_SECONDARY_MOUSE_BUTTON
+		: button == Button2  ? B_TERTIARY_MOUSE_BUTTON
+							 : 0;
 }
 
 // Latin-1 text from XLookupString as UTF-8.
@@ -91,9 +92,9 @@ void Utf8FromLatin1(const char* latin1, int length, char* out, size_t size)
 
 class XWindow : public DisplayWindow {
 public:
-	XWindow(Display* display, std::function<void(const DisplayEvent&)> sink)
-		: fDisplay(display),
-		  fSink(std::move(sink))
+	XWindow(Display* display, std::function<void(const DisplayEvent&)> sink) :
+		fDisplay(display),
+		fSink(std::move(sink))
 	{
 	}
 
@@ -125,8 +126,8 @@ public:
 		attributes.background_pixmap = None;
 		attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask
 			| PointerMotionMask | KeyPressMask | StructureNotifyMask;
-		fWindow = XCreateWindow(fDisplay, RootWindow(fDisplay, screen), 0, 0,
-			unsigned(width), unsigned(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+		fWindow = XCreateWindow(fDisplay, RootWindow(fDisplay, screen), 0, 0, unsigned(width),
+			unsigned(height), 0, CopyFromParent, InputOutput, CopyFromParent,
 			CWBackPixmap | CWEventMask, &attributes);
 		if (fWindow == 0)
 			return false;
@@ -158,9 +159,8 @@ public:
 		}
 		XStoreName(fDisplay, fWindow, title);
 		Atom utf8 = XInternAtom(fDisplay, "UTF8_STRING", False);
-		XChangeProperty(fDisplay, fWindow, XInternAtom(fDisplay, "_NET_WM_NAME", False), utf8,
-			8, PropModeReplace, reinterpret_cast<const unsigned char*>(title),
-			int(strlen(title)));
+		XChangeProperty(fDisplay, fWindow, XInternAtom(fDisplay, "_NET_WM_NAME", False), utf8, 8,
+			PropModeReplace, reinterpret_cast<const unsigned char*>(title), int(strlen(title)));
 		fDeleteAtom = XInternAtom(fDisplay, "WM_DELETE_WINDOW", False);
 		XSetWMProtocols(fDisplay, fWindow, &fDeleteAtom, 1);
 		fGC = XCreateGC(fDisplay, fWindow, 0, nullptr);
@@ -263,9 +263,10 @@ private:
 			const uint32* pixels = reinterpret_cast<const uint32*>(data + (y + row) * stride);
 			for (int column = 0; column < width; column++) {
 				uint32 p = pixels[x + column];
-				XPutPixel(image, column, row, place((p >> 16) & 0xFF, fVisual->red_mask)
-					| place((p >> 8) & 0xFF, fVisual->green_mask)
-					| place(p & 0xFF, fVisual->blue_mask));
+				XPutPixel(image, column, row,
+					place((p >> 16) & 0xFF, fVisual->red_mask)
+						| place((p >> 8) & 0xFF, fVisual->green_mask)
+						| place(p & 0xFF, fVisual->blue_mask));
 			}
 		}
 		XPutImage(fDisplay, fWindow, fGC, image, 0, 0, x, y, unsigned(width), unsigned(height));
@@ -380,8 +381,7 @@ private:
 					return;
 				out.kind = DisplayEvent::kClose;
 				break;
-			default:
-				return;
+			default: return;
 		}
 		fSink(out);
 	}

@@ -54,12 +54,12 @@ private:
 	bool fOwnsFd = false;
 	status_t fInitStatus = B_NO_INIT;
 	uint32 fMode = 0;
-	off_t fPosition = 0;        // logical position of the stream
+	off_t fPosition = 0;  // logical position of the stream
 
 	// One buffer serves either pending writes or read-ahead, never both.
 	std::unique_ptr<char[]> fBuffer;
-	off_t fBufferStart = 0;     // file offset of fBuffer[0]
-	size_t fBufferLength = 0;   // valid bytes (read-ahead) or pending bytes
+	off_t fBufferStart = 0;  // file offset of fBuffer[0]
+	size_t fBufferLength = 0;  // valid bytes (read-ahead) or pending bytes
 	bool fBufferDirty = false;  // true when the buffer holds pending writes
 	status_t fWriteError = B_OK;
 };

@@ -54,7 +54,7 @@ private:
 	struct Entry {
 		std::unique_ptr<BMessage> message;  // null for a sync mark
 		BHandler* target = nullptr;
-		bool* done = nullptr;                // set for a sync mark
+		bool* done = nullptr;  // set for a sync mark
 	};
 
 	void _Loop();

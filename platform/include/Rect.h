@@ -8,7 +8,11 @@
 class BPoint {
 public:
 	constexpr BPoint() = default;
-	constexpr BPoint(float x, float y) : x(x), y(y) {}
+	constexpr BPoint(float x, float y) :
+		x(x),
+		y(y)
+	{
+	}
 
 	float x = 0;
 	float y = 0;
@@ -17,7 +21,13 @@ public:
 class BRect {
 public:
 	constexpr BRect() = default;
-	constexpr BRect(float l, float t, float r, float b) : left(l), top(t), right(r), bottom(b) {}
+	constexpr BRect(float l, float t, float r, float b) :
+		left(l),
+		top(t),
+		right(r),
+		bottom(b)
+	{
+	}
 
 	float left = 0;
 	float top = 0;

@@ -49,7 +49,7 @@ private:
 	size_t fMemoryLimit;
 	std::string fDirectory;
 	int fFd = -1;
-	off_t fLength = 0;     // the stream's length once spooled
+	off_t fLength = 0;  // the stream's length once spooled
 	off_t fPosition = 0;
 };
 

@@ -21,8 +21,8 @@ typedef uint32 type_code;
 // A four-character code: the first character lands in the most significant byte.
 constexpr uint32 FourCC(const char (&c)[5])
 {
-	return (uint32(uint8(c[0])) << 24) | (uint32(uint8(c[1])) << 16)
-		| (uint32(uint8(c[2])) << 8) | uint32(uint8(c[3]));
+	return (uint32(uint8(c[0])) << 24) | (uint32(uint8(c[1])) << 16) | (uint32(uint8(c[2])) << 8)
+		| uint32(uint8(c[3]));
 }
 
 #include "Errors.h"

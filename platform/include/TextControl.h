@@ -52,8 +52,8 @@ private:
 	std::string fText;
 	float fDivider;
 	int32 fCaret = 0;
-	int32 fAnchor = 0;          // the selection's other end
-	bool fModified = false;     // edited since the last commit
+	int32 fAnchor = 0;  // the selection's other end
+	bool fModified = false;  // edited since the last commit
 };
 
 #endif

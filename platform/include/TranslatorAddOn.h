@@ -26,14 +26,13 @@ _EXPORT status_t Translate(BPositionIO* inSource, const translator_info* inInfo,
 	BMessage* ioExtension, uint32 outType, BPositionIO* outDestination);
 _EXPORT status_t MakeConfig(BMessage* ioExtension, BView** outView, BRect* outExtent);
 _EXPORT status_t GetConfigMessage(BMessage* ioExtension);
-
 }
 
 // Signatures as a host resolves them.
-typedef status_t (*translator_identify_func)(BPositionIO*, const translation_format*,
-	BMessage*, translator_info*, uint32);
-typedef status_t (*translator_translate_func)(BPositionIO*, const translator_info*,
-	BMessage*, uint32, BPositionIO*);
+typedef status_t (*translator_identify_func)(BPositionIO*, const translation_format*, BMessage*,
+	translator_info*, uint32);
+typedef status_t (*translator_translate_func)(BPositionIO*, const translator_info*, BMessage*,
+	uint32, BPositionIO*);
 typedef status_t (*translator_make_config_func)(BMessage*, BView**, BRect*);
 typedef status_t (*translator_get_config_message_func)(BMessage*);
 

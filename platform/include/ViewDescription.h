@@ -39,11 +39,14 @@ public:
 		std::vector<std::pair<std::string, Value>> members;
 
 	private:
-		explicit Value(Kind k) : kind(k) {}
+		explicit Value(Kind k) :
+			kind(k)
+		{
+		}
 	};
 
 	struct SummaryPart {
-		bool quoted;       // a text shown quoted (null text: the word null)
+		bool quoted;  // a text shown quoted (null text: the word null)
 		bool null;
 		std::string text;
 	};

@@ -29,7 +29,7 @@ class BView;
 namespace BPrivate {
 class DisplayWindow;
 class Surface;
-}
+}  // namespace BPrivate
 
 // Window flags.
 enum {
@@ -115,11 +115,11 @@ private:
 	uint32 fFlags;
 	BView* fTopView;
 	BView* fFocus = nullptr;
-	BView* fMouseView = nullptr;   // the view that got the last click, while a button is down
+	BView* fMouseView = nullptr;  // the view that got the last click, while a button is down
 	BView* fPopUp = nullptr;
 	BView* fLastMoved = nullptr;
 	BMessage* fCurrentMessage = nullptr;
-	BRect fDirty;                  // invalid when nothing waits to be drawn
+	BRect fDirty;  // invalid when nothing waits to be drawn
 	bool fUpdatePosted = false;
 	std::unique_ptr<BPrivate::Surface> fSurface;
 	std::unique_ptr<BPrivate::DisplayWindow> fDisplay;

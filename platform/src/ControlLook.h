@@ -25,8 +25,8 @@ inline float CentredBaseline(const BView& view, float top, float bottom)
 {
 	font_height height;
 	view.GetFontHeight(&height);
-	return std::floor((double(top) + double(bottom) + 1 - (height.ascent + height.descent)) / 2
-		+ height.ascent);
+	return std::floor(
+		(double(top) + double(bottom) + 1 - (height.ascent + height.descent)) / 2 + height.ascent);
 }
 
 }  // namespace BPrivate

@@ -9,11 +9,11 @@
 #include "Box.h"
 #include "CheckBox.h"
 #include "Control.h"
+#include "ControlLook.h"
 #include "RadioButton.h"
 #include "Slider.h"
 #include "StringView.h"
 #include "TextControl.h"
-#include "ControlLook.h"
 #include "Window.h"
 
 using namespace BPrivate;
@@ -98,10 +98,10 @@ void TrackMove(BControl* control, bool* pressed, BPoint where)
 }  // namespace
 
 BControl::BControl(BRect frame, const char* name, const char* label, BMessage* message,
-	uint32 resizingMode, uint32 flags)
-	: BView(frame, name, resizingMode, flags),
-	  BInvoker(message, nullptr),
-	  fLabel(OrEmpty(label))
+	uint32 resizingMode, uint32 flags) :
+	BView(frame, name, resizingMode, flags),
+	BInvoker(message, nullptr),
+	fLabel(OrEmpty(label))
 {
 }
 
@@ -144,9 +144,9 @@ status_t BControl::Invoke(BMessage* message)
 }
 
 BStringView::BStringView(BRect frame, const char* name, const char* text, uint32 resizingMode,
-	uint32 flags)
-	: BView(frame, name, resizingMode, flags),
-	  fText(OrEmpty(text))
+	uint32 flags) :
+	BView(frame, name, resizingMode, flags),
+	fText(OrEmpty(text))
 {
 }
 
@@ -179,8 +179,8 @@ void BStringView::GetPreferredSize(float* width, float* height)
 }
 
 BCheckBox::BCheckBox(BRect frame, const char* name, const char* label, BMessage* message,
-	uint32 resizingMode, uint32 flags)
-	: BControl(frame, name, label, message, resizingMode, flags)
+	uint32 resizingMode, uint32 flags) :
+	BControl(frame, name, label, message, resizingMode, flags)
 {
 }
 
@@ -251,9 +251,9 @@ void BCheckBox::KeyDown(const char* bytes, int32 numBytes)
 	BView::KeyDown(bytes, numBytes);
 }
 
-BRadioButton::BRadioButton(BRect frame, const char* name, const char* label,
-	BMessage* message, uint32 resizingMode, uint32 flags)
-	: BControl(frame, name, label, message, resizingMode, flags)
+BRadioButton::BRadioButton(BRect frame, const char* name, const char* label, BMessage* message,
+	uint32 resizingMode, uint32 flags) :
+	BControl(frame, name, label, message, resizingMode, flags)
 {
 }
 
@@ -331,10 +331,10 @@ void BRadioButton::KeyDown(const char* bytes, int32 numBytes)
 }
 
 BTextControl::BTextControl(BRect frame, const char* name, const char* label, const char* text,
-	BMessage* message, uint32 resizingMode, uint32 flags)
-	: BControl(frame, name, label, message, resizingMode, flags),
-	  fText(OrEmpty(text)),
-	  fDivider(label != nullptr && label[0] != '\0' ? std::ceil(StringWidth(label)) + 4 : 0)
+	BMessage* message, uint32 resizingMode, uint32 flags) :
+	BControl(frame, name, label, message, resizingMode, flags),
+	fText(OrEmpty(text)),
+	fDivider(label != nullptr && label[0] != '\0' ? std::ceil(StringWidth(label)) + 4 : 0)
 {
 }
 
@@ -494,12 +494,8 @@ void BTextControl::KeyDown(const char* bytes, int32 numBytes)
 	};
 	if (numBytes == 1) {
 		switch (bytes[0]) {
-			case B_ENTER:
-				_Commit();
-				return;
-			case B_TAB:
-				BView::KeyDown(bytes, numBytes);
-				return;
+			case B_ENTER: _Commit(); return;
+			case B_TAB: BView::KeyDown(bytes, numBytes); return;
 			case B_BACKSPACE:
 				if (fCaret == fAnchor && fCaret > 0)
 					fAnchor = previous(fCaret);
@@ -523,18 +519,13 @@ void BTextControl::KeyDown(const char* bytes, int32 numBytes)
 					_Select(next(fCaret), shift);
 				return;
 			case B_HOME:
-			case B_UP_ARROW:
-				_Select(0, shift);
-				return;
+			case B_UP_ARROW: _Select(0, shift); return;
 			case B_END:
-			case B_DOWN_ARROW:
-				_Select(int32(fText.size()), shift);
-				return;
+			case B_DOWN_ARROW: _Select(int32(fText.size()), shift); return;
 			case B_ESCAPE:
 			case B_PAGE_UP:
 			case B_PAGE_DOWN:
-			case B_INSERT:
-				return;
+			case B_INSERT: return;
 		}
 		if (static_cast<unsigned char>(bytes[0]) < 0x20)
 			return;
@@ -568,11 +559,11 @@ void BTextControl::GetPreferredSize(float* width, float* height)
 }
 
 BSlider::BSlider(BRect frame, const char* name, const char* label, BMessage* message,
-	int32 minValue, int32 maxValue, thumb_style thumbType, uint32 resizingMode, uint32 flags)
-	: BControl(frame, name, label, message, resizingMode, flags),
-	  fMinValue(std::min(minValue, maxValue)),
-	  fMaxValue(std::max(minValue, maxValue)),
-	  fStyle(thumbType)
+	int32 minValue, int32 maxValue, thumb_style thumbType, uint32 resizingMode, uint32 flags) :
+	BControl(frame, name, label, message, resizingMode, flags),
+	fMinValue(std::min(minValue, maxValue)),
+	fMaxValue(std::max(minValue, maxValue)),
+	fStyle(thumbType)
 {
 	BControl::SetValue(fMinValue);
 }
@@ -595,8 +586,8 @@ float BSlider::_PositionOf(int32 value) const
 {
 	float left, right, thumbHalf;
 	_GetBar(&left, &right, &thumbHalf);
-	double fraction = fMaxValue > fMinValue
-		? double(value - fMinValue) / double(fMaxValue - fMinValue) : 0;
+	double fraction
+		= fMaxValue > fMinValue ? double(value - fMinValue) / double(fMaxValue - fMinValue) : 0;
 	return float(std::round(left + fraction * (double(right) - double(left))));
 }
 
@@ -635,8 +626,8 @@ void BSlider::Draw(BRect)
 	if (fHashMarkCount > 1) {
 		SetHighColor(kTextColor);
 		for (int32 i = 0; i < fHashMarkCount; i++) {
-			float mx = float(std::round(left + (double(right) - double(left)) * i
-				/ (fHashMarkCount - 1)));
+			float mx = float(
+				std::round(left + (double(right) - double(left)) * i / (fHashMarkCount - 1)));
 			if (fHashMarks & B_HASH_MARKS_TOP)
 				StrokeLine(BPoint(mx, layout.barTop - 5), BPoint(mx, layout.barTop - 2));
 			if (fHashMarks & B_HASH_MARKS_BOTTOM)
@@ -655,16 +646,16 @@ void BSlider::Draw(BRect)
 	// outlined in the focus colour on the focused slider.
 	rgb_color outline = IsFocus() ? keyboard_navigation_color() : kTextColor;
 	if (fStyle == B_TRIANGLE_THUMB) {
-		const BPoint thumb[] = {BPoint(x, layout.barBottom - 2.5f),
-			BPoint(x + thumbHalf, layout.thumbBottom - 0.5f),
-			BPoint(x - thumbHalf, layout.thumbBottom - 0.5f)};
+		const BPoint thumb[]
+			= {BPoint(x, layout.barBottom - 2.5f), BPoint(x + thumbHalf, layout.thumbBottom - 0.5f),
+				BPoint(x - thumbHalf, layout.thumbBottom - 0.5f)};
 		SetHighColor(kLightColor);
 		FillPolygon(thumb, 3);
 		SetHighColor(outline);
 		StrokePolygon(thumb, 3);
 	} else {
-		BRect block(x - std::floor(thumbHalf / 2), layout.barTop - 2,
-			x + std::floor(thumbHalf / 2), layout.thumbBottom - 1);
+		BRect block(x - std::floor(thumbHalf / 2), layout.barTop - 2, x + std::floor(thumbHalf / 2),
+			layout.thumbBottom - 1);
 		SetHighColor(kLightColor);
 		FillRect(block);
 		SetHighColor(outline);
@@ -729,14 +720,17 @@ void BSlider::Describe(BViewDescription* description) const
 	description->AddFact("min", DescValue::Integer(fMinValue));
 	description->AddFact("max", DescValue::Integer(fMaxValue));
 	description->AddFact("limits",
-		DescValue::List().Add(nullptr, DescValue::Text(fMinLabel.c_str()))
+		DescValue::List()
+			.Add(nullptr, DescValue::Text(fMinLabel.c_str()))
 			.Add(nullptr, DescValue::Text(fMaxLabel.c_str())));
 	description->AddFact("hashMarks", DescValue::Integer(fHashMarkCount));
 	const char* location = fHashMarks == B_HASH_MARKS_TOP ? "top"
-		: fHashMarks == B_HASH_MARKS_BOTTOM ? "bottom"
-		: fHashMarks == B_HASH_MARKS_BOTH ? "both" : "none";
+		: fHashMarks == B_HASH_MARKS_BOTTOM               ? "bottom"
+		: fHashMarks == B_HASH_MARKS_BOTH                 ? "both"
+														  : "none";
 	description->AddFact("hashMarkLocation", DescValue::Text(location));
-	description->AddFact("thumb", DescValue::Text(fStyle == B_TRIANGLE_THUMB ? "triangle" : "block"));
+	description->AddFact("thumb",
+		DescValue::Text(fStyle == B_TRIANGLE_THUMB ? "triangle" : "block"));
 	std::string range = "value " + std::to_string(Value()) + " of " + std::to_string(fMinValue)
 		+ ".." + std::to_string(fMaxValue);
 	description->AddSummaryWord(range.c_str());
@@ -805,10 +799,9 @@ void BSlider::GetPreferredSize(float* width, float* height)
 	}
 }
 
-BBox::BBox(BRect frame, const char* name, uint32 resizingMode, uint32 flags,
-	border_style border)
-	: BView(frame, name, resizingMode, flags),
-	  fBorder(border)
+BBox::BBox(BRect frame, const char* name, uint32 resizingMode, uint32 flags, border_style border) :
+	BView(frame, name, resizingMode, flags),
+	fBorder(border)
 {
 }
 
@@ -846,7 +839,9 @@ void BBox::Draw(BRect)
 void BBox::Describe(BViewDescription* description) const
 {
 	description->SetLabel(DescValue::Text(Label()));
-	description->AddFact("border", DescValue::Text(fBorder == B_FANCY_BORDER ? "fancy"
-			: fBorder == B_PLAIN_BORDER ? "plain" : "none"));
+	description->AddFact("border",
+		DescValue::Text(fBorder == B_FANCY_BORDER ? "fancy"
+				: fBorder == B_PLAIN_BORDER       ? "plain"
+												  : "none"));
 	description->AddSummaryText(Label());
 }

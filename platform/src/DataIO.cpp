@@ -27,8 +27,7 @@ off_t SeekInMemory(off_t* current, off_t length, off_t position, uint32 seekMode
 
 // ReadAt of the memory streams: up to size bytes of the length bytes at
 // data, 0 at or past the end.
-ssize_t ReadFromMemory(const char* data, size_t length, off_t position, void* buffer,
-	size_t size)
+ssize_t ReadFromMemory(const char* data, size_t length, off_t position, void* buffer, size_t size)
 {
 	if (position < 0)
 		return B_BAD_VALUE;
@@ -154,14 +153,19 @@ status_t BMallocIO::SetSize(off_t size)
 
 // #pragma mark - BMemoryIO
 
-BMemoryIO::BMemoryIO(void* data, size_t length)
-	: fData(static_cast<char*>(data)), fLength(length), fBufferSize(length), fReadOnly(false)
+BMemoryIO::BMemoryIO(void* data, size_t length) :
+	fData(static_cast<char*>(data)),
+	fLength(length),
+	fBufferSize(length),
+	fReadOnly(false)
 {
 }
 
-BMemoryIO::BMemoryIO(const void* data, size_t length)
-	: fData(const_cast<char*>(static_cast<const char*>(data))), fLength(length),
-	  fBufferSize(length), fReadOnly(true)
+BMemoryIO::BMemoryIO(const void* data, size_t length) :
+	fData(const_cast<char*>(static_cast<const char*>(data))),
+	fLength(length),
+	fBufferSize(length),
+	fReadOnly(true)
 {
 }
 

@@ -34,8 +34,8 @@ ssize_t FullPread(int fd, void* buffer, size_t size, off_t position)
 {
 	size_t done = 0;
 	while (done < size) {
-		ssize_t count = pread(fd, static_cast<char*>(buffer) + done, size - done,
-			position + off_t(done));
+		ssize_t count
+			= pread(fd, static_cast<char*>(buffer) + done, size - done, position + off_t(done));
 		if (count < 0) {
 			if (errno == EINTR)
 				continue;
@@ -56,7 +56,7 @@ status_t FullWrite(int fd, const void* buffer, size_t size, off_t position, bool
 	while (done < size) {
 		const char* from = static_cast<const char*>(buffer) + done;
 		ssize_t count = seekable ? pwrite(fd, from, size - done, position + off_t(done))
-			: write(fd, from, size - done);
+								 : write(fd, from, size - done);
 		if (count < 0) {
 			if (errno == EINTR)
 				continue;
@@ -144,8 +144,7 @@ status_t BFile::_FlushWrite()
 {
 	if (!fBufferDirty)
 		return B_OK;
-	status_t status = FullWrite(fFd, fBuffer.get(), fBufferLength, fBufferStart,
-		IsSeekable(fFd));
+	status_t status = FullWrite(fFd, fBuffer.get(), fBufferLength, fBufferStart, IsSeekable(fFd));
 	fBufferDirty = false;
 	fBufferLength = 0;
 	if (status != B_OK && fWriteError == B_OK)
@@ -286,12 +285,8 @@ off_t BFile::Seek(off_t position, uint32 seekMode)
 		return B_NO_INIT;
 	off_t base = 0;
 	switch (seekMode) {
-		case SEEK_SET:
-			base = 0;
-			break;
-		case SEEK_CUR:
-			base = fPosition;
-			break;
+		case SEEK_SET: base = 0; break;
+		case SEEK_CUR: base = fPosition; break;
 		case SEEK_END: {
 			off_t size;
 			if (status_t status = GetSize(&size); status != B_OK)
@@ -299,8 +294,7 @@ off_t BFile::Seek(off_t position, uint32 seekMode)
 			base = size;
 			break;
 		}
-		default:
-			return B_BAD_VALUE;
+		default: return B_BAD_VALUE;
 	}
 	if (base + position < 0)
 		return B_BAD_VALUE;

@@ -34,8 +34,8 @@ float OnScreenSize()
 
 }  // namespace
 
-BFont::BFont()
-	: fSize(OnScreenSize())
+BFont::BFont() :
+	fSize(OnScreenSize())
 {
 	CopyName(fFamily, kPlainFamily, sizeof(fFamily));
 	CopyName(fStyle, kPlainStyle, sizeof(fStyle));

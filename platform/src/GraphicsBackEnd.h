@@ -81,13 +81,13 @@ struct DisplayEvent {
 	Kind kind;
 	int32 x = 0;
 	int32 y = 0;
-	int32 width = 0;   // kExpose: the damaged area
+	int32 width = 0;  // kExpose: the damaged area
 	int32 height = 0;
-	int32 buttons = 0;     // B_PRIMARY_MOUSE_BUTTON ... after the event
+	int32 buttons = 0;  // B_PRIMARY_MOUSE_BUTTON ... after the event
 	int32 clicks = 1;
 	uint32 modifiers = 0;  // B_SHIFT_KEY, B_CONTROL_KEY
-	int32 key = 0;         // the platform's key code: a byte of the key's text or B_LEFT_ARROW ...
-	char bytes[8] = {};    // the key's text as UTF-8, NUL-terminated
+	int32 key = 0;  // the platform's key code: a byte of the key's text or B_LEFT_ARROW ...
+	char bytes[8] = {};  // the key's text as UTF-8, NUL-terminated
 };
 
 // A window on the X display. Events arrive on a thread of the back end, which
@@ -114,7 +114,8 @@ public:
 	// Null when DISPLAY is unset or the display cannot be opened (error then
 	// names the cause, a static string).
 	virtual DisplayWindow* OpenWindow(const char* title, int width, int height,
-		std::function<void(const DisplayEvent&)> sink, const char** error) = 0;
+		std::function<void(const DisplayEvent&)> sink, const char** error)
+		= 0;
 };
 
 // The back end, loaded on first use; null when libbe_graphics.so cannot be

@@ -6,7 +6,8 @@
 BHandler::BHandler(const char* name)
 	// strdup rather than a string: a handler's construction never throws, so
 	// a control that is handed a message object owns it from the start.
-	: fName(name != nullptr ? strdup(name) : nullptr)
+	:
+	fName(name != nullptr ? strdup(name) : nullptr)
 {
 }
 

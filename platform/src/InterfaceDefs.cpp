@@ -3,8 +3,7 @@
 rgb_color ui_color(color_which which)
 {
 	switch (which) {
-		case B_PANEL_BACKGROUND_COLOR:
-			return rgb_color{216, 216, 216, 255};
+		case B_PANEL_BACKGROUND_COLOR: return rgb_color{216, 216, 216, 255};
 	}
 	return rgb_color{0, 0, 0, 255};
 }

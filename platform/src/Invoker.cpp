@@ -2,10 +2,10 @@
 
 #include "Looper.h"
 
-BInvoker::BInvoker(BMessage* message, const BHandler* handler, const BLooper* looper)
-	: fMessage(message),
-	  fTarget(const_cast<BHandler*>(handler)),
-	  fLooper(const_cast<BLooper*>(looper))
+BInvoker::BInvoker(BMessage* message, const BHandler* handler, const BLooper* looper) :
+	fMessage(message),
+	fTarget(const_cast<BHandler*>(handler)),
+	fLooper(const_cast<BLooper*>(looper))
 {
 }
 

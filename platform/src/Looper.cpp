@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-BLooper::BLooper(const char* name)
-	: BHandler(name)
+BLooper::BLooper(const char* name) :
+	BHandler(name)
 {
 	fLooper = this;
 }

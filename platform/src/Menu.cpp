@@ -11,9 +11,9 @@
 
 using namespace BPrivate;
 
-BMenuItem::BMenuItem(const char* label, BMessage* message)
-	: BInvoker(message, nullptr),
-	  fLabel(label != nullptr ? label : "")
+BMenuItem::BMenuItem(const char* label, BMessage* message) :
+	BInvoker(message, nullptr),
+	fLabel(label != nullptr ? label : "")
 {
 }
 
@@ -31,9 +31,9 @@ void BMenuItem::SetMarked(bool marked)
 	}
 }
 
-BMenu::BMenu(const char* name, menu_layout layout)
-	: BView(BRect(), name, B_FOLLOW_NONE, B_WILL_DRAW),
-	  fLayout(layout)
+BMenu::BMenu(const char* name, menu_layout layout) :
+	BView(BRect(), name, B_FOLLOW_NONE, B_WILL_DRAW),
+	fLayout(layout)
 {
 	SetViewColor(kMenuFieldColor);
 }
@@ -150,7 +150,8 @@ void BMenu::Draw(BRect)
 	StrokeRect(bounds);
 	float itemHeight = _ItemHeight();
 	for (int32 i = 0; i < CountItems(); i++) {
-		BRect row(1, 2 + float(i) * itemHeight, bounds.right - 1, 2 + float(i + 1) * itemHeight - 1);
+		BRect row(1, 2 + float(i) * itemHeight, bounds.right - 1,
+			2 + float(i + 1) * itemHeight - 1);
 		bool highlighted = i == fHighlight;
 		if (highlighted) {
 			SetHighColor(kMarkColor);
@@ -222,9 +223,7 @@ void BMenu::KeyDown(const char* bytes, int32 numBytes)
 			else
 				_Close();
 			break;
-		case B_ESCAPE:
-			_Close();
-			break;
+		case B_ESCAPE: _Close(); break;
 	}
 }
 
@@ -249,11 +248,11 @@ void BMenu::_Choose(int32 index)
 }
 
 BMenuField::BMenuField(BRect frame, const char* name, const char* label, BMenu* menu,
-	uint32 resizingMode, uint32 flags)
-	: BView(frame, name, resizingMode, flags),
-	  fMenu(menu),
-	  fLabel(label != nullptr ? label : ""),
-	  fDivider(std::ceil(StringWidth(fLabel.c_str())) + 5)
+	uint32 resizingMode, uint32 flags) :
+	BView(frame, name, resizingMode, flags),
+	fMenu(menu),
+	fLabel(label != nullptr ? label : ""),
+	fDivider(std::ceil(StringWidth(fLabel.c_str())) + 5)
 {
 }
 
@@ -306,8 +305,8 @@ void BMenuField::Draw(BRect)
 	// The pop-up arrow.
 	float x = bounds.right - 12;
 	float y = bounds.Height() / 2 - 1;
-	const BPoint arrow[] = {BPoint(x - 0.5f, y - 0.5f), BPoint(x + 6.5f, y - 0.5f),
-		BPoint(x + 3, y + 3.5f)};
+	const BPoint arrow[]
+		= {BPoint(x - 0.5f, y - 0.5f), BPoint(x + 6.5f, y - 0.5f), BPoint(x + 3, y + 3.5f)};
 	FillPolygon(arrow, 3);
 }
 
@@ -342,13 +341,15 @@ void BMenuField::Describe(BViewDescription* description) const
 	description->SetLabel(DescValue::Text(fLabel.c_str()));
 	description->SetValue(DescValue::Text(FieldText()));
 	description->AddFact("divider", DescValue::Number(fDivider));
-	description->AddFact("marked", DescValue::Integer(fMenu != nullptr ? fMenu->FindMarkedIndex() : -1));
+	description->AddFact("marked",
+		DescValue::Integer(fMenu != nullptr ? fMenu->FindMarkedIndex() : -1));
 	DescValue items = DescValue::List();
 	for (int32 i = 0; fMenu != nullptr && i < fMenu->CountItems(); i++) {
 		BMenuItem* item = fMenu->ItemAt(i);
 		DescValue entry = DescValue::Record();
 		entry.Add("label", DescValue::Text(item->Label()));
-		entry.Add("message", item->Message() != nullptr ? DescValue::Code(item->Command()) : DescValue::Null());
+		entry.Add("message",
+			item->Message() != nullptr ? DescValue::Code(item->Command()) : DescValue::Null());
 		entry.Add("marked", DescValue::Bool(item->IsMarked()));
 		items.Add(nullptr, std::move(entry));
 	}

@@ -22,8 +22,14 @@ status_t FindNumber(const BMessage& message, const char* name, type_code type, i
 
 }  // namespace
 
-BMessage::BMessage() : what(0) {}
-BMessage::BMessage(uint32 what) : what(what) {}
+BMessage::BMessage() :
+	what(0)
+{
+}
+BMessage::BMessage(uint32 what) :
+	what(what)
+{
+}
 BMessage::BMessage(const BMessage& other) = default;
 BMessage& BMessage::operator=(const BMessage& other) = default;
 BMessage::~BMessage() = default;

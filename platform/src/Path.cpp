@@ -2,9 +2,13 @@
 
 #include <cstring>
 
-BPath::BPath() : fStatus(B_NO_INIT) {}
+BPath::BPath() :
+	fStatus(B_NO_INIT)
+{
+}
 
-BPath::BPath(const char* path, const char* leaf) : fStatus(B_NO_INIT)
+BPath::BPath(const char* path, const char* leaf) :
+	fStatus(B_NO_INIT)
 {
 	SetTo(path, leaf);
 }

@@ -60,8 +60,7 @@ status_t WriteFully(int fd, const void* buffer, size_t size, off_t position)
 
 }  // namespace
 
-BSpoolIO::BSpoolIO(size_t memoryLimit, const char* directory)
-	:
+BSpoolIO::BSpoolIO(size_t memoryLimit, const char* directory) :
 	fMemory(std::make_unique<BMallocIO>()),
 	fMemoryLimit(memoryLimit),
 	fDirectory(TemporaryDirectory(directory))

@@ -55,8 +55,8 @@ color_map* BuildSystemColors()
 	auto* map = new color_map;
 	map->id = 0x53595343;  // 'SYSC'
 	for (int32 i = 0; i < 216; i++) {
-		map->color_list[i] = rgb_color{uint8(51 * (i / 36)), uint8(51 * ((i / 6) % 6)),
-			uint8(51 * (i % 6)), 255};
+		map->color_list[i]
+			= rgb_color{uint8(51 * (i / 36)), uint8(51 * ((i / 6) % 6)), uint8(51 * (i % 6)), 255};
 	}
 	// Greys between the cube's greys: 39 levels, none equal to a cube level.
 	int32 index = 216;

@@ -16,12 +16,12 @@ constexpr double kCentre = 0.5;
 
 }  // namespace
 
-BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
-	: BHandler(name),
-	  fFrame(frame),
-	  fResizingMode(resizingMode),
-	  fFlags(flags),
-	  fViewColor(ui_color(B_PANEL_BACKGROUND_COLOR))
+BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags) :
+	BHandler(name),
+	fFrame(frame),
+	fResizingMode(resizingMode),
+	fFlags(flags),
+	fViewColor(ui_color(B_PANEL_BACKGROUND_COLOR))
 {
 }
 
@@ -285,8 +285,7 @@ void BView::_CollectNavigable(std::vector<BView*>* views)
 
 void BView::AddChild(BView* child)
 {
-	if (child == nullptr || child == this || child->fParent != nullptr
-		|| child->fWindow != nullptr)
+	if (child == nullptr || child == this || child->fParent != nullptr || child->fWindow != nullptr)
 		return;
 	fChildren.push_back(child);  // if this throws, nothing has changed
 	child->fParent = this;

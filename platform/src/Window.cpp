@@ -33,11 +33,11 @@ BPoint WhereOf(const BMessage* message)
 
 }  // namespace
 
-BWindow::BWindow(BRect frame, const char* title, uint32 flags)
-	: BLooper(title),
-	  fFrame(frame),
-	  fFlags(flags),
-	  fTopView(new BView(Bounds(), "top view", B_FOLLOW_NONE, 0))
+BWindow::BWindow(BRect frame, const char* title, uint32 flags) :
+	BLooper(title),
+	fFrame(frame),
+	fFlags(flags),
+	fTopView(new BView(Bounds(), "top view", B_FOLLOW_NONE, 0))
 {
 	fTopView->_Attach(this);
 }
@@ -115,7 +115,8 @@ status_t BWindow::Show(std::string* error)
 		bool drawn = _EnsureSurface();
 		Unlock();
 		if (backEnd != nullptr && drawn) {
-			fDisplay.reset(backEnd->OpenWindow(Title(), fSurface->Width(), fSurface->Height(),
+			fDisplay.reset(backEnd->OpenWindow(
+				Title(), fSurface->Width(), fSurface->Height(),
 				[this](const DisplayEvent& event) { _DisplayEvent(&event); }, &reason));
 		}
 		if (fDisplay == nullptr) {
@@ -184,12 +185,8 @@ void BWindow::MessageReceived(BMessage* message)
 	switch (message->what) {
 		case B_MOUSE_DOWN:
 		case B_MOUSE_UP:
-		case B_MOUSE_MOVED:
-			_HandleMouse(message);
-			break;
-		case B_KEY_DOWN:
-			_HandleKey(message);
-			break;
+		case B_MOUSE_MOVED: _HandleMouse(message); break;
+		case B_KEY_DOWN: _HandleKey(message); break;
 		case _UPDATE_: {
 			int32 width = 0;
 			int32 height = 0;
@@ -211,8 +208,7 @@ void BWindow::MessageReceived(BMessage* message)
 				fQuitChanged.notify_all();
 			}
 			break;
-		default:
-			break;
+		default: break;
 	}
 	fCurrentMessage = outer;
 }
@@ -263,8 +259,8 @@ void BWindow::_HandleMouse(BMessage* message)
 	}
 	BPoint local = view->ConvertFromWindow(where);
 	BRect bounds = view->Bounds();
-	bool inside = local.x >= 0 && local.y >= 0 && local.x <= bounds.right
-		&& local.y <= bounds.bottom;
+	bool inside
+		= local.x >= 0 && local.y >= 0 && local.x <= bounds.right && local.y <= bounds.bottom;
 	view->MouseMoved(local, inside ? B_INSIDE_VIEW : B_OUTSIDE_VIEW, nullptr);
 }
 
@@ -399,8 +395,8 @@ void BWindow::UpdateIfNeeded()
 		return;
 	_DrawArea(area);
 	if (fDisplay != nullptr)
-		fDisplay->Present(fSurface.get(), int(area.left), int(area.top),
-			int(area.Width()) + 1, int(area.Height()) + 1);
+		fDisplay->Present(fSurface.get(), int(area.left), int(area.top), int(area.Width()) + 1,
+			int(area.Height()) + 1);
 }
 
 void BWindow::_DrawArea(BRect area)

@@ -52,8 +52,8 @@ std::vector<uint8> BitsOf(const Picture& picture)
 	std::vector<uint8> bytes(kBitmapHeaderSize);
 	EncodeBitmapHeader(MakeBitmapHeader(picture.width, picture.height), bytes.data());
 	for (size_t i = 0; i < picture.rgba.size(); i += 4) {
-		const uint8 pixel[4] = {picture.rgba[i + 2], picture.rgba[i + 1], picture.rgba[i],
-			picture.rgba[i + 3]};
+		const uint8 pixel[4]
+			= {picture.rgba[i + 2], picture.rgba[i + 1], picture.rgba[i], picture.rgba[i + 3]};
 		Append(&bytes, pixel, 4);
 	}
 	return bytes;
@@ -74,8 +74,8 @@ std::vector<uint8> KmedOf(uint32 width, uint32 height, const std::vector<Picture
 	return bytes;
 }
 
-Translated TranslateWith(const LoadedAddOn& addOn, const std::vector<uint8>& input,
-	uint32 inType, uint32 outType, BMessage* extension)
+Translated TranslateWith(const LoadedAddOn& addOn, const std::vector<uint8>& input, uint32 inType,
+	uint32 outType, BMessage* extension)
 {
 	BMemoryIO source(static_cast<const void*>(input.data()), input.size());
 	BMallocIO destination;
@@ -146,8 +146,8 @@ GifInfo ReadGifInfo(const std::vector<uint8>& bytes)
 		frame.width = image.ImageDesc.Width;
 		frame.height = image.ImageDesc.Height;
 		frame.localTable = image.ImageDesc.ColorMap != nullptr;
-		frame.colorCount = frame.localTable ? image.ImageDesc.ColorMap->ColorCount
-			: info.globalColors;
+		frame.colorCount
+			= frame.localTable ? image.ImageDesc.ColorMap->ColorCount : info.globalColors;
 		for (int b = 0; b < image.ExtensionBlockCount; b++) {
 			const ExtensionBlock& block = image.ExtensionBlocks[b];
 			if (block.Function == GRAPHICS_EXT_FUNC_CODE && block.ByteCount >= 4) {
@@ -178,8 +178,8 @@ Picture DecodeFirstImage(const std::vector<uint8>& bytes)
 		return picture;
 	if (DGifSlurp(gif) == GIF_OK && gif->ImageCount > 0) {
 		const SavedImage& image = gif->SavedImages[0];
-		const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap
-			: gif->SColorMap;
+		const ColorMapObject* map
+			= image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
 		int transparent = -1;
 		for (int b = 0; b < image.ExtensionBlockCount; b++) {
 			const ExtensionBlock& block = image.ExtensionBlocks[b];
@@ -192,8 +192,8 @@ Picture DecodeFirstImage(const std::vector<uint8>& bytes)
 		for (size_t k = 0; k < size_t(picture.width) * picture.height; k++) {
 			int index = image.RasterBits[k];
 			GifColorType color = index < map->ColorCount ? map->Colors[index] : GifColorType{};
-			const uint8 rgba[4] = {color.Red, color.Green, color.Blue,
-				uint8(index == transparent ? 0 : 255)};
+			const uint8 rgba[4]
+				= {color.Red, color.Green, color.Blue, uint8(index == transparent ? 0 : 255)};
 			Append(&picture.rgba, rgba, 4);
 		}
 	}

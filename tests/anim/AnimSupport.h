@@ -36,8 +36,8 @@ struct Translated {
 	std::vector<uint8> bytes;
 };
 
-Translated TranslateWith(const LoadedAddOn& addOn, const std::vector<uint8>& input,
-	uint32 inType, uint32 outType, BMessage* extension);
+Translated TranslateWith(const LoadedAddOn& addOn, const std::vector<uint8>& input, uint32 inType,
+	uint32 outType, BMessage* extension);
 
 // The frames of a 'kmed' stream, each as its own rectangle, and its times.
 struct KmedFrames {
@@ -57,16 +57,16 @@ struct GifFrame {
 	int width = 0;
 	int height = 0;
 	int disposal = 0;
-	int delay = -1;          // -1 without a graphic control block
+	int delay = -1;  // -1 without a graphic control block
 	int transparent = -1;
-	int colorCount = 0;      // of the table the image uses
+	int colorCount = 0;  // of the table the image uses
 	bool localTable = false;
 };
 struct GifInfo {
 	int error = 0;
 	int width = 0;
 	int height = 0;
-	int loop = -1;           // -1 without a NETSCAPE2.0 block
+	int loop = -1;  // -1 without a NETSCAPE2.0 block
 	int globalColors = 0;
 	std::vector<GifFrame> frames;
 };

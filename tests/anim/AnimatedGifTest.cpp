@@ -21,12 +21,12 @@ Picture Solid(uint32 width, uint32 height, std::array<uint8, 4> rgba)
 	return picture;
 }
 
-void Paint(Picture* picture, uint32 x0, uint32 y0, uint32 x1, uint32 y1,
-	std::array<uint8, 4> rgba)
+void Paint(Picture* picture, uint32 x0, uint32 y0, uint32 x1, uint32 y1, std::array<uint8, 4> rgba)
 {
 	for (uint32 y = y0; y < y1; y++) {
 		for (uint32 x = x0; x < x1; x++)
-			std::copy(rgba.begin(), rgba.end(), &picture->rgba[(size_t(y) * picture->width + x) * 4]);
+			std::copy(rgba.begin(), rgba.end(),
+				&picture->rgba[(size_t(y) * picture->width + x) * 4]);
 	}
 }
 
@@ -79,8 +79,8 @@ protected:
 		EXPECT_EQ(got.times, times);
 		for (size_t i = 0; i < want.size(); i++) {
 			std::string where;
-			EXPECT_TRUE(LooksTheSame(got.frames[i], want[i], &where)) << "frame " << i << ": "
-				<< where;
+			EXPECT_TRUE(LooksTheSame(got.frames[i], want[i], &where))
+				<< "frame " << i << ": " << where;
 		}
 	}
 
@@ -94,8 +94,8 @@ TEST_F(AnimatedGifTest, FramesAreCroppedDisposedAndComeBackTheSame)
 	for (int32 palette : {2, 4}) {
 		SCOPED_TRACE("palette " + std::to_string(palette));
 		BMessage message = Settings(palette);
-		Translated gif = TranslateWith(fWicket, KmedOf(40, 30, pictures, times), kKmed, kGif,
-			&message);
+		Translated gif
+			= TranslateWith(fWicket, KmedOf(40, 30, pictures, times), kKmed, kGif, &message);
 		ASSERT_EQ(gif.status, B_OK);
 		ASSERT_EQ(std::string(gif.bytes.begin(), gif.bytes.begin() + 6), "GIF89a");
 		GifInfo info = ReadGifInfo(gif.bytes);
@@ -128,11 +128,11 @@ TEST_F(AnimatedGifTest, RealAnimationsSurviveTheRoundTripThroughComposedFrames)
 	// Whether every image leaves the screen as it is (disposal 0 or 1): the
 	// specified frames carry no disposal, so only then do they paint the
 	// same animation.
-	const std::vector<std::pair<std::string, bool>> files = {{pixbuf + "/aero.gif", false},
-		{pixbuf + "/test-animation.gif", false},
-		{SourcePath("tests/fixtures/gif/dijit-loading.gif"), false},
-		{suite + "dispose-restore-background.gif", false}, {suite + "dispose-keep.gif", true},
-		{suite + "dispose-none.gif", true}, {suite + "animation.gif", true}};
+	const std::vector<std::pair<std::string, bool>> files
+		= {{pixbuf + "/aero.gif", false}, {pixbuf + "/test-animation.gif", false},
+			{SourcePath("tests/fixtures/gif/dijit-loading.gif"), false},
+			{suite + "dispose-restore-background.gif", false}, {suite + "dispose-keep.gif", true},
+			{suite + "dispose-none.gif", true}, {suite + "animation.gif", true}};
 	for (const auto& [file, leavesAll] : files) {
 		SCOPED_TRACE(file);
 		const std::vector<uint8> original = ReadFileBytes(file);
@@ -170,8 +170,8 @@ TEST_F(AnimatedGifTest, FixedPalettesShareOneGlobalTableAndTheLoopIsASetting)
 		SCOPED_TRACE(entry.loop);
 		BMessage message = Settings(0);
 		message.AddInt32("loop", entry.loop);
-		Translated gif = TranslateWith(fWicket, KmedOf(40, 30, pictures, {5, 10, 15}), kKmed,
-			kGif, &message);
+		Translated gif
+			= TranslateWith(fWicket, KmedOf(40, 30, pictures, {5, 10, 15}), kKmed, kGif, &message);
 		ASSERT_EQ(gif.status, B_OK);
 		GifInfo info = ReadGifInfo(gif.bytes);
 		EXPECT_EQ(info.loop, entry.expected);
@@ -198,8 +198,8 @@ TEST_F(AnimatedGifTest, FixedPalettesMapFramesAsTheSingleImageEncoderDoes)
 			SCOPED_TRACE("palette " + std::to_string(palette) + (dither ? ", dithered" : ""));
 			BMessage animated = Settings(palette);
 			animated.AddBool("dither", dither);
-			Translated gif = TranslateWith(fWicket, KmedOf(48, 20, {gradient}, {10}), kKmed,
-				kGif, &animated);
+			Translated gif
+				= TranslateWith(fWicket, KmedOf(48, 20, {gradient}, {10}), kKmed, kGif, &animated);
 			ASSERT_EQ(gif.status, B_OK);
 			BMessage single;
 			single.AddInt32("palette", palette);
@@ -217,34 +217,38 @@ TEST_F(AnimatedGifTest, PeersReadTheSameFramesDelaysAndLoop)
 	std::vector<Picture> pictures = MovingSquare();
 	BMessage message = Settings(4);
 	message.AddInt32("loop", 2);
-	Translated gif = TranslateWith(fWicket, KmedOf(40, 30, pictures, {7, 20, 45}), kKmed, kGif,
-		&message);
+	Translated gif
+		= TranslateWith(fWicket, KmedOf(40, 30, pictures, {7, 20, 45}), kKmed, kGif, &message);
 	ASSERT_EQ(gif.status, B_OK);
 	const std::string path = directory + "/moving.gif";
 	WriteFileBytes(path, gif.bytes);
 
 	CommandResult pillow = RunShell("/usr/bin/python3 -c \"import sys; from PIL import Image\n"
-		"im = Image.open(sys.argv[1]); d = []\n"
-		"for i in range(im.n_frames):\n"
-		"    im.seek(i); d.append(im.info['duration'])\n"
-		"print(im.n_frames, im.info.get('loop'), *d)\" '" + path + "' 2>&1");
+									"im = Image.open(sys.argv[1]); d = []\n"
+									"for i in range(im.n_frames):\n"
+									"    im.seek(i); d.append(im.info['duration'])\n"
+									"print(im.n_frames, im.info.get('loop'), *d)\" '"
+		+ path + "' 2>&1");
 	EXPECT_EQ(pillow.exitCode, 0) << pillow.out;
 	EXPECT_EQ(pillow.out, "3 2 70 130 250\n");
 
-	CommandResult magick = RunShell("identify -format '%T ' '" + path + "' 2>&1 && identify "
-		"-verbose '" + path + "' | grep -m1 Iterations");
+	CommandResult magick = RunShell("identify -format '%T ' '" + path
+		+ "' 2>&1 && identify "
+		  "-verbose '"
+		+ path + "' | grep -m1 Iterations");
 	EXPECT_EQ(magick.exitCode, 0) << magick.out;
 	// ImageMagick counts the plays: the first and the two again.
 	EXPECT_EQ(magick.out, "7 13 25   Iterations: 3\n");
 
 	// ImageMagick's coalesced frames are the pictures.
-	CommandResult convert = RunShell("convert '" + path + "' -coalesce '" + directory
-		+ "/frame-%d.png' 2>&1");
+	CommandResult convert
+		= RunShell("convert '" + path + "' -coalesce '" + directory + "/frame-%d.png' 2>&1");
 	ASSERT_EQ(convert.exitCode, 0) << convert.out;
 	for (size_t i = 0; i < pictures.size(); i++) {
 		std::string where;
 		EXPECT_TRUE(LooksTheSame(ReadPngFile(directory + "/frame-" + std::to_string(i) + ".png"),
-			pictures[i], &where)) << i << ": " << where;
+			pictures[i], &where))
+			<< i << ": " << where;
 	}
 }
 
@@ -304,8 +308,8 @@ TEST(AnimateCommand, FramesFromFilesAFolderOrAFrameListBecomeOneAnimation)
 	const std::string directory = MakeTempDir("animate");
 	const std::string source = std::string(kPixbufTests) + "/aero.gif";
 	// GIF -> composed frames and their list -> GIF -> composed frames.
-	CommandResult out = RunTranskit({"translate", "--to", "png", "--via", "kmed", "--compose",
-		source, directory + "/a"});
+	CommandResult out = RunTranskit(
+		{"translate", "--to", "png", "--via", "kmed", "--compose", source, directory + "/a"});
 	ASSERT_EQ(out.exitCode, 0) << out.err;
 	out = RunTranskit({"animate", directory + "/a.json", directory + "/re.gif"});
 	ASSERT_EQ(out.exitCode, 0) << out.err;
@@ -325,13 +329,14 @@ TEST(AnimateCommand, FramesFromFilesAFolderOrAFrameListBecomeOneAnimation)
 		EXPECT_EQ(again.frames[i].delay, original.frames[i].delay) << i;
 		std::string where;
 		EXPECT_TRUE(LooksTheSame(ReadPngFile(directory + "/a" + name),
-			ReadPngFile(directory + "/b" + name), &where)) << i << ": " << where;
+			ReadPngFile(directory + "/b" + name), &where))
+			<< i << ": " << where;
 	}
 
 	// A folder of frames with one delay and a loop count; the list beside
 	// them is not a frame.
-	out = RunTranskit({"animate", "--delay", "7", "--loop", "2", directory,
-		directory + "/../folder.gif"});
+	out = RunTranskit(
+		{"animate", "--delay", "7", "--loop", "2", directory, directory + "/../folder.gif"});
 	ASSERT_EQ(out.exitCode, 0) << out.err;
 	GifInfo folder = ReadGifInfo(ReadFileBytes(directory + "/../folder.gif"));
 	EXPECT_EQ(folder.loop, 2);

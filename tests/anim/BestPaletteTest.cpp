@@ -32,8 +32,8 @@ Picture Gradient(uint32 width, uint32 height)
 	for (uint32 y = 0; y < height; y++) {
 		for (uint32 x = 0; x < width; x++) {
 			double r = 128 + 127 * std::sin(x * 0.07) * std::cos(y * 0.05);
-			picture.rgba.insert(picture.rgba.end(), {uint8(r), uint8(x * 255 / width),
-				uint8(y * 255 / height), 255});
+			picture.rgba.insert(picture.rgba.end(),
+				{uint8(r), uint8(x * 255 / width), uint8(y * 255 / height), 255});
 		}
 	}
 	return picture;
@@ -144,7 +144,7 @@ TEST_F(BestPaletteTest, ManyColoursAreFittedAndDitheringChangesThePixels)
 	ASSERT_EQ(dithered.status, B_OK);
 	GifInfo info = ReadGifInfo(plain.bytes);
 	EXPECT_EQ(info.globalColors, 256);
-	EXPECT_EQ(info.frames[0].delay, -1);   // no graphic control block without transparency
+	EXPECT_EQ(info.frames[0].delay, -1);  // no graphic control block without transparency
 	Picture fitted = DecodeFirstImage(plain.bytes);
 	// The web-safe palette gets about 26 dB here; a fitted table much more.
 	EXPECT_GT(Psnr(picture, fitted), 31.0);
@@ -193,8 +193,8 @@ TEST(BestPalettePanel, TheFifthMenuItemChoosesBestForLaterTranslations)
 {
 	const std::string config = MakeTempDir("best-panel");
 	const std::vector<std::string> environment = {"XDG_CONFIG_HOME=" + config};
-	CommandResult panel = RunTranskit({"panel", "Wicket", "--do", "select palette=Best"}, "",
-		environment);
+	CommandResult panel
+		= RunTranskit({"panel", "Wicket", "--do", "select palette=Best"}, "", environment);
 	ASSERT_EQ(panel.exitCode, 0) << panel.err;
 	EXPECT_NE(panel.out.find("shows \"Best\""), std::string::npos) << panel.out;
 	std::vector<uint8> saved = ReadFileBytes(config + "/transkit/KX_Wicket");
@@ -204,8 +204,9 @@ TEST(BestPalettePanel, TheFifthMenuItemChoosesBestForLaterTranslations)
 	const std::string directory = MakeTempDir("best-panel-out");
 	Picture picture = Colours(16, 8, 3);
 	WriteFileBytes(directory + "/in.bits", BitsOf(picture));
-	CommandResult translated = RunTranskit({"translate", "--to", "gif", directory + "/in.bits",
-		directory + "/out.gif"}, "", environment);
+	CommandResult translated
+		= RunTranskit({"translate", "--to", "gif", directory + "/in.bits", directory + "/out.gif"},
+			"", environment);
 	ASSERT_EQ(translated.exitCode, 0) << translated.err;
 	// Three colours and the transparent entry: a table of 4, not 256.
 	EXPECT_EQ(ReadGifInfo(ReadFileBytes(directory + "/out.gif")).globalColors, 4);

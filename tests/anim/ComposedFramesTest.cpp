@@ -91,9 +91,9 @@ TEST_F(ComposedFramesTest, FramesDelaysAndLoopsAsGdkPixbufsSuitePublishesThem)
 	// index beyond the colour map is opaque black here, a plain-text block is
 	// not drawn, a file at giflib's code limit is refused; a GIF87a file has
 	// no loop block, which the suite takes to mean forever.
-	const std::map<std::string, std::string> decoderChoices = {
-		{"invalid-colors", "beyond the map"}, {"plain-text", "plain text"},
-		{"max-codes", "giflib refuses"}, {"gif87a-animation", "loop of GIF87a"}};
+	const std::map<std::string, std::string> decoderChoices
+		= {{"invalid-colors", "beyond the map"}, {"plain-text", "plain text"},
+			{"max-codes", "giflib refuses"}, {"gif87a-animation", "loop of GIF87a"}};
 	std::string name;
 	int checked = 0;
 	while (list >> name) {
@@ -126,8 +126,9 @@ TEST_F(ComposedFramesTest, FramesDelaysAndLoopsAsGdkPixbufsSuitePublishesThem)
 			std::string where;
 			EXPECT_TRUE(LooksTheSame(composed.frames.frames[i], want, &where)) << where;
 			if (frame.count("delay") != 0) {
-				EXPECT_EQ(std::to_string(Detail(composed.details, B_TRANSLATOR_EXT_FRAME_DELAY,
-					int32(i))), frame["delay"]);
+				EXPECT_EQ(std::to_string(
+							  Detail(composed.details, B_TRANSLATOR_EXT_FRAME_DELAY, int32(i))),
+					frame["delay"]);
 			}
 		}
 		checked++;
@@ -138,17 +139,16 @@ TEST_F(ComposedFramesTest, FramesDelaysAndLoopsAsGdkPixbufsSuitePublishesThem)
 TEST_F(ComposedFramesTest, RealAnimationsAsImageMagickCoalescesThem)
 {
 	const std::string pixbuf = kPixbufTests;
-	const std::vector<std::string> files = {pixbuf + "/1_partyanimsm2.gif",
-		pixbuf + "/aero.gif", pixbuf + "/test-animation.gif",
-		SourcePath("tests/fixtures/gif/dijit-loading.gif"),
+	const std::vector<std::string> files = {pixbuf + "/1_partyanimsm2.gif", pixbuf + "/aero.gif",
+		pixbuf + "/test-animation.gif", SourcePath("tests/fixtures/gif/dijit-loading.gif"),
 		kSuite + "/dispose-restore-previous.gif"};
 	for (const std::string& file : files) {
 		SCOPED_TRACE(file);
 		Composed composed = Compose(fWicket, ReadFileBytes(file));
 		ASSERT_EQ(composed.status, B_OK);
 		const std::string directory = MakeTempDir("coalesce");
-		CommandResult convert = RunShell("convert '" + file + "' -coalesce '" + directory
-			+ "/frame-%04d.png' 2>&1");
+		CommandResult convert
+			= RunShell("convert '" + file + "' -coalesce '" + directory + "/frame-%04d.png' 2>&1");
 		ASSERT_EQ(convert.exitCode, 0) << convert.out;
 		for (size_t i = 0; i < composed.frames.frames.size(); i++) {
 			char name[32];

@@ -4,8 +4,8 @@
 #include <dirent.h>
 #include <fstream>
 #include <iterator>
-#include <sys/wait.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include "FrontFixtures.h"
 #include <unistd.h>

@@ -14,7 +14,7 @@
 
 namespace {
 
-class EdgeCases : public CliTest {};
+class EdgeCases : public CliTest { };
 
 // Runs transkit with standard output a pipe whose reading end is already
 // closed and SIGPIPE ignored; returns the exit code and standard error.
@@ -54,25 +54,27 @@ CommandResult RunIntoClosedPipe(const std::vector<std::string>& arguments, const
 TEST_F(EdgeCases, WhatCannotReachStandardOutputIsAFailure)
 {
 	File("a.gif", TinyGif());
-	for (const char* script : {"$TRANSKIT list >/dev/full", "$TRANSKIT list >&-",
-			 "$TRANSKIT list --json >/dev/full", "$TRANSKIT identify --json a.gif >/dev/full",
-			 "$TRANSKIT identify a.gif >&-"}) {
+	for (const char* script :
+		{"$TRANSKIT list >/dev/full", "$TRANSKIT list >&-", "$TRANSKIT list --json >/dev/full",
+			"$TRANSKIT identify --json a.gif >/dev/full", "$TRANSKIT identify a.gif >&-"}) {
 		CommandResult result = RunShell(script, fDir);
 		EXPECT_EQ(result.exitCode, 1) << script;
-		EXPECT_NE(result.err.find("transkit: standard output: cannot write: "),
-			std::string::npos) << script << ": " << result.err;
+		EXPECT_NE(result.err.find("transkit: standard output: cannot write: "), std::string::npos)
+			<< script << ": " << result.err;
 	}
 	// One message, with the status of the write that failed.
 	CommandResult dry = RunShell("$TRANSKIT convert --to png --dry-run a.gif >/dev/full", fDir);
 	EXPECT_EQ(dry.exitCode, 1);
-	EXPECT_EQ(dry.err, "transkit: standard output: cannot write: no space left on the device:"
-					   " B_DEVICE_FULL (0x80006007)\n");
+	EXPECT_EQ(dry.err,
+		"transkit: standard output: cannot write: no space left on the device:"
+		" B_DEVICE_FULL (0x80006007)\n");
 
 	// With SIGPIPE ignored a closed pipe is the write error it is, not the
 	// add-on's B_DEVICE_FULL; likewise on the pass-through and XPM routes.
 	File("in.bits", SmallBits());
 	for (const char* type : {"gif", "bits", "xpm"}) {
-		CommandResult closed = RunIntoClosedPipe({"translate", "--to", type, Path("in.bits"), "-"}, fDir);
+		CommandResult closed
+			= RunIntoClosedPipe({"translate", "--to", type, Path("in.bits"), "-"}, fDir);
 		EXPECT_EQ(closed.exitCode, 1) << type;
 		EXPECT_EQ(closed.err.find("B_DEVICE_FULL"), std::string::npos) << closed.err;
 		EXPECT_NE(closed.err.find("standard output: cannot write: "), std::string::npos)
@@ -85,7 +87,8 @@ TEST_F(EdgeCases, InputsThatCannotSeekAreReadWhole)
 	File("a.gif", TinyGif());
 	const char* scripts[] = {
 		"$TRANSKIT identify /dev/stdin <a.gif",
-		"cat a.gif | $TRANSKIT translate --to bits /dev/stdin out.bits && cmp -s out.bits want.bits",
+		"cat a.gif | $TRANSKIT translate --to bits /dev/stdin out.bits && cmp -s out.bits "
+		"want.bits",
 		"$TRANSKIT identify <(cat a.gif)",
 		"$TRANSKIT translate --to bits <(cat a.gif) out.bits && cmp -s out.bits want.bits",
 		("mkfifo fifo && { cat a.gif >fifo & } && $TRANSKIT translate --to bits fifo out.bits"
@@ -112,8 +115,8 @@ TEST_F(EdgeCases, AnInputTooLargeToHoldIsNoMemory)
 #endif
 	// Standard input is read whole: more than the address space allows ends
 	// in a message, not an abort.
-	CommandResult result = RunShell(
-		"ulimit -v 100000; head -c 400M /dev/zero | $TRANSKIT identify -", fDir);
+	CommandResult result
+		= RunShell("ulimit -v 100000; head -c 400M /dev/zero | $TRANSKIT identify -", fDir);
 	EXPECT_EQ(result.exitCode, 1);
 	EXPECT_EQ(result.err,
 		"transkit: standard input: cannot hold it in memory: not enough memory: B_NO_MEMORY "
@@ -123,8 +126,8 @@ TEST_F(EdgeCases, AnInputTooLargeToHoldIsNoMemory)
 TEST_F(EdgeCases, PanelFailsWithAStatusNeverAnAbort)
 {
 	for (const char* action : {"radio ", "radio   ", " radio", "check ", "type  =1"}) {
-		CommandResult result = RunTranskit({"panel", "Wicket", "--do", action}, "",
-			{"XDG_CONFIG_HOME=" + fDir});
+		CommandResult result
+			= RunTranskit({"panel", "Wicket", "--do", action}, "", {"XDG_CONFIG_HOME=" + fDir});
 		EXPECT_EQ(result.exitCode, 2) << "'" << action << "': " << result.err;
 		EXPECT_NE(result.err.find("transkit: "), std::string::npos);
 	}
@@ -136,8 +139,8 @@ TEST_F(EdgeCases, PanelFailsWithAStatusNeverAnAbort)
 #endif
 #endif
 	// Too little address space for the window thread's stack.
-	CommandResult starved = RunShell(
-		"export XDG_CONFIG_HOME=$PWD; ulimit -v 20000; $TRANSKIT panel Wicket", fDir);
+	CommandResult starved
+		= RunShell("export XDG_CONFIG_HOME=$PWD; ulimit -v 20000; $TRANSKIT panel Wicket", fDir);
 	EXPECT_TRUE(starved.exitCode == 1 || starved.exitCode == 2) << starved.exitCode;
 	EXPECT_NE(starved.err.find("transkit: "), std::string::npos) << starved.err;
 	EXPECT_EQ(starved.err.find("terminate called"), std::string::npos) << starved.err;
@@ -164,22 +167,26 @@ TEST_F(EdgeCases, IdentifyJsonParsesForAnyFileName)
 	// Python's strict UTF-8 decoder is the oracle: each line must parse, and
 	// its "file" is the name's bytes read as UTF-8 with every byte outside a
 	// well-formed sequence taken as the character of the same number.
-	std::string script = "$TRANSKIT identify --json" + quoted + " >lines.json; echo $? >code\n"
-		"python3 - " + quoted + " <<'END'\n"
-		"import codecs, json, os, sys\n"
-		"codecs.register_error('bytes', lambda e: (''.join(map(chr, e.object[e.start:e.end])), e.end))\n"
-		"lines = open('lines.json', 'rb').read().split(b'\\n')[:-1]\n"
-		"assert len(lines) == len(sys.argv) - 1, lines\n"
-		"for line, name in zip(lines, sys.argv[1:]):\n"
-		"    want = os.fsencode(name).decode('utf-8', 'bytes')\n"
-		"    got = json.loads(line)['file']\n"
-		"    assert got == want, (got, want)\n"
-		"print(len(lines), 'lines')\n"
-		"END";
+	std::string script = "$TRANSKIT identify --json" + quoted
+		+ " >lines.json; echo $? >code\n"
+		  "python3 - "
+		+ quoted
+		+ " <<'END'\n"
+		  "import codecs, json, os, sys\n"
+		  "codecs.register_error('bytes', lambda e: (''.join(map(chr, e.object[e.start:e.end])), "
+		  "e.end))\n"
+		  "lines = open('lines.json', 'rb').read().split(b'\\n')[:-1]\n"
+		  "assert len(lines) == len(sys.argv) - 1, lines\n"
+		  "for line, name in zip(lines, sys.argv[1:]):\n"
+		  "    want = os.fsencode(name).decode('utf-8', 'bytes')\n"
+		  "    got = json.loads(line)['file']\n"
+		  "    assert got == want, (got, want)\n"
+		  "print(len(lines), 'lines')\n"
+		  "END";
 	CommandResult result = RunShell(script, fDir);
 	EXPECT_EQ(result.exitCode, 0) << result.err;
 	EXPECT_EQ(result.out, std::to_string(names.size() + 1) + " lines\n") << result.err;
-	EXPECT_EQ(Contents(Path("code")), "1\n");   // the missing file
+	EXPECT_EQ(Contents(Path("code")), "1\n");  // the missing file
 
 	EXPECT_EQ(JsonString("caf\xe9"), "\"caf\\u00e9\"");
 	EXPECT_EQ(JsonString("caf\xc3\xa9 \xf0\x9f\x98\x80"), "\"caf\xc3\xa9 \xf0\x9f\x98\x80\"");

@@ -10,7 +10,7 @@
 
 namespace {
 
-class Messages : public CliTest {};
+class Messages : public CliTest { };
 
 }  // namespace
 
@@ -32,8 +32,9 @@ TEST_F(Messages, EveryFailureNamesTheFileAndEndsWithTheStatus)
 			Path("no/such/dir/out")
 				+ ": cannot create: no such file or directory: B_ENTRY_NOT_FOUND (0x80006003)"},
 		{{"translate", "--to", "gif", text, out},
-			text + ": no add-on reads this data or makes the wanted type from it:"
-				   " B_NO_TRANSLATOR (0x80004800)"},
+			text
+				+ ": no add-on reads this data or makes the wanted type from it:"
+				  " B_NO_TRANSLATOR (0x80004800)"},
 		{{"translate", "--to", "bits", bits, fDir},
 			fDir + ": cannot write: is a directory: B_IS_A_DIRECTORY (0x80006009)"},
 	};
@@ -46,8 +47,7 @@ TEST_F(Messages, EveryFailureNamesTheFileAndEndsWithTheStatus)
 
 TEST(StatusWords, EveryNamedStatusHasWords)
 {
-	for (status_t status = B_GENERAL_ERROR_BASE; status < B_GENERAL_ERROR_BASE + 0x7000;
-		 status++) {
+	for (status_t status = B_GENERAL_ERROR_BASE; status < B_GENERAL_ERROR_BASE + 0x7000; status++) {
 		if (StatusName(status) == nullptr)
 			continue;
 		EXPECT_NE(StatusWords(status), "failed") << StatusName(status);
@@ -72,19 +72,31 @@ TEST_F(Messages, AnimateNamesTheFrameAndEndsWithTheStatus)
 	std::string out = Path("out.gif");
 	const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
 		{{cut}, cut + ": the GIF data is damaged or ends early: B_ILLEGAL_DATA (0x80004801)"},
-		{{empty}, empty + ": no add-on reads this data or makes the wanted type from it:"
-						  " B_NO_TRANSLATOR (0x80004800)"},
-		{{"--max-pixels", "1", bits}, bits + ": the image has more pixels than --max-pixels"
-											 " allows (1): B_NO_MEMORY (0x80000000)"},
-		{{"--max-pixels", "100", logo}, logo + ": the image has more pixels than --max-pixels"
-											  " allows (100): B_NO_MEMORY (0x80000000)"},
-		{{Path("frames")}, Path("frames") + ": no frames in the directory:"
-											" B_ENTRY_NOT_FOUND (0x80006003)"},
+		{{empty},
+			empty
+				+ ": no add-on reads this data or makes the wanted type from it:"
+				  " B_NO_TRANSLATOR (0x80004800)"},
+		{{"--max-pixels", "1", bits},
+			bits
+				+ ": the image has more pixels than --max-pixels"
+				  " allows (1): B_NO_MEMORY (0x80000000)"},
+		{{"--max-pixels", "100", logo},
+			logo
+				+ ": the image has more pixels than --max-pixels"
+				  " allows (100): B_NO_MEMORY (0x80000000)"},
+		{{Path("frames")},
+			Path("frames")
+				+ ": no frames in the directory:"
+				  " B_ENTRY_NOT_FOUND (0x80006003)"},
 		{{list}, list + ": not JSON: missing value at offset 11: B_ILLEGAL_DATA (0x80004801)"},
-		{{"--max-frames", "1", bits, bits}, out + ": 2 frames, more than --max-frames allows (1):"
-												  " B_NO_MEMORY (0x80000000)"},
-		{{"--to", "xpm", bits}, out + ": no add-on writes animations as 'XPM ':"
-									  " B_NO_TRANSLATOR (0x80004800)"},
+		{{"--max-frames", "1", bits, bits},
+			out
+				+ ": 2 frames, more than --max-frames allows (1):"
+				  " B_NO_MEMORY (0x80000000)"},
+		{{"--to", "xpm", bits},
+			out
+				+ ": no add-on writes animations as 'XPM ':"
+				  " B_NO_TRANSLATOR (0x80004800)"},
 	};
 	for (const auto& [options, message] : cases) {
 		std::vector<std::string> arguments = {"animate"};
@@ -102,12 +114,16 @@ TEST_F(Messages, ConvertWordsItsFailuresAsTranslateDoes)
 {
 	const std::string missing = Path("none.gif");
 	const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-		{{missing}, "cannot open " + missing
+		{{missing},
+			"cannot open " + missing
 				+ ": no such file or directory: B_ENTRY_NOT_FOUND (0x80006003)"},
-		{{"--from-list", missing}, "cannot open " + missing
+		{{"--from-list", missing},
+			"cannot open " + missing
 				+ ": no such file or directory: B_ENTRY_NOT_FOUND (0x80006003)"},
-		{{"--from-list", fDir}, "cannot read " + fDir + ": is a directory:"
-				" B_IS_A_DIRECTORY (0x80006009)"},
+		{{"--from-list", fDir},
+			"cannot read " + fDir
+				+ ": is a directory:"
+				  " B_IS_A_DIRECTORY (0x80006009)"},
 	};
 	for (const auto& [options, message] : cases) {
 		std::vector<std::string> arguments = {"convert", "--to", "png"};
@@ -128,8 +144,10 @@ TEST_F(Messages, ComposeOfAKmedStreamWritesNothing)
 	CommandResult result = RunTranskit(
 		{"translate", "--to", "png", "--via", "kmed", "--compose", kmed, Path("frame")});
 	EXPECT_EQ(result.exitCode, 1);
-	EXPECT_EQ(result.err, "transkit: " + kmed + ": the frames were not composed (the add-on told"
-		" nothing about the frames): B_NO_TRANSLATOR (0x80004800)\n");
+	EXPECT_EQ(result.err,
+		"transkit: " + kmed
+			+ ": the frames were not composed (the add-on told"
+			  " nothing about the frames): B_NO_TRANSLATOR (0x80004800)\n");
 	EXPECT_EQ(Listing(), (std::set<std::string>{"tiny.gif", "tiny.kmed"}));
 }
 
@@ -148,7 +166,8 @@ TEST_F(Messages, AWindowWithoutItsDisplayNamesIt)
 	for (const auto& [arguments, what] : cases) {
 		CommandResult result = RunTranskit(arguments, "", {"DISPLAY=" + display});
 		EXPECT_EQ(result.exitCode, 1) << what;
-		EXPECT_EQ(result.err.substr(0, result.err.find('\n') + 1), "transkit: cannot open " + what
-			+ " on the display '" + display + "': cannot open the X display: B_ERROR (0xFFFFFFFF)\n");
+		EXPECT_EQ(result.err.substr(0, result.err.find('\n') + 1),
+			"transkit: cannot open " + what + " on the display '" + display
+				+ "': cannot open the X display: B_ERROR (0xFFFFFFFF)\n");
 	}
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-class Options : public CliTest {};
+class Options : public CliTest { };
 
 std::string Parsed(const std::vector<std::string>& arguments)
 {
@@ -86,12 +86,13 @@ TEST_F(Options, MaxOutputStopsTheOutputAndNamesTheLimit)
 		{{"--max-output", "100"}, {}, 1},
 		{{"--max-output=1K"}, {}, 1},
 		{{}, {"TRANSKIT_MAX_OUTPUT=64"}, 1},
-		{{"--max-output", "0"}, {"TRANSKIT_MAX_OUTPUT=64"}, 0},   // the option wins
+		{{"--max-output", "0"}, {"TRANSKIT_MAX_OUTPUT=64"}, 0},  // the option wins
 		{{"--max-output", "1M"}, {}, 0},
 		{{}, {"TRANSKIT_MAX_OUTPUT=0"}, 0},
 	};
 	for (const Case& test : cases) {
-		SCOPED_TRACE(testing::PrintToString(test.options) + testing::PrintToString(test.environment));
+		SCOPED_TRACE(
+			testing::PrintToString(test.options) + testing::PrintToString(test.environment));
 		std::vector<std::string> arguments = {"translate", "--to", "bits"};
 		arguments.insert(arguments.end(), test.options.begin(), test.options.end());
 		arguments.push_back(gif);
@@ -111,7 +112,8 @@ TEST_F(Options, MaxOutputStopsTheOutputAndNamesTheLimit)
 	}
 
 	// Standard output keeps what was written before the limit.
-	CommandResult piped = RunTranskit({"translate", "--to", "bits", "--max-output", "100", gif, "-"});
+	CommandResult piped
+		= RunTranskit({"translate", "--to", "bits", "--max-output", "100", gif, "-"});
 	EXPECT_EQ(piped.exitCode, 1);
 	EXPECT_NE(piped.err.find("standard output: "), std::string::npos) << piped.err;
 	EXPECT_LE(piped.out.size(), 100u);
@@ -154,13 +156,13 @@ TEST_F(Options, TheAddOnsLimitsAreNamedInTheMessage)
 	std::string logo = SourcePath("tests/fixtures/gif/cmake-logo.gif");
 	std::string dijit = SourcePath("tests/fixtures/gif/dijit-loading.gif");
 	const std::string pixels = "the image has more pixels than --max-pixels allows (100): "
-		"B_NO_MEMORY (0x80000000)\n";
+							   "B_NO_MEMORY (0x80000000)\n";
 	const std::string frames = "the animation has more frames than --max-frames allows (2): "
-		"B_NO_MEMORY (0x80000000)\n";
+							   "B_NO_MEMORY (0x80000000)\n";
 	struct Case {
 		std::vector<std::string> arguments;
 		std::vector<std::string> environment;
-		std::string message;   // "" for success
+		std::string message;  // "" for success
 	};
 	const std::vector<Case> cases = {
 		{{"--to", "bits", "--max-pixels", "100", logo}, {}, logo + ": " + pixels},
@@ -255,8 +257,9 @@ TEST_F(Options, UsageErrorsSayWhatIsWrong)
 	CommandResult appended = RunShell(
 		"trap '' XFSZ; ulimit -f 4096; $TRANSKIT translate --to bits big.bits - >>big.bits", fDir);
 	EXPECT_EQ(appended.exitCode, 2) << appended.err;
-	EXPECT_EQ(appended.err, "transkit: IN and standard output are the same file: 'big.bits'\n"
-							"see 'transkit translate --help'\n");
+	EXPECT_EQ(appended.err,
+		"transkit: IN and standard output are the same file: 'big.bits'\n"
+		"see 'transkit translate --help'\n");
 	EXPECT_EQ(Contents(Path("big.bits")), big);
 }
 
@@ -269,8 +272,9 @@ TEST_F(Options, AnimateRefusesToWriteOverItsFrames)
 	for (const std::string& frame : {bits, list}) {
 		CommandResult result = RunTranskit({"animate", frame, frame});
 		EXPECT_EQ(result.exitCode, 2) << frame;
-		EXPECT_EQ(result.err, "transkit: a FRAME and OUT are the same file: '" + frame
-			+ "'\nsee 'transkit animate --help'\n");
+		EXPECT_EQ(result.err,
+			"transkit: a FRAME and OUT are the same file: '" + frame
+				+ "'\nsee 'transkit animate --help'\n");
 	}
 	EXPECT_EQ(Contents(bits), SmallBits());
 	EXPECT_EQ(Contents(list), listText);
@@ -283,8 +287,10 @@ TEST_F(Options, AnimateKeepsToMaxOutput)
 	std::string out = File("out.gif", "keep");
 	CommandResult limited = RunTranskit({"animate", "--max-output", "20", bits, bits, out});
 	EXPECT_EQ(limited.exitCode, 1);
-	EXPECT_EQ(limited.err, "transkit: " + out + ": the output would be larger than --max-output"
-		" allows (20 bytes): B_NO_MEMORY (0x80000000)\n");
+	EXPECT_EQ(limited.err,
+		"transkit: " + out
+			+ ": the output would be larger than --max-output"
+			  " allows (20 bytes): B_NO_MEMORY (0x80000000)\n");
 	EXPECT_EQ(Contents(out), "keep");
 	EXPECT_EQ(Listing(), (std::set<std::string>{"in.bits", "out.gif"}));
 	CommandResult enough = RunTranskit({"animate", "--max-output", "1M", bits, bits, out});

@@ -16,7 +16,7 @@
 
 namespace {
 
-class OutputFiles : public CliTest {};
+class OutputFiles : public CliTest { };
 
 }  // namespace
 
@@ -194,8 +194,8 @@ TEST_F(OutputFiles, DiscardedOrDestroyedTemporariesGo)
 TEST_F(OutputFiles, APanelPictureIsWrittenWholeOrNotAtAll)
 {
 	std::string keep = File("keep.png", "keep");
-	CommandResult cut = RunShell("trap '' XFSZ; ulimit -f 4; $TRANSKIT panel Wicket --png keep.png",
-		fDir);
+	CommandResult cut
+		= RunShell("trap '' XFSZ; ulimit -f 4; $TRANSKIT panel Wicket --png keep.png", fDir);
 	EXPECT_EQ(cut.exitCode, 1) << cut.err;
 	EXPECT_EQ(cut.err.substr(0, 32), "transkit: keep.png: cannot write") << cut.err;
 	EXPECT_EQ(Contents(keep), "keep");
@@ -248,8 +248,8 @@ TEST_F(OutputFiles, ASignalLeavesNoTemporaryBehind)
 	// A bitmap of noise takes the "best" palette a while to fit.
 	const uint32 width = 1000;
 	const uint32 height = 1000;
-	std::string bits = BitmapHeaderBytes(0, 0, float(width - 1), float(height - 1), width * 4, 0x2008,
-		width * height * 4);
+	std::string bits = BitmapHeaderBytes(0, 0, float(width - 1), float(height - 1), width * 4,
+		0x2008, width * height * 4);
 	uint32 seed = 12345;
 	for (size_t i = 0; i < size_t(width) * height * 4; i++) {
 		seed = seed * 1103515245 + 12345;
@@ -265,8 +265,8 @@ TEST_F(OutputFiles, ASignalLeavesNoTemporaryBehind)
 			int null = open("/dev/null", O_WRONLY);
 			dup2(null, STDERR_FILENO);
 			execl(TRANSKIT_BINARY, TRANSKIT_BINARY, "translate", "--to", "gif", "--set",
-				"palette=best", "--set", "speed=1", "--set", "dither=true", in.c_str(),
-				out.c_str(), static_cast<char*>(nullptr));
+				"palette=best", "--set", "speed=1", "--set", "dither=true", in.c_str(), out.c_str(),
+				static_cast<char*>(nullptr));
 			_exit(127);
 		}
 		// Wait for the temporary file, then signal.

@@ -39,9 +39,8 @@ TEST_F(Settings, OutOfRangeNamedValuesAreUsageErrorsBeforeAnythingHappens)
 	for (const char* setting : {"transparency=9", "transparency=-1", "palette=5", "palette=sepia",
 			 "threshold=-7", "threshold=257", "dither=perhaps", "chromakey=1,2", "colour=1"}) {
 		SCOPED_TRACE(setting);
-		CommandResult translated
-			= RunTranskit({"translate", "--to", "gif", "--set", setting, bits, out}, "",
-				Environment());
+		CommandResult translated = RunTranskit(
+			{"translate", "--to", "gif", "--set", setting, bits, out}, "", Environment());
 		EXPECT_EQ(translated.exitCode, 2) << translated.err;
 		EXPECT_NE(translated.err.find("see 'transkit translate --help'"), std::string::npos);
 
@@ -57,8 +56,9 @@ TEST_F(Settings, OutOfRangeNamedValuesAreUsageErrorsBeforeAnythingHappens)
 	EXPECT_NE(xpm.err.find("out of range for Sorrel (0 to 256)"), std::string::npos) << xpm.err;
 
 	// The typed forms stay raw: the add-on's own treatment of the value.
-	CommandResult raw = RunTranskit(
-		{"translate", "--to", "gif", "--set", "int32:transparency=9", bits, out}, "", Environment());
+	CommandResult raw
+		= RunTranskit({"translate", "--to", "gif", "--set", "int32:transparency=9", bits, out}, "",
+			Environment());
 	EXPECT_EQ(raw.exitCode, 0) << raw.err;
 }
 
@@ -74,11 +74,14 @@ TEST_F(Settings, ANameMeansWhatTheAddOnPublishes)
 			SCOPED_TRACE(key + "=" + names[value]);
 			std::string byName = Path("name.gif");
 			std::string byNumber = Path("number.gif");
-			CommandResult named = RunTranskit({"translate", "--to", "gif", "--set",
-				key + "=" + names[value], bits, byName}, "", Environment());
+			CommandResult named = RunTranskit(
+				{"translate", "--to", "gif", "--set", key + "=" + names[value], bits, byName}, "",
+				Environment());
 			ASSERT_EQ(named.exitCode, 0) << named.err;
-			CommandResult typed = RunTranskit({"translate", "--to", "gif", "--set",
-				"int32:" + key + "=" + std::to_string(value), bits, byNumber}, "", Environment());
+			CommandResult typed
+				= RunTranskit({"translate", "--to", "gif", "--set",
+								  "int32:" + key + "=" + std::to_string(value), bits, byNumber},
+					"", Environment());
 			ASSERT_EQ(typed.exitCode, 0) << typed.err;
 			EXPECT_EQ(ReadFileBytes(byName), ReadFileBytes(byNumber));
 		}

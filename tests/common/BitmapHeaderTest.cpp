@@ -13,8 +13,8 @@ namespace {
 const translation_format kBitsRow = MakeFormat(FourCC("bits"), FourCC("bits"), 0.4f, 0.6f,
 	"image/x-be-bitmap", "Be Bitmap Format");
 
-std::vector<uint8> HeaderBytes(float left, float top, float right, float bottom,
-	uint32 rowBytes, uint32 colorSpace, uint32 dataSize, uint32 magic = FourCC("bits"))
+std::vector<uint8> HeaderBytes(float left, float top, float right, float bottom, uint32 rowBytes,
+	uint32 colorSpace, uint32 dataSize, uint32 magic = FourCC("bits"))
 {
 	BitmapHeader header{magic, left, top, right, bottom, rowBytes, colorSpace, dataSize};
 	std::vector<uint8> bytes(kBitmapHeaderSize);
@@ -27,8 +27,8 @@ std::vector<uint8> HeaderBytes(float left, float top, float right, float bottom,
 TEST(BitmapHeader, EncodesTheDocumentedBytes)
 {
 	std::vector<uint8> bytes = HeaderBytes(0, 0, 2, 1, 12, 0x2008, 24);
-	const std::vector<uint8> expected = {0x62, 0x69, 0x74, 0x73, 0, 0, 0, 0, 0, 0, 0, 0, 0x40,
-		0, 0, 0, 0x3F, 0x80, 0, 0, 0, 0, 0, 0x0C, 0, 0, 0x20, 0x08, 0, 0, 0, 0x18};
+	const std::vector<uint8> expected = {0x62, 0x69, 0x74, 0x73, 0, 0, 0, 0, 0, 0, 0, 0, 0x40, 0, 0,
+		0, 0x3F, 0x80, 0, 0, 0, 0, 0, 0x0C, 0, 0, 0x20, 0x08, 0, 0, 0, 0x18};
 	EXPECT_EQ(bytes, expected);
 
 	BitmapHeader made = MakeBitmapHeader(3, 2);
@@ -59,7 +59,8 @@ TEST(BitmapHeader, IdentificationTable)
 	const Case cases[] = {
 		{"empty", {}, B_NO_TRANSLATOR, nullptr},
 		{"31 bytes", shortHeader, B_NO_TRANSLATOR, nullptr},
-		{"wrong magic", HeaderBytes(0, 0, 0, 0, 4, 0x2008, 4, FourCC("bitz")), B_NO_TRANSLATOR, nullptr},
+		{"wrong magic", HeaderBytes(0, 0, 0, 0, 4, 0x2008, 4, FourCC("bitz")), B_NO_TRANSLATOR,
+			nullptr},
 		{"RGB32", HeaderBytes(0, 0, 0, 0, 4, 0x0008, 4), B_OK, "Be Bitmap Format, type 8"},
 		{"RGBA32", HeaderBytes(0, 0, 0, 0, 4, 0x2008, 4), B_OK, "Be Bitmap Format, type 8200"},
 		{"CMAP8 with bad bounds", HeaderBytes(5, 0, 0, 0, 0, 0x0004, 0), B_NO_TRANSLATOR, nullptr},
@@ -69,11 +70,14 @@ TEST(BitmapHeader, IdentificationTable)
 		{"infinite bound", HeaderBytes(0, 0, INFINITY, 0, 4, 0x2008, 4), B_ILLEGAL_DATA, nullptr},
 		{"1x1 rowBytes 0", HeaderBytes(0, 0, 0, 0, 0, 0x2008, 4), B_ILLEGAL_DATA, nullptr},
 		{"1x1 dataSize 3", HeaderBytes(0, 0, 0, 0, 4, 0x2008, 3), B_ILLEGAL_DATA, nullptr},
-		{"4x3 minimum", HeaderBytes(0, 0, 3, 2, 16, 0x2008, 48), B_OK, "Be Bitmap Format, type 8200"},
+		{"4x3 minimum", HeaderBytes(0, 0, 3, 2, 16, 0x2008, 48), B_OK,
+			"Be Bitmap Format, type 8200"},
 		{"4x3 rowBytes 15", HeaderBytes(0, 0, 3, 2, 15, 0x2008, 48), B_ILLEGAL_DATA, nullptr},
 		{"4x3 dataSize 47", HeaderBytes(0, 0, 3, 2, 16, 0x2008, 47), B_ILLEGAL_DATA, nullptr},
-		{"4x3 padded rows", HeaderBytes(0, 0, 3, 2, 20, 0x2008, 60), B_OK, "Be Bitmap Format, type 8200"},
-		{"fractional 12", HeaderBytes(0.5f, 0, 2.0f, 0, 12, 0x2008, 12), B_OK, "Be Bitmap Format, type 8200"},
+		{"4x3 padded rows", HeaderBytes(0, 0, 3, 2, 20, 0x2008, 60), B_OK,
+			"Be Bitmap Format, type 8200"},
+		{"fractional 12", HeaderBytes(0.5f, 0, 2.0f, 0, 12, 0x2008, 12), B_OK,
+			"Be Bitmap Format, type 8200"},
 		{"fractional 11", HeaderBytes(0.5f, 0, 2.0f, 0, 11, 0x2008, 12), B_ILLEGAL_DATA, nullptr},
 		{"4 x W overflows", HeaderBytes(0, 0, 1073741824.0f, 0, 0xFFFFFFFF, 0x2008, 0xFFFFFFFF),
 			B_ILLEGAL_DATA, nullptr},
@@ -86,7 +90,7 @@ TEST(BitmapHeader, IdentificationTable)
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.what);
 		TestStream stream(c.bytes);
-		stream.Seek(5, SEEK_SET);   // the header is read from 0 wherever the stream was
+		stream.Seek(5, SEEK_SET);  // the header is read from 0 wherever the stream was
 		translator_info info;
 		memset(&info, 0x5A, sizeof(info));
 		translator_info before = info;

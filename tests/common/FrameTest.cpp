@@ -47,7 +47,7 @@ TEST(PassThrough, CopiesInChunksEndingAfterTheFirstShortRead)
 {
 	struct Case {
 		size_t size;
-		std::vector<size_t> reads;   // byte counts the reads returned
+		std::vector<size_t> reads;  // byte counts the reads returned
 	};
 	const Case cases[] = {
 		{0, {0}},
@@ -104,7 +104,7 @@ TEST(DebugSwitch, StaysOnAfterTheVariableIsGone)
 	unsetenv("TRANSKIT_TEST_DEBUG_VARIABLE");
 	debug.Update();
 	EXPECT_FALSE(debug.IsOn());
-	setenv("TRANSKIT_TEST_DEBUG_VARIABLE", "", 1);   // an empty value counts
+	setenv("TRANSKIT_TEST_DEBUG_VARIABLE", "", 1);  // an empty value counts
 	debug.Update();
 	EXPECT_TRUE(debug.IsOn());
 	unsetenv("TRANSKIT_TEST_DEBUG_VARIABLE");

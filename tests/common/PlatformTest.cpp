@@ -202,6 +202,8 @@ TEST(SystemColors, PaletteAndIndexMapAreConsistent)
 		int n = ((c.red >> 3) << 10) | ((c.green >> 3) << 5) | (c.blue >> 3);
 		const rgb_color& found = map->color_list[map->index_map[n]];
 		EXPECT_LE(std::abs(found.red - c.red) + std::abs(found.green - c.green)
-			+ std::abs(found.blue - c.blue), 24) << i;
+				+ std::abs(found.blue - c.blue),
+			24)
+			<< i;
 	}
 }

@@ -20,8 +20,8 @@ enum OpKind { kWrite, kWriteAt, kRead, kReadAt, kSeek, kSetSize, kGetSize };
 
 struct Op {
 	OpKind kind;
-	off_t position;   // WriteAt/ReadAt position, Seek offset, SetSize size
-	size_t size;      // bytes written or asked for
+	off_t position;  // WriteAt/ReadAt position, Seek offset, SetSize size
+	size_t size;  // bytes written or asked for
 	uint32 mode = SEEK_SET;
 };
 

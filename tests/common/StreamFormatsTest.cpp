@@ -28,15 +28,14 @@ TEST(StreamFormats, KmedHeaderAndChunkOfTheWorkedExample)
 	// kept), one frame ending at 100 hundredths.
 	uint8 header[kKmedHeaderSize];
 	EncodeKmedHeader(MakeKmedHeader(2, 1, 0x13, 1), header);
-	const std::vector<uint8> expectedHeader = {0x6B, 0x6D, 0x65, 0x64, 0, 0, 0, 0x30, 0, 0, 0,
-		0, 0, 0, 0, 0, 0x3F, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x08, 0, 0, 0x20, 0x08, 0x03, 0,
-		0, 0xFF, 0, 0, 0, 0, 0x64, 0, 0, 0, 0x01, 0, 0, 0};
+	const std::vector<uint8> expectedHeader = {0x6B, 0x6D, 0x65, 0x64, 0, 0, 0, 0x30, 0, 0, 0, 0, 0,
+		0, 0, 0, 0x3F, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x08, 0, 0, 0x20, 0x08, 0x03, 0, 0, 0xFF, 0,
+		0, 0, 0, 0x64, 0, 0, 0, 0x01, 0, 0, 0};
 	EXPECT_EQ(std::vector<uint8>(header, header + kKmedHeaderSize), expectedHeader);
 
 	uint8 chunk[kKmedFrameChunkSize];
 	EncodeKmedFrameChunk(MakeKmedFrameChunk(100), chunk);
-	const std::vector<uint8> expectedChunk = {0x6B, 0x66, 0x72, 0x6D, 0, 0, 0, 0x0C, 0, 0, 0,
-		0x64};
+	const std::vector<uint8> expectedChunk = {0x6B, 0x66, 0x72, 0x6D, 0, 0, 0, 0x0C, 0, 0, 0, 0x64};
 	EXPECT_EQ(std::vector<uint8>(chunk, chunk + kKmedFrameChunkSize), expectedChunk);
 }
 

@@ -72,8 +72,10 @@ TEST(ConvertParts, InputsMirrorRelativePathsUnderTheOutputDirectory)
 	InputListing listing;
 	listing.recursive = true;
 	listing.excludedDirectory = "tree/out";
-	std::vector<ConvertInput> inputs = ListInputs({"tree", "./lone.gif", root + "/lone.gif",
-		"../" + root.substr(root.rfind('/') + 1) + "/lone.gif", "nowhere.gif"}, listing);
+	std::vector<ConvertInput> inputs
+		= ListInputs({"tree", "./lone.gif", root + "/lone.gif",
+						 "../" + root.substr(root.rfind('/') + 1) + "/lone.gif", "nowhere.gif"},
+			listing);
 	NameOutputs(&inputs, "o", "png");
 	std::vector<std::pair<std::string, std::string>> got;
 	for (const ConvertInput& input : inputs)
@@ -214,8 +216,8 @@ TEST(ConvertParts, PeakEstimateFromDetailsOrSize)
 TEST(ConvertParts, TemporariesAreRecognisedAndStaleOnesRemoved)
 {
 	std::string stem = TemporaryStem("dir/a.png");
-	EXPECT_EQ(stem, "dir/.a.png.transkit-" + std::to_string(getpid()) + "@" + TemporaryHostName()
-		+ ".");
+	EXPECT_EQ(stem,
+		"dir/.a.png.transkit-" + std::to_string(getpid()) + "@" + TemporaryHostName() + ".");
 	long pid = 0;
 	std::string host;
 	ASSERT_TRUE(ParseTemporaryName(stem.substr(4) + "Ab12cd", &pid, &host));
@@ -234,20 +236,20 @@ TEST(ConvertParts, TemporariesAreRecognisedAndStaleOnesRemoved)
 		_exit(0);
 	int status = 0;
 	waitpid(child, &status, 0);
-	std::string dead = ".x.png.transkit-" + std::to_string(child) + "@" + TemporaryHostName()
-		+ ".aaaaaa";
+	std::string dead
+		= ".x.png.transkit-" + std::to_string(child) + "@" + TemporaryHostName() + ".aaaaaa";
 	// A process that has ended but is not reaped (a zombie) writes no more.
 	pid_t zombie = fork();
 	if (zombie == 0)
 		_exit(0);
 	std::this_thread::sleep_for(std::chrono::milliseconds(20));
-	std::string undead = ".w.png.transkit-" + std::to_string(zombie) + "@" + TemporaryHostName()
-		+ ".eeeeee";
-	std::string live = ".y.png.transkit-" + std::to_string(getppid()) + "@" + TemporaryHostName()
-		+ ".bbbbbb";
+	std::string undead
+		= ".w.png.transkit-" + std::to_string(zombie) + "@" + TemporaryHostName() + ".eeeeee";
+	std::string live
+		= ".y.png.transkit-" + std::to_string(getppid()) + "@" + TemporaryHostName() + ".bbbbbb";
 	std::string foreign = ".z.png.transkit-1@elsewhere.example.cccccc";
-	for (const std::string& name : {dead, undead, live, foreign, std::string("x.png"),
-			 std::string(".x.png.dddddd")})
+	for (const std::string& name :
+		{dead, undead, live, foreign, std::string("x.png"), std::string(".x.png.dddddd")})
 		PutFile(dir + "/" + name, "bytes");
 	EXPECT_EQ(RemoveStaleTemporaries(dir), 2);
 	waitpid(zombie, &status, 0);

@@ -46,7 +46,8 @@ std::map<std::string, Stamp> Stamps(const std::string& root)
 	for (const std::string& file : FilesUnder(root)) {
 		struct stat info;
 		stat((root + "/" + file).c_str(), &info);
-		stamps[file] = {info.st_ino, int64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+		stamps[file]
+			= {info.st_ino, int64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
 	}
 	return stamps;
 }
@@ -65,13 +66,14 @@ TEST_F(Convert, OutputsEqualTranslateAndFailuresAreReported)
 		const char* extension;
 		std::vector<std::string> settings;
 	};
-	for (const Case& test : std::vector<Case>{{"png", "png", {}}, {"gif", "gif", {"palette=optimized",
-			 "dither=true"}}, {"xpm", "xpm", {}}, {"bits", "bits", {}}}) {
+	for (const Case& test :
+		std::vector<Case>{{"png", "png", {}}, {"gif", "gif", {"palette=optimized", "dither=true"}},
+			{"xpm", "xpm", {}}, {"bits", "bits", {}}}) {
 		SCOPED_TRACE(test.type);
 		std::string out = fDir + "/out-" + test.type;
 		std::string report = fDir + "/report-" + std::string(test.type) + ".json";
-		std::vector<std::string> arguments = {"convert", "--to", test.type, "-o", out, "-r", "-j",
-			"3", "--report", report, tree};
+		std::vector<std::string> arguments
+			= {"convert", "--to", test.type, "-o", out, "-r", "-j", "3", "--report", report, tree};
 		for (const std::string& setting : test.settings) {
 			arguments.push_back("--set");
 			arguments.push_back(setting);
@@ -94,7 +96,8 @@ TEST_F(Convert, OutputsEqualTranslateAndFailuresAreReported)
 				failed.insert(relative);
 				EXPECT_NE(entry.at("status"), "0") << relative;
 				EXPECT_NE(entry.at("status_name"), "null") << relative;
-				EXPECT_NE(entry.at("message").find(input), std::string::npos) << entry.at("message");
+				EXPECT_NE(entry.at("message").find(input), std::string::npos)
+					<< entry.at("message");
 				EXPECT_FALSE(FileExists(entry.at("output"))) << relative;
 				EXPECT_EQ(exitCode, 1) << relative << " fails in convert but not in translate";
 				EXPECT_NE(result.err.find(entry.at("message")), std::string::npos);
@@ -139,8 +142,8 @@ TEST_F(Convert, SkipExistingRerunWritesNothing)
 	ASSERT_FALSE(before.empty());
 
 	std::string report = fDir + "/report.json";
-	CommandResult again = RunTranskit({"convert", "--to", "png", "-o", out, "-r", "--skip-existing",
-		"--report", report, tree});
+	CommandResult again = RunTranskit(
+		{"convert", "--to", "png", "-o", out, "-r", "--skip-existing", "--report", report, tree});
 	EXPECT_EQ(again.exitCode, 1) << "the broken files fail again";
 	EXPECT_EQ(Stamps(out), before);
 	size_t skipped = 0;
@@ -154,8 +157,8 @@ TEST_F(Convert, SkipExistingRerunWritesNothing)
 	std::string input = tree + "/real/tk-logo64.gif";
 	struct timespec times[2] = {{0, UTIME_OMIT}, {time(nullptr) + 100, 0}};
 	ASSERT_EQ(utimensat(AT_FDCWD, input.c_str(), times, 0), 0);
-	CommandResult third = RunTranskit({"convert", "--to", "png", "-o", out, "-r", "--skip-existing",
-		"--report", report, tree});
+	CommandResult third = RunTranskit(
+		{"convert", "--to", "png", "-o", out, "-r", "--skip-existing", "--report", report, tree});
 	size_t converted = 0;
 	for (const auto& entry : ReportEntries(FileText(report))) {
 		if (entry.at("result") == "converted") {
@@ -180,7 +183,9 @@ TEST_F(Convert, CollisionsAreRefusedBeforeAnythingIsWritten)
 	CommandResult clash = RunTranskit({"convert", "--to", "png", "-o", out, "-r", tree});
 	EXPECT_EQ(clash.exitCode, 2);
 	EXPECT_NE(clash.err.find(tree + "/clash/a.gif and " + tree + "/clash/a.xpm would both become "
-				  + out + "/clash/a.png"), std::string::npos) << clash.err;
+				  + out + "/clash/a.png"),
+		std::string::npos)
+		<< clash.err;
 	EXPECT_FALSE(FileExists(out));
 
 	// A PNG named as an input beside itself would be its own output.
@@ -189,7 +194,8 @@ TEST_F(Convert, CollisionsAreRefusedBeforeAnythingIsWritten)
 	CommandResult self = RunTranskit({"convert", "--to", "png", png, tree + "/clash/b.gif"});
 	EXPECT_EQ(self.exitCode, 2);
 	EXPECT_NE(self.err.find(png + " would become " + png + ", which is the input"),
-		std::string::npos) << self.err;
+		std::string::npos)
+		<< self.err;
 	EXPECT_EQ(FilesUnder(tree), before);
 
 	// The report may not be written over an input, an output or a name list.
@@ -197,15 +203,15 @@ TEST_F(Convert, CollisionsAreRefusedBeforeAnythingIsWritten)
 	std::string list = fDir + "/names.txt";
 	PutFile(list, gif + "\n");
 	const std::string gifBytes = FileText(gif);
-	for (const std::vector<std::string>& options :
-		{std::vector<std::string>{gif, "--report", gif},
-			{gif, "--report", tree + "/clash/b.png"}, {"--from-list", list, "--report", list}}) {
+	for (const std::vector<std::string>& options : {std::vector<std::string>{gif, "--report", gif},
+			 {gif, "--report", tree + "/clash/b.png"}, {"--from-list", list, "--report", list}}) {
 		std::vector<std::string> arguments = {"convert", "--to", "png"};
 		arguments.insert(arguments.end(), options.begin(), options.end());
 		CommandResult report = RunTranskit(arguments);
 		EXPECT_EQ(report.exitCode, 2) << testing::PrintToString(arguments);
 		EXPECT_NE(report.err.find("transkit: --report " + options.back() + " is "),
-			std::string::npos) << report.err;
+			std::string::npos)
+			<< report.err;
 		EXPECT_NE(report.err.find("see 'transkit convert --help'"), std::string::npos);
 		EXPECT_EQ(FileText(gif), gifBytes);
 		EXPECT_EQ(FileText(list), gif + "\n");
@@ -225,7 +231,7 @@ TEST_F(Convert, InputsAndExitCodes)
 		std::vector<std::string> arguments;
 		int exitCode;
 		std::string stdinText;
-		std::vector<std::string> outputs;   // relative to out
+		std::vector<std::string> outputs;  // relative to out
 	};
 	std::string real = tree + "/real/";
 	const std::vector<Case> cases = {
@@ -233,14 +239,17 @@ TEST_F(Convert, InputsAndExitCodes)
 			{"tk-logo64.png", "git-logo.png"}},
 		// Without --recursive a directory gives its own files only.
 		{{"--to", "xpm", tree + "/made"}, 0, "", {"pattern.xpm", "small.xpm"}},
-		{{"--to", "png", "--from-list", "-"}, 0, real + "tk-logo64.gif" + std::string(1, '\0')
-			+ tree + "/made/small.xpm" + std::string(1, '\0'), {"tk-logo64.png", "small.png"}},
+		{{"--to", "png", "--from-list", "-"}, 0,
+			real + "tk-logo64.gif" + std::string(1, '\0') + tree + "/made/small.xpm"
+				+ std::string(1, '\0'),
+			{"tk-logo64.png", "small.png"}},
 		{{"--to", "bits", "-"}, 0, real + "cmake-logo.gif\n" + real + "fvwm-bg1.png\n",
 			{"cmake-logo.bits", "fvwm-bg1.bits"}},
 		{{"--to", "png", real + "tk-logo64.gif", tree + "/broken/cut-data.gif"}, 1, "",
 			{"tk-logo64.png"}},
 		{{"--to", "png", fDir + "/missing.gif"}, 1, "", {}},
-		{{"--to", "png", "--fail-fast", "-j", "1", tree + "/broken/cut-data.gif", real + "fvwm-bg1.png"},
+		{{"--to", "png", "--fail-fast", "-j", "1", tree + "/broken/cut-data.gif",
+			 real + "fvwm-bg1.png"},
 			1, "", {}},
 		{{"--to", "png"}, 2, "", {}},
 		{{real}, 2, "", {}},
@@ -262,7 +271,8 @@ TEST_F(Convert, InputsAndExitCodes)
 		std::sort(expected.begin(), expected.end());
 		EXPECT_EQ(FilesUnder(out), expected);
 		if (test.exitCode == 2) {
-			EXPECT_NE(result.err.find("see 'transkit convert --help'"), std::string::npos) << result.err;
+			EXPECT_NE(result.err.find("see 'transkit convert --help'"), std::string::npos)
+				<< result.err;
 		}
 		ASSERT_EQ(system(("rm -rf '" + out + "'").c_str()), 0);
 	}
@@ -274,7 +284,8 @@ TEST_F(Convert, ProgressLinesOffATerminal)
 {
 	std::string tree = fDir + "/tree";
 	BuildTree(tree);
-	CommandResult quiet = RunTranskit({"convert", "--to", "png", "-o", fDir + "/a", tree + "/real"});
+	CommandResult quiet
+		= RunTranskit({"convert", "--to", "png", "-o", fDir + "/a", tree + "/real"});
 	EXPECT_EQ(quiet.exitCode, 0);
 	EXPECT_EQ(quiet.err.find("{\"input\""), std::string::npos);
 	EXPECT_NE(quiet.err.find("7 files: 7 converted, 0 skipped, 0 failed"), std::string::npos)
@@ -345,7 +356,7 @@ TEST_F(Convert, KilledMidwayThenResumed)
 {
 	std::string tree = fDir + "/tree";
 	const int kFiles = 300;
-	std::map<std::string, std::string> expected;   // output -> bytes
+	std::map<std::string, std::string> expected;  // output -> bytes
 	std::string out = fDir + "/out";
 	std::vector<std::string> sources;
 	for (int variant = 0; variant < 3; variant++) {
@@ -389,7 +400,7 @@ TEST_F(Convert, KilledMidwayThenResumed)
 	for (const std::string& file : FilesUnder(out)) {
 		std::string path = out + "/" + file;
 		if (path.find("/.") != std::string::npos)
-			continue;   // a temporary
+			continue;  // a temporary
 		finals++;
 		ASSERT_TRUE(expected.count(path)) << path;
 		EXPECT_TRUE(FileText(path) == expected[path]) << path << " is not whole";
@@ -397,8 +408,8 @@ TEST_F(Convert, KilledMidwayThenResumed)
 	EXPECT_GE(finals, 20u);
 	EXPECT_LT(finals, size_t(kFiles));
 
-	CommandResult rerun = RunTranskit({"convert", "--to", "png", "-o", out, "-r", "--skip-existing",
-		tree});
+	CommandResult rerun
+		= RunTranskit({"convert", "--to", "png", "-o", out, "-r", "--skip-existing", tree});
 	EXPECT_EQ(rerun.exitCode, 0) << rerun.err;
 	EXPECT_NE(rerun.err.find(std::to_string(finals) + " skipped"), std::string::npos) << rerun.err;
 	std::vector<std::string> files = FilesUnder(out);
@@ -432,8 +443,8 @@ TEST_F(Convert, InterruptStopsHandingOut)
 		out = fDir + "/out" + std::to_string(attempt);
 		report = fDir + "/report" + std::to_string(attempt) + ".json";
 		logs = MakeTempDir("convert-logs");
-		pid_t pid = StartTranskit({"convert", "--to", "png", "-o", out, "-j", "2", "--report",
-			report, tree}, logs);
+		pid_t pid = StartTranskit(
+			{"convert", "--to", "png", "-o", out, "-j", "2", "--report", report, tree}, logs);
 		auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
 		while (std::chrono::steady_clock::now() < deadline && FilesUnder(out).size() < 10)
 			std::this_thread::sleep_for(std::chrono::microseconds(500));
@@ -462,7 +473,8 @@ TEST_F(Convert, InterruptStopsHandingOut)
 	}
 	EXPECT_GT(notRun, 0u);
 	EXPECT_EQ(FilesUnder(out).size(), converted) << "no temporary left";
-	EXPECT_NE(FileText(logs + "/stderr").find(std::to_string(notRun) + " not run"), std::string::npos);
+	EXPECT_NE(FileText(logs + "/stderr").find(std::to_string(notRun) + " not run"),
+		std::string::npos);
 }
 
 // A second Ctrl-C abandons the running files: their temporaries go, no
@@ -488,8 +500,8 @@ TEST_F(Convert, SecondInterruptAbandonsRunningFiles)
 		out = fDir + "/out" + std::to_string(attempt);
 		report = fDir + "/report" + std::to_string(attempt) + ".json";
 		std::string logs = MakeTempDir("convert-logs");
-		pid_t pid = StartTranskit({"convert", "--to", "png", "-o", out, "-j", "3", "--report",
-			report, tree}, logs);
+		pid_t pid = StartTranskit(
+			{"convert", "--to", "png", "-o", out, "-j", "3", "--report", report, tree}, logs);
 		auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
 		while (std::chrono::steady_clock::now() < deadline && FilesUnder(out).size() < 4)
 			std::this_thread::sleep_for(std::chrono::microseconds(200));

@@ -182,7 +182,7 @@ std::vector<std::map<std::string, std::string>> ReportEntries(const std::string&
 		while (i < line.size() && line[i] == '"') {
 			std::string key;
 			readString(&key);
-			i++;   // the colon
+			i++;  // the colon
 			std::string value;
 			if (line[i] == '"') {
 				readString(&value);

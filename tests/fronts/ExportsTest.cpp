@@ -30,7 +30,7 @@ std::set<std::string> DynamicSymbols(const std::string& path)
 struct Row {
 	const char* type;
 	const char* group;
-	uint32 quality;      // float32 bit patterns
+	uint32 quality;  // float32 bit patterns
 	uint32 capability;
 	const char* mime;
 	const char* name;
@@ -72,8 +72,7 @@ void ExpectTable(const translation_format* table, const std::vector<Row>& rows)
 TEST(Exports, EachAddOnExportsExactlyTheNineSymbols)
 {
 	const std::set<std::string> nine = {"translatorName", "translatorInfo", "translatorVersion",
-		"inputFormats", "outputFormats", "Identify", "Translate", "MakeConfig",
-		"GetConfigMessage"};
+		"inputFormats", "outputFormats", "Identify", "Translate", "MakeConfig", "GetConfigMessage"};
 	for (const char* name : {"Wicket", "Sorrel", "Bramble"}) {
 		SCOPED_TRACE(name);
 		EXPECT_EQ(DynamicSymbols(std::string(TRANSKIT_ADDON_DIR) + "/" + name + ".so"), nine);
@@ -88,16 +87,19 @@ TEST(Exports, WicketPublishesItsNameVersionAndTables)
 	EXPECT_EQ(std::string(wicket.info).rfind("GIF Translator Version 1.0 ", 0), 0u);
 	EXPECT_GT(strlen(wicket.info), strlen("GIF Translator Version 1.0 "));
 	EXPECT_EQ(*wicket.version, 100);
-	ExpectTable(wicket.inputFormats, {
-		{"GIF ", "bits", k10, k10, "image/gif", "GIF image"},
-		{"bits", "bits", k04, k06, "image/x-be-bitmap", "Be Bitmap Format"},
-		{"GIF ", "kmed", k10, k10, "image/gif", "GIF image"},
-		{"kmed", "kmed", k05, k06, "image/x-kovo-animated-bitmap", "Kovo Animated Bitmap Format"},
-	});
-	ExpectTable(wicket.outputFormats, {
-		{"GIF ", "bits", k05, k04, "image/gif", "GIF image"},
-		{"bits", "bits", k10, k10, "image/x-be-bitmap", "Be Bitmap Format"},
-	});
+	ExpectTable(wicket.inputFormats,
+		{
+			{"GIF ", "bits", k10, k10, "image/gif", "GIF image"},
+			{"bits", "bits", k04, k06, "image/x-be-bitmap", "Be Bitmap Format"},
+			{"GIF ", "kmed", k10, k10, "image/gif", "GIF image"},
+			{"kmed", "kmed", k05, k06, "image/x-kovo-animated-bitmap",
+				"Kovo Animated Bitmap Format"},
+		});
+	ExpectTable(wicket.outputFormats,
+		{
+			{"GIF ", "bits", k05, k04, "image/gif", "GIF image"},
+			{"bits", "bits", k10, k10, "image/x-be-bitmap", "Be Bitmap Format"},
+		});
 }
 
 TEST(Exports, SorrelPublishesItsNameVersionAndTables)
@@ -107,14 +109,16 @@ TEST(Exports, SorrelPublishesItsNameVersionAndTables)
 	EXPECT_STREQ(sorrel.name, "XPM Translator");
 	EXPECT_EQ(std::string(sorrel.info).rfind("XPM Translator Version 1.0 ", 0), 0u);
 	EXPECT_EQ(*sorrel.version, 100);
-	ExpectTable(sorrel.inputFormats, {
-		{"XPM ", "bits", k10, k10, "image/x-xpm", "XPM image"},
-		{"bits", "bits", k04, k06, "image/x-be-bitmap", "Be Bitmap Format"},
-	});
-	ExpectTable(sorrel.outputFormats, {
-		{"XPM ", "bits", k05, k04, "image/x-xpm", "XPM image"},
-		{"bits", "bits", k10, k10, "image/x-be-bitmap", "Be Bitmap Format"},
-	});
+	ExpectTable(sorrel.inputFormats,
+		{
+			{"XPM ", "bits", k10, k10, "image/x-xpm", "XPM image"},
+			{"bits", "bits", k04, k06, "image/x-be-bitmap", "Be Bitmap Format"},
+		});
+	ExpectTable(sorrel.outputFormats,
+		{
+			{"XPM ", "bits", k05, k04, "image/x-xpm", "XPM image"},
+			{"bits", "bits", k10, k10, "image/x-be-bitmap", "Be Bitmap Format"},
+		});
 }
 
 TEST(Exports, BramblePublishesItsNameVersionAndTables)
@@ -125,14 +129,16 @@ TEST(Exports, BramblePublishesItsNameVersionAndTables)
 	EXPECT_EQ(std::string(bramble.info).rfind("PNG Translator Version 1.0 ", 0), 0u);
 	EXPECT_EQ(*bramble.version, 100);
 	constexpr uint32 k08 = 0x3F4CCCCD;
-	ExpectTable(bramble.inputFormats, {
-		{"PNG ", "bits", k10, k10, "image/png", "PNG image"},
-		{"bits", "bits", k04, k06, "image/x-be-bitmap", "Be Bitmap Format"},
-	});
-	ExpectTable(bramble.outputFormats, {
-		{"PNG ", "bits", k10, k08, "image/png", "PNG image"},
-		{"bits", "bits", k10, k10, "image/x-be-bitmap", "Be Bitmap Format"},
-	});
+	ExpectTable(bramble.inputFormats,
+		{
+			{"PNG ", "bits", k10, k10, "image/png", "PNG image"},
+			{"bits", "bits", k04, k06, "image/x-be-bitmap", "Be Bitmap Format"},
+		});
+	ExpectTable(bramble.outputFormats,
+		{
+			{"PNG ", "bits", k10, k08, "image/png", "PNG image"},
+			{"bits", "bits", k10, k10, "image/x-be-bitmap", "Be Bitmap Format"},
+		});
 }
 
 TEST(Exports, GetConfigMessageLeavesTheMessageAlone)

@@ -11,12 +11,11 @@
 // image at (0, 0) of index 0, trailer.
 inline std::string TinyGif(const std::string& signature = "GIF89a")
 {
-	return signature
-		+ std::string("\x01\x00\x01\x00\x80\x00\x00", 7)          // screen, flags, bg, aspect
-		+ std::string("\x00\x00\x00\xff\xff\xff", 6)              // global map
+	return signature + std::string("\x01\x00\x01\x00\x80\x00\x00", 7)  // screen, flags, bg, aspect
+		+ std::string("\x00\x00\x00\xff\xff\xff", 6)  // global map
 		+ std::string("\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10)  // image descriptor
-		+ std::string("\x02\x02\x44\x01\x00", 5)                  // LZW: min size 2, one block
-		+ std::string("\x3b", 1);                                  // trailer
+		+ std::string("\x02\x02\x44\x01\x00", 5)  // LZW: min size 2, one block
+		+ std::string("\x3b", 1);  // trailer
 }
 
 #endif

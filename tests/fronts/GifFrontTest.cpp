@@ -120,7 +120,8 @@ TEST_F(GifFront, DebugSwitchPrintsGiflibsRefusalAndStaysOn)
 	testing::internal::CaptureStderr();
 	EXPECT_EQ(Identify(bits, kGif, &info), B_OK);
 	EXPECT_EQ(info.type, kBits);
-	EXPECT_EQ(testing::internal::GetCapturedStderr(), "\nGIF-LIB error: Given file is NOT GIF file.\n");
+	EXPECT_EQ(testing::internal::GetCapturedStderr(),
+		"\nGIF-LIB error: Given file is NOT GIF file.\n");
 
 	// A GIF identifies silently.
 	testing::internal::CaptureStderr();
@@ -182,7 +183,7 @@ public:
 };
 
 struct NoMemory : std::bad_alloc {
-	explicit NoMemory(const char*) {}
+	explicit NoMemory(const char*) { }
 };
 
 }  // namespace

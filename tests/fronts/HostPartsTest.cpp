@@ -36,8 +36,8 @@ TEST(ExtensionArgs, BuildsFieldsFromTheAddOnsVocabulary)
 	BMessage message;
 	std::string error;
 	for (const char* setting : {"dither=true", "interlace=0", "palette=Optimized",
-			 "transparency=chromakey", "threshold=200", "chromakey=1,2,3", "int32:x=7",
-			 "bool:y=1", "data:z=0a0B0c", "int32:threshold=-5"}) {
+			 "transparency=chromakey", "threshold=200", "chromakey=1,2,3", "int32:x=7", "bool:y=1",
+			 "data:z=0a0B0c", "int32:threshold=-5"}) {
 		ASSERT_TRUE(AddExtensionSetting(&message, setting, vocabulary, &error))
 			<< setting << ": " << error;
 	}
@@ -54,7 +54,7 @@ TEST(ExtensionArgs, BuildsFieldsFromTheAddOnsVocabulary)
 	EXPECT_EQ(message.FindInt32("threshold", &number), B_OK);
 	EXPECT_EQ(number, 200);
 	EXPECT_EQ(message.FindInt32("threshold", 1, &number), B_OK);
-	EXPECT_EQ(number, -5);   // the typed form is raw
+	EXPECT_EQ(number, -5);  // the typed form is raw
 	EXPECT_EQ(message.FindInt32("x", &number), B_OK);
 	EXPECT_EQ(number, 7);
 	const void* data;
@@ -68,8 +68,8 @@ TEST(ExtensionArgs, BuildsFieldsFromTheAddOnsVocabulary)
 
 	for (const char* bad : {"dither=maybe", "palette=rainbow", "threshold=12x", "chromakey=1,2",
 			 "chromakey=1,2,300", "nokey", "=1", "unknown=1", "float:x=1", "data:z=abc",
-			 "threshold=99999999999", "palette=5", "palette=-1", "transparency=3",
-			 "threshold=-1", "threshold=257", "speed=0", "speed=11", "loop=-2"}) {
+			 "threshold=99999999999", "palette=5", "palette=-1", "transparency=3", "threshold=-1",
+			 "threshold=257", "speed=0", "speed=11", "loop=-2"}) {
 		EXPECT_FALSE(AddExtensionSetting(&message, bad, vocabulary, &error)) << bad;
 		EXPECT_FALSE(error.empty());
 	}

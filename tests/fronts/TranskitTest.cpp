@@ -26,7 +26,8 @@ protected:
 
 	static std::string BitsFile()
 	{
-		return BitmapHeaderBytes(0, 0, 1, 0, 8, 0x2008, 8) + std::string("\x01\x02\x03\xFF\x04\x05\x06\x80", 8);
+		return BitmapHeaderBytes(0, 0, 1, 0, 8, 0x2008, 8)
+			+ std::string("\x01\x02\x03\xFF\x04\x05\x06\x80", 8);
 	}
 
 	std::string fDir;
@@ -54,7 +55,8 @@ TEST_F(Transkit, ListPrintsBothTables)
 	EXPECT_NE(json.out.find("\"outputFormats\":[{\"type\":\"GIF \",\"group\":\"bits\","
 							"\"quality\":0.5,\"capability\":0.4,\"mime\":\"image/gif\","
 							"\"name\":\"GIF image\"}"),
-		std::string::npos) << json.out;
+		std::string::npos)
+		<< json.out;
 }
 
 TEST_F(Transkit, IdentifyNamesEachFileOrTheBestRefusal)
@@ -72,18 +74,25 @@ TEST_F(Transkit, IdentifyNamesEachFileOrTheBestRefusal)
 	CommandResult result
 		= RunTranskit({"identify", "--json", gif, xpm, bits, junk, bad}, "", twoAddOns);
 	EXPECT_EQ(result.exitCode, 1);
-	const std::string expected
-		= "{\"file\":\"" + gif + "\",\"status\":0,\"addon\":\"Wicket\",\"type\":\"GIF \","
+	const std::string expected = "{\"file\":\"" + gif
+		+ "\",\"status\":0,\"addon\":\"Wicket\",\"type\":\"GIF \","
 		  "\"group\":\"bits\",\"quality\":1.0,\"capability\":1.0,\"name\":\"GIF image\","
 		  "\"mime\":\"image/gif\"}\n"
-		  "{\"file\":\"" + xpm + "\",\"status\":0,\"addon\":\"Sorrel\",\"type\":\"XPM \","
+		  "{\"file\":\""
+		+ xpm
+		+ "\",\"status\":0,\"addon\":\"Sorrel\",\"type\":\"XPM \","
 		  "\"group\":\"bits\",\"quality\":1.0,\"capability\":1.0,\"name\":\"XPM image\","
 		  "\"mime\":\"image/x-xpm\"}\n"
-		  "{\"file\":\"" + bits + "\",\"status\":0,\"addon\":\"Sorrel\",\"type\":\"bits\","
+		  "{\"file\":\""
+		+ bits
+		+ "\",\"status\":0,\"addon\":\"Sorrel\",\"type\":\"bits\","
 		  "\"group\":\"bits\",\"quality\":0.4,\"capability\":0.6,"
 		  "\"name\":\"Be Bitmap Format, type 8200\",\"mime\":\"image/x-be-bitmap\"}\n"
-		  "{\"file\":\"" + junk + "\",\"status\":-2147465216,\"status_name\":\"B_NO_TRANSLATOR\"}\n"
-		  "{\"file\":\"" + bad + "\",\"status\":-2147465215,\"status_name\":\"B_ILLEGAL_DATA\"}\n";
+		  "{\"file\":\""
+		+ junk
+		+ "\",\"status\":-2147465216,\"status_name\":\"B_NO_TRANSLATOR\"}\n"
+		  "{\"file\":\""
+		+ bad + "\",\"status\":-2147465215,\"status_name\":\"B_ILLEGAL_DATA\"}\n";
 	// Each line holds these fields first, in this order; what the add-on
 	// tells of the file (size, frames, ...) may follow them.
 	std::istringstream got(result.out);
@@ -105,8 +114,9 @@ TEST_F(Transkit, IdentifyNamesEachFileOrTheBestRefusal)
 	CommandResult missing = RunTranskit({"identify", "--json", none, gif});
 	EXPECT_EQ(missing.exitCode, 1);
 	EXPECT_EQ(missing.out.substr(0, missing.out.find('\n') + 1),
-		"{\"file\":\"" + none + "\",\"status\":-2147459069,"
-		"\"status_name\":\"B_ENTRY_NOT_FOUND\"}\n");
+		"{\"file\":\"" + none
+			+ "\",\"status\":-2147459069,"
+			  "\"status_name\":\"B_ENTRY_NOT_FOUND\"}\n");
 	EXPECT_NE(missing.out.find("\"addon\":\"Wicket\""), std::string::npos);
 	EXPECT_NE(missing.err.find("cannot open " + none), std::string::npos);
 
@@ -147,9 +157,10 @@ TEST_F(Transkit, FailuresNameTheStatus)
 	// No add-on writes the type, neither alone nor through bits.
 	CommandResult result = RunTranskit({"translate", "--to", "zzzz", gif, out});
 	EXPECT_EQ(result.exitCode, 1);
-	EXPECT_EQ(result.err, "transkit: " + gif
-		+ ": no add-on reads this data or makes the wanted type from it:"
-		  " B_NO_TRANSLATOR (0x80004800)\n");
+	EXPECT_EQ(result.err,
+		"transkit: " + gif
+			+ ": no add-on reads this data or makes the wanted type from it:"
+			  " B_NO_TRANSLATOR (0x80004800)\n");
 	EXPECT_FALSE(Exists(out));
 
 	// A translation that fails half way (an XPM whose text ends after its
@@ -190,7 +201,8 @@ TEST_F(Transkit, UsageErrorsExitTwo)
 		// One line saying what is wrong, one saying where help is.
 		std::string verb = arguments[0] == "frobnicate" ? "" : arguments[0] + " ";
 		EXPECT_EQ(result.err.substr(result.err.find('\n') + 1),
-			"see 'transkit " + verb + "--help'\n") << result.err;
+			"see 'transkit " + verb + "--help'\n")
+			<< result.err;
 		EXPECT_EQ(result.err.compare(0, 10, "transkit: "), 0) << result.err;
 	}
 	EXPECT_EQ(ReadFileBytes(gif).size(), TinyGif().size());

@@ -37,7 +37,7 @@ GifBytes& GifBytes::Screen(uint16 width, uint16 height, const std::vector<Rgb>& 
 		packed |= 0x80 | MapSizeCode(globalMap.size());
 	fBytes.push_back(packed);
 	fBytes.push_back(background);
-	fBytes.push_back(0);   // aspect ratio
+	fBytes.push_back(0);  // aspect ratio
 	_Map(globalMap);
 	return *this;
 }
@@ -133,7 +133,8 @@ std::vector<uint8> GifBytes::Lzw(const std::vector<uint8>& raster)
 	for (size_t offset = 0; offset < packed.size(); offset += 255) {
 		size_t count = std::min<size_t>(255, packed.size() - offset);
 		data.push_back(uint8(count));
-		data.insert(data.end(), packed.begin() + long(offset), packed.begin() + long(offset + count));
+		data.insert(data.end(), packed.begin() + long(offset),
+			packed.begin() + long(offset + count));
 	}
 	data.push_back(0x00);
 	return data;

@@ -22,8 +22,8 @@ struct Rgb {
 };
 
 struct ImageOptions {
-	std::vector<Rgb> localMap;   // empty: none
-	bool interlaced = false;     // the raster is given in stored order
+	std::vector<Rgb> localMap;  // empty: none
+	bool interlaced = false;  // the raster is given in stored order
 };
 
 class GifBytes {

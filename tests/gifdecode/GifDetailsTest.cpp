@@ -31,11 +31,10 @@ struct Details {
 
 	std::string Text() const
 	{
-		return "width " + std::to_string(width) + ", height " + std::to_string(height)
-			+ ", frames " + std::to_string(frames) + ", colors " + std::to_string(colors)
-			+ ", transparent " + std::to_string(transparent) + ", interlaced "
-			+ std::to_string(interlaced) + ", loop " + std::to_string(loop) + ", duration "
-			+ std::to_string(duration);
+		return "width " + std::to_string(width) + ", height " + std::to_string(height) + ", frames "
+			+ std::to_string(frames) + ", colors " + std::to_string(colors) + ", transparent "
+			+ std::to_string(transparent) + ", interlaced " + std::to_string(interlaced) + ", loop "
+			+ std::to_string(loop) + ", duration " + std::to_string(duration);
 	}
 };
 
@@ -130,7 +129,7 @@ std::vector<std::string> PeerFiles()
 {
 	std::vector<std::string> files;
 	for (const char* name : {"apache-doc-interlaced.gif", "ckeditor-omg-smile.gif",
-			"cmake-logo.gif", "cscope-folder.gif", "dijit-loading.gif", "tk-logo64.gif"})
+			 "cmake-logo.gif", "cscope-folder.gif", "dijit-loading.gif", "tk-logo64.gif"})
 		files.push_back(SourcePath(std::string("tests/fixtures/gif/") + name));
 	if (!Have("convert"))
 		return files;
@@ -142,7 +141,8 @@ std::vector<std::string> PeerFiles()
 	const Made made[] = {
 		{"loop3.gif", "-delay 15 -loop 3 -size 9x7 xc:red xc:blue xc:lime"},
 		{"forever.gif", "-delay 7 -loop 0 -size 5x5 xc:red -delay 40 xc:blue"},
-		{"interlaced.gif", "-delay 10 -loop 2 -interlace GIF -size 12x30 gradient:red-blue "
+		{"interlaced.gif",
+			"-delay 10 -loop 2 -interlace GIF -size 12x30 gradient:red-blue "
 			"gradient:lime-black"},
 		{"transparent.gif", "-delay 25 -loop 0 -size 6x6 xc:none xc:red"},
 	};
@@ -223,8 +223,8 @@ TEST_F(GifDetailsTest, OnlyOnRequestAndOnlyWhatIsKnown)
 	two.Trailer();
 	EXPECT_EQ(Asked(two.Bytes()).Text(), (Details{3, 2, 2, 2, 0, 1, -1, 2000}.Text()));
 	GifBytes still;
-	still.Screen(2, 2).Raw({0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.',
-		'0', 0x03, 0x01, 0x05, 0x00, 0x00});
+	still.Screen(2, 2).Raw({0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0',
+		0x03, 0x01, 0x05, 0x00, 0x00});
 	still.Image(0, 0, 2, 2, {0, 0, 0, 0}, ImageOptions{{{1, 2, 3}, {4, 5, 6}}, false});
 	still.Trailer();
 	EXPECT_EQ(Asked(still.Bytes()).Text(), (Details{2, 2, 1, 2, 0, 0, -1, -1}.Text()));

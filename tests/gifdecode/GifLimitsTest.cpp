@@ -44,7 +44,7 @@ using Route = status_t (*)(BPositionIO*, BPositionIO*, BMessage*);
 struct Outcome {
 	status_t status;
 	std::vector<uint8> bytes;
-	std::string exceeded;   // the limit named, "" when none
+	std::string exceeded;  // the limit named, "" when none
 };
 
 Outcome Translated(Route route, const std::vector<uint8>& input, int64 maxPixels, int64 maxFrames,
@@ -72,7 +72,7 @@ TEST(GifLimits, EachRouteChecksBeforeItAllocates)
 		std::vector<uint8> input;
 		int64 maxPixels;
 		int64 maxFrames;
-		const char* exceeded;   // null: B_OK
+		const char* exceeded;  // null: B_OK
 	};
 	const Case cases[] = {
 		{"GIF to bits, screen over", GifToBitmapWithLimits, ThreeImages(), 23, 0,
@@ -83,12 +83,11 @@ TEST(GifLimits, EachRouteChecksBeforeItAllocates)
 		{"GIF to bits, frames at", GifToBitmapWithLimits, ThreeImages(), 0, 3, nullptr},
 		{"GIF to kmed, screen over", GifToAnimatedBitmapWithLimits, ThreeImages(), 23, 0,
 			B_TRANSLATION_MAX_PIXELS},
-		{"GIF to kmed, screen at", GifToAnimatedBitmapWithLimits, ThreeImages(), 24, 3,
-			nullptr},
+		{"GIF to kmed, screen at", GifToAnimatedBitmapWithLimits, ThreeImages(), 24, 3, nullptr},
 		{"GIF to kmed, frames over", GifToAnimatedBitmapWithLimits, ThreeImages(), 0, 2,
 			B_TRANSLATION_MAX_FRAMES},
-		{"GIF to kmed, negative is no limit", GifToAnimatedBitmapWithLimits, ThreeImages(), -1,
-			-1, nullptr},
+		{"GIF to kmed, negative is no limit", GifToAnimatedBitmapWithLimits, ThreeImages(), -1, -1,
+			nullptr},
 		{"bits to GIF, over", BitmapToGif, SmallBits(), 3, 0, B_TRANSLATION_MAX_PIXELS},
 		{"bits to GIF, at", BitmapToGif, SmallBits(), 4, 1, nullptr},
 	};
@@ -141,7 +140,7 @@ TEST(GifLimits, KmedBytesAreTheSameWhetherTheFramesAreHeldOrReadTwice)
 {
 	std::vector<std::vector<uint8>> inputs = {ThreeImages()};
 	for (const char* name : {"ckeditor-omg-smile.gif", "dijit-loading.gif",
-			"apache-doc-interlaced.gif", "cmake-logo.gif"})
+			 "apache-doc-interlaced.gif", "cmake-logo.gif"})
 		inputs.push_back(ReadFileBytes(SourcePath(std::string("tests/fixtures/gif/") + name)));
 	// Cut short in its last image: the same failure, nothing written.
 	std::vector<uint8> cut = inputs[1];
@@ -200,8 +199,8 @@ TEST(GifLimits, KmedWriterHoldsOneFrameAtATime)
 		for (size_t p = 0; p < frames[f].raster.size(); p++)
 			frames[f].raster[p] = uint8((p * 7 + f * 13 + p / side) & 3);
 	}
-	std::vector<uint8> gif = WriteWithGiflib(side, side,
-		{{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}}, frames);
+	std::vector<uint8> gif
+		= WriteWithGiflib(side, side, {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}}, frames);
 	frames.clear();
 	frames.shrink_to_fit();
 

@@ -17,7 +17,8 @@
 namespace {
 
 struct SlurpedGif {
-	explicit SlurpedGif(const std::vector<uint8>& file) : fFile(file)
+	explicit SlurpedGif(const std::vector<uint8>& file) :
+		fFile(file)
 	{
 		int error = 0;
 		gif = DGifOpen(this, Read, &error);
@@ -127,8 +128,8 @@ std::vector<ExpectedFrame> ExpectedFrames(const GifFileType* gif)
 		ControlOf(image, &transparent, &delay);
 		ExpectedFrame frame;
 		frame.time = time += delay;
-		frame.rectangle = std::to_string(desc.Width) + " x " + std::to_string(desc.Height)
-			+ " at " + std::to_string(desc.Left) + ", " + std::to_string(desc.Top);
+		frame.rectangle = std::to_string(desc.Width) + " x " + std::to_string(desc.Height) + " at "
+			+ std::to_string(desc.Left) + ", " + std::to_string(desc.Top);
 		frame.pixels.assign(4 * size_t(desc.Width) * desc.Height, 0);
 		for (size_t p = 0; map != nullptr && p < size_t(desc.Width) * desc.Height; p++)
 			PaintPixel(map, image.RasterBits[p], transparent, i == 0, frame.pixels.data() + 4 * p);
@@ -154,7 +155,7 @@ float BigFloat(const std::vector<uint8>& data, size_t offset)
 struct RealFile {
 	const char* name;
 	int frames;
-	const char* suffix;   // appended to the file
+	const char* suffix;  // appended to the file
 	size_t suffixLength;
 };
 
@@ -207,9 +208,8 @@ TEST_P(GifRealFiles, FramesAreGiflibsImagesEachInItsRectangle)
 		size_t header = offset + 12;
 		float left = BigFloat(result.out, header + 4);
 		float top = BigFloat(result.out, header + 8);
-		std::string rectangle
-			= std::to_string(int(BigFloat(result.out, header + 12) - left + 1)) + " x "
-			+ std::to_string(int(BigFloat(result.out, header + 16) - top + 1)) + " at "
+		std::string rectangle = std::to_string(int(BigFloat(result.out, header + 12) - left + 1))
+			+ " x " + std::to_string(int(BigFloat(result.out, header + 16) - top + 1)) + " at "
 			+ std::to_string(int(left)) + ", " + std::to_string(int(top));
 		EXPECT_EQ(rectangle, frames[i].rectangle);
 		uint32 dataSize = Big(result.out, header + 28);
@@ -265,7 +265,7 @@ TEST(GifRealFiles, TransparentIndexBeyondTheMap)
 	}
 	EXPECT_EQ(clear, 159u);
 	EXPECT_EQ(other, 0u);
-	EXPECT_EQ(Hex(result.out, 32, 4), "00 00 00 00");   // the top left corner
+	EXPECT_EQ(Hex(result.out, 32, 4), "00 00 00 00");  // the top left corner
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ TEST(GifRobustness, HugeClaimInATinyFile)
 	GifBytes gif;
 	gif.Screen(4, 4, kMap).Raw({0x2C, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x00});
 	std::vector<uint8> lzw = GifBytes::Lzw({1, 2, 3, 1, 2, 3});
-	lzw.pop_back();   // no terminator: the data simply ends
+	lzw.pop_back();  // no terminator: the data simply ends
 	gif.Raw(lzw);
 	ASSERT_LT(gif.Bytes().size(), 64u);
 	for (Decoded result : {DecodeBits(gif.Bytes()), DecodeKmed(gif.Bytes())}) {
@@ -84,8 +84,10 @@ TEST(GifRobustness, HugeClaimInATinyFile)
 
 	// The same claim with the data ended properly: too few pixels.
 	GifBytes ended;
-	ended.Screen(4, 4, kMap).Raw({0x2C, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x00})
-		.Raw(GifBytes::Lzw({1, 2, 3})).Trailer();
+	ended.Screen(4, 4, kMap)
+		.Raw({0x2C, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x00})
+		.Raw(GifBytes::Lzw({1, 2, 3}))
+		.Trailer();
 	for (Decoded result : {DecodeBits(ended.Bytes()), DecodeKmed(ended.Bytes())}) {
 		EXPECT_EQ(result.status, B_ILLEGAL_DATA);
 		EXPECT_TRUE(result.out.empty());
@@ -111,7 +113,7 @@ TEST(GifRobustness, ThousandsOfFrames)
 	EXPECT_EQ(Hex(kmed.out, 44, 4), "88 13 00 00");
 	EXPECT_EQ(kmed.out.size(), 48 + size_t(count) * (12 + 32 + 4));
 	size_t last = 48 + size_t(count - 1) * 48;
-	EXPECT_EQ(Hex(kmed.out, last + 8, 4), "00 00 13 88");   // time 5000
+	EXPECT_EQ(Hex(kmed.out, last + 8, 4), "00 00 13 88");  // time 5000
 }
 
 TEST(GifRobustness, ReadsFromTheCurrentPosition)

@@ -140,8 +140,10 @@ std::vector<uint8> WriteWithGiflib(uint16 width, uint16 height, const std::vecto
 			ok = ok && EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(length), bytes) == GIF_OK;
 		}
 		ColorMapObject* local = MakeMap(frame.localMap);
-		ok = ok && EGifPutImageDesc(gif, frame.left, frame.top, frame.width, frame.height,
-			frame.interlaced, local) == GIF_OK;
+		ok = ok
+			&& EGifPutImageDesc(gif, frame.left, frame.top, frame.width, frame.height,
+				   frame.interlaced, local)
+				== GIF_OK;
 		GifFreeMapObject(local);
 		std::vector<uint32> order;
 		for (uint32 y = 0; y < frame.height; y++)

@@ -37,8 +37,8 @@ struct GiflibFrame {
 	std::vector<uint8> raster;
 	bool interlaced = false;
 	std::vector<Rgb> localMap;
-	int transparentIndex = -1;   // -1: none
-	int delay = -1;              // -1: no graphic control block
+	int transparentIndex = -1;  // -1: none
+	int delay = -1;  // -1: no graphic control block
 };
 
 // A GIF written with giflib's sequential writer into memory.

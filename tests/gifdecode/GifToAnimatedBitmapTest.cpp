@@ -33,8 +33,9 @@ TEST(GifToAnimatedBitmap, WorkedExampleByteForByte)
 		"6B 6D 65 64 00 00 00 30 00 00 00 00 00 00 00 00 3F 80 00 00 00 00 00 00 "
 		"00 00 00 08 00 00 20 08 00 00 00 FF 00 00 00 00 64 00 00 00 01 00 00 00");
 	EXPECT_EQ(Hex(result.out, 48, 12), "6B 66 72 6D 00 00 00 0C 00 00 00 64");
-	EXPECT_EQ(Hex(result.out, 60, 32), "62 69 74 73 00 00 00 00 00 00 00 00 3F 80 00 00 "
-									   "00 00 00 00 00 00 00 08 00 00 20 08 00 00 00 08");
+	EXPECT_EQ(Hex(result.out, 60, 32),
+		"62 69 74 73 00 00 00 00 00 00 00 00 3F 80 00 00 "
+		"00 00 00 00 00 00 00 08 00 00 20 08 00 00 00 08");
 	EXPECT_EQ(Hex(result.out, 92, 8), "00 00 FF FF FF 00 00 FF");
 	EXPECT_EQ(result.out.size(), 100u);
 }
@@ -58,7 +59,7 @@ TEST(GifToAnimatedBitmap, HeaderFieldsOfTwoByteOrders)
 	gif.Screen(5, 3, kMap, 0x13).Image(0, 0, 1, 1, {0}).Image(0, 0, 1, 1, {1}).Trailer();
 	Decoded result = DecodeKmed(gif.Bytes());
 	ASSERT_EQ(result.status, B_OK);
-	EXPECT_EQ(Hex(result.out, 4, 4), "00 00 00 30");   // headerSize, big-endian
+	EXPECT_EQ(Hex(result.out, 4, 4), "00 00 00 30");  // headerSize, big-endian
 	EXPECT_EQ(Hex(result.out, 32, 4), "03 00 00 FF");  // background AND 0x0F
 	EXPECT_EQ(Hex(result.out, 44, 4), "02 00 00 00");  // frameCount, little-endian
 	EXPECT_EQ(Hex(result.out, 16, 12), "40 80 00 00 40 00 00 00 00 00 00 14");
@@ -68,7 +69,7 @@ TEST(GifToAnimatedBitmap, RunningTime)
 {
 	struct TimeCase {
 		const char* name;
-		std::vector<int> delays;   // -1: no control block
+		std::vector<int> delays;  // -1: no control block
 		std::vector<uint32> times;
 	};
 	const TimeCase cases[] = {
@@ -96,13 +97,14 @@ TEST(GifToAnimatedBitmap, DelayBytesAndTheLastControlBlock)
 {
 	GifBytes gif;
 	gif.Screen(1, 1, kMap)
-		.Raw({0x21, 0xF9, 0x04, 0x00, 0xC8, 0x00, 0x00, 0x00})   // delay C8 00 = 200
+		.Raw({0x21, 0xF9, 0x04, 0x00, 0xC8, 0x00, 0x00, 0x00})  // delay C8 00 = 200
 		.Image(0, 0, 1, 1, {1})
-		.Raw({0x21, 0xF9, 0x04, 0x00, 0x00, 0x80, 0x00, 0x00})   // delay 00 80 = 32768
+		.Raw({0x21, 0xF9, 0x04, 0x00, 0x00, 0x80, 0x00, 0x00})  // delay 00 80 = 32768
 		.Image(0, 0, 1, 1, {1})
-		.Control(0x00, 7, 0).Control(0x01, 9, 1)                 // the last one: 9
+		.Control(0x00, 7, 0)
+		.Control(0x01, 9, 1)  // the last one: 9
 		.Image(0, 0, 1, 1, {1})
-		.Raw({0x21, 0xF9, 0x02, 0x00, 0x05, 0x00})               // too short: 100
+		.Raw({0x21, 0xF9, 0x02, 0x00, 0x05, 0x00})  // too short: 100
 		.Image(0, 0, 1, 1, {1})
 		.Trailer();
 	Decoded result = DecodeKmed(gif.Bytes());
@@ -122,16 +124,21 @@ TEST(GifToAnimatedBitmap, FrameRectangle)
 	Decoded result = DecodeKmed(gif.Bytes());
 	ASSERT_EQ(result.status, B_OK);
 	// left 5.0, top 7.0, right 7.0, bottom 8.0, rowBytes 12, dataSize 24
-	EXPECT_EQ(Hex(result.out, 60, 32), "62 69 74 73 40 A0 00 00 40 E0 00 00 40 E0 00 00 "
-									   "41 00 00 00 00 00 00 0C 00 00 20 08 00 00 00 18");
+	EXPECT_EQ(Hex(result.out, 60, 32),
+		"62 69 74 73 40 A0 00 00 40 E0 00 00 40 E0 00 00 "
+		"41 00 00 00 00 00 00 0C 00 00 20 08 00 00 00 18");
 	EXPECT_EQ(Grid(result.out, 92, 3, 2, kMap), "012|321");
 }
 
 TEST(GifToAnimatedBitmap, TransparencyFirstFrameAndLater)
 {
 	GifBytes gif;
-	gif.Screen(2, 1, kMap).Control(0x01, 10, 3).Image(0, 0, 2, 1, {3, 1})
-		.Control(0x01, 10, 3).Image(0, 0, 2, 1, {3, 1}).Trailer();
+	gif.Screen(2, 1, kMap)
+		.Control(0x01, 10, 3)
+		.Image(0, 0, 2, 1, {3, 1})
+		.Control(0x01, 10, 3)
+		.Image(0, 0, 2, 1, {3, 1})
+		.Trailer();
 	Decoded result = DecodeKmed(gif.Bytes());
 	ASSERT_EQ(result.status, B_OK);
 	EXPECT_EQ(Hex(result.out, FrameOffset(0, 2, 1) + 44, 8), "1E 14 0A 00 FF 00 00 FF");
@@ -156,10 +163,14 @@ TEST(GifToAnimatedBitmap, InterlacedFrameComesOutTopToBottom)
 TEST(GifToAnimatedBitmap, FramesAreNeverCombined)
 {
 	GifBytes overlapping;
-	overlapping.Screen(2, 2, kMap).Image(0, 0, 2, 2, {0, 1, 2, 3}).Image(0, 0, 2, 2, {1, 1, 1, 1})
+	overlapping.Screen(2, 2, kMap)
+		.Image(0, 0, 2, 2, {0, 1, 2, 3})
+		.Image(0, 0, 2, 2, {1, 1, 1, 1})
 		.Trailer();
 	GifBytes apart;
-	apart.Screen(4, 4, kMap).Image(0, 0, 2, 2, {0, 1, 2, 3}).Image(0, 0, 2, 2, {1, 1, 1, 1})
+	apart.Screen(4, 4, kMap)
+		.Image(0, 0, 2, 2, {0, 1, 2, 3})
+		.Image(0, 0, 2, 2, {1, 1, 1, 1})
 		.Trailer();
 	Decoded first = DecodeKmed(overlapping.Bytes());
 	Decoded second = DecodeKmed(apart.Bytes());

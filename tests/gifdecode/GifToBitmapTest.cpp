@@ -41,7 +41,7 @@ TEST(GifToBitmap, OneWriteForTheHeaderAndOneForTheCanvas)
 struct PaintCase {
 	const char* name;
 	std::vector<uint8> gif;
-	std::string grid;   // of the whole screen, palette kMap
+	std::string grid;  // of the whole screen, palette kMap
 };
 
 std::vector<PaintCase> PaintCases()
@@ -67,19 +67,22 @@ std::vector<PaintCase> PaintCases()
 	}
 	{
 		GifBytes gif;
-		gif.Screen(3, 1, kMap).Image(0, 0, 3, 1, {0, 0, 0}).Control(0x01, 0, 2)
+		gif.Screen(3, 1, kMap)
+			.Image(0, 0, 3, 1, {0, 0, 0})
+			.Control(0x01, 0, 2)
 			.Image(0, 0, 3, 1, {2, 1, 2});
 		add("later transparent pixels leave the canvas", gif, "010");
 	}
 	{
 		GifBytes gif;
-		gif.Screen(3, 1, kMap).Control(0x01, 0, 1).Control(0x01, 0, 2)
-			.Image(0, 0, 3, 1, {1, 2, 0});
+		gif.Screen(3, 1, kMap).Control(0x01, 0, 1).Control(0x01, 0, 2).Image(0, 0, 3, 1, {1, 2, 0});
 		add("the last control block with the flag counts", gif, "1T0");
 	}
 	{
 		GifBytes gif;
-		gif.Screen(4, 1, kMap).Image(0, 0, 4, 1, {0, 0, 0, 0}).Image(1, 0, 2, 1, {1, 1})
+		gif.Screen(4, 1, kMap)
+			.Image(0, 0, 4, 1, {0, 0, 0, 0})
+			.Image(1, 0, 2, 1, {1, 1})
 			.Image(2, 0, 2, 1, {2, 3});
 		add("frames painted over each other in file order", gif, "0123");
 	}
@@ -102,7 +105,9 @@ std::vector<PaintCase> PaintCases()
 	}
 	{
 		GifBytes gif;
-		gif.Screen(2, 1).Image(0, 0, 2, 1, {1, 1}).Control(0x01, 0, 1)
+		gif.Screen(2, 1)
+			.Image(0, 0, 2, 1, {1, 1})
+			.Control(0x01, 0, 1)
 			.Image(0, 0, 2, 1, {1, 2}, {kMap, false});
 		add("the first image is the first in the file, also when skipped", gif, ".2");
 	}
@@ -113,7 +118,9 @@ std::vector<PaintCase> PaintCases()
 	}
 	{
 		GifBytes gif;
-		gif.Screen(3, 1, kMap).Image(5, 0, 2, 1, {1, 1}).Image(0, 7, 1, 1, {1})
+		gif.Screen(3, 1, kMap)
+			.Image(5, 0, 2, 1, {1, 1})
+			.Image(0, 7, 1, 1, {1})
 			.Image(2, 0, 1, 1, {2});
 		add("images entirely off the screen paint nothing", gif, "..2");
 	}
@@ -126,8 +133,9 @@ TEST(GifToBitmap, PaintingRules)
 		SCOPED_TRACE(paintCase.name);
 		Decoded result = DecodeBits(paintCase.gif);
 		ASSERT_EQ(result.status, B_OK);
-		uint32 width = uint32(paintCase.grid.find('|') == std::string::npos
-			? paintCase.grid.size() : paintCase.grid.find('|'));
+		uint32 width
+			= uint32(paintCase.grid.find('|') == std::string::npos ? paintCase.grid.size()
+																   : paintCase.grid.find('|'));
 		uint32 height = uint32((paintCase.grid.size() + 1) / (width + 1));
 		EXPECT_EQ(result.out.size(), 32 + 4 * size_t(width) * height);
 		EXPECT_EQ(Grid(result.out, 32, width, height, kMap), paintCase.grid);
@@ -177,8 +185,10 @@ TEST(GifToBitmap, IndexBeyondTheMapIsOpaqueBlack)
 	EXPECT_EQ(Hex(result.out, 32, 12), "09 09 09 FF 00 00 00 FF 00 00 00 FF");
 
 	GifBytes transparent;
-	transparent.Screen(2, 1, {{255, 255, 255}, {9, 9, 9}}).Control(0x01, 0, 200)
-		.Image(0, 0, 2, 1, {200, 0}).Trailer();
+	transparent.Screen(2, 1, {{255, 255, 255}, {9, 9, 9}})
+		.Control(0x01, 0, 200)
+		.Image(0, 0, 2, 1, {200, 0})
+		.Trailer();
 	result = DecodeBits(transparent.Bytes());
 	ASSERT_EQ(result.status, B_OK);
 	EXPECT_EQ(Hex(result.out, 32, 8), "00 00 00 00 FF FF FF FF");
@@ -203,8 +213,9 @@ TEST(GifToBitmap, EmptyScreen)
 	TestStream destination;
 	ASSERT_EQ(GifToBitmap(&source, &destination), B_OK);
 	// right and bottom -1.0, rowBytes and dataSize 0, no pixels.
-	EXPECT_EQ(Hex(destination.Data(), 0, 64), "62 69 74 73 00 00 00 00 00 00 00 00 BF 80 00 00 "
-											  "BF 80 00 00 00 00 00 00 00 00 20 08 00 00 00 00");
+	EXPECT_EQ(Hex(destination.Data(), 0, 64),
+		"62 69 74 73 00 00 00 00 00 00 00 00 BF 80 00 00 "
+		"BF 80 00 00 00 00 00 00 00 00 20 08 00 00 00 00");
 }
 
 TEST(GifToBitmap, ScreenTooLargeFor32BitsWritesNothing)
@@ -254,14 +265,14 @@ TEST(GifToBitmap, BadFilesWriteNothing)
 	notGif[0] = 'X';
 	GifBytes wrongRecord;
 	wrongRecord.Screen(2, 2, kMap).Raw({0x99});
-	GifBytes badCodeSize;   // LZW minimum code size 13
+	GifBytes badCodeSize;  // LZW minimum code size 13
 	badCodeSize.Screen(1, 1, kMap).Raw({0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 13, 1, 0xFF, 0, 0x3B});
 
 	const StatusCase cases[] = {
 		{"empty", {}, B_ILLEGAL_DATA},
 		{"not a GIF", notGif, B_ILLEGAL_DATA},
-		{"cut inside the screen descriptor", std::vector<uint8>(good.Bytes().begin(),
-			good.Bytes().begin() + 9), B_ILLEGAL_DATA},
+		{"cut inside the screen descriptor",
+			std::vector<uint8>(good.Bytes().begin(), good.Bytes().begin() + 9), B_ILLEGAL_DATA},
 		{"cut inside the image data", cutInData, B_ILLEGAL_DATA},
 		{"no trailer", std::vector<uint8>(good.Bytes().begin(), good.Bytes().end() - 1),
 			B_ILLEGAL_DATA},

@@ -122,8 +122,10 @@ TEST(Giflib5, ZeroSizedFrameIsRefused)
 {
 	for (auto [width, height] : {std::pair{0, 1}, std::pair{1, 0}}) {
 		GifBytes gif;
-		gif.Screen(2, 2, kMap).Image(0, 0, 2, 2, {1, 1, 1, 1})
-			.Image(0, 0, uint16(width), uint16(height), {}).Trailer();
+		gif.Screen(2, 2, kMap)
+			.Image(0, 0, 2, 2, {1, 1, 1, 1})
+			.Image(0, 0, uint16(width), uint16(height), {})
+			.Trailer();
 		SlurpResult slurped = Slurp(gif.Bytes());
 		EXPECT_FALSE(slurped.slurped);
 		EXPECT_EQ(slurped.error, 0);
@@ -139,7 +141,7 @@ TEST(Giflib5, ZeroSizedFrameIsRefused)
 // them.
 TEST(Giflib5, InterlacedFileFromGiflib)
 {
-	const uint16 height = 19;   // every pass non-empty, the last rows odd
+	const uint16 height = 19;  // every pass non-empty, the last rows odd
 	std::vector<Rgb> map(32);
 	for (uint8 i = 0; i < 32; i++)
 		map[i] = Rgb{uint8(i * 8), uint8(255 - i), uint8(i)};

@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 
 #include "DataIO.h"
-#include "GifBytes.h"
 #include "FramePngs.h"
+#include "GifBytes.h"
 #include "KmedReader.h"
 #include "TestFiles.h"
 #include "TranslatorFormats.h"
@@ -26,13 +26,17 @@ const std::vector<Rgb> kMap = {{255, 0, 0}, {0, 0, 255}, {0, 255, 0}, {10, 20, 3
 std::vector<uint8> TwoFrames()
 {
 	GifBytes gif;
-	gif.Screen(3, 2, kMap).Control(0x00, 25, 0).Image(0, 0, 3, 2, {0, 1, 2, 2, 1, 0})
-		.Control(0x01, 50, 3).Image(1, 1, 2, 1, {3, 1}).Trailer();
+	gif.Screen(3, 2, kMap)
+		.Control(0x00, 25, 0)
+		.Image(0, 0, 3, 2, {0, 1, 2, 2, 1, 0})
+		.Control(0x01, 50, 3)
+		.Image(1, 1, 2, 1, {3, 1})
+		.Trailer();
 	return gif.Bytes();
 }
 
 struct Rgba {
-	std::vector<uint8> pixels;   // red, green, blue, alpha
+	std::vector<uint8> pixels;  // red, green, blue, alpha
 	uint32 width = 0;
 	uint32 height = 0;
 };
@@ -118,8 +122,9 @@ TEST(HostGif, PngOfTheBitmapReadsBackWithLibpng)
 	Rgba png = ReadPng(dir + "/two.png");
 	ASSERT_EQ(png.width, 3u);
 	ASSERT_EQ(png.height, 2u);
-	EXPECT_EQ(png.pixels, (std::vector<uint8>{255, 0, 0, 255, 0, 0, 255, 255, 0, 255, 0, 255,
-		0, 255, 0, 255, 0, 0, 255, 255, 0, 0, 255, 255}));
+	EXPECT_EQ(png.pixels,
+		(std::vector<uint8>{255, 0, 0, 255, 0, 0, 255, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 0,
+			255, 255, 0, 0, 255, 255}));
 }
 
 TEST(HostGif, PngPerFrameViaKmed)
@@ -129,10 +134,14 @@ TEST(HostGif, PngPerFrameViaKmed)
 	CommandResult result
 		= RunTranskit({"translate", "--to", "png", "--via", "kmed", in, dir + "/frame.png"});
 	ASSERT_EQ(result.exitCode, 0) << result.err;
-	EXPECT_NE(result.out.find("frame 1: 3 x 2 at (0, 0), time 25 (0.25 s): " + dir
-		+ "/frame-0001.png"), std::string::npos) << result.out;
-	EXPECT_NE(result.out.find("frame 2: 2 x 1 at (1, 1), time 75 (0.75 s): " + dir
-		+ "/frame-0002.png"), std::string::npos) << result.out;
+	EXPECT_NE(
+		result.out.find("frame 1: 3 x 2 at (0, 0), time 25 (0.25 s): " + dir + "/frame-0001.png"),
+		std::string::npos)
+		<< result.out;
+	EXPECT_NE(
+		result.out.find("frame 2: 2 x 1 at (1, 1), time 75 (0.75 s): " + dir + "/frame-0002.png"),
+		std::string::npos)
+		<< result.out;
 	Rgba second = ReadPng(dir + "/frame-0002.png");
 	ASSERT_EQ(second.width, 2u);
 	ASSERT_EQ(second.height, 1u);
@@ -154,8 +163,8 @@ TEST(HostGif, RefusalsAreClear)
 	EXPECT_FALSE(FileExists(dir + "/e.png"));
 
 	// A bitmap in a colour space that no add-on writes as PNG.
-	std::vector<uint8> cmap8 = {0x62, 0x69, 0x74, 0x73, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-		0, 0, 0, 0, 0, 1, 0, 0, 0, 4, 0, 0, 0, 1, 7};
+	std::vector<uint8> cmap8 = {0x62, 0x69, 0x74, 0x73, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+		0, 0, 0, 0, 1, 0, 0, 0, 4, 0, 0, 0, 1, 7};
 	std::string bits = WriteTemp(dir, "cmap8.bits", cmap8);
 	result = RunTranskit({"translate", "--from", "bits", "--to", "png", bits, dir + "/c.png"});
 	EXPECT_EQ(result.exitCode, 1);
@@ -176,11 +185,12 @@ TEST(HostGif, DebugSwitchNamesTheReadFailure)
 	std::vector<uint8> cut = TwoFrames();
 	cut.resize(cut.size() - 1);
 	std::string in = WriteTemp(dir, "cut.gif", cut);
-	CommandResult result = RunTranskit({"translate", "--to", "bits", in, dir + "/cut.bits"}, "",
-		{"GIF_DEBUG=1"});
+	CommandResult result
+		= RunTranskit({"translate", "--to", "bits", in, dir + "/cut.bits"}, "", {"GIF_DEBUG=1"});
 	EXPECT_EQ(result.exitCode, 1);
 	EXPECT_NE(result.err.find("\nGIF-LIB error: Failed to Read from given file.\n"),
-		std::string::npos) << result.err;
+		std::string::npos)
+		<< result.err;
 	EXPECT_NE(result.err.find("B_ILLEGAL_DATA"), std::string::npos);
 	EXPECT_TRUE(ReadFileBytes(dir + "/cut.bits").empty());
 }
@@ -193,22 +203,22 @@ TEST(HostGif, FramePngPaths)
 
 TEST(HostGif, BitmapStreamsThePngWriterRefuses)
 {
-	auto header = [](float right, float bottom, uint32 rowBytes, uint32 colorSpace,
-					  uint32 dataSize) {
-		std::vector<uint8> bytes = {0x62, 0x69, 0x74, 0x73};
-		auto word = [&](uint32 value) {
-			for (int shift = 24; shift >= 0; shift -= 8)
-				bytes.push_back(uint8(value >> shift));
-		};
-		word(0);
-		word(0);
-		word(std::bit_cast<uint32>(right));
-		word(std::bit_cast<uint32>(bottom));
-		word(rowBytes);
-		word(colorSpace);
-		word(dataSize);
-		return bytes;
-	};
+	auto header
+		= [](float right, float bottom, uint32 rowBytes, uint32 colorSpace, uint32 dataSize) {
+			  std::vector<uint8> bytes = {0x62, 0x69, 0x74, 0x73};
+			  auto word = [&](uint32 value) {
+				  for (int shift = 24; shift >= 0; shift -= 8)
+					  bytes.push_back(uint8(value >> shift));
+			  };
+			  word(0);
+			  word(0);
+			  word(std::bit_cast<uint32>(right));
+			  word(std::bit_cast<uint32>(bottom));
+			  word(rowBytes);
+			  word(colorSpace);
+			  word(dataSize);
+			  return bytes;
+		  };
 	struct Case {
 		const char* name;
 		std::vector<uint8> bytes;
@@ -232,8 +242,8 @@ TEST(HostGif, BitmapStreamsThePngWriterRefuses)
 		BitsImage image;
 		size_t consumed = 0;
 		std::string error;
-		EXPECT_FALSE(ReadBitsImage(testCase.bytes.data(), testCase.bytes.size(), &image,
-			&consumed, &error));
+		EXPECT_FALSE(
+			ReadBitsImage(testCase.bytes.data(), testCase.bytes.size(), &image, &consumed, &error));
 		EXPECT_NE(error.find(testCase.message), std::string::npos) << error;
 	}
 	BitsImage image;

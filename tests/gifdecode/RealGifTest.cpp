@@ -38,8 +38,8 @@ std::vector<uint8> PaintWithGiflib(const std::string& path, uint32* width, uint3
 				continue;
 			uint8 index = image.RasterBits[size_t(y) * desc.Width + x];
 			uint8* pixel = canvas.data() + 4 * (size_t(cy) * *width + cx);
-			GifColorType color = index < map->ColorCount ? map->Colors[index]
-														 : GifColorType{0, 0, 0};
+			GifColorType color
+				= index < map->ColorCount ? map->Colors[index] : GifColorType{0, 0, 0};
 			pixel[0] = color.Blue;
 			pixel[1] = color.Green;
 			pixel[2] = color.Red;
@@ -50,7 +50,7 @@ std::vector<uint8> PaintWithGiflib(const std::string& path, uint32* width, uint3
 	return canvas;
 }
 
-class RealGif : public testing::TestWithParam<const char*> {};
+class RealGif : public testing::TestWithParam<const char*> { };
 
 TEST_P(RealGif, PaintsAsGiflibReadsIt)
 {
@@ -105,7 +105,7 @@ TEST(Samples, AnimatedSampleFrames)
 	ASSERT_EQ(result.status, B_OK);
 	EXPECT_EQ(Hex(result.out, 44, 4), "04 00 00 00");
 	size_t second = 48 + 12 + 32 + 24 * 24 * 4;
-	EXPECT_EQ(Hex(result.out, second, 12), "6B 66 72 6D 00 00 00 0C 00 00 00 46");   // 70
+	EXPECT_EQ(Hex(result.out, second, 12), "6B 66 72 6D 00 00 00 0C 00 00 00 46");  // 70
 	// Its corner is the transparent index on a later frame: 00 00 00 00.
 	EXPECT_EQ(Hex(result.out, second + 12 + 32, 4), "00 00 00 00");
 }

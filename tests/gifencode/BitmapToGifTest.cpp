@@ -117,32 +117,30 @@ TEST_F(BitmapToGifTest, BoundsGiveTheImageSize)
 struct PixelCase {
 	const char* name;
 	Overrides overrides;
-	std::vector<Rgba> pixels;   // one row
+	std::vector<Rgba> pixels;  // one row
 	std::string grid;
-	std::string control;        // "" when no graphic control block
+	std::string control;  // "" when no graphic control block
 };
 
 const Rgba kRed{255, 0, 0};
 const Rgba kCyan{0, 255, 255};
 
 const PixelCase kPixelCases[] = {
-	{"mode 0 maps alpha 0 by its colour", {.transparency = 0},
-		{{255, 0, 0, 0}, {0, 0, 255, 255}}, "180 5\n", ""},
+	{"mode 0 maps alpha 0 by its colour", {.transparency = 0}, {{255, 0, 0, 0}, {0, 0, 255, 255}},
+		"180 5\n", ""},
 	{"mode 2 threshold 0: none transparent", {.transparency = 2, .threshold = 0},
 		{{255, 0, 0, 0}, kRed}, "180 180\n", "01 00 00 D8"},
 	{"mode 2 threshold 256: all transparent", {.transparency = 2, .threshold = 256},
 		{{255, 0, 0, 255}, kRed}, "216 216\n", "01 00 00 D8"},
-	{"mode 2 negative threshold", {.transparency = 2, .threshold = -5},
-		{{255, 0, 0, 0}}, "180\n", "01 00 00 D8"},
-	{"chroma key ignores both alphas",
-		{.transparency = 1, .chromakey = Rgba{0, 255, 255, 77}},
+	{"mode 2 negative threshold", {.transparency = 2, .threshold = -5}, {{255, 0, 0, 0}}, "180\n",
+		"01 00 00 D8"},
+	{"chroma key ignores both alphas", {.transparency = 1, .chromakey = Rgba{0, 255, 255, 77}},
 		{{0, 255, 255, 0}, {0, 255, 255, 255}, {0, 255, 254, 255}, {255, 0, 0, 0}},
 		"216 216 35 180\n", "01 00 00 D8"},
 	{"mode 3 gives index 0", {.transparency = 3}, {kRed, kCyan, {9, 9, 9, 0}}, "0 0 0\n",
 		"01 00 00 D8"},
 	{"mode -1 gives index 0", {.transparency = -1}, {kRed, kCyan}, "0 0\n", "01 00 00 D8"},
-	{"greyscale: transparent 128, grey 128 gives 127",
-		{.palette = 1, .transparency = 2},
+	{"greyscale: transparent 128, grey 128 gives 127", {.palette = 1, .transparency = 2},
 		{{128, 128, 128}, {10, 10, 10, 0}, {1, 40, 60}}, "127 128 30\n", "01 00 00 80"},
 	{"system palette", {.palette = 3, .transparency = 2},
 		{{0, 0, 0}, {255, 255, 255}, {0, 0, 0, 0}}, "216 215 255\n", "01 00 00 FF"},
@@ -209,8 +207,8 @@ TEST_F(BitmapToGifTest, Dithering)
 {
 	for (const DitherCase& entry : kDitherCases) {
 		SCOPED_TRACE(entry.name);
-		std::vector<uint8> bits = MakeBits(entry.width, entry.height,
-			Fill(entry.width, entry.height, entry.color));
+		std::vector<uint8> bits
+			= MakeBits(entry.width, entry.height, Fill(entry.width, entry.height, entry.color));
 		SlurpedGif dithered = EncodeAndSlurp(bits, {.transparency = 0, .dither = true});
 		EXPECT_EQ(IndexGrid(dithered.rows), entry.dithered);
 		SlurpedGif plain = EncodeAndSlurp(bits, {.transparency = 0, .dither = false});
@@ -248,8 +246,7 @@ std::string ReferenceDither(const ColorMapper& mapper, uint32 width, uint32 heig
 			}
 			for (int c = 0; c < 3; c++)
 				above[c] = left[c];
-			uint8 index = mapper.MapColor(uint8(channel[0]), uint8(channel[1]),
-				uint8(channel[2]));
+			uint8 index = mapper.MapColor(uint8(channel[0]), uint8(channel[1]), uint8(channel[2]));
 			if (transparency == 1 && channel[0] == key.red && channel[1] == key.green
 				&& channel[2] == key.blue)
 				index = mapper.fTransparentIndex;
@@ -288,11 +285,15 @@ TEST_F(BitmapToGifTest, DitheringMatchesTheReference)
 							+ " palette " + std::to_string(palette) + " transparency "
 							+ std::to_string(transparency) + (interlace ? " interlaced" : ""));
 						SlurpedGif gif = EncodeAndSlurp(MakeBits(width, height, pixels),
-							{.palette = palette, .transparency = transparency,
-								.threshold = 100, .dither = true, .interlace = interlace});
+							{.palette = palette,
+								.transparency = transparency,
+								.threshold = 100,
+								.dither = true,
+								.interlace = interlace});
 						EXPECT_EQ(IndexGrid(gif.rows),
 							ReferenceDither(palette == 0 ? static_cast<ColorMapper&>(webSafe)
-								: grey, width, height, pixels, transparency, 100));
+														 : grey,
+								width, height, pixels, transparency, 100));
 					}
 				}
 			}
@@ -315,19 +316,19 @@ TEST_F(BitmapToGifTest, DitheringWithTheOptimizedAndSystemPalettesMatchesTheRefe
 		}
 		std::vector<uint8> bits = MakeBits(width, height, pixels);
 		for (int32 transparency : {0, 2}) {
-			SCOPED_TRACE(std::to_string(width) + " wide, transparency "
-				+ std::to_string(transparency));
+			SCOPED_TRACE(
+				std::to_string(width) + " wide, transparency " + std::to_string(transparency));
 			TestStream scan(bits);
 			scan.Seek(32, SEEK_SET);
 			OptimizedMapper optimized(&scan, int32(width), int32(height), int32(4 * width),
 				transparency != 0);
 			ASSERT_EQ(optimized.fStatus, B_OK);
-			SlurpedGif gif = EncodeAndSlurp(bits, {.palette = 2, .transparency = transparency,
-				.threshold = 100, .dither = true});
+			SlurpedGif gif = EncodeAndSlurp(bits,
+				{.palette = 2, .transparency = transparency, .threshold = 100, .dither = true});
 			EXPECT_EQ(IndexGrid(gif.rows),
 				ReferenceDither(optimized, width, height, pixels, transparency, 100));
-			gif = EncodeAndSlurp(bits, {.palette = 3, .transparency = transparency,
-				.threshold = 100, .dither = true});
+			gif = EncodeAndSlurp(bits,
+				{.palette = 3, .transparency = transparency, .threshold = 100, .dither = true});
 			EXPECT_EQ(IndexGrid(gif.rows),
 				ReferenceDither(systemMapper, width, height, pixels, transparency, 100));
 		}
@@ -365,13 +366,17 @@ TEST_F(BitmapToGifTest, DitheringGradientsMatchesTheReference)
 		std::vector<uint8> bits = MakeBits(width, height, pixels);
 		for (int32 palette : {0, 1, 3}) {
 			const ColorMapper& mapper = palette == 0 ? static_cast<const ColorMapper&>(webSafe)
-				: palette == 1 ? static_cast<const ColorMapper&>(grey) : systemMapper;
+				: palette == 1                       ? static_cast<const ColorMapper&>(grey)
+													 : systemMapper;
 			for (int32 transparency : {0, 1, 2}) {
 				SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " palette "
 					+ std::to_string(palette) + " transparency " + std::to_string(transparency));
-				SlurpedGif gif = EncodeAndSlurp(bits, {.palette = palette,
-					.transparency = transparency, .threshold = 100, .dither = true,
-					.chromakey = key});
+				SlurpedGif gif = EncodeAndSlurp(bits,
+					{.palette = palette,
+						.transparency = transparency,
+						.threshold = 100,
+						.dither = true,
+						.chromakey = key});
 				std::string expected
 					= ReferenceDither(mapper, width, height, pixels, transparency, 100, key);
 				EXPECT_EQ(IndexGrid(gif.rows), expected);
@@ -424,9 +429,8 @@ TEST_F(BitmapToGifTest, InterlacedRowsInFourPassOrder)
 	EXPECT_EQ(IndexGrid(gif.rows), IndexGrid(plain.rows));
 
 	// Dithering runs top to bottom whatever the order of writing.
-	SlurpedGif ditheredInterlaced = EncodeAndSlurp(
-		MakeBits(3, 2, Fill(3, 2, Rgba{25, 0, 0})), {.transparency = 0, .dither = true,
-			.interlace = true});
+	SlurpedGif ditheredInterlaced = EncodeAndSlurp(MakeBits(3, 2, Fill(3, 2, Rgba{25, 0, 0})),
+		{.transparency = 0, .dither = true, .interlace = true});
 	EXPECT_EQ(IndexGrid(ditheredInterlaced.rows), "0 36 0\n0 36 0\n");
 }
 
@@ -589,7 +593,7 @@ TEST_F(BitmapToGifTest, ShortDataGivesDefinedPixels)
 	// the row buffer.
 	std::vector<uint8> bits = MakeBits(3, 3, Fill(3, 3, kRed));
 	bits.resize(32 + 12 + 4);
-	bits[32 + 12 + 2] = 0;   // the second row's first pixel is black
+	bits[32 + 12 + 2] = 0;  // the second row's first pixel is black
 	SlurpedGif gif = EncodeAndSlurp(bits, {.transparency = 0});
 	EXPECT_EQ(IndexGrid(gif.rows), "180 180 180\n0 180 180\n0 180 180\n");
 	// A read that comes short in the first row (the stream takes it as the
@@ -614,7 +618,7 @@ TEST_F(BitmapToGifTest, FewerBytesThanOneRowAreRefusedBeforeAnyAllocation)
 		const char* name;
 		uint32 width;
 		uint32 height;
-		size_t pixelBytes;   // bytes after the header
+		size_t pixelBytes;  // bytes after the header
 		status_t status;
 	};
 	const Case cases[] = {
@@ -626,8 +630,8 @@ TEST_F(BitmapToGifTest, FewerBytesThanOneRowAreRefusedBeforeAnyAllocation)
 	for (const Case& c : cases) {
 		for (bool interlace : {false, true}) {
 			SCOPED_TRACE(std::string(c.name) + (interlace ? ", interlaced" : ""));
-			std::vector<uint8> bits = MakeBitsHeader(0, 0, float(c.width - 1),
-				float(c.height - 1), 4 * c.width, B_RGBA32, 4 * c.width * c.height);
+			std::vector<uint8> bits = MakeBitsHeader(0, 0, float(c.width - 1), float(c.height - 1),
+				4 * c.width, B_RGBA32, 4 * c.width * c.height);
 			bits.resize(bits.size() + c.pixelBytes, 0x40);
 			FailNothrowAllocation(0);
 			Encoded encoded = Encode(bits, {.interlace = interlace});
@@ -656,9 +660,9 @@ TEST_F(BitmapToGifTest, InterlacedRowsAfterTheDataEndsAreNotHeld)
 	std::vector<uint8> full = MakeBits(width, height, pixels);
 	struct Case {
 		const char* name;
-		size_t rows;            // rows of data in the stream
+		size_t rows;  // rows of data in the stream
 		size_t extraBytes = 0;  // and bytes of the next row
-		int pauseFrom = 0;      // reads pauseFrom ... pauseTo give nothing
+		int pauseFrom = 0;  // reads pauseFrom ... pauseTo give nothing
 		int pauseTo = 0;
 	};
 	const Case cases[] = {
@@ -694,14 +698,16 @@ TEST_F(BitmapToGifTest, InterlacedRowsAfterTheDataEndsAreNotHeld)
 				EXPECT_EQ(gif.interlaced, interlace);
 				encodedRows[interlace] = std::vector<uint8>();
 				for (const std::vector<uint8>& row : gif.rows)
-					encodedRows[interlace].insert(encodedRows[interlace].end(), row.begin(), row.end());
+					encodedRows[interlace].insert(encodedRows[interlace].end(), row.begin(),
+						row.end());
 			}
 			EXPECT_EQ(encodedRows[1], encodedRows[0]);
 			// The held rows come in blocks of 64 rows, each an allocation of
 			// its own; the plain encode holds none. The interlaced one adds
 			// the saved errors and the repeated row.
 			size_t heldRows = c.pauseFrom > 0 && c.pauseTo < 2 + int(height) ? height
-				: c.pauseFrom > 0 ? size_t(c.pauseFrom - 2) : c.rows;
+				: c.pauseFrom > 0 ? size_t(c.pauseFrom - 2)
+								  : c.rows;
 			int blocks = int((std::max<size_t>(heldRows, 1) + 63) / 64);
 			EXPECT_LE(allocations[1], allocations[0] + 2 + blocks);
 		}

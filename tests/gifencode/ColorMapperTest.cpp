@@ -43,8 +43,7 @@ std::string Table(const ColorMapper& mapper, int count)
 // A bitmap stream standing at its first pixel row, as the encoder hands it to
 // the optimized mapper.
 struct ScanInput {
-	ScanInput(uint32 width, uint32 height, const std::vector<Rgba>& pixels)
-		:
+	ScanInput(uint32 width, uint32 height, const std::vector<Rgba>& pixels) :
 		stream(MakeBits(width, height, pixels))
 	{
 		stream.Seek(32, SEEK_SET);
@@ -88,8 +87,8 @@ TEST(WebSafePaletteTest, CompiledTablesAreWhatTheGeneratorMakes)
 	std::string dir = MakeTempDir("websafe");
 	ASSERT_FALSE(dir.empty());
 	std::string generated = dir + "/tables.txt";
-	std::string command = "python3 '" + SourcePath("tools/gen-websafe-palette.py") + "' '"
-		+ generated + "'";
+	std::string command
+		= "python3 '" + SourcePath("tools/gen-websafe-palette.py") + "' '" + generated + "'";
 	ASSERT_EQ(system(command.c_str()), 0);
 	std::vector<uint8> bytes = ReadFileBytes(generated);
 	std::istringstream text(std::string(bytes.begin(), bytes.end()));
@@ -118,13 +117,20 @@ TEST(WebSafePaletteTest, TellingEntries)
 		int index;
 	};
 	const Case cases[] = {
-		{{0, 0, 176}, 3}, {{0, 24, 64}, 7}, {{224, 0, 24}, 181}, {{0, 0, 24}, 0},
-		{{0, 0, 32}, 1}, {{255, 255, 255}, 215}, {{0, 0, 255}, 5}, {{0, 255, 0}, 30},
+		{{0, 0, 176}, 3},
+		{{0, 24, 64}, 7},
+		{{224, 0, 24}, 181},
+		{{0, 0, 24}, 0},
+		{{0, 0, 32}, 1},
+		{{255, 255, 255}, 215},
+		{{0, 0, 255}, 5},
+		{{0, 255, 0}, 30},
 		{{255, 0, 0}, 180},
 	};
 	for (const Case& entry : cases) {
 		EXPECT_EQ(mapper.MapColor(entry.color.red, entry.color.green, entry.color.blue),
-			entry.index) << Text(entry.color);
+			entry.index)
+			<< Text(entry.color);
 	}
 }
 
@@ -195,12 +201,17 @@ TEST(GreyMapperTest, LevelsAndTheTransparentIndex)
 		int grey;
 	};
 	const Case cases[] = {
-		{{0, 0, 0}, 0}, {{255, 255, 255}, 255}, {{255, 0, 0}, 77}, {{0, 255, 0}, 150},
-		{{0, 0, 255}, 28}, {{128, 128, 128}, 127}, {{1, 40, 60}, 30},
+		{{0, 0, 0}, 0},
+		{{255, 255, 255}, 255},
+		{{255, 0, 0}, 77},
+		{{0, 255, 0}, 150},
+		{{0, 0, 255}, 28},
+		{{128, 128, 128}, 127},
+		{{1, 40, 60}, 30},
 	};
 	for (const Case& entry : cases) {
-		EXPECT_EQ(mapper.MapColor(entry.color.red, entry.color.green, entry.color.blue),
-			entry.grey) << Text(entry.color);
+		EXPECT_EQ(mapper.MapColor(entry.color.red, entry.color.green, entry.color.blue), entry.grey)
+			<< Text(entry.color);
 	}
 	int transparent = 0;
 	for (int red = 0; red < 256; red++) {
@@ -237,8 +248,8 @@ TEST(OptimizedMapperTest, ColoursOfOneCellShareTheEntryNearestItsCorner)
 	const Rgba ten{10, 10, 10}, twelve{12, 12, 12};
 	for (bool tenLast : {true, false}) {
 		SCOPED_TRACE(tenLast);
-		ScanInput input(2, 1, tenLast ? std::vector<Rgba>{twelve, ten}
-			: std::vector<Rgba>{ten, twelve});
+		ScanInput input(2, 1,
+			tenLast ? std::vector<Rgba>{twelve, ten} : std::vector<Rgba>{ten, twelve});
 		OptimizedMapper mapper(&input.stream, 2, 1, 8);
 		ASSERT_EQ(mapper.fStatus, B_OK);
 		int tenIndex = tenLast ? 0 : 1;
@@ -325,9 +336,10 @@ std::vector<uint8> ReferenceIndexMap(const ColorMapper& mapper, int count)
 				for (int i = 0; i < count; i++) {
 					Rgba e = Entry(mapper, i);
 					int m = (red + e.red) / 2;
-					double distance = std::sqrt(double(((m + 512) / 256) * (red - e.red)
-							* (red - e.red) + 4 * (green - e.green) * (green - e.green)
-						+ ((767 - m) / 256) * (blue - e.blue) * (blue - e.blue)));
+					double distance
+						= std::sqrt(double(((m + 512) / 256) * (red - e.red) * (red - e.red)
+							+ 4 * (green - e.green) * (green - e.green)
+							+ ((767 - m) / 256) * (blue - e.blue) * (blue - e.blue)));
 					if (distance < best) {
 						best = distance;
 						bestIndex = i;
@@ -432,7 +444,7 @@ TEST(OptimizedMapperTest, NoMemory)
 	PaletteMapper palette(kWebSafeColors, kWebSafeIndexMap, kWebSafeColorCount);
 	FailNothrowAllocation(0);
 	EXPECT_EQ(grey.InitCheck(), B_NO_MEMORY);
-	EXPECT_EQ(palette.InitCheck(), B_OK);   // only the first allocation failed
+	EXPECT_EQ(palette.InitCheck(), B_OK);  // only the first allocation failed
 }
 
 TEST(OptimizedMapperTest, SizesThatAreNoImage)

@@ -94,13 +94,13 @@ TEST(DitherLanesTest, PortableAndSse2LanesGiveTheSameIndices)
 				settings.chromakey = {51, 102, 153, 0};
 				for (const Pixels& pixels : images) {
 					for (uint32 group : {kRowGroup, 3u, 1u}) {
-						SCOPED_TRACE(testing::Message() << "width " << pixels.width
-							<< " transparency " << transparency << " dither " << int(dither)
-							<< " group " << group);
-						std::vector<uint8> portable = Encode(pixels, settings, *mapper,
-							DitherLanes::kPortableLanes, group);
-						std::vector<uint8> sse2 = Encode(pixels, settings, *mapper,
-							DitherLanes::kSse2Lanes, group);
+						SCOPED_TRACE(testing::Message()
+							<< "width " << pixels.width << " transparency " << transparency
+							<< " dither " << int(dither) << " group " << group);
+						std::vector<uint8> portable
+							= Encode(pixels, settings, *mapper, DitherLanes::kPortableLanes, group);
+						std::vector<uint8> sse2
+							= Encode(pixels, settings, *mapper, DitherLanes::kSse2Lanes, group);
 						ASSERT_EQ(portable, sse2);
 						compared++;
 					}

@@ -45,8 +45,8 @@ std::vector<uint8> Picture(int seed)
 			bool corner = (x < 3 || x > 20) && (y < 3 || y > 13);
 			bool block = x > 8 && x < 14 && y > 5 && y < 10;
 			pixels.push_back(block ? Rgba{0, 255, 255}
-				: Rgba{uint8(x * 10 + seed), uint8(y * 15), uint8((x * y + seed * 7) % 256),
-					uint8(corner ? 0 : 255)});
+								   : Rgba{uint8(x * 10 + seed), uint8(y * 15),
+									   uint8((x * y + seed * 7) % 256), uint8(corner ? 0 : 255)});
 		}
 	}
 	return MakeBits(width, height, pixels);
@@ -111,8 +111,8 @@ TEST_F(GifEncodeHostTest, ConcurrentCallsGiveTheSameBytes)
 		{Picture(2), kBits, kGif, {.palette = 1, .interlace = true}},
 		{Picture(3), kBits, kGif, {.palette = 2, .transparency = 1}},
 		{Picture(4), kBits, kGif, {.palette = 3, .dither = false}},
-		{Picture(5), kBits, kGif, {.palette = 2, .transparency = 0, .dither = true,
-			.interlace = true}},
+		{Picture(5), kBits, kGif,
+			{.palette = 2, .transparency = 0, .dither = true, .interlace = true}},
 		{Picture(6), kBits, kGif, {.transparency = 1, .chromakey = Rgba{0, 255, 255, 0}}},
 		// A call whose every write fails reports giflib's write failure.
 		{Picture(7), kBits, kGif, {.palette = 2}, true},
@@ -122,8 +122,8 @@ TEST_F(GifEncodeHostTest, ConcurrentCallsGiveTheSameBytes)
 	std::vector<Result> expected;
 	for (Job& job : jobs) {
 		BMessage extension = MakeExtension(job.overrides);
-		expected.push_back(TranslateWith(addOn, job.input, job.inType, job.outType, &extension,
-			job.failWrites));
+		expected.push_back(
+			TranslateWith(addOn, job.input, job.inType, job.outType, &extension, job.failWrites));
 	}
 	for (size_t i = 0; i < 4; i++)
 		jobs.push_back(Job{expected[i].bytes, kGif, kBits, {}});
@@ -135,7 +135,8 @@ TEST_F(GifEncodeHostTest, ConcurrentCallsGiveTheSameBytes)
 	EXPECT_EQ(expected[7].status, B_ILLEGAL_DATA);
 	// The settings file is in force: it turns dithering on.
 	BMessage undithered = MakeExtension({.dither = false});
-	EXPECT_NE(TranslateWith(addOn, jobs[0].input, kBits, kGif, &undithered).bytes, expected[0].bytes);
+	EXPECT_NE(TranslateWith(addOn, jobs[0].input, kBits, kGif, &undithered).bytes,
+		expected[0].bytes);
 
 	std::vector<std::vector<Result>> results(jobs.size());
 	std::vector<std::thread> threads;
@@ -143,8 +144,9 @@ TEST_F(GifEncodeHostTest, ConcurrentCallsGiveTheSameBytes)
 		threads.emplace_back([&, i] {
 			BMessage extension = MakeExtension(jobs[i].overrides);
 			for (int round = 0; round < 25; round++) {
-				results[i].push_back(TranslateWith(addOn, jobs[i].input, jobs[i].inType, jobs[i].outType,
-					jobs[i].inType == kBits ? &extension : nullptr, jobs[i].failWrites));
+				results[i].push_back(
+					TranslateWith(addOn, jobs[i].input, jobs[i].inType, jobs[i].outType,
+						jobs[i].inType == kBits ? &extension : nullptr, jobs[i].failWrites));
 			}
 		});
 	}
@@ -186,10 +188,10 @@ TEST_F(GifEncodeHostTest, TranskitPngToGifEqualsBitsToGif)
 		{"--set", "palette=system", "--set", "transparency=alpha", "--set", "threshold=200"},
 	};
 	for (const std::vector<std::string>& options : settings) {
-		std::vector<std::string> fromPng = {"translate", "--to", "gif",
-			SourcePath("samples/sunset.png"), out + "/png.gif"};
-		std::vector<std::string> fromBits = {"translate", "--to", "gif",
-			SourcePath("samples/sunset.bits"), out + "/bits.gif"};
+		std::vector<std::string> fromPng
+			= {"translate", "--to", "gif", SourcePath("samples/sunset.png"), out + "/png.gif"};
+		std::vector<std::string> fromBits
+			= {"translate", "--to", "gif", SourcePath("samples/sunset.bits"), out + "/bits.gif"};
 		fromPng.insert(fromPng.begin() + 1, options.begin(), options.end());
 		fromBits.insert(fromBits.begin() + 1, options.begin(), options.end());
 		CommandResult png = RunTranskit(fromPng, "", environment);
@@ -205,9 +207,10 @@ TEST_F(GifEncodeHostTest, TranskitPngToGifEqualsBitsToGif)
 	}
 
 	// The chroma-key block of the sample is transparent.
-	CommandResult keyed = RunTranskit({"translate", "--set", "transparency=chromakey",
-		"--set", "interlace=true", "--to", "gif", SourcePath("samples/sunset.png"),
-		out + "/keyed.gif"}, "", environment);
+	CommandResult keyed
+		= RunTranskit({"translate", "--set", "transparency=chromakey", "--set", "interlace=true",
+						  "--to", "gif", SourcePath("samples/sunset.png"), out + "/keyed.gif"},
+			"", environment);
 	ASSERT_EQ(keyed.exitCode, 0) << keyed.err;
 	SlurpedGif gif = SlurpGif(ReadFileBytes(out + "/keyed.gif"));
 	EXPECT_TRUE(gif.interlaced);
@@ -223,23 +226,27 @@ TEST_F(GifEncodeHostTest, TranskitReportsFailures)
 	std::vector<std::string> environment = {"XDG_CONFIG_HOME=" + fConfig};
 	// The raw form reaches the encoder, which refuses it; the named form is
 	// refused before anything is read.
-	CommandResult badPalette = RunTranskit({"translate", "--set", "int32:palette=9", "--to",
-		"gif", SourcePath("samples/sunset.bits"), out + "/bad.gif"}, "", environment);
+	CommandResult badPalette = RunTranskit({"translate", "--set", "int32:palette=9", "--to", "gif",
+											   SourcePath("samples/sunset.bits"), out + "/bad.gif"},
+		"", environment);
 	EXPECT_EQ(badPalette.exitCode, 1);
 	EXPECT_NE(badPalette.err.find("B_BAD_VALUE"), std::string::npos) << badPalette.err;
-	CommandResult namedPalette = RunTranskit({"translate", "--set", "palette=9", "--to", "gif",
-		SourcePath("samples/sunset.bits"), out + "/bad.gif"}, "", environment);
+	CommandResult namedPalette
+		= RunTranskit({"translate", "--set", "palette=9", "--to", "gif",
+						  SourcePath("samples/sunset.bits"), out + "/bad.gif"},
+			"", environment);
 	EXPECT_EQ(namedPalette.exitCode, 2);
 	EXPECT_NE(namedPalette.err.find("out of range"), std::string::npos) << namedPalette.err;
 
 	std::vector<uint8> png = ReadFileBytes(SourcePath("samples/sunset.png"));
 	png.resize(png.size() / 2);
 	WriteFileBytes(out + "/cut.png", png);
-	CommandResult cut = RunTranskit({"translate", "--to", "gif", out + "/cut.png",
-		out + "/cut.gif"}, "", environment);
+	CommandResult cut = RunTranskit(
+		{"translate", "--to", "gif", out + "/cut.png", out + "/cut.gif"}, "", environment);
 	EXPECT_EQ(cut.exitCode, 1);
 	EXPECT_NE(cut.err.find("the PNG data is damaged or ends early: B_ILLEGAL_DATA"),
-		std::string::npos) << cut.err;
+		std::string::npos)
+		<< cut.err;
 }
 
 TEST_F(GifEncodeHostTest, TranskitEncodesRealPngs)
@@ -247,15 +254,15 @@ TEST_F(GifEncodeHostTest, TranskitEncodesRealPngs)
 	// Each pixel of a real PNG gets its web-safe index, or 216 below alpha 128.
 	std::string out = OutputDir();
 	std::vector<std::string> environment = {"XDG_CONFIG_HOME=" + fConfig};
-	for (const char* name : {"git-logo.png", "git-favicon.png", "fvwm-bg1.png", "fvwm-conf.png",
-			"libxslt-up.png"}) {
+	for (const char* name :
+		{"git-logo.png", "git-favicon.png", "fvwm-bg1.png", "fvwm-conf.png", "libxslt-up.png"}) {
 		SCOPED_TRACE(name);
 		std::string png = SourcePath(std::string("tests/fixtures/png/") + name);
-		CommandResult gifRun = RunTranskit({"translate", "--to", "gif", png, out + "/real.gif"},
-			"", environment);
+		CommandResult gifRun
+			= RunTranskit({"translate", "--to", "gif", png, out + "/real.gif"}, "", environment);
 		ASSERT_EQ(gifRun.exitCode, 0) << gifRun.err;
-		CommandResult bitsRun = RunTranskit({"translate", "--to", "bits", png,
-			out + "/real.bits"}, "", environment);
+		CommandResult bitsRun
+			= RunTranskit({"translate", "--to", "bits", png, out + "/real.bits"}, "", environment);
 		ASSERT_EQ(bitsRun.exitCode, 0) << bitsRun.err;
 		std::vector<uint8> bits = ReadFileBytes(out + "/real.bits");
 		SlurpedGif gif = SlurpGif(ReadFileBytes(out + "/real.gif"));
@@ -267,8 +274,8 @@ TEST_F(GifEncodeHostTest, TranskitEncodesRealPngs)
 			for (int x = 0; x < gif.width; x++) {
 				const uint8* pixel = &bits[32 + (size_t(y) * gif.width + x) * 4];
 				row.push_back(pixel[3] < 128 ? 216
-					: kWebSafeIndexMap[((pixel[2] & 0xF8) << 7) | ((pixel[1] & 0xF8) << 2)
-						| (pixel[0] >> 3)]);
+											 : kWebSafeIndexMap[((pixel[2] & 0xF8) << 7)
+												 | ((pixel[1] & 0xF8) << 2) | (pixel[0] >> 3)]);
 			}
 			expected.push_back(row);
 		}

@@ -37,8 +37,8 @@ int ReadMemory(GifFileType* gif, GifByteType* buffer, int length)
 
 }  // namespace
 
-std::vector<uint8> MakeBitsHeader(float left, float top, float right, float bottom,
-	uint32 rowBytes, uint32 colorSpace, uint32 dataSize)
+std::vector<uint8> MakeBitsHeader(float left, float top, float right, float bottom, uint32 rowBytes,
+	uint32 colorSpace, uint32 dataSize)
 {
 	std::vector<uint8> bytes;
 	PutWord(bytes, 0x62697473);
@@ -57,8 +57,8 @@ std::vector<uint8> MakeBits(uint32 width, uint32 height, const std::vector<Rgba>
 {
 	if (rowBytes == 0)
 		rowBytes = 4 * width;
-	std::vector<uint8> bytes = MakeBitsHeader(0, 0, float(width) - 1, float(height) - 1,
-		rowBytes, colorSpace, rowBytes * height);
+	std::vector<uint8> bytes = MakeBitsHeader(0, 0, float(width) - 1, float(height) - 1, rowBytes,
+		colorSpace, rowBytes * height);
 	for (uint32 y = 0; y < height; y++) {
 		for (uint32 x = 0; x < width; x++) {
 			const Rgba& pixel = pixels.at(y * width + x);

@@ -26,21 +26,21 @@ std::vector<uint8> MakeBits(uint32 width, uint32 height, const std::vector<Rgba>
 std::vector<Rgba> Fill(uint32 width, uint32 height, Rgba color);
 
 // Only a header, every field given.
-std::vector<uint8> MakeBitsHeader(float left, float top, float right, float bottom,
-	uint32 rowBytes, uint32 colorSpace, uint32 dataSize);
+std::vector<uint8> MakeBitsHeader(float left, float top, float right, float bottom, uint32 rowBytes,
+	uint32 colorSpace, uint32 dataSize);
 
 // What giflib's DGifSlurp reads from a file (rows come de-interlaced).
 struct SlurpedGif {
-	int error = 0;                 // 0 when the file was read
+	int error = 0;  // 0 when the file was read
 	int width = 0;
 	int height = 0;
 	int imageCount = 0;
-	std::vector<Rgba> colors;      // the global colour table (alpha 255)
+	std::vector<Rgba> colors;  // the global colour table (alpha 255)
 	bool interlaced = false;
 	int imageWidth = 0;
 	int imageHeight = 0;
 	bool hasControl = false;
-	std::vector<uint8> control;    // the graphic control block's 4 bytes
+	std::vector<uint8> control;  // the graphic control block's 4 bytes
 	std::vector<std::vector<uint8>> rows;  // the first image's indices
 };
 SlurpedGif SlurpGif(const std::vector<uint8>& bytes);

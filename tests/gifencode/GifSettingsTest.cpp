@@ -140,7 +140,7 @@ TEST_F(GifSettingsTest, SaveWritesExactlyTheRecord)
 	settings.threshold = -7;
 	settings.chromakey = rgb_color{9, 8, 7, 6};
 	settings.interlace = 1;
-	SaveSettings(settings);   // creates the directory
+	SaveSettings(settings);  // creates the directory
 	EXPECT_EQ(ReadFileBytes(SettingsFile()), Record(1, 3, -7, Rgba{9, 8, 7, 6}, 1, 0));
 
 	// A longer file is truncated to the 20 bytes.
@@ -202,7 +202,7 @@ TEST_F(GifSettingsTest, OnlyARegularFileIsRead)
 	struct Case {
 		const char* name;
 		void (*make)(const std::string& file, const std::string& target);
-		bool replaced;   // a save puts the file in its place
+		bool replaced;  // a save puts the file in its place
 	};
 	const Case cases[] = {
 		{"symbolic link",
@@ -341,11 +341,11 @@ TEST_F(GifSettingsTest, OutOfRangeFieldsAreKeptAndNamedWhenDebugging)
 		GifSettings settings = Loaded();
 		std::string printed = testing::internal::GetCapturedStderr();
 		EXPECT_EQ(Bytes(settings), file);
-		EXPECT_EQ(printed, debugging
-			? "GIF settings file: palette 7 is outside 0...4, used as it stands\n"
-			  "GIF settings file: transparency 9 is outside 0...2, used as it stands\n"
-			  "GIF settings file: threshold -7 is outside 0...256, used as it stands\n"
-			: "");
+		EXPECT_EQ(printed,
+			debugging ? "GIF settings file: palette 7 is outside 0...4, used as it stands\n"
+						"GIF settings file: transparency 9 is outside 0...2, used as it stands\n"
+						"GIF settings file: threshold -7 is outside 0...256, used as it stands\n"
+					  : "");
 	}
 	// Values within the ranges give no line.
 	WriteSettingsFile(Record(1, 3, 256, Rgba{}, 1, 1));
@@ -373,14 +373,14 @@ const KeyCase kKeyCases[] = {
 			m.AddInt32("threshold", 1000);
 		},
 		Record(-1, 0, 1000, Rgba{0, 255, 255, 0}, 0, 0)},
-	{"booleans", [](BMessage& m) {
+	{"booleans",
+		[](BMessage& m) {
 			m.AddBool("dither", true);
 			m.AddBool("interlace", true);
 		},
 		Record(2, 0, 128, Rgba{0, 255, 255, 0}, 1, 1)},
 	{"dither as int32 is passed over", [](BMessage& m) { m.AddInt32("dither", 1); }, kDefaults},
-	{"palette as bool is passed over", [](BMessage& m) { m.AddBool("palette", true); },
-		kDefaults},
+	{"palette as bool is passed over", [](BMessage& m) { m.AddBool("palette", true); }, kDefaults},
 	{"chromakey of three bytes is passed over",
 		[](BMessage& m) {
 			const uint8 key[3] = {1, 2, 3};

@@ -72,12 +72,13 @@ std::vector<int32> Int32s(const BMessage& message, const std::string& name)
 TEST_F(GifVocabularyTest, KeysTypesNamesRangesDefaultsAndHelp)
 {
 	BMessage message = Described();
-	EXPECT_EQ(Strings(message, "settings:keys"), (std::vector<std::string>{"palette", "dither",
-		"interlace", "transparency", "threshold", "chromakey", "speed", "loop"}));
-	const std::map<std::string, type_code> types = {{"palette", B_INT32_TYPE},
-		{"dither", B_BOOL_TYPE}, {"interlace", B_BOOL_TYPE}, {"transparency", B_INT32_TYPE},
-		{"threshold", B_INT32_TYPE}, {"chromakey", B_RGB_COLOR_TYPE}, {"speed", B_INT32_TYPE},
-		{"loop", B_INT32_TYPE}};
+	EXPECT_EQ(Strings(message, "settings:keys"),
+		(std::vector<std::string>{"palette", "dither", "interlace", "transparency", "threshold",
+			"chromakey", "speed", "loop"}));
+	const std::map<std::string, type_code> types
+		= {{"palette", B_INT32_TYPE}, {"dither", B_BOOL_TYPE}, {"interlace", B_BOOL_TYPE},
+			{"transparency", B_INT32_TYPE}, {"threshold", B_INT32_TYPE},
+			{"chromakey", B_RGB_COLOR_TYPE}, {"speed", B_INT32_TYPE}, {"loop", B_INT32_TYPE}};
 	for (const auto& [key, type] : types) {
 		SCOPED_TRACE(key);
 		EXPECT_EQ(Int32s(message, key + ":type"), std::vector<int32>{int32(type)});
@@ -150,8 +151,8 @@ TEST_F(GifVocabularyTest, NamesMeanWhatTheEncoderDoes)
 
 	// Four distinct colours, one of them the default chroma key (cyan) and
 	// one half transparent.
-	std::vector<uint8> bits = MakeBits(4, 1,
-		{{200, 10, 10}, {0, 255, 255}, {90, 90, 90, 100}, {10, 200, 10}});
+	std::vector<uint8> bits
+		= MakeBits(4, 1, {{200, 10, 10}, {0, 255, 255}, {90, 90, 90, 100}, {10, 200, 10}});
 	// Greyscale: entry i is grey level i.
 	SlurpedGif grey = Encode(bits, "palette", valueOf(palettes, "greyscale"));
 	ASSERT_EQ(grey.colors.size(), 256u);
@@ -181,8 +182,8 @@ TEST_F(GifVocabularyTest, NamesMeanWhatTheEncoderDoes)
 	EXPECT_FALSE(same(system.colors, webSafe.colors));
 	EXPECT_FALSE(same(system.colors, grey.colors));
 	EXPECT_FALSE(same(system.colors, optimized.colors));
-	EXPECT_TRUE(same(system.colors, Encode(MakeBits(1, 1, {{1, 2, 3}}), "palette",
-		valueOf(palettes, "system")).colors));
+	EXPECT_TRUE(same(system.colors,
+		Encode(MakeBits(1, 1, {{1, 2, 3}}), "palette", valueOf(palettes, "system")).colors));
 
 	// Transparency: "none" writes no control block; "chromakey" makes the
 	// cyan pixel transparent; "alpha" the half-transparent one.

@@ -122,7 +122,8 @@ void ExpectTable(const SlurpedGif& gif, Table table)
 		}
 		const Rgba& entry = gif.colors[size_t(i)];
 		ASSERT_EQ(Hex({entry.red, entry.green, entry.blue}),
-			Hex({expected.red, expected.green, expected.blue})) << "entry " << i;
+			Hex({expected.red, expected.green, expected.blue}))
+			<< "entry " << i;
 	}
 }
 
@@ -136,10 +137,10 @@ const std::vector<uint8> kGrey25 = MakeBits(2, 2, Fill(2, 2, Rgba{25, 25, 25}));
 
 struct PanelStep {
 	const char* what;
-	std::function<void(BView*)> act;    // on the window's thread; null: none
+	std::function<void(BView*)> act;  // on the window's thread; null: none
 	const std::vector<uint8>* image;
 	std::string grid;
-	std::string control;                 // "" when there is no control block
+	std::string control;  // "" when there is no control block
 	Table table;
 	bool interlaced;
 };
@@ -159,8 +160,8 @@ TEST_F(PanelToEncoderTest, EachPanelChangeReachesTheNextTranslation)
 	const PanelStep steps[] = {
 		{"the defaults", nullptr, &kThreePixels, "5 215 216\n", "01 00 00 D8", kWebSafeTable,
 			false},
-		{"Greyscale", [](BView* v) { Select(v, "Greyscale"); }, &kThreePixels,
-			"35 255 128\n", "01 00 00 80", kGreyTable, false},
+		{"Greyscale", [](BView* v) { Select(v, "Greyscale"); }, &kThreePixels, "35 255 128\n",
+			"01 00 00 80", kGreyTable, false},
 		{"Chromakey, G: 12",
 			[](BView* v) {
 				Radio(v, "Chromakey");
@@ -173,10 +174,10 @@ TEST_F(PanelToEncoderTest, EachPanelChangeReachesTheNextTranslation)
 				Slide(v, "threshold", 200);
 			},
 			&kThreePixels, "35 128 128\n", "01 00 00 80", kGreyTable, false},
-		{"Interlaced", [](BView* v) { Check(v, "interlaced"); }, &kThreePixels,
-			"35 128 128\n", "01 00 00 80", kGreyTable, true},
-		{"None", [](BView* v) { Radio(v, "None"); }, &kThreePixels, "35 255 10\n", "",
-			kGreyTable, true},
+		{"Interlaced", [](BView* v) { Check(v, "interlaced"); }, &kThreePixels, "35 128 128\n",
+			"01 00 00 80", kGreyTable, true},
+		{"None", [](BView* v) { Radio(v, "None"); }, &kThreePixels, "35 255 10\n", "", kGreyTable,
+			true},
 		{"Web Safe, Dither Colors",
 			[](BView* v) {
 				Select(v, "Web Safe");
@@ -202,9 +203,9 @@ struct MakeConfigCase {
 	const char* what;
 	Overrides overrides;
 	const char* radioOn;
-	std::vector<Rgba> pixels;   // one row
+	std::vector<Rgba> pixels;  // one row
 	std::string grid;
-	std::string table;          // the first entries of the optimized table
+	std::string table;  // the first entries of the optimized table
 };
 
 TEST_F(PanelToEncoderTest, MakeConfigSettingsStayForLaterTranslations)
@@ -229,7 +230,7 @@ TEST_F(PanelToEncoderTest, MakeConfigSettingsStayForLaterTranslations)
 		ASSERT_NE(view, nullptr);
 		EXPECT_STREQ(Find<BMenuField>(view, "palette")->FieldText(), "Optimized");
 		EXPECT_EQ(Find<BRadioButton>(view, entry.radioOn)->Value(), B_CONTROL_ON);
-		delete view;   // while the add-on that made it is loaded
+		delete view;  // while the add-on that made it is loaded
 
 		std::vector<uint8> bits = MakeBits(uint32(entry.pixels.size()), 1, entry.pixels);
 		SlurpedGif gif = SlurpGif(TranslateToGif(addOn, bits));
@@ -273,8 +274,9 @@ TEST_F(PanelToEncoderTest, SavedPanelSettingsReachAFreshTranskit)
 
 	std::string work = MakeTempDir("panel-to-transkit");
 	WriteFileBytes(work + "/in.bits", kThreePixels);
-	CommandResult saved = RunTranskit({"translate", "--to", "gif", work + "/in.bits",
-		work + "/saved.gif"}, "", {"XDG_CONFIG_HOME=" + fConfig});
+	CommandResult saved
+		= RunTranskit({"translate", "--to", "gif", work + "/in.bits", work + "/saved.gif"}, "",
+			{"XDG_CONFIG_HOME=" + fConfig});
 	ASSERT_EQ(saved.exitCode, 0) << saved.err;
 	SlurpedGif gif = SlurpGif(ReadFileBytes(work + "/saved.gif"));
 	ASSERT_EQ(gif.error, 0);
@@ -284,8 +286,9 @@ TEST_F(PanelToEncoderTest, SavedPanelSettingsReachAFreshTranskit)
 	ExpectTable(gif, kGreyTable);
 
 	// Without that file, the defaults.
-	CommandResult fresh = RunTranskit({"translate", "--to", "gif", work + "/in.bits",
-		work + "/fresh.gif"}, "", {"XDG_CONFIG_HOME=" + MakeTempDir("no-settings")});
+	CommandResult fresh
+		= RunTranskit({"translate", "--to", "gif", work + "/in.bits", work + "/fresh.gif"}, "",
+			{"XDG_CONFIG_HOME=" + MakeTempDir("no-settings")});
 	ASSERT_EQ(fresh.exitCode, 0) << fresh.err;
 	gif = SlurpGif(ReadFileBytes(work + "/fresh.gif"));
 	EXPECT_EQ(IndexGrid(gif.rows), "5 215 216\n");
@@ -352,8 +355,8 @@ std::vector<uint8> ThroughWebSafeGif(const std::vector<uint8>& bgra)
 			out.insert(out.end(), {0, 0, 0, 0});
 			continue;
 		}
-		uint32 address = ((bgra[i + 2] & 0xF8u) << 7) | ((bgra[i + 1] & 0xF8u) << 2)
-			| (bgra[i] >> 3);
+		uint32 address
+			= ((bgra[i + 2] & 0xF8u) << 7) | ((bgra[i + 1] & 0xF8u) << 2) | (bgra[i] >> 3);
 		const rgb_color& color = kWebSafeColors[kWebSafeIndexMap[address]];
 		out.insert(out.end(), {color.blue, color.green, color.red, 255});
 	}
@@ -366,8 +369,8 @@ std::string PixelGrid(const Pixels& image)
 	std::string text;
 	for (size_t i = 0; i + 4 <= image.bgra.size(); i += 4) {
 		const uint8* p = &image.bgra[i];
-		text += std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2])
-			+ "," + std::to_string(p[3]);
+		text += std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) + ","
+			+ std::to_string(p[3]);
 		text += (i / 4 + 1) % image.width == 0 ? "\n" : " ";
 	}
 	return text;
@@ -386,11 +389,13 @@ TEST_F(PanelToEncoderTest, PngThroughGifBackToPng)
 	// Interlacing changes the file, not the picture.
 	for (const char* interlace : {"interlace=false", "interlace=true"}) {
 		SCOPED_TRACE(interlace);
-		CommandResult toGif = RunTranskit({"translate", "--set", interlace, "--to", "gif", source,
-			work + "/sunset.gif"}, "", environment);
+		CommandResult toGif = RunTranskit(
+			{"translate", "--set", interlace, "--to", "gif", source, work + "/sunset.gif"}, "",
+			environment);
 		ASSERT_EQ(toGif.exitCode, 0) << toGif.err;
-		CommandResult toPng = RunTranskit({"translate", "--to", "png", work + "/sunset.gif",
-			work + "/back.png"}, "", environment);
+		CommandResult toPng
+			= RunTranskit({"translate", "--to", "png", work + "/sunset.gif", work + "/back.png"},
+				"", environment);
 		ASSERT_EQ(toPng.exitCode, 0) << toPng.err;
 		Pixels back = ReadPng(work + "/back.png");
 		ASSERT_EQ(back.width, original.width);
@@ -403,8 +408,10 @@ TEST_F(PanelToEncoderTest, XpmThroughBitsAndGifBackToBits)
 {
 	std::string work = MakeTempDir("xpm-bits-gif-bits");
 	std::vector<std::string> environment = {"XDG_CONFIG_HOME=" + fConfig};
-	CommandResult toBits = RunTranskit({"translate", "--to", "bits",
-		SourcePath("samples/xpm-transparency.xpm"), work + "/ring.bits"}, "", environment);
+	CommandResult toBits
+		= RunTranskit({"translate", "--to", "bits", SourcePath("samples/xpm-transparency.xpm"),
+						  work + "/ring.bits"},
+			"", environment);
 	ASSERT_EQ(toBits.exitCode, 0) << toBits.err;
 	Pixels ring = ReadBits(work + "/ring.bits");
 	ASSERT_EQ(ring.width, 9u);
@@ -426,13 +433,14 @@ TEST_F(PanelToEncoderTest, XpmThroughBitsAndGifBackToBits)
 	};
 	for (const Case& entry : cases) {
 		SCOPED_TRACE(entry.what);
-		std::vector<std::string> toGif = {"translate", "--to", "gif", work + "/ring.bits",
-			work + "/ring.gif"};
+		std::vector<std::string> toGif
+			= {"translate", "--to", "gif", work + "/ring.bits", work + "/ring.gif"};
 		toGif.insert(toGif.begin() + 1, entry.settings.begin(), entry.settings.end());
 		CommandResult gifRun = RunTranskit(toGif, "", environment);
 		ASSERT_EQ(gifRun.exitCode, 0) << gifRun.err;
-		CommandResult backRun = RunTranskit({"translate", "--to", "bits", work + "/ring.gif",
-			work + "/back.bits"}, "", environment);
+		CommandResult backRun
+			= RunTranskit({"translate", "--to", "bits", work + "/ring.gif", work + "/back.bits"},
+				"", environment);
 		ASSERT_EQ(backRun.exitCode, 0) << backRun.err;
 		Pixels back = ReadBits(work + "/back.bits");
 		ASSERT_EQ(back.width, 9u);

@@ -24,7 +24,10 @@ namespace {
 // Counts the messages of each control that reach it.
 class Counter : public BView {
 public:
-	Counter() : BView(BRect(0, 0, 399, 199), "counter", B_FOLLOW_NONE, B_WILL_DRAW) {}
+	Counter() :
+		BView(BRect(0, 0, 399, 199), "counter", B_FOLLOW_NONE, B_WILL_DRAW)
+	{
+	}
 	void MessageReceived(BMessage* message) override { codes.push_back(message->what); }
 	std::vector<uint32> codes;
 };
@@ -32,9 +35,9 @@ public:
 // An off-screen window with the counter as its view; controls go into it.
 class Harness {
 public:
-	Harness()
-		: fWindow(new BWindow(BRect(0, 0, 399, 199), "input", B_OFFSCREEN_WINDOW)),
-		  fCounter(new Counter)
+	Harness() :
+		fWindow(new BWindow(BRect(0, 0, 399, 199), "input", B_OFFSCREEN_WINDOW)),
+		fCounter(new Counter)
 	{
 		fWindow->AddChild(fCounter);
 		fWindow->Run();
@@ -157,8 +160,8 @@ TEST(ControlInput, TextControlEditsAndCommits)
 TEST(ControlInput, ClickPlacesTheCaretAndDoubleClickSelectsAll)
 {
 	Harness harness;
-	auto* text = harness.Add(new BTextControl(BRect(10, 10, 110, 30), "g", "G:", "255",
-		new BMessage(FourCC("CHRO"))));
+	auto* text = harness.Add(
+		new BTextControl(BRect(10, 10, 110, 30), "g", "G:", "255", new BMessage(FourCC("CHRO"))));
 	harness.Window()->Lock();
 	float left = 10 + text->Divider() + 3;
 	float digit = text->StringWidth("2");
@@ -180,12 +183,12 @@ TEST(ControlInput, ClickPlacesTheCaretAndDoubleClickSelectsAll)
 TEST(ControlInput, CheckBoxAndRadioButtonsByMouseAndSpace)
 {
 	Harness harness;
-	auto* box = harness.Add(new BCheckBox(BRect(10, 10, 110, 26), "box", "Box",
-		new BMessage(FourCC("DTHR"))));
-	auto* one = harness.Add(new BRadioButton(BRect(10, 40, 110, 56), "one", "One",
-		new BMessage(FourCC("TRNS"))));
-	auto* two = harness.Add(new BRadioButton(BRect(10, 60, 110, 76), "two", "Two",
-		new BMessage(FourCC("TRNS"))));
+	auto* box = harness.Add(
+		new BCheckBox(BRect(10, 10, 110, 26), "box", "Box", new BMessage(FourCC("DTHR"))));
+	auto* one = harness.Add(
+		new BRadioButton(BRect(10, 40, 110, 56), "one", "One", new BMessage(FourCC("TRNS"))));
+	auto* two = harness.Add(
+		new BRadioButton(BRect(10, 60, 110, 76), "two", "Two", new BMessage(FourCC("TRNS"))));
 	harness.Click(15, 18);
 	EXPECT_EQ(box->Value(), B_CONTROL_ON);
 	// Pressed inside, released outside: nothing.
@@ -205,8 +208,8 @@ TEST(ControlInput, CheckBoxAndRadioButtonsByMouseAndSpace)
 	harness.Key(" ");
 	EXPECT_EQ(two->Value(), B_CONTROL_ON);
 	EXPECT_EQ(one->Value(), B_CONTROL_OFF);
-	const std::vector<uint32> wanted = {FourCC("DTHR"), FourCC("DTHR"), FourCC("TRNS"),
-		FourCC("TRNS")};
+	const std::vector<uint32> wanted
+		= {FourCC("DTHR"), FourCC("DTHR"), FourCC("TRNS"), FourCC("TRNS")};
 	EXPECT_EQ(harness.Codes(), wanted);
 }
 
@@ -247,7 +250,8 @@ TEST(ControlInput, MenuFieldPopsUpAndChooses)
 	menu->SetRadioMode(true);
 	menu->SetLabelFromMarked(true);
 	for (const char* label : {"Web Safe", "Greyscale", "Optimized", "System"})
-		menu->AddItem(new BMenuItem(label, new BMessage(FourCC("PALT") + uint32(menu->CountItems()))));
+		menu->AddItem(
+			new BMenuItem(label, new BMessage(FourCC("PALT") + uint32(menu->CountItems()))));
 	menu->ItemAt(0)->SetMarked(true);
 	auto* field = new BMenuField(BRect(10, 10, 200, 30), "palette", "Palette", menu);
 	harness.Add(field);
@@ -306,7 +310,8 @@ Picture Draw(BView* view, BRect frame)
 	for (int y = 0; y < picture.height; y++) {
 		for (int x = 0; x < picture.width; x++)
 			picture.pixels.push_back(reinterpret_cast<const uint32*>(
-				data + y * cairo_image_surface_get_stride(surface))[x] & 0xFFFFFF);
+										 data + y * cairo_image_surface_get_stride(surface))[x]
+				& 0xFFFFFF);
 	}
 	cairo_surface_destroy(surface);
 	return picture;

@@ -70,8 +70,8 @@ TEST(DrawingLibraries, NoneIsNeededByTheLibraryTheAddOnsOrTheHost)
 TEST(DrawingLibraries, ATranslationLoadsNoneAndDrawingLoadsThem)
 {
 	std::string out = MakeTempDir("drawing-translate") + "/out.bits";
-	std::string translated = LoadedLibraries(
-		{"translate", "--to", "bits", SourcePath("samples/plain.gif"), out});
+	std::string translated
+		= LoadedLibraries({"translate", "--to", "bits", SourcePath("samples/plain.gif"), out});
 	ASSERT_NE(translated.find("Wicket.so"), std::string::npos) << translated;
 	for (const char* library : kDrawingLibraries)
 		EXPECT_EQ(translated.find(library), std::string::npos) << library << " in\n" << translated;

@@ -206,7 +206,10 @@ TEST_F(InterfaceKitTest, MenusMarkOneItemInRadioModeAndFieldsShowIt)
 // Records where and what it was sent.
 class Recorder : public BHandler {
 public:
-	Recorder() : BHandler("recorder") {}
+	Recorder() :
+		BHandler("recorder")
+	{
+	}
 	void MessageReceived(BMessage* message) override
 	{
 		what = message->what;
@@ -250,8 +253,11 @@ TEST_F(InterfaceKitTest, ControlsDeliverTheirMessagesOnTheWindowThread)
 
 class AttachLog : public BView {
 public:
-	AttachLog(const char* name, std::string* log)
-		: BView(BRect(), name, B_FOLLOW_NONE, 0), fLog(log) {}
+	AttachLog(const char* name, std::string* log) :
+		BView(BRect(), name, B_FOLLOW_NONE, 0),
+		fLog(log)
+	{
+	}
 	~AttachLog() override { *fLog += std::string("~") + Name() + " "; }
 	void AttachedToWindow() override { *fLog += std::string("+") + Name() + " "; }
 	void DetachedFromWindow() override { *fLog += std::string("-") + Name() + " "; }

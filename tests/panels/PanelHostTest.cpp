@@ -34,7 +34,8 @@ BRect FrameOf(const std::string& line)
 	size_t at = line.find("\"frame\":[");
 	if (at == std::string::npos
 		|| sscanf(line.c_str() + at + 9, "%f,%f,%f,%f", &frame.left, &frame.top, &frame.right,
-			   &frame.bottom) != 4)
+			   &frame.bottom)
+			!= 4)
 		ADD_FAILURE() << "no frame in " << line;
 	return frame;
 }
@@ -124,12 +125,11 @@ TEST_F(PanelHostTest, ActionsGoThroughTheControlsIntoTheSettings)
 
 	// Each change was handled by the panel and saved as the record then stood.
 	std::vector<uint8> file = ReadFileBytes(fSettings + "/transkit/KX_Wicket");
-	const std::vector<uint8> expected = {
-		1, 0, 0, 0,       // transparency: chroma key
-		2, 0, 0, 0,       // palette: optimized
-		200, 0, 0, 0,     // threshold
-		0, 12, 255, 0,    // chroma key
-		1, 1, 0, 0};      // interlace, dither, padding
+	const std::vector<uint8> expected = {1, 0, 0, 0,  // transparency: chroma key
+		2, 0, 0, 0,  // palette: optimized
+		200, 0, 0, 0,  // threshold
+		0, 12, 255, 0,  // chroma key
+		1, 1, 0, 0};  // interlace, dither, padding
 	EXPECT_EQ(file, expected);
 
 	// The next run reads the saved settings.

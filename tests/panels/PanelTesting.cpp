@@ -9,7 +9,10 @@
 
 class PanelWindow::Runner : public BHandler {
 public:
-	Runner() : BHandler("runner") {}
+	Runner() :
+		BHandler("runner")
+	{
+	}
 
 	void MessageReceived(BMessage*) override
 	{
@@ -22,9 +25,10 @@ public:
 
 PanelWindow::PanelWindow(BView* view)
 	// Off screen even where DISPLAY is set: the tests show nothing.
-	: fWindow(new BWindow(BRect(0, 0, 400, 400), "panel", B_OFFSCREEN_WINDOW)),
-	  fView(view),
-	  fRunner(new Runner)
+	:
+	fWindow(new BWindow(BRect(0, 0, 400, 400), "panel", B_OFFSCREEN_WINDOW)),
+	fView(view),
+	fRunner(new Runner)
 {
 	fWindow->AddHandler(fRunner);
 	fWindow->Lock();

@@ -79,7 +79,8 @@ Frame WindowFrame(const std::string& json, const std::string& path)
 		Frame f;
 		found = frameAt != std::string::npos
 			&& sscanf(json.c_str() + frameAt + 9, "%f,%f,%f,%f", &f.left, &f.top, &f.right,
-				   &f.bottom) == 4;
+				   &f.bottom)
+				== 4;
 		if (!found)
 			break;
 		frame = Frame{frame.left + f.left, frame.top + f.top, frame.left + f.right,
@@ -170,8 +171,8 @@ protected:
 		posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
 		posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
 		posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-		std::vector<std::string> words = {"Xvfb", "-displayfd", "3", "-screen", "0",
-			"1280x800x24", "-nolisten", "tcp", "-noreset"};
+		std::vector<std::string> words = {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24",
+			"-nolisten", "tcp", "-noreset"};
 		std::vector<char*> argv;
 		for (std::string& word : words)
 			argv.push_back(word.data());
@@ -204,14 +205,14 @@ protected:
 	void StartApp(const std::vector<std::string>& arguments)
 	{
 		fAppOut = fDirectory + "/app.out";
-		std::string command = "exec env " + Environment(fDirectory + "/settings") + " "
-			+ Quote(TRANSKIT_BINARY);
+		std::string command
+			= "exec env " + Environment(fDirectory + "/settings") + " " + Quote(TRANSKIT_BINARY);
 		for (const std::string& argument : arguments)
 			command += " " + Quote(argument);
 		command += " >" + Quote(fAppOut) + " 2>" + Quote(fDirectory + "/app.err");
 		const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
-		ASSERT_EQ(posix_spawn(&fApp, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv),
-					  environ), 0);
+		ASSERT_EQ(
+			posix_spawn(&fApp, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
 	}
 
 	// Waits for the process to end; its exit code, or -1 after the timeout.
@@ -231,8 +232,10 @@ protected:
 
 	std::string FindWindow(const std::string& title)
 	{
-		std::string id = Shell("DISPLAY=" + fDisplay + " timeout 10 xdotool search --sync "
-			"--onlyvisible --name " + Quote("^" + title + "$") + " 2>/dev/null | head -1");
+		std::string id = Shell("DISPLAY=" + fDisplay
+			+ " timeout 10 xdotool search --sync "
+			  "--onlyvisible --name "
+			+ Quote("^" + title + "$") + " 2>/dev/null | head -1");
 		while (!id.empty() && (id.back() == '\n' || id.back() == ' '))
 			id.pop_back();
 		return id;
@@ -265,8 +268,8 @@ protected:
 		const std::string& focus = "", Image* png = nullptr)
 	{
 		std::string settings = MakeTempDir("panel-window-oracle");
-		std::string command = "env " + Environment(settings) + " DISPLAY= "
-			+ Quote(TRANSKIT_BINARY) + " panel Wicket";
+		std::string command = "env " + Environment(settings) + " DISPLAY= " + Quote(TRANSKIT_BINARY)
+			+ " panel Wicket";
 		for (const std::string& action : actions)
 			command += " --do " + Quote(action);
 		if (!focus.empty())
@@ -371,7 +374,6 @@ TEST_F(PanelWindowTest, EveryGifControlByMouseAndKeyboard)
 	done.push_back("type g=7");
 	EXPECT_TRUE(SettingsBecome(OffScreen(done))) << "text control by mouse";
 
-
 	// By keyboard. Tab order: palette, interlaced, dithered, None, Chromakey,
 	// r, g, b, Alpha Threshold, threshold; the click left the focus in g.
 	Xdo("key Tab Tab Tab Tab Tab");  // b, Alpha Threshold, threshold, palette, interlaced
@@ -422,18 +424,20 @@ TEST_F(PanelWindowTest, EveryGifControlByMouseAndKeyboard)
 	WriteFileBytes(oracleSettings + "/transkit/KX_Wicket", OffScreen(done));
 	int status = 0;
 	Shell("XDG_CONFIG_HOME=" + Quote(fDirectory + "/settings") + " " + Quote(TRANSKIT_BINARY)
-		+ " translate --to gif " + Quote(SourcePath("samples/sunset.bits")) + " " + Quote(out),
+			+ " translate --to gif " + Quote(SourcePath("samples/sunset.bits")) + " " + Quote(out),
 		&status);
 	ASSERT_EQ(status, 0);
 	Shell("XDG_CONFIG_HOME=" + Quote(oracleSettings) + " " + Quote(TRANSKIT_BINARY)
-		+ " translate --to gif " + Quote(SourcePath("samples/sunset.bits")) + " "
-		+ Quote(oracleOut), &status);
+			+ " translate --to gif " + Quote(SourcePath("samples/sunset.bits")) + " "
+			+ Quote(oracleOut),
+		&status);
 	EXPECT_EQ(ReadFileBytes(out), ReadFileBytes(oracleOut));
 	// ... and not the defaults: the palette chosen in the window is in force.
 	std::string plainOut = fDirectory + "/plain.gif";
 	Shell("XDG_CONFIG_HOME=" + Quote(MakeTempDir("panel-window-defaults")) + " "
-		+ Quote(TRANSKIT_BINARY) + " translate --to gif "
-		+ Quote(SourcePath("samples/sunset.bits")) + " " + Quote(plainOut), &status);
+			+ Quote(TRANSKIT_BINARY) + " translate --to gif "
+			+ Quote(SourcePath("samples/sunset.bits")) + " " + Quote(plainOut),
+		&status);
 	EXPECT_NE(ReadFileBytes(out), ReadFileBytes(plainOut));
 
 	// Closing the window ends transkit, which prints the final tree.

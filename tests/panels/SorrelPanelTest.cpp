@@ -122,8 +122,7 @@ TEST_F(SorrelPanelTest, SeveralViewsWriteOneThreshold)
 	EXPECT_EQ(alphaThreshold.load(), 90);
 }
 
-class SorrelPanelLayoutTest : public SorrelPanelTest, public testing::WithParamInterface<float> {
-};
+class SorrelPanelLayoutTest : public SorrelPanelTest, public testing::WithParamInterface<float> { };
 
 TEST_P(SorrelPanelLayoutTest, FollowsTheFontMetrics)
 {

@@ -230,8 +230,8 @@ TEST_F(WicketPanelTest, ChromaKeyFieldsStoreTheLowEightBitsOfTheirNumbers)
 		const char* text;
 		uint8 stored;
 	} cases[] = {{"abc", 0}, {"256", 0}, {"-1", 255}, {"300", 44}, {"12", 12}, {"  +7", 7},
-		{"\t42xyz", 42}, {"", 0}, {"-", 0}, {"- 5", 0}, {"99999999999999999999", 255},
-		{"-256", 0}, {"511", 255}};
+		{"\t42xyz", 42}, {"", 0}, {"-", 0}, {"- 5", 0}, {"99999999999999999999", 255}, {"-256", 0},
+		{"511", 255}};
 	for (const auto& c : cases)
 		EXPECT_EQ(ParseChromaComponent(c.text), c.stored) << '"' << c.text << '"';
 
@@ -348,8 +348,7 @@ TEST_F(WicketPanelTest, TheSavedChoiceOutlastsTheAddOn)
 }
 
 // The layout's relations, for a small, the default and a wide font.
-class WicketPanelLayoutTest : public WicketPanelTest, public testing::WithParamInterface<float> {
-};
+class WicketPanelLayoutTest : public WicketPanelTest, public testing::WithParamInterface<float> { };
 
 TEST_P(WicketPanelLayoutTest, FollowsTheFontMetrics)
 {

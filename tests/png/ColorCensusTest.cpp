@@ -22,7 +22,7 @@ TEST(ColorCensus, PaletteUpTo256ColoursTransparentFirst)
 	std::vector<uint32> colors;
 	for (uint32 i = 0; i < 256; i++)
 		colors.push_back(0xFF000000u | (i << 8) | 1);
-	colors[200] = 0x00123456;   // transparent, seen late
+	colors[200] = 0x00123456;  // transparent, seen late
 	ColorCensus census(false);
 	std::vector<uint8> bytes = Bgra(colors);
 	census.Add(bytes.data(), colors.size());
@@ -51,7 +51,7 @@ TEST(ColorCensus, OpaqueColourSpaceIgnoresAlpha)
 	census.Add(bytes.data(), 2);
 	PngLayout layout = census.Choose();
 	EXPECT_EQ(layout.colorType, kPngGrey);
-	EXPECT_EQ(layout.bitDepth, 8);   // 128 is no level of 1, 2 or 4 bits
+	EXPECT_EQ(layout.bitDepth, 8);  // 128 is no level of 1, 2 or 4 bits
 	uint8 row[2];
 	PackPngRow(layout, census.Table(), true, bytes.data(), 2, row);
 	EXPECT_EQ(row[0], 0x80);

@@ -148,7 +148,7 @@ TEST_F(PngAddOn, IdentifiesBitmapStreamsForWriting)
 	EXPECT_EQ(height, 2);
 	EXPECT_EQ(frames, 1);
 	std::vector<uint8> reversed = MakeBitmap(1, 1, {{1, 2, 3, 4}});
-	reversed[15] = 0xBF;   // right -1.0 is left of left
+	reversed[15] = 0xBF;  // right -1.0 is left of left
 	EXPECT_EQ(Identify(reversed, &info), B_ILLEGAL_DATA);
 }
 
@@ -186,8 +186,9 @@ TEST_F(PngAddOn, ClaimedSizeMeetsTheHostsPixelLimit)
 	// The writer checks the bitmap's size the same way.
 	BMessage small;
 	small.AddInt64(B_TRANSLATION_MAX_PIXELS, 5);
-	EXPECT_EQ(Translate(MakeBitmap(3, 2, std::vector<Rgba>(6, {1, 2, 3})), kBits, kPng, &out,
-		&small), B_NO_MEMORY);
+	EXPECT_EQ(
+		Translate(MakeBitmap(3, 2, std::vector<Rgba>(6, {1, 2, 3})), kBits, kPng, &out, &small),
+		B_NO_MEMORY);
 	EXPECT_TRUE(out.empty());
 }
 
@@ -205,14 +206,16 @@ TEST_F(PngAddOn, DetailsOnRequest)
 		const char* colorType;
 		int32 depth;
 		bool interlaced, transparent;
-		int32 colors;   // -1: not told
+		int32 colors;  // -1: not told
 	};
 	const Case cases[] = {
 		{"palette with tRNS, Adam7", SmallPalettePng(true), 3, 2, "palette", 8, true, true, 3},
-		{"grey of 2 bits", WritePngWithLibpng({4, 1, PNG_COLOR_TYPE_GRAY, 2, false, {0x1B}, {}, {}}),
-			4, 1, "grey", 2, false, false, -1},
-		{"RGB", WritePngWithLibpng({2, 1, PNG_COLOR_TYPE_RGB, 8, false, {1, 2, 3, 4, 5, 6}, {}, {}}),
-			2, 1, "rgb", 8, false, false, -1},
+		{"grey of 2 bits",
+			WritePngWithLibpng({4, 1, PNG_COLOR_TYPE_GRAY, 2, false, {0x1B}, {}, {}}), 4, 1, "grey",
+			2, false, false, -1},
+		{"RGB",
+			WritePngWithLibpng({2, 1, PNG_COLOR_TYPE_RGB, 8, false, {1, 2, 3, 4, 5, 6}, {}, {}}), 2,
+			1, "rgb", 8, false, false, -1},
 		{"grey+alpha of 16 bits, only its IHDR", PngHead(640, 480, 16, 4), 640, 480, "grey+alpha",
 			16, false, true, -1},
 		{"rgba", PngHead(5, 7, 8, 6, 1), 5, 7, "rgba", 8, true, true, -1},
@@ -251,7 +254,7 @@ TEST_F(PngAddOn, TranslateRoutes)
 	std::vector<uint8> png = SmallPalettePng();
 	std::vector<uint8> out;
 	for (auto [in, outType] : {std::pair{kPng, uint32(0)}, {kPng, FourCC("GIF ")},
-			{FourCC("GIF "), kPng}, {FourCC("GIF "), kBits}, {kBits, FourCC("XPM ")}}) {
+			 {FourCC("GIF "), kPng}, {FourCC("GIF "), kBits}, {kBits, FourCC("XPM ")}}) {
 		EXPECT_EQ(Translate(png, in, outType, &out), B_NO_TRANSLATOR);
 		EXPECT_TRUE(out.empty());
 	}

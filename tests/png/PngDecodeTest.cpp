@@ -83,17 +83,17 @@ TEST_F(PngDecode, EveryColourTypeAndDepth)
 			{{1, 2, 3}, {4, 5, 6}}},
 		{"grey and alpha, 16 bits, interlaced",
 			{3, 2, PNG_COLOR_TYPE_GRAY_ALPHA, 16, true,
-				{0xFF, 0xFF, 0, 0, 0x80, 0x00, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF,
-					0x10, 0x10, 0x80, 0x80, 0x20, 0x20, 0x40, 0x40, 0x30, 0x30, 0, 0},
+				{0xFF, 0xFF, 0, 0, 0x80, 0x00, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0x10, 0x10, 0x80, 0x80,
+					0x20, 0x20, 0x40, 0x40, 0x30, 0x30, 0, 0},
 				{}, {}},
-			{{255, 255, 255, 0}, {128, 128, 128, 255}, {0, 0, 0, 255},
-				{16, 16, 16, 128}, {32, 32, 32, 64}, {48, 48, 48, 0}}},
+			{{255, 255, 255, 0}, {128, 128, 128, 255}, {0, 0, 0, 255}, {16, 16, 16, 128},
+				{32, 32, 32, 64}, {48, 48, 48, 0}}},
 		{"palette with tRNS",
 			{3, 1, PNG_COLOR_TYPE_PALETTE, 8, false, {0, 1, 2},
 				{{10, 20, 30}, {40, 50, 60}, {70, 80, 90}}, {0, 128}},
 			{{10, 20, 30, 0}, {40, 50, 60, 128}, {70, 80, 90, 255}}},
-		{"palette of 1 bit, 9 wide", {9, 1, PNG_COLOR_TYPE_PALETTE, 1, false, {0xA5, 0x80},
-				{{0, 0, 0}, {255, 0, 0}}, {}},
+		{"palette of 1 bit, 9 wide",
+			{9, 1, PNG_COLOR_TYPE_PALETTE, 1, false, {0xA5, 0x80}, {{0, 0, 0}, {255, 0, 0}}, {}},
 			{{255, 0, 0}, {0, 0, 0}, {255, 0, 0}, {0, 0, 0}, {0, 0, 0}, {255, 0, 0}, {0, 0, 0},
 				{255, 0, 0}, {255, 0, 0}}},
 		{"two-bit grey", {4, 1, PNG_COLOR_TYPE_GRAY, 2, false, {0x1B}, {}, {}},
@@ -101,8 +101,8 @@ TEST_F(PngDecode, EveryColourTypeAndDepth)
 		{"four-bit grey", {2, 1, PNG_COLOR_TYPE_GRAY, 4, false, {0x3F}, {}, {}},
 			{{51, 51, 51}, {255, 255, 255}}},
 		{"RGBA of 16 bits keeps the high byte",
-			{1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16, false, {0x12, 0x00, 0x34, 0xFF, 0x56, 0x7F, 0x80, 0x00},
-				{}, {}},
+			{1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16, false,
+				{0x12, 0x00, 0x34, 0xFF, 0x56, 0x7F, 0x80, 0x00}, {}, {}},
 			{{0x12, 0x35, 0x56, 0x80}}},
 	};
 	for (const ColourCase& c : cases) {
@@ -120,8 +120,8 @@ TEST_F(PngDecode, AdamSevenGivesTheSamePixelsAsPlainRows)
 	// Sizes around the 8-row groups of Adam7, and one wide enough that the
 	// interlaced canvas takes several bands.
 	std::mt19937 random(11);
-	for (auto [width, height] : {std::pair{1u, 1u}, {1u, 13u}, {5u, 3u}, {37u, 23u},
-			{70000u, 9u}}) {
+	for (auto [width, height] :
+		{std::pair{1u, 1u}, {1u, 13u}, {5u, 3u}, {37u, 23u}, {70000u, 9u}}) {
 		SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
 		PngPicture picture{width, height, PNG_COLOR_TYPE_RGB_ALPHA, 8, false, {}, {}, {}};
 		picture.samples.resize(size_t(width) * height * 4);
@@ -135,8 +135,9 @@ TEST_F(PngDecode, AdamSevenGivesTheSamePixelsAsPlainRows)
 		EXPECT_EQ(plain, interlaced);
 		std::vector<uint8> bgra;
 		for (size_t i = 0; i < picture.samples.size(); i += 4)
-			bgra.insert(bgra.end(), {picture.samples[i + 2], picture.samples[i + 1],
-				picture.samples[i], picture.samples[i + 3]});
+			bgra.insert(bgra.end(),
+				{picture.samples[i + 2], picture.samples[i + 1], picture.samples[i],
+					picture.samples[i + 3]});
 		EXPECT_EQ(plain, BitmapOfBgra(width, height, bgra));
 	}
 }
@@ -144,8 +145,8 @@ TEST_F(PngDecode, AdamSevenGivesTheSamePixelsAsPlainRows)
 TEST_F(PngDecode, RowsAreWrittenAsTheyAreDecoded)
 {
 	// 1024 rows of 1 KiB: the header, then the rows in several writes.
-	PngPicture picture{256, 1024, PNG_COLOR_TYPE_GRAY, 8, false,
-		std::vector<uint8>(256 * 1024, 7), {}, {}};
+	PngPicture picture{256, 1024, PNG_COLOR_TYPE_GRAY, 8, false, std::vector<uint8>(256 * 1024, 7),
+		{}, {}};
 	TestStream out;
 	std::vector<uint8> bits;
 	ASSERT_EQ(Decode(WritePngWithLibpng(picture), &bits, &out), B_OK);
@@ -166,10 +167,11 @@ TEST_F(PngDecode, SampleDecodesToItsBitmap)
 // and RGBA, each against libpng's simplified reader.
 TEST_F(PngDecode, RealFilesMatchLibpng)
 {
-	for (const char* name : {"git-logo.png", "git-favicon.png", "fvwm-bg1.png", "fvwm-conf.png",
-			"libxslt-up.png"}) {
+	for (const char* name :
+		{"git-logo.png", "git-favicon.png", "fvwm-bg1.png", "fvwm-conf.png", "libxslt-up.png"}) {
 		SCOPED_TRACE(name);
-		std::vector<uint8> png = ReadFileBytes(SourcePath(std::string("tests/fixtures/png/") + name));
+		std::vector<uint8> png
+			= ReadFileBytes(SourcePath(std::string("tests/fixtures/png/") + name));
 		PngRead expected = ReadPngWithLibpng(png);
 		ASSERT_TRUE(expected.ok);
 		std::vector<uint8> bits;
@@ -189,10 +191,10 @@ TEST_F(PngDecode, BrokenFilesFailWithAStatus)
 	}
 
 	// A wrong CRC on the image data.
-	std::vector<uint8> png = WritePngWithLibpng({3, 1, PNG_COLOR_TYPE_RGB, 8, false,
-		{1, 2, 3, 4, 5, 6, 7, 8, 9}, {}, {}});
+	std::vector<uint8> png = WritePngWithLibpng(
+		{3, 1, PNG_COLOR_TYPE_RGB, 8, false, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {}, {}});
 	std::vector<uint8> badCrc = png;
-	badCrc[badCrc.size() - 12 - 1] ^= 0x40;   // last CRC byte before IEND
+	badCrc[badCrc.size() - 12 - 1] ^= 0x40;  // last CRC byte before IEND
 	std::vector<uint8> bits;
 	EXPECT_EQ(Decode(badCrc, &bits), B_ILLEGAL_DATA);
 

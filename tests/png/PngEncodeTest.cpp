@@ -64,34 +64,61 @@ struct LayoutCase {
 std::vector<LayoutCase> LayoutCases()
 {
 	return {
-		{"black and white", 9, 3, Pixels(9, 3, [](uint32 x, uint32 y) { return Grey((x + y) % 2 ? 255 : 0); }),
+		{"black and white", 9, 3,
+			Pixels(9, 3, [](uint32 x, uint32 y) { return Grey((x + y) % 2 ? 255 : 0); }),
 			PNG_COLOR_TYPE_GRAY, 1, false},
-		{"four grey levels", 7, 2, Pixels(7, 2, [](uint32 x, uint32) { return Grey(uint8(85 * (x % 4))); }),
+		{"four grey levels", 7, 2,
+			Pixels(7, 2, [](uint32 x, uint32) { return Grey(uint8(85 * (x % 4))); }),
 			PNG_COLOR_TYPE_GRAY, 2, false},
-		{"sixteen grey levels", 5, 5, Pixels(5, 5, [](uint32 x, uint32 y) { return Grey(uint8(17 * ((x + 5 * y) % 16))); }),
+		{"sixteen grey levels", 5, 5,
+			Pixels(5, 5, [](uint32 x, uint32 y) { return Grey(uint8(17 * ((x + 5 * y) % 16))); }),
 			PNG_COLOR_TYPE_GRAY, 4, false},
 		{"a grey ramp", 256, 2, Pixels(256, 2, [](uint32 x, uint32) { return Grey(uint8(x)); }),
 			PNG_COLOR_TYPE_GRAY, 8, false},
 		{"one grey level that is no 4-bit level", 3, 1, std::vector<Rgba>(3, Grey(100)),
 			PNG_COLOR_TYPE_GRAY, 8, false},
-		{"two colours", 11, 1, Pixels(11, 1, [](uint32 x, uint32) { return Rgba{uint8(x % 2 ? 200 : 0), 10, 20}; }),
+		{"two colours", 11, 1,
+			Pixels(11, 1,
+				[](uint32 x, uint32) {
+					return Rgba{uint8(x % 2 ? 200 : 0), 10, 20};
+				}),
 			PNG_COLOR_TYPE_PALETTE, 1, false},
-		{"three colours, one half transparent", 3, 3, Pixels(3, 3, [](uint32 x, uint32) {
-				return x == 0 ? Rgba{1, 2, 3, 128} : x == 1 ? Rgba{4, 5, 6} : Rgba{7, 8, 9}; }),
+		{"three colours, one half transparent", 3, 3,
+			Pixels(3, 3,
+				[](uint32 x, uint32) {
+					return x == 0 ? Rgba{1, 2, 3, 128} : x == 1 ? Rgba{4, 5, 6} : Rgba{7, 8, 9};
+				}),
 			PNG_COLOR_TYPE_PALETTE, 2, true},
 		{"transparent pixels keep their colours", 4, 1,
 			{{1, 2, 3, 0}, {4, 5, 6, 0}, {7, 8, 9, 0}, {7, 8, 9}}, PNG_COLOR_TYPE_PALETTE, 2, true},
-		{"16 colours", 16, 1, Pixels(16, 1, [](uint32 x, uint32) { return Rgba{uint8(x), 0, 0}; }),
+		{"16 colours", 16, 1,
+			Pixels(16, 1,
+				[](uint32 x, uint32) {
+					return Rgba{uint8(x), 0, 0};
+				}),
 			PNG_COLOR_TYPE_PALETTE, 4, false},
-		{"256 colours", 16, 16, Pixels(16, 16, [](uint32 x, uint32 y) { return Rgba{uint8(x), uint8(y), 7}; }),
+		{"256 colours", 16, 16,
+			Pixels(16, 16,
+				[](uint32 x, uint32 y) {
+					return Rgba{uint8(x), uint8(y), 7};
+				}),
 			PNG_COLOR_TYPE_PALETTE, 8, false},
-		{"grey with alpha, few colours", 2, 1, {Grey(10, 0), Grey(20, 30)}, PNG_COLOR_TYPE_PALETTE, 1, true},
-		{"257 opaque colours", 257, 1, Pixels(257, 1, [](uint32 x, uint32) { return Rgba{uint8(x), uint8(x >> 8), 0}; }),
+		{"grey with alpha, few colours", 2, 1, {Grey(10, 0), Grey(20, 30)}, PNG_COLOR_TYPE_PALETTE,
+			1, true},
+		{"257 opaque colours", 257, 1,
+			Pixels(257, 1,
+				[](uint32 x, uint32) {
+					return Rgba{uint8(x), uint8(x >> 8), 0};
+				}),
 			PNG_COLOR_TYPE_RGB, 8, false},
-		{"grey with 300 alphas", 300, 1, Pixels(300, 1, [](uint32 x, uint32) { return Grey(uint8(x), uint8(x / 2)); }),
+		{"grey with 300 alphas", 300, 1,
+			Pixels(300, 1, [](uint32 x, uint32) { return Grey(uint8(x), uint8(x / 2)); }),
 			PNG_COLOR_TYPE_GRAY_ALPHA, 8, false},
-		{"300 colours, some transparent", 30, 10, Pixels(30, 10, [](uint32 x, uint32 y) {
-				return Rgba{uint8(x), uint8(y), 9, uint8(x == 3 ? 0 : 255)}; }),
+		{"300 colours, some transparent", 30, 10,
+			Pixels(30, 10,
+				[](uint32 x, uint32 y) {
+					return Rgba{uint8(x), uint8(y), 9, uint8(x == 3 ? 0 : 255)};
+				}),
 			PNG_COLOR_TYPE_RGB_ALPHA, 8, false},
 	};
 }
@@ -137,8 +164,8 @@ TEST_F(PngEncode, OpaqueColourSpaceAndPaddedRows)
 	// skipped.
 	std::vector<uint8> expected = MakeBitmap(2, 2, {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}});
 	std::vector<uint8> padded(expected.begin(), expected.begin() + 32);
-	padded[23] = 12;   // rowBytes
-	padded[31] = 24;   // dataSize
+	padded[23] = 12;  // rowBytes
+	padded[31] = 24;  // dataSize
 	for (int row = 0; row < 2; row++) {
 		padded.insert(padded.end(), expected.begin() + 32 + 8 * row,
 			expected.begin() + 40 + 8 * row);
@@ -154,7 +181,8 @@ TEST_F(PngEncode, CompressionLevel)
 {
 	std::mt19937 random(5);
 	std::vector<Rgba> pixels = Pixels(128, 128, [&](uint32 x, uint32 y) {
-		return Rgba{uint8(x), uint8(y), uint8(random() % 4), 255}; });
+		return Rgba{uint8(x), uint8(y), uint8(random() % 4), 255};
+	});
 	std::vector<uint8> bits = MakeBitmap(128, 128, pixels);
 	std::vector<size_t> sizes;
 	for (int32 level : {0, 1, 9}) {
@@ -189,7 +217,7 @@ TEST_F(PngEncode, BadBitmapsAndFailingOutput)
 	EXPECT_EQ(Encode(cmap8, &png), B_NO_TRANSLATOR);
 	EXPECT_EQ(Encode({}, &png), B_NO_TRANSLATOR);
 	std::vector<uint8> reversed = bits;
-	reversed[12] = 0xBF;   // right -x
+	reversed[12] = 0xBF;  // right -x
 	EXPECT_EQ(Encode(reversed, &png), B_ILLEGAL_DATA);
 	for (size_t cut : {size_t(32), size_t(40), bits.size() - 1}) {
 		SCOPED_TRACE(cut);
@@ -250,7 +278,8 @@ TEST_F(PngEncode, ThreadsTranslateAtOnce)
 	for (int t = 0; t < 8; t++) {
 		threads.emplace_back([&, t] {
 			std::vector<Rgba> pixels = Pixels(64 + t, 32, [&](uint32 x, uint32 y) {
-				return Rgba{uint8(x * t), uint8(y + t), uint8(t), uint8(t % 2 ? 255 : x)}; });
+				return Rgba{uint8(x * t), uint8(y + t), uint8(t), uint8(t % 2 ? 255 : x)};
+			});
 			std::vector<uint8> bits = MakeBitmap(64 + t, 32, pixels);
 			BMessage settings;
 			settings.AddInt32("compression", t % 10);

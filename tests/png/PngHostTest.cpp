@@ -24,10 +24,9 @@ TEST_F(PngHost, ListedAndNamedByIdentify)
 {
 	CommandResult list = RunTranskit({"list"});
 	EXPECT_EQ(list.exitCode, 0);
-	EXPECT_NE(list.out.find("Bramble: PNG Translator, version 100"), std::string::npos)
-		<< list.out;
-	CommandResult identify = RunTranskit({"identify", "--json",
-		SourcePath("tests/fixtures/png/git-logo.png")});
+	EXPECT_NE(list.out.find("Bramble: PNG Translator, version 100"), std::string::npos) << list.out;
+	CommandResult identify
+		= RunTranskit({"identify", "--json", SourcePath("tests/fixtures/png/git-logo.png")});
 	EXPECT_EQ(identify.exitCode, 0);
 	EXPECT_NE(identify.out.find("\"addon\":\"Bramble\",\"type\":\"PNG \""), std::string::npos)
 		<< identify.out;
@@ -51,7 +50,8 @@ TEST_F(PngHost, PngOutputIsSmallestAndKeepsThePixels)
 		std::string png = fDir + "/out.png";
 		std::string bits = fDir + "/out.bits";
 		ASSERT_EQ(RunTranskit({"translate", "--to", "png", SourcePath(c.input), png}).exitCode, 0);
-		ASSERT_EQ(RunTranskit({"translate", "--to", "bits", SourcePath(c.input), bits}).exitCode, 0);
+		ASSERT_EQ(RunTranskit({"translate", "--to", "bits", SourcePath(c.input), bits}).exitCode,
+			0);
 		PngRead read = ReadPngWithLibpng(ReadFileBytes(png));
 		ASSERT_TRUE(read.ok);
 		EXPECT_EQ(read.colorType, c.colorType);
@@ -67,10 +67,14 @@ TEST_F(PngHost, PngOutputIsSmallestAndKeepsThePixels)
 	// usage error, and nothing is written.
 	std::string stored = fDir + "/stored.png";
 	ASSERT_EQ(RunTranskit({"translate", "--set", "compression=0", "--to", "png",
-		SourcePath("samples/sunset.bits"), stored}).exitCode, 0);
+							  SourcePath("samples/sunset.bits"), stored})
+				  .exitCode,
+		0);
 	std::string smallest = fDir + "/smallest.png";
 	ASSERT_EQ(RunTranskit({"translate", "--set", "compression=9", "--to", "png",
-		SourcePath("samples/sunset.bits"), smallest}).exitCode, 0);
+							  SourcePath("samples/sunset.bits"), smallest})
+				  .exitCode,
+		0);
 	EXPECT_GT(ReadFileBytes(stored).size(), ReadFileBytes(smallest).size());
 	CommandResult bad = RunTranskit({"translate", "--set", "compression=12", "--to", "png",
 		SourcePath("samples/sunset.bits"), fDir + "/bad.png"});

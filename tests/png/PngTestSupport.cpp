@@ -44,8 +44,8 @@ std::vector<uint8> WritePngWithLibpng(const PngPicture& picture)
 	}
 	png_set_write_fn(png, &bytes, Append, nullptr);
 	png_set_IHDR(png, info, picture.width, picture.height, picture.depth, picture.colorType,
-		picture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
-		PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+		picture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+		PNG_FILTER_TYPE_DEFAULT);
 	if (!picture.palette.empty())
 		png_set_PLTE(png, info, picture.palette.data(), int(picture.palette.size()));
 	if (!picture.transparency.empty()) {

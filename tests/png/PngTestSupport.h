@@ -17,7 +17,7 @@ struct PngPicture {
 	int colorType;
 	int depth;
 	bool interlaced;
-	std::vector<uint8> samples;   // packed rows as libpng takes them
+	std::vector<uint8> samples;  // packed rows as libpng takes them
 	std::vector<png_color> palette;
 	std::vector<uint8> transparency;
 };

@@ -62,8 +62,8 @@ TEST(StartupLibraries, APlainTranslationMapsNoQuantizerAndTheBestPaletteDoes)
 		{{"translate", "--to", "bits", gif, directory + "/out.bits"}, false},
 		{{"translate", "--to", "png", gif, directory + "/out.png"}, false},
 		// Other palettes and a re-encode of a GIF are the add-on's own work.
-		{{"translate", "--to", "gif", "--set", "palette=optimized", SourcePath("samples/sunset.bits"),
-			 directory + "/optimized.gif"},
+		{{"translate", "--to", "gif", "--set", "palette=optimized",
+			 SourcePath("samples/sunset.bits"), directory + "/optimized.gif"},
 			false},
 		// 1,441 colours: more than a table holds, so libimagequant fits one.
 		{{"translate", "--to", "gif", "--set", "palette=best", SourcePath("samples/sunset.bits"),
@@ -76,7 +76,8 @@ TEST(StartupLibraries, APlainTranslationMapsNoQuantizerAndTheBestPaletteDoes)
 		ASSERT_NE(files.find("Wicket.so"), std::string::npos) << files;
 		for (const char* library : kPaletteLibraries) {
 			EXPECT_EQ(files.find(library) != std::string::npos, test.quantizes)
-				<< library << " in\n" << files;
+				<< library << " in\n"
+				<< files;
 		}
 	}
 	std::vector<uint8> best = ReadFileBytes(directory + "/best.gif");
@@ -108,8 +109,8 @@ TEST(StartupLibraries, NoRunPathReachesTheCurrentDirectory)
 		while (true) {
 			size_t end = list.find(':', start);
 			std::string entry = list.substr(start, end == std::string::npos ? end : end - start);
-			EXPECT_EQ(entry.rfind("$ORIGIN", 0), 0u) << file << ": run path entry '" << entry
-				<< "' in [" << list << "]";
+			EXPECT_EQ(entry.rfind("$ORIGIN", 0), 0u)
+				<< file << ": run path entry '" << entry << "' in [" << list << "]";
 			if (end == std::string::npos)
 				break;
 			start = end + 1;

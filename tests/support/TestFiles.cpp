@@ -92,8 +92,8 @@ std::string Slurp(const std::string& path)
 
 }  // namespace
 
-CommandResult RunTranskit(const std::vector<std::string>& arguments,
-	const std::string& stdinText, const std::vector<std::string>& environment)
+CommandResult RunTranskit(const std::vector<std::string>& arguments, const std::string& stdinText,
+	const std::vector<std::string>& environment)
 {
 	std::string dir = MakeTempDir("transkit-run");
 	std::string in = dir + "/stdin";

@@ -9,7 +9,7 @@
 
 std::vector<uint8> ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::vector<uint8>& bytes);
-std::string SourcePath(const std::string& relative);   // in the source tree
+std::string SourcePath(const std::string& relative);  // in the source tree
 
 // A fresh empty directory under the test's temporary directory.
 std::string MakeTempDir(const std::string& name);
@@ -19,7 +19,7 @@ std::string MakeTempDir(const std::string& name);
 // the add-on-wide defaults again.
 class LoadedAddOn {
 public:
-	explicit LoadedAddOn(const std::string& name);   // "Wicket" or "Sorrel"
+	explicit LoadedAddOn(const std::string& name);  // "Wicket" or "Sorrel"
 	~LoadedAddOn();
 	LoadedAddOn(const LoadedAddOn&) = delete;
 	LoadedAddOn& operator=(const LoadedAddOn&) = delete;

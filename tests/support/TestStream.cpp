@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-TestStream::TestStream(const void* data, size_t size)
-	: fData(static_cast<const uint8*>(data), static_cast<const uint8*>(data) + size)
+TestStream::TestStream(const void* data, size_t size) :
+	fData(static_cast<const uint8*>(data), static_cast<const uint8*>(data) + size)
 {
 }
 
@@ -85,8 +85,7 @@ ssize_t TestStream::WriteAt(off_t position, const void* buffer, size_t size)
 
 off_t TestStream::Seek(off_t position, uint32 seekMode)
 {
-	off_t base = seekMode == SEEK_CUR ? fPosition
-		: seekMode == SEEK_END ? off_t(fData.size()) : 0;
+	off_t base = seekMode == SEEK_CUR ? fPosition : seekMode == SEEK_END ? off_t(fData.size()) : 0;
 	off_t result = base + position < 0 ? off_t(B_BAD_VALUE) : base + position;
 	if (result >= 0)
 		fPosition = result;

@@ -14,13 +14,16 @@ public:
 	enum CallKind { kRead, kWrite, kSeek, kPosition };
 	struct Call {
 		CallKind kind;
-		off_t position;   // where a read or write started, or the seek target
-		size_t size;      // bytes asked for
-		ssize_t result;   // what the call returned
+		off_t position;  // where a read or write started, or the seek target
+		size_t size;  // bytes asked for
+		ssize_t result;  // what the call returned
 	};
 
 	TestStream() = default;
-	explicit TestStream(std::vector<uint8> data) : fData(std::move(data)) {}
+	explicit TestStream(std::vector<uint8> data) :
+		fData(std::move(data))
+	{
+	}
 	TestStream(const void* data, size_t size);
 	static TestStream FromString(const std::string& text);
 
@@ -29,7 +32,11 @@ public:
 	// The n-th Write returns status and writes nothing.
 	void FailWrite(int n, status_t status) { fWriteFailures[n] = status; }
 	// Every Write from the n-th on fails with status.
-	void FailWritesFrom(int n, status_t status) { fWriteFailFrom = n; fWriteFailStatus = status; }
+	void FailWritesFrom(int n, status_t status)
+	{
+		fWriteFailFrom = n;
+		fWriteFailStatus = status;
+	}
 	// The n-th Read returns at most count bytes.
 	void ShortRead(int n, size_t count) { fShortReads[n] = count; }
 	// Every Read returns at most count bytes (0: no limit). Note that the

@@ -116,7 +116,8 @@ TEST_F(AddOnLookup, StrayLibrariesAreSkippedWithAWarning)
 	EXPECT_NE(list.out.find("\"addon\":\"Sorrel\""), std::string::npos);
 	EXPECT_NE(list.err.find("transkit: warning: add-on " + addOns
 				  + "/libz.so is not a translator: it lacks translatorName"),
-		std::string::npos) << list.err;
+		std::string::npos)
+		<< list.err;
 	EXPECT_NE(list.err.find("(skipped)"), std::string::npos);
 	CommandResult identify = RunTranskit({"identify", xpm}, "", {"TRANSKIT_ADDONS=" + addOns});
 	EXPECT_EQ(identify.exitCode, 0) << identify.err;
@@ -148,8 +149,8 @@ TEST_F(AddOnLookup, PlacesOthersMayWriteAreRefused)
 		std::string addOns;
 		std::vector<std::string> arguments;
 		int exitCode;
-		std::string loaded;     // a path that must be listed, or ""
-		std::string warning;    // what stderr must say, or ""
+		std::string loaded;  // a path that must be listed, or ""
+		std::string warning;  // what stderr must say, or ""
 	};
 	const std::vector<Case> cases = {
 		{open, {"list", "--json"}, 1, "",
@@ -178,8 +179,8 @@ TEST_F(AddOnLookup, PlacesOthersMayWriteAreRefused)
 		}
 	}
 	// The refused file is not loaded even by the name lookup's quick match.
-	CommandResult byName = RunTranskit({"list", "--addon", "sorrel", "--json"}, "",
-		{"TRANSKIT_ADDONS=" + sound});
+	CommandResult byName
+		= RunTranskit({"list", "--addon", "sorrel", "--json"}, "", {"TRANSKIT_ADDONS=" + sound});
 	EXPECT_EQ(byName.exitCode, 0);
 	EXPECT_EQ(byName.out.find(sound), std::string::npos) << byName.out;
 }

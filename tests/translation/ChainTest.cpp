@@ -5,10 +5,10 @@
 
 #include <thread>
 
-#include "TestFiles.h"
-#include "TestStream.h"
 #include "BitmapStreamFormat.h"
 #include "SpoolIO.h"
+#include "TestFiles.h"
+#include "TestStream.h"
 #include "TranslatorFormats.h"
 #include "TranslatorRoster.h"
 
@@ -47,8 +47,8 @@ class Chain : public testing::Test {
 protected:
 	void SetUp() override
 	{
-		ASSERT_EQ(fRoster.AddTranslators(TRANSKIT_ADDON_DIR "/Wicket.so:" TRANSKIT_ADDON_DIR
-										  "/Sorrel.so"),
+		ASSERT_EQ(fRoster.AddTranslators(
+					  TRANSKIT_ADDON_DIR "/Wicket.so:" TRANSKIT_ADDON_DIR "/Sorrel.so"),
 			B_OK);
 	}
 
@@ -149,8 +149,8 @@ TEST_F(Chain, ReencodesTheSameTypeOnlyWhenAsked)
 	EXPECT_EQ(Translate(gif, FourCC("GIF "), &settings, 0, &route), gif);
 	EXPECT_EQ(route.writer, 0);
 	// With it: decoded and encoded again with the settings.
-	std::vector<uint8> again = Translate(gif, FourCC("GIF "), &settings, B_TRANSLATE_REENCODE,
-		&route);
+	std::vector<uint8> again
+		= Translate(gif, FourCC("GIF "), &settings, B_TRANSLATE_REENCODE, &route);
 	EXPECT_NE(again, gif);
 	EXPECT_EQ(again, TwoSteps("Wicket", FourCC("GIF "), "Wicket", FourCC("GIF "), gif, &settings));
 	EXPECT_TRUE(route.reencoded);
@@ -191,15 +191,14 @@ TEST(LargeChain, GifToPngThroughTheTemporaryFileEqualsTheTwoSteps)
 		gif = out.Data();
 	}
 	BTranslatorRoster roster;
-	ASSERT_EQ(roster.AddTranslators(TRANSKIT_ADDON_DIR "/Wicket.so:" TRANSKIT_ADDON_DIR
-									  "/Bramble.so"),
+	ASSERT_EQ(
+		roster.AddTranslators(TRANSKIT_ADDON_DIR "/Wicket.so:" TRANSKIT_ADDON_DIR "/Bramble.so"),
 		B_OK);
 	auto chained = [&](const std::vector<uint8>& input, status_t* status) {
 		TestStream source(input);
 		TestStream out;
 		translation_route route;
-		*status = roster.TranslateRouted(&source, nullptr, nullptr, &out, B_PNG_FORMAT, 0,
-			&route);
+		*status = roster.TranslateRouted(&source, nullptr, nullptr, &out, B_PNG_FORMAT, 0, &route);
 		EXPECT_EQ(route.through, *status == B_OK ? B_TRANSLATOR_BITMAP : route.through);
 		return out.Data();
 	};

@@ -34,10 +34,10 @@ TEST(RosterThreads, EightThreadsShareOneRoster)
 	int32 loadedAtStart = roster.CountTranslators();
 
 	std::vector<Job> jobs;
-	for (const char* name : {"plain.gif", "interlaced.gif", "xpm-named-colors.xpm",
-			 "xpm-transparency.xpm"}) {
-		jobs.push_back({ReadFileBytes(SourcePath(std::string("samples/") + name)),
-			B_TRANSLATOR_BITMAP, {}});
+	for (const char* name :
+		{"plain.gif", "interlaced.gif", "xpm-named-colors.xpm", "xpm-transparency.xpm"}) {
+		jobs.push_back(
+			{ReadFileBytes(SourcePath(std::string("samples/") + name)), B_TRANSLATOR_BITMAP, {}});
 	}
 	jobs.push_back({ReadFileBytes(SourcePath("samples/sunset.bits")), FourCC("GIF "), {}});
 	// Chained through a bitmap stream, both ways.

@@ -45,8 +45,7 @@ TEST(TranslationUtils, ReadsAnyFileAndWritesWholeFiles)
 		std::string path = SourcePath(std::string("samples/") + name);
 		BMallocIO bits;
 		bits.Write("stale", 5);
-		ASSERT_EQ(BTranslationUtils::GetBitmapStream(path.c_str(), &bits, &roster), B_OK)
-			<< name;
+		ASSERT_EQ(BTranslationUtils::GetBitmapStream(path.c_str(), &bits, &roster), B_OK) << name;
 		TestStream source(ReadFileBytes(path));
 		TestStream expected;
 		ASSERT_EQ(roster.Translate(&source, nullptr, nullptr, &expected, B_TRANSLATOR_BITMAP),

@@ -10,7 +10,7 @@ namespace {
 struct Case {
 	const char* line;
 	size_t cpp;
-	const char* expected;   // "RRGGBBAA" or "refused"
+	const char* expected;  // "RRGGBBAA" or "refused"
 };
 
 std::string Parse(const std::string& line, size_t cpp)
@@ -95,6 +95,9 @@ TEST(ColorSpec, Lines)
 
 TEST(ColorSpec, BytesAboveAsciiAreOrdinaryNameCharacters)
 {
-	EXPECT_EQ(Parse("x c r\xE9" "d", 1), "000000FF");
+	EXPECT_EQ(Parse("x c r\xE9"
+					"d",
+				  1),
+		"000000FF");
 	EXPECT_EQ(Parse("x c \xFF\xFE", 1), "000000FF");
 }

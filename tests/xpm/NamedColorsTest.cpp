@@ -52,11 +52,20 @@ TEST(NamedColors, TellingRows)
 		uint8 red, green, blue;
 	};
 	const Row rows[] = {
-		{"snow", 255, 250, 250}, {"white", 255, 255, 255}, {"white smoke", 245, 245, 245},
-		{"gray", 190, 190, 190}, {"grey", 190, 190, 190}, {"gray50", 127, 127, 127},
-		{"green", 0, 255, 0}, {"maroon", 176, 48, 96}, {"purple", 160, 32, 240},
-		{"navy", 0, 0, 128}, {"yellow", 255, 255, 0}, {"yellow green", 154, 205, 50},
-		{"violet", 238, 130, 238}, {"violet red", 208, 32, 144},
+		{"snow", 255, 250, 250},
+		{"white", 255, 255, 255},
+		{"white smoke", 245, 245, 245},
+		{"gray", 190, 190, 190},
+		{"grey", 190, 190, 190},
+		{"gray50", 127, 127, 127},
+		{"green", 0, 255, 0},
+		{"maroon", 176, 48, 96},
+		{"purple", 160, 32, 240},
+		{"navy", 0, 0, 128},
+		{"yellow", 255, 255, 0},
+		{"yellow green", 154, 205, 50},
+		{"violet", 238, 130, 238},
+		{"violet red", 208, 32, 144},
 		{"LightGreen", 144, 238, 144},
 	};
 	for (const Row& row : rows) {
@@ -87,8 +96,9 @@ TEST(NamedColors, CommittedTableIsWhatTheGeneratorMakes)
 	std::string dir = MakeTempDir("named-colors");
 	ASSERT_FALSE(dir.empty());
 	std::string generated = dir + "/NamedColors.cpp";
-	std::string command = "python3 '" + SourcePath("tools/gen-named-colors.py") + "' "
-		+ database + " '" + generated + "' >/dev/null";
+	std::string command = "python3 '" + SourcePath("tools/gen-named-colors.py") + "' " + database
+		+ " '" + generated + "' >/dev/null";
 	ASSERT_EQ(system(command.c_str()), 0);
-	EXPECT_EQ(ReadFileBytes(generated), ReadFileBytes(SourcePath("translators/xpm/NamedColors.cpp")));
+	EXPECT_EQ(ReadFileBytes(generated),
+		ReadFileBytes(SourcePath("translators/xpm/NamedColors.cpp")));
 }

@@ -55,7 +55,7 @@ TEST(XpmAddOn, IdentifyWithDiagnostics)
 	std::vector<uint8> cmap8 = rgb32;
 	cmap8[27] = 4;
 	std::vector<uint8> reversed = BitsStream(2, 1, {0, 0});
-	reversed[12] = 0xBF;   // right -1.0
+	reversed[12] = 0xBF;  // right -1.0
 
 	struct Case {
 		const char* what;
@@ -76,8 +76,7 @@ TEST(XpmAddOn, IdentifyWithDiagnostics)
 			"XPM Translator - Trying to ID\nXPM Translator - not a XPM\n", nullptr},
 		{"blank line first", Bytes("\n" + kTwoByTwo), 0, B_NO_TRANSLATOR,
 			"XPM Translator - Trying to ID\nXPM Translator - not a XPM\n", nullptr},
-		{"short", Bytes("/* XPM"), 0, B_NO_TRANSLATOR, "XPM Translator - Trying to ID\n",
-			nullptr},
+		{"short", Bytes("/* XPM"), 0, B_NO_TRANSLATOR, "XPM Translator - Trying to ID\n", nullptr},
 		{"bits rgba32", BitsStream(2, 1, {0, 0}), 0, B_OK,
 			"XPM Translator - Trying to ID\nXPM Translator - not a XPM\n"
 			"XPM Translator - we'll export\nXPM Translator - ready to export\n",
@@ -92,7 +91,8 @@ TEST(XpmAddOn, IdentifyWithDiagnostics)
 			nullptr},
 		{"bits reversed", reversed, 0, B_ILLEGAL_DATA,
 			"XPM Translator - Trying to ID\nXPM Translator - not a XPM\n"
-			"XPM Translator - we'll export\n", nullptr},
+			"XPM Translator - we'll export\n",
+			nullptr},
 	};
 	for (const Case& c : cases) {
 		IdentifyResult result = Identify(addOn, c.bytes, c.outType);
@@ -127,9 +127,10 @@ TEST(XpmAddOn, TranslateBothWays)
 	BMessage settings;
 	settings.AddInt32("threshold", 1);
 	ASSERT_EQ(addOn.Translate(&bits, &bitmap, &settings, kXpm, &back), B_OK);
-	EXPECT_EQ(back.Text(), std::string("/* XPM */\nstatic char *image[] = {\n"
-		"/* width height ncolors chars_per_pixel */\n\"2 2 2 1\",\n/* colors */\n"
-		"\"  c None\",\n\"b c #FF0000\",\n/* pixels */\n\"b \",\n\" b\" \n};\n"));
+	EXPECT_EQ(back.Text(),
+		std::string("/* XPM */\nstatic char *image[] = {\n"
+					"/* width height ncolors chars_per_pixel */\n\"2 2 2 1\",\n/* colors */\n"
+					"\"  c None\",\n\"b c #FF0000\",\n/* pixels */\n\"b \",\n\" b\" \n};\n"));
 
 	// Routes that do not exist, and the copy for equal types.
 	TestStream again = TestStream::FromString(kTwoByTwo);
@@ -152,8 +153,8 @@ TEST(XpmAddOn, TranskitConvertsSamples)
 	ASSERT_FALSE(dir.empty());
 	for (const char* sample : {"xpm-named-colors.xpm", "xpm-cpp2.xpm", "xpm-transparency.xpm"}) {
 		std::string bits = dir + "/" + sample + ".bits";
-		CommandResult toBits = RunTranskit({"translate", "--to", "bits",
-			SourcePath(std::string("samples/") + sample), bits});
+		CommandResult toBits = RunTranskit(
+			{"translate", "--to", "bits", SourcePath(std::string("samples/") + sample), bits});
 		ASSERT_EQ(toBits.exitCode, 0) << sample << ": " << toBits.err;
 		Pixels read = DecodeBits(ReadFileBytes(bits));
 		EXPECT_GT(read.width, 0) << sample;
@@ -165,7 +166,8 @@ TEST(XpmAddOn, TranskitConvertsSamples)
 		ASSERT_EQ(RunTranskit({"translate", "--to", "bits", xpm, again}).exitCode, 0);
 		EXPECT_EQ(DecodeBits(ReadFileBytes(again)), read) << sample;
 	}
-	CommandResult bad = RunTranskit({"translate", "--from", "XPM ", "--to", "bits", "-",
-		dir + "/bad.bits"}, "/* XPM */ {\"1 1 1 7\"}");
+	CommandResult bad
+		= RunTranskit({"translate", "--from", "XPM ", "--to", "bits", "-", dir + "/bad.bits"},
+			"/* XPM */ {\"1 1 1 7\"}");
 	EXPECT_NE(bad.exitCode, 0);
 }

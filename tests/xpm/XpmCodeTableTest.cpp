@@ -55,7 +55,7 @@ std::string SequentialCodes(size_t count, size_t cpp)
 TEST(XpmCodeTable, LookupWorkIsBoundedForAnyCodes)
 {
 	constexpr size_t kCount = 4096;
-	const size_t bound = std::bit_width(kCount - 1) + 1;   // ceil(log2 n) + 1
+	const size_t bound = std::bit_width(kCount - 1) + 1;  // ceil(log2 n) + 1
 	struct Case {
 		const char* what;
 		std::string codes;

@@ -44,8 +44,7 @@ TEST(XpmExtensions, IdentifyDetails)
 	LoadedAddOn addOn("Sorrel");
 	ASSERT_TRUE(addOn.IsLoaded());
 	const std::string transparent
-		= XpmText("3 2 3 2", {"aa c #FF0000", "bb c red", "cc c None"},
-			{"aabbcc", "ccbbaa"});
+		= XpmText("3 2 3 2", {"aa c #FF0000", "bb c red", "cc c None"}, {"aabbcc", "ccbbaa"});
 	const std::string opaque = XpmText("1 1 1 1", {"a c #00FF00"}, {"a"});
 	const std::string cut = "/* XPM */\n\"4 5 2 1\",\n\"a c #FF0000\",\n\"b c Transp";
 
@@ -53,7 +52,7 @@ TEST(XpmExtensions, IdentifyDetails)
 		const char* what;
 		std::string text;
 		int32 width, height, colors, cpp;
-		int transparent;   // 1 true, 0 false, -1 not told
+		int transparent;  // 1 true, 0 false, -1 not told
 	};
 	const Case cases[] = {
 		{"with None", transparent, 3, 2, 3, 2, 1},
@@ -142,7 +141,7 @@ TEST(XpmExtensions, PixelLimitBothWays)
 	const std::string text = XpmText("3 2 1 1", {"a c #FF0000"}, {"aaa", "aaa"});
 	const std::vector<uint8> bits = BitsStream(3, 2, std::vector<uint32>(6, 0xFF00FF00));
 	struct Case {
-		int64 limit;   // -1: no field
+		int64 limit;  // -1: no field
 		status_t status;
 	};
 	const Case cases[] = {{-1, B_OK}, {0, B_OK}, {6, B_OK}, {5, B_NO_MEMORY}, {1, B_NO_MEMORY}};
@@ -156,8 +155,8 @@ TEST(XpmExtensions, PixelLimitBothWays)
 			TestStream destination;
 			translator_info info{};
 			info.type = toBits ? kXpm : kBits;
-			EXPECT_EQ(addOn.Translate(&source, &info, &settings, toBits ? kBits : kXpm,
-						  &destination),
+			EXPECT_EQ(
+				addOn.Translate(&source, &info, &settings, toBits ? kBits : kXpm, &destination),
 				c.status);
 			const char* exceeded = nullptr;
 			if (c.status == B_NO_MEMORY) {
@@ -184,8 +183,8 @@ TEST(XpmExtensions, ThresholdOutOfRangeXpmAgainstGif)
 	ASSERT_TRUE(sorrel.IsLoaded());
 	ASSERT_TRUE(wicket.IsLoaded());
 	// Alphas 0, 1, 127, 128, 255.
-	const std::vector<uint8> bits = BitsStream(5, 1,
-		{0x00102030, 0x01102030, 0x7F102030, 0x80102030, 0xFF102030});
+	const std::vector<uint8> bits
+		= BitsStream(5, 1, {0x00102030, 0x01102030, 0x7F102030, 0x80102030, 0xFF102030});
 
 	auto transparentPixels = [](const std::vector<uint8>& stream) {
 		Pixels pixels = DecodeBits(stream);
@@ -230,7 +229,7 @@ TEST(XpmExtensions, ThresholdOutOfRangeXpmAgainstGif)
 
 	struct Case {
 		int32 threshold;
-		int xpm;   // transparent pixels of the five
+		int xpm;  // transparent pixels of the five
 		int gif;
 	};
 	const Case cases[] = {

@@ -126,8 +126,9 @@ TEST(XpmPeer, WeReadWhatLibXpmReads)
 {
 	const std::string texts[] = {
 		XpmText("3 2 3 1", {"r c red", "g c dark slate gray", "n c None"}, {"rgn", "ngr"}),
-		XpmText("4 1 4 2", {"aa c #102030", "ab c #FFFF80800000", "  c LightGreen",
-			"ba c navy blue"}, {"aaab  ba"}),
+		XpmText("4 1 4 2",
+			{"aa c #102030", "ab c #FFFF80800000", "  c LightGreen", "ba c navy blue"},
+			{"aaab  ba"}),
 	};
 	for (const std::string& text : texts) {
 		Pixels ours = ReadWithUs(text);
@@ -144,7 +145,8 @@ TEST(XpmPeer, FilesFromDebianPackages)
 	if (!LookUpX11Color("white", &probe))
 		GTEST_SKIP() << "no X11 colour database on this system";
 	for (const char* name : {"pstree16.xpm", "pstree32.xpm", "display-im6.xpm"}) {
-		std::vector<uint8> bytes = ReadFileBytes(SourcePath(std::string("tests/xpm/fixtures/") + name));
+		std::vector<uint8> bytes
+			= ReadFileBytes(SourcePath(std::string("tests/xpm/fixtures/") + name));
 		ASSERT_FALSE(bytes.empty()) << name;
 		std::string text(bytes.begin(), bytes.end());
 		Pixels ours = ReadWithUs(text);

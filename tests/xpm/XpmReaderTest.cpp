@@ -50,11 +50,9 @@ TEST(XpmReader, TwoByTwoByteForByte)
 {
 	ReadResult result = Read(kTwoByTwo);
 	ASSERT_EQ(result.status, B_OK);
-	const std::vector<uint8> expected = {
-		0x62, 0x69, 0x74, 0x73, 0, 0, 0, 0, 0, 0, 0, 0, 0x3F, 0x80, 0, 0, 0x3F, 0x80, 0, 0,
-		0, 0, 0, 8, 0, 0, 0x20, 0x08, 0, 0, 0, 16,
-		0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00,
-		0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0xFF, 0xFF};
+	const std::vector<uint8> expected = {0x62, 0x69, 0x74, 0x73, 0, 0, 0, 0, 0, 0, 0, 0, 0x3F, 0x80,
+		0, 0, 0x3F, 0x80, 0, 0, 0, 0, 0, 8, 0, 0, 0x20, 0x08, 0, 0, 0, 16, 0x00, 0x00, 0xFF, 0xFF,
+		0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0xFF, 0xFF};
 	EXPECT_EQ(result.output, expected);
 }
 
@@ -93,7 +91,7 @@ TEST(XpmReader, ValuesLine)
 	};
 	const Case cases[] = {
 		{"1 1 1 1", B_OK},
-		{"1 1 1 1 0 0", B_OK},          // hotspot
+		{"1 1 1 1 0 0", B_OK},  // hotspot
 		{"1 1 1 1 XPMEXT", B_OK},
 		{"  1\t1 1  1", B_OK},
 		{"1 1 1 7", B_ILLEGAL_DATA},
@@ -120,8 +118,9 @@ TEST(XpmReader, ValuesLine)
 			EXPECT_TRUE(result.output.empty()) << c.values;
 		}
 	}
-	ReadResult hotspot = Read(XpmText("16 16 4 1 0 0", {"a c red", "b c blue", "c c None",
-		"d c black"}, std::vector<std::string>(16, "abcdabcdabcdabcd")));
+	ReadResult hotspot
+		= Read(XpmText("16 16 4 1 0 0", {"a c red", "b c blue", "c c None", "d c black"},
+			std::vector<std::string>(16, "abcdabcdabcdabcd")));
 	ASSERT_EQ(hotspot.status, B_OK);
 	EXPECT_EQ(hotspot.pixels.width, 16);
 	EXPECT_EQ(hotspot.pixels.height, 16);
@@ -165,9 +164,9 @@ TEST(XpmReader, EndOfTextWhereAStringIsNeeded)
 	const Case cases[] = {
 		{"/* XPM */", 0},
 		{"/* XPM */ static char *x[] = {", 0},
-		{"/* XPM */ {\"2 2 2 1", 0},                                     // unterminated
-		{"/* XPM */ {\"2 2 2 1\", \"a c red\"", 32},                    // colour table short
-		{XpmText("2 2 2 1", {"a c red", "b c blue"}, {}), 32},          // no rows
+		{"/* XPM */ {\"2 2 2 1", 0},  // unterminated
+		{"/* XPM */ {\"2 2 2 1\", \"a c red\"", 32},  // colour table short
+		{XpmText("2 2 2 1", {"a c red", "b c blue"}, {}), 32},  // no rows
 		{XpmText("2 2 2 1", {"a c red", "b c blue"}, {"ab"}), 32 + 8},  // one row
 		{XpmText("2 2 2 1", {"a c red", "b c blue"}, {"ab", "ba"}).substr(0, 70), 32},
 		{"/* XPM */ /* a comment that never ends", 0},
@@ -239,8 +238,9 @@ TEST(XpmReader, ManyColoursAreFoundDirectly)
 			colors.push_back(code + color);
 			row += code;
 		}
-		ReadResult result = Read(XpmText(std::to_string(count) + " 1 " + std::to_string(count)
-			+ " " + std::to_string(cpp), colors, {row}));
+		ReadResult result = Read(XpmText(std::to_string(count) + " 1 " + std::to_string(count) + " "
+				+ std::to_string(cpp),
+			colors, {row}));
 		ASSERT_EQ(result.status, B_OK) << cpp;
 		for (int i = 0; i < count; i++)
 			ASSERT_EQ(result.pixels.argb[size_t(i)], 0xFF000000u | uint32(i * 97)) << i;
@@ -296,12 +296,14 @@ TEST(XpmReader, ClaimedColoursCostNothingUntilTheyArrive)
 
 TEST(XpmReader, AllocationFailures)
 {
-	const std::string text = XpmText("3 2 70 3", [] {
-		std::vector<std::string> colors;
-		for (int i = 0; i < 70; i++)
-			colors.push_back(std::to_string(100 + i) + " c #0000" + std::to_string(10 + i));
-		return colors;
-	}(), {"100101102", "169168167"});
+	const std::string text = XpmText("3 2 70 3",
+		[] {
+			std::vector<std::string> colors;
+			for (int i = 0; i < 70; i++)
+				colors.push_back(std::to_string(100 + i) + " c #0000" + std::to_string(10 + i));
+			return colors;
+		}(),
+		{"100101102", "169168167"});
 	FailingAllocator counter(0);
 	ASSERT_EQ(Read(text, counter).status, B_OK);
 	ASSERT_GT(counter.Count(), 3);
@@ -336,7 +338,7 @@ TEST(XpmReader, StreamErrors)
 TEST(XpmReader, ShortReadsAreNotTheEnd)
 {
 	TestStream source = TestStream::FromString(kTwoByTwo);
-	source.LimitReads(9);   // the signature needs its 9 bytes in one read
+	source.LimitReads(9);  // the signature needs its 9 bytes in one read
 	TestStream destination;
 	EXPECT_EQ(ReadXPM(&source, &destination, nullptr), B_OK);
 	EXPECT_EQ(destination.Data(), Read(kTwoByTwo).output);
@@ -346,7 +348,8 @@ TEST(XpmReader, TruncatedAtEveryOffset)
 {
 	for (size_t length = 0; length < kTwoByTwo.size(); length++) {
 		ReadResult result = Read(kTwoByTwo.substr(0, length));
-		EXPECT_TRUE(result.status == B_ERROR || result.status == B_ILLEGAL_DATA
-			|| result.status == B_OK) << length;
+		EXPECT_TRUE(
+			result.status == B_ERROR || result.status == B_ILLEGAL_DATA || result.status == B_OK)
+			<< length;
 	}
 }

@@ -91,16 +91,18 @@ TEST(XpmRealFiles, ColourTablesReadByTheReadersRules)
 	const Case cases[] = {
 		// "s none": transparent; "s iconColorN" is looked up as a colour
 		// name and, naming none, is opaque black (X shows white and blue).
-		{"ghostscript-gs_l.xpm", {{" ", kTransparent}, {".", kBlack}, {"X", kBlack},
-			{"o", kBlack}}},
+		{"ghostscript-gs_l.xpm",
+			{{" ", kTransparent}, {".", kBlack}, {"X", kBlack}, {"o", kBlack}}},
 		// "White" and "Black" are not database names as written; "gray85" is.
-		{"wm-icons-calculator.xpm", {{" ", kTransparent}, {".", 0xFF808080}, {"X", kBlack},
-			{"o", kBlack}, {"O", 0xFFD9D9D9}}},
+		{"wm-icons-calculator.xpm",
+			{{" ", kTransparent}, {".", 0xFF808080}, {"X", kBlack}, {"o", kBlack},
+				{"O", 0xFFD9D9D9}}},
 		{"emacs-letter.xpm", {{".", kBlack}, {" ", kTransparent}}},
 		// "XPMEXT" after the four values and the extension strings after the
 		// last row are not read; each code is followed by five blanks.
-		{"xbill-bsd.xpm", {{" ", 0xFFE0FFFF}, {".", 0xFFCD5C5C}, {"X", 0xFF888888},
-			{"o", 0xFFFFFFFF}, {"O", 0xFF000000}, {"+", 0xFFCCCCCC}}},
+		{"xbill-bsd.xpm",
+			{{" ", 0xFFE0FFFF}, {".", 0xFFCD5C5C}, {"X", 0xFF888888}, {"o", 0xFFFFFFFF},
+				{"O", 0xFF000000}, {"+", 0xFFCCCCCC}}},
 	};
 	for (const Case& c : cases) {
 		Reading reading = ReadWithAddOn(c.name);
@@ -125,8 +127,7 @@ TEST(XpmRealFiles, QuotesInACommentStartStrings)
 	ASSERT_EQ(ours.height, 14);
 
 	const std::map<std::string, uint32> oldColors = {{".", kTransparent}, {"e", 0xFF808000},
-		{"#", kBlack}, {"b", 0xFF808080}, {"c", 0xFFFFFF00}, {"d", 0xFFC0C000},
-		{"a", 0xFFFFFFFF}};
+		{"#", kBlack}, {"b", 0xFF808080}, {"c", 0xFFFFFF00}, {"d", 0xFFC0C000}, {"a", 0xFFFFFFFF}};
 	Pixels real = LibXpmPixels("wm-icons-linux.xpm", oldColors);
 	ASSERT_EQ(real.width, 14);
 	for (int y = 7; y < 14; y++) {

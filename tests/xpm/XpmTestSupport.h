@@ -25,7 +25,7 @@ struct Pixels {
 	bool operator==(const Pixels&) const = default;
 };
 Pixels DecodeBits(const std::vector<uint8>& stream);
-std::string Describe(const Pixels& pixels);   // one line per row, hex
+std::string Describe(const Pixels& pixels);  // one line per row, hex
 
 // Everything printed to standard output between construction and Text().
 class StdoutCapture {
@@ -44,8 +44,11 @@ private:
 // failAll is set; counts allocations.
 class FailingAllocator : public XpmAllocator {
 public:
-	explicit FailingAllocator(int failAt, bool failAll = false)
-		: fFailAt(failAt), fFailAll(failAll) {}
+	explicit FailingAllocator(int failAt, bool failAll = false) :
+		fFailAt(failAt),
+		fFailAll(failAll)
+	{
+	}
 	void* Allocate(size_t size) override;
 	void Free(void* block) override;
 	int Count() const { return fCount; }

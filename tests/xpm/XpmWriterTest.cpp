@@ -9,8 +9,8 @@
 #include "TestStream.h"
 #include "XpmFormats.h"
 #include "XpmReader.h"
-#include "XpmWriter.h"
 #include "XpmTestSupport.h"
+#include "XpmWriter.h"
 
 namespace {
 
@@ -130,16 +130,16 @@ TEST(XpmWriter, DiagnosticLines)
 		"XPM Translator - Reading header\n"
 		"XPM Translator - Starting translation, threshold 1\n"
 		"XPM Translator - Writing color table\n"
-		+ std::string(kXpmHeader)
-		+ "\"2 2 3 1\",\n/* colors */\n"
-		  "XPM Translator - Writing pixel data\n"
-		  "XPM Translator - Exiting (00000000)\n"
-		  "XPM Translator - Getting settings\n"
-		  "XPM Translator - Reading header\n"
-		  "XPM Translator - unacceptable color space: 8\n"
-		  "XPM Translator - Getting settings\n"
-		  "XPM Translator - Reading header\n"
-		  "XPM Translator - Exiting (80004801)\n");
+			+ std::string(kXpmHeader)
+			+ "\"2 2 3 1\",\n/* colors */\n"
+			  "XPM Translator - Writing pixel data\n"
+			  "XPM Translator - Exiting (00000000)\n"
+			  "XPM Translator - Getting settings\n"
+			  "XPM Translator - Reading header\n"
+			  "XPM Translator - unacceptable color space: 8\n"
+			  "XPM Translator - Getting settings\n"
+			  "XPM Translator - Reading header\n"
+			  "XPM Translator - Exiting (80004801)\n");
 }
 
 TEST(XpmWriter, CodeWidthFollowsTheColourCount)
@@ -149,8 +149,11 @@ TEST(XpmWriter, CodeWidthFollowsTheColourCount)
 		const char* values;
 	};
 	const Case cases[] = {
-		{1, "\"1 1 1 1\""}, {26, "\"26 1 26 1\""}, {27, "\"27 1 27 2\""},
-		{676, "\"676 1 676 2\""}, {677, "\"677 1 677 3\""},
+		{1, "\"1 1 1 1\""},
+		{26, "\"26 1 26 1\""},
+		{27, "\"27 1 27 2\""},
+		{676, "\"676 1 676 2\""},
+		{677, "\"677 1 677 3\""},
 	};
 	for (const Case& c : cases) {
 		WriteResult result = Write(DistinctColors(c.colors));
@@ -165,7 +168,7 @@ TEST(XpmWriter, CodesAreBase26LeastSignificantFirst)
 	ASSERT_EQ(result.status, B_OK);
 	std::string colors = ColorLines(result.text);
 	EXPECT_EQ(colors.substr(0, 32), "\"aa c #000001\",\n\"ba c #000002\",\n");
-	EXPECT_NE(colors.find("\"bb c #00001C\",\n"), std::string::npos);   // index 27
+	EXPECT_NE(colors.find("\"bb c #00001C\",\n"), std::string::npos);  // index 27
 	EXPECT_EQ(PixelLines(result.text).substr(0, 9), "\"aabacada");
 }
 
@@ -173,8 +176,8 @@ TEST(XpmWriter, BlackAndTransparentShareTheirCodes)
 {
 	// Black at two alphas gives two lines with the full-stop code; every
 	// transparent value gets the blank code.
-	WriteResult result = Write(BitsStream(5, 1,
-		{0xFF000000, 0x80000000, 0x00FF0000, 0x0000FF00, 0xFF0000FF}));
+	WriteResult result
+		= Write(BitsStream(5, 1, {0xFF000000, 0x80000000, 0x00FF0000, 0x0000FF00, 0xFF0000FF}));
 	ASSERT_EQ(result.status, B_OK);
 	EXPECT_EQ(ColorLines(result.text),
 		"\"  c None\",\n"
@@ -187,15 +190,19 @@ TEST(XpmWriter, BlackAndTransparentShareTheirCodes)
 
 TEST(XpmWriter, Threshold)
 {
-	const std::vector<uint8> bits = BitsStream(4, 1, {0x00112233, 0x7F445566, 0x80778899,
-		0xFFAABBCC});
+	const std::vector<uint8> bits
+		= BitsStream(4, 1, {0x00112233, 0x7F445566, 0x80778899, 0xFFAABBCC});
 	struct Case {
 		int32 threshold;
 		const char* pixels;
 	};
 	const Case cases[] = {
-		{1, "\" bcd\" \n"}, {0, "\"abcd\" \n"}, {128, "\"  cd\" \n"}, {255, "\"   d\" \n"},
-		{256, "\"    \" \n"}, {-1, "\"    \" \n"},
+		{1, "\" bcd\" \n"},
+		{0, "\"abcd\" \n"},
+		{128, "\"  cd\" \n"},
+		{255, "\"   d\" \n"},
+		{256, "\"    \" \n"},
+		{-1, "\"    \" \n"},
 	};
 	for (const Case& c : cases) {
 		BMessage settings;
@@ -231,8 +238,7 @@ TEST(XpmWriter, RefusedHeaders)
 	const Case cases[] = {
 		{"B_RGB32", with([](BitmapHeader& h) { h.colorSpace = 0x0008; }), B_NO_TRANSLATOR},
 		{"B_CMAP8", with([](BitmapHeader& h) { h.colorSpace = 0x0004; }), B_NO_TRANSLATOR},
-		{"rowBytes below 4 * width", with([](BitmapHeader& h) { h.rowBytes = 7; }),
-			B_ILLEGAL_DATA},
+		{"rowBytes below 4 * width", with([](BitmapHeader& h) { h.rowBytes = 7; }), B_ILLEGAL_DATA},
 		{"reversed bounds", with([](BitmapHeader& h) { h.right = -1; }), B_ILLEGAL_DATA},
 		{"NaN bounds", with([](BitmapHeader& h) { h.bottom = __builtin_nanf(""); }),
 			B_ILLEGAL_DATA},
@@ -279,9 +285,8 @@ TEST(XpmWriter, TruncatedBitmapsAreRefused)
 
 	// A fuzzer's find: 11.5 million rows claimed by a 33-byte stream once
 	// took seconds of work on rows that were not there.
-	const uint8 tall[] = {0x62, 0x69, 0x74, 0x73, 0, 0, 0, 0, 0x2D, 0, 0, 0x2E, 0x23, 0x36,
-		0x37, 0x46, 0x4B, 0x30, 0x33, 0, 0, 0, 0, 0x10, 0, 0, 0x20, 0x08, 0xFF, 0, 0, 0xAE,
-		0x80};
+	const uint8 tall[] = {0x62, 0x69, 0x74, 0x73, 0, 0, 0, 0, 0x2D, 0, 0, 0x2E, 0x23, 0x36, 0x37,
+		0x46, 0x4B, 0x30, 0x33, 0, 0, 0, 0, 0x10, 0, 0, 0x20, 0x08, 0xFF, 0, 0, 0xAE, 0x80};
 	WriteResult tallResult = Write(std::vector<uint8>(tall, tall + sizeof(tall)));
 	EXPECT_EQ(tallResult.status, B_ILLEGAL_DATA);
 	EXPECT_TRUE(tallResult.text.empty());
@@ -313,7 +318,7 @@ TEST(XpmWriter, StreamErrors)
 		source.FailRead(n, B_IO_ERROR);
 		TestStream destination;
 		EXPECT_EQ(WriteXPM(&source, &destination, nullptr), B_IO_ERROR) << "read " << n;
-		if (n <= 3) {   // the header and the collection pass write nothing
+		if (n <= 3) {  // the header and the collection pass write nothing
 			EXPECT_TRUE(destination.Data().empty()) << "read " << n;
 		}
 	}

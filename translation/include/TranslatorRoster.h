@@ -24,12 +24,12 @@ typedef int32 translator_id;
 // Which add-ons a translation went through (see Translate with a route).
 struct translation_route {
 	translator_id reader = 0;  // the add-on that read the source (the only one
-	                           // when the translation took one step)
+		// when the translation took one step)
 	translator_id writer = 0;  // the add-on that wrote the wanted type from the
-	                           // intermediate stream; 0 for one step
-	uint32 sourceType = 0;     // the type the reader took the source to be
-	uint32 through = 0;        // the intermediate type (B_TRANSLATOR_BITMAP), 0 for one step
-	bool reencoded = false;    // the source was already of the wanted type
+		// intermediate stream; 0 for one step
+	uint32 sourceType = 0;  // the type the reader took the source to be
+	uint32 through = 0;  // the intermediate type (B_TRANSLATOR_BITMAP), 0 for one step
+	bool reencoded = false;  // the source was already of the wanted type
 };
 
 // Flags of Translate with a route.
@@ -77,8 +77,7 @@ public:
 		int32* outVersion) const;
 	// The add-on's file and its stem (the file name without directory and
 	// extension, "Wicket").
-	status_t GetTranslatorFile(translator_id id, const char** outPath,
-		const char** outStem) const;
+	status_t GetTranslatorFile(translator_id id, const char** outPath, const char** outStem) const;
 	// A format table without its terminating all-zero row.
 	status_t GetInputFormats(translator_id id, const translation_format** outFormats,
 		int32* outCount) const;
@@ -95,9 +94,9 @@ public:
 		uint32 hintType = 0, const char* hintMIME = NULL, uint32 wantType = 0) const;
 	// All that accept source, best first; *outInfo is allocated with new[]
 	// and belongs to the caller.
-	status_t GetTranslators(BPositionIO* source, BMessage* ioExtension,
-		translator_info** outInfo, int32* outCount, uint32 hintType = 0,
-		const char* hintMIME = NULL, uint32 wantType = 0) const;
+	status_t GetTranslators(BPositionIO* source, BMessage* ioExtension, translator_info** outInfo,
+		int32* outCount, uint32 hintType = 0, const char* hintMIME = NULL,
+		uint32 wantType = 0) const;
 
 	// Without identification: the add-on that lists inType among its input
 	// formats and outType among its input or output formats, best quality x
@@ -106,9 +105,9 @@ public:
 
 	// Translates source into wantOutType on destination. With a null info
 	// the source is identified first. See the routed form for the choice.
-	status_t Translate(BPositionIO* source, const translator_info* info,
-		BMessage* ioExtension, BPositionIO* destination, uint32 wantOutType,
-		uint32 hintType = 0, const char* hintMIME = NULL) const;
+	status_t Translate(BPositionIO* source, const translator_info* info, BMessage* ioExtension,
+		BPositionIO* destination, uint32 wantOutType, uint32 hintType = 0,
+		const char* hintMIME = NULL) const;
 	// The same through the add-on id alone (it identifies the source first).
 	status_t Translate(translator_id id, BPositionIO* source, BMessage* ioExtension,
 		BPositionIO* destination, uint32 wantOutType) const;

@@ -97,14 +97,14 @@ std::vector<const translation_format*> AddOn::OutputFormats() const
 	return Rows(fOutputFormats);
 }
 
-status_t AddOn::Identify(BPositionIO* source, const translation_format* hint,
-	BMessage* extension, translator_info* info, uint32 outType) const
+status_t AddOn::Identify(BPositionIO* source, const translation_format* hint, BMessage* extension,
+	translator_info* info, uint32 outType) const
 {
 	return fIdentify(source, hint, extension, info, outType);
 }
 
-status_t AddOn::Translate(BPositionIO* source, const translator_info* info,
-	BMessage* extension, uint32 outType, BPositionIO* destination) const
+status_t AddOn::Translate(BPositionIO* source, const translator_info* info, BMessage* extension,
+	uint32 outType, BPositionIO* destination) const
 {
 	return fTranslate(source, info, extension, outType, destination);
 }

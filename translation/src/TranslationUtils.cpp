@@ -75,8 +75,7 @@ status_t BTranslationUtils::GetBitmapStream(const char* path, BMallocIO* outBits
 		return status;
 	outBits->SetSize(0);
 	outBits->Seek(0, SEEK_SET);
-	status_t status = roster->Translate(&file, nullptr, ioExtension, outBits,
-		B_TRANSLATOR_BITMAP);
+	status_t status = roster->Translate(&file, nullptr, ioExtension, outBits, B_TRANSLATOR_BITMAP);
 	outBits->Seek(0, SEEK_SET);
 	return status;
 }

@@ -79,8 +79,7 @@ void BestFirst(std::vector<Acceptance>* accepted)
 
 // Loads the add-on file or directory a caller named; nothing there is
 // B_ENTRY_NOT_FOUND, a failure to load B_ERROR, with report->error set.
-status_t LoadNamedPath(const std::string& path, AddOnList* loaded,
-	translator_load_report* report)
+status_t LoadNamedPath(const std::string& path, AddOnList* loaded, translator_load_report* report)
 {
 	if (!Exists(path)) {
 		report->error = "no add-on at " + path;
@@ -262,8 +261,8 @@ status_t BTranslatorRoster::Data::Translate(BPositionIO* source, const translato
 	// asked again for a bitmap stream.
 	std::vector<Acceptance> readers;
 	if (info == nullptr) {
-		status_t status = Accepting(source, ioExtension, hintType, hintMIME,
-			B_TRANSLATOR_BITMAP, &readers);
+		status_t status
+			= Accepting(source, ioExtension, hintType, hintMIME, B_TRANSLATOR_BITMAP, &readers);
 		if (status != B_OK)
 			return RefusalRank(identified) > RefusalRank(status) ? identified : status;
 	} else {
@@ -283,8 +282,8 @@ status_t BTranslatorRoster::Data::Translate(BPositionIO* source, const translato
 	// the reader already holds its canvas in memory.
 	BSpoolIO bits;
 	source->Seek(start, SEEK_SET);
-	status_t status = reader->addOn->Translate(source, &reader->info, ioExtension,
-		B_TRANSLATOR_BITMAP, &bits);
+	status_t status
+		= reader->addOn->Translate(source, &reader->info, ioExtension, B_TRANSLATOR_BITMAP, &bits);
 	if (status != B_OK)
 		return status;
 
@@ -302,14 +301,12 @@ status_t BTranslatorRoster::Data::Translate(BPositionIO* source, const translato
 		route->through = B_TRANSLATOR_BITMAP;
 		route->reencoded = reencode;
 		bits.Seek(0, SEEK_SET);
-		return writer.addOn->Translate(&bits, &writer.info, ioExtension, wantOutType,
-			destination);
+		return writer.addOn->Translate(&bits, &writer.info, ioExtension, wantOutType, destination);
 	}
 	return B_NO_TRANSLATOR;
 }
 
-BTranslatorRoster::BTranslatorRoster()
-	:
+BTranslatorRoster::BTranslatorRoster() :
 	fData(std::make_unique<Data>())
 {
 }
@@ -470,8 +467,8 @@ status_t BTranslatorRoster::GetTranslatorFile(translator_id id, const char** out
 	return B_OK;
 }
 
-status_t BTranslatorRoster::GetInputFormats(translator_id id,
-	const translation_format** outFormats, int32* outCount) const
+status_t BTranslatorRoster::GetInputFormats(translator_id id, const translation_format** outFormats,
+	int32* outCount) const
 {
 	return fData->Formats(id, &AddOn::InputFormats, outFormats, outCount);
 }
@@ -546,12 +543,12 @@ status_t BTranslatorRoster::Translate(BPositionIO* source, const translator_info
 	BMessage* ioExtension, BPositionIO* destination, uint32 wantOutType, uint32 hintType,
 	const char* hintMIME) const
 {
-	return fData->Translate(source, info, ioExtension, destination, wantOutType, hintType,
-		hintMIME, 0, nullptr);
+	return fData->Translate(source, info, ioExtension, destination, wantOutType, hintType, hintMIME,
+		0, nullptr);
 }
 
-status_t BTranslatorRoster::Translate(translator_id id, BPositionIO* source,
-	BMessage* ioExtension, BPositionIO* destination, uint32 wantOutType) const
+status_t BTranslatorRoster::Translate(translator_id id, BPositionIO* source, BMessage* ioExtension,
+	BPositionIO* destination, uint32 wantOutType) const
 {
 	if (source == nullptr)
 		return B_BAD_VALUE;
@@ -575,8 +572,8 @@ status_t BTranslatorRoster::TranslateRouted(BPositionIO* source, const translato
 	BMessage* ioExtension, BPositionIO* destination, uint32 wantOutType, uint32 flags,
 	translation_route* outRoute) const
 {
-	return fData->Translate(source, info, ioExtension, destination, wantOutType, 0, nullptr,
-		flags, outRoute);
+	return fData->Translate(source, info, ioExtension, destination, wantOutType, 0, nullptr, flags,
+		outRoute);
 }
 
 status_t BTranslatorRoster::MakeConfigurationView(translator_id id, BMessage* ioExtension,

@@ -34,9 +34,9 @@ class BitmapTestObserver {
 public:
 	virtual ~BitmapTestObserver() = default;
 	// The header was read whole and its magic is 'bits'.
-	virtual void HeaderAccepted(const BitmapHeader&) {}
-	virtual void ColorSpaceRefused(uint32) {}
-	virtual void Identified(const translator_info&) {}
+	virtual void HeaderAccepted(const BitmapHeader&) { }
+	virtual void ColorSpaceRefused(uint32) { }
+	virtual void Identified(const translator_info&) { }
 };
 
 // The bitmap-stream test of Identify: reads the header from position 0 and,

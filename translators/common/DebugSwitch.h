@@ -10,7 +10,10 @@
 
 class DebugSwitch {
 public:
-	explicit DebugSwitch(const char* variable) : fVariable(variable) {}
+	explicit DebugSwitch(const char* variable) :
+		fVariable(variable)
+	{
+	}
 
 	// Looks at the environment and turns the switch on if the variable exists.
 	void Update();

@@ -8,8 +8,7 @@
 inline bool IsExtensionRequested(const BMessage* message, const char* requestField)
 {
 	bool requested = false;
-	return message != nullptr && message->FindBool(requestField, &requested) == B_OK
-		&& requested;
+	return message != nullptr && message->FindBool(requestField, &requested) == B_OK && requested;
 }
 
 #endif

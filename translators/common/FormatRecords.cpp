@@ -3,8 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-void FillTranslatorInfo(translator_info* outInfo, const translation_format& row,
-	const char* name)
+void FillTranslatorInfo(translator_info* outInfo, const translation_format& row, const char* name)
 {
 	outInfo->type = row.type;
 	outInfo->group = row.group;

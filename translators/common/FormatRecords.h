@@ -6,8 +6,8 @@
 
 // A format-table row; MIME and name are copied and the rest of both arrays,
 // and the fill bytes, are zero.
-constexpr translation_format MakeFormat(uint32 type, uint32 group, float quality,
-	float capability, const char* mime, const char* name)
+constexpr translation_format MakeFormat(uint32 type, uint32 group, float quality, float capability,
+	const char* mime, const char* name)
 {
 	translation_format row{};
 	row.type = type;
@@ -23,8 +23,8 @@ constexpr translation_format MakeFormat(uint32 type, uint32 group, float quality
 
 // The bitmap-stream rows both add-ons publish: read with quality 0.4 and
 // capability 0.6, written with 1.0 and 1.0.
-constexpr translation_format kBitsInputFormat = MakeFormat(B_TRANSLATOR_BITMAP,
-	B_TRANSLATOR_BITMAP, 0.4f, 0.6f, "image/x-be-bitmap", "Be Bitmap Format");
+constexpr translation_format kBitsInputFormat = MakeFormat(B_TRANSLATOR_BITMAP, B_TRANSLATOR_BITMAP,
+	0.4f, 0.6f, "image/x-be-bitmap", "Be Bitmap Format");
 constexpr translation_format kBitsOutputFormat = MakeFormat(B_TRANSLATOR_BITMAP,
 	B_TRANSLATOR_BITMAP, 1.0f, 1.0f, "image/x-be-bitmap", "Be Bitmap Format");
 

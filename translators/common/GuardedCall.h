@@ -5,8 +5,8 @@
 
 #include <new>
 
-#include "SupportDefs.h"
 #include "Errors.h"
+#include "SupportDefs.h"
 
 template<typename Body>
 status_t GuardedCall(Body&& body)

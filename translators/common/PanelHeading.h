@@ -31,8 +31,7 @@ enum class HeadingStacking { kTakeFrame, kTakeBottom };
 
 // Adds the three string views at rect, each resized to its preferred size,
 // and returns the working rectangle moved down past them.
-inline BRect AddPanelHeading(BView* parent, BRect rect, const char* title,
-	HeadingStacking stacking)
+inline BRect AddPanelHeading(BView* parent, BRect rect, const char* title, HeadingStacking stacking)
 {
 	BFont bold;
 	GetOurOnScreenBoldFont(&bold);

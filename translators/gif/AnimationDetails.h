@@ -10,8 +10,8 @@
 #include "SupportDefs.h"
 
 struct FrameDetails {
-	uint16 delay = 0;       // hundredths of a second, this frame alone
-	uint8 disposal = 0;     // as stored: 0, 1 leave, 2 clear, 3 restore, 4 ... 7 leave
+	uint16 delay = 0;  // hundredths of a second, this frame alone
+	uint8 disposal = 0;  // as stored: 0, 1 leave, 2 clear, 3 restore, 4 ... 7 leave
 	uint32 left = 0;
 	uint32 top = 0;
 	uint32 width = 0;
@@ -20,7 +20,7 @@ struct FrameDetails {
 };
 
 struct AnimationDetails {
-	int32 loop = -1;   // 0 forever, -1 no loop block
+	int32 loop = -1;  // 0 forever, -1 no loop block
 	std::vector<FrameDetails> frames;
 };
 

@@ -24,11 +24,11 @@ struct CodedImage {
 	Area area;
 	uint8 disposal = 1;
 	uint16 delay = 0;
-	int transparentIndex = -1;   // named in the graphic control block when used
+	int transparentIndex = -1;  // named in the graphic control block when used
 	bool usesTransparent = false;
-	std::vector<GifColorType> localColors;   // empty: the global table
-	std::vector<uint8> indices;              // area.Width() x area.Height()
-	bool exact = true;                       // every colour kept
+	std::vector<GifColorType> localColors;  // empty: the global table
+	std::vector<uint8> indices;  // area.Width() x area.Height()
+	bool exact = true;  // every colour kept
 };
 
 // Codes the area of a picture: its colour table and indices. Pixels whose
@@ -36,8 +36,7 @@ struct CodedImage {
 class ImageCoder {
 public:
 	ImageCoder(const GifSettings& settings, const GifExtraSettings& extra,
-		const ColorMapper* globalMapper)
-		:
+		const ColorMapper* globalMapper) :
 		fSettings(settings),
 		fExtra(extra),
 		fMapper(globalMapper)
@@ -51,8 +50,8 @@ public:
 		return fSizer ? B_OK : B_NO_MEMORY;
 	}
 
-	status_t Code(const Screen& screen, const Picture& picture, const Picture& base,
-		bool mayLeave, CodedImage* image) const
+	status_t Code(const Screen& screen, const Picture& picture, const Picture& base, bool mayLeave,
+		CodedImage* image) const
 	{
 		const Area& area = image->area;
 		const uint32 width = area.Width();
@@ -81,12 +80,11 @@ public:
 			image->transparentIndex = fMapper->fTransparentIndex;
 			image->indices.resize(count);
 			for (uint32 y = 0; y < height; y++) {
-				const uint32* row
-					= picture.data() + size_t(area.y0 + y) * screen.width + area.x0;
+				const uint32* row = picture.data() + size_t(area.y0 + y) * screen.width + area.x0;
 				for (uint32 x = 0; x < width; x++) {
 					size_t i = size_t(y) * width + x;
-					image->indices[i] = transparent[i] ? uint8(image->transparentIndex)
-						: uint8(row[x] & 0xFF);
+					image->indices[i]
+						= transparent[i] ? uint8(image->transparentIndex) : uint8(row[x] & 0xFF);
 				}
 			}
 			image->usesTransparent = anyTransparent;
@@ -100,8 +98,7 @@ public:
 		// of the changed pixels' colours alone. The smaller file wins.
 		CodedImage drawn;
 		drawn.area = area;
-		if (status_t status = _CodeOwnTable(screen, picture, transparent, anyTransparent,
-				&drawn);
+		if (status_t status = _CodeOwnTable(screen, picture, transparent, anyTransparent, &drawn);
 			status != B_OK)
 			return status;
 		drawn.usesTransparent = anyTransparent;
@@ -138,8 +135,8 @@ private:
 	{
 		int colors = image.localColors.empty() ? 256 : int(image.localColors.size());
 		return 3 * image.localColors.size()
-			+ fSizer->CodeBits(image.indices.data(), image.indices.size(),
-				LzwMinCodeSize(colors)) / 8;
+			+ fSizer->CodeBits(image.indices.data(), image.indices.size(), LzwMinCodeSize(colors))
+			/ 8;
 	}
 
 	// A table of the colours of the area's pixels that are not masked; the
@@ -207,7 +204,7 @@ private:
 		for (size_t i = 0; i < image->indices.size(); i++) {
 			const uint8* pixel = pixels.data() + i * 4;
 			image->indices[i] = transparent[i] ? uint8(image->transparentIndex)
-				: mapper.MapColor(pixel[2], pixel[1], pixel[0]);
+											   : mapper.MapColor(pixel[2], pixel[1], pixel[0]);
 		}
 		return B_OK;
 	}

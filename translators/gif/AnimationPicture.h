@@ -20,7 +20,7 @@
 // kOpaque with the colour (0xRRGGBB) or, for a global palette, the index.
 constexpr uint32 kOpaque = 0x01000000;
 struct Area {
-	uint32 x0 = UINT32_MAX, y0 = UINT32_MAX, x1 = 0, y1 = 0;   // x0 ... x1 - 1
+	uint32 x0 = UINT32_MAX, y0 = UINT32_MAX, x1 = 0, y1 = 0;  // x0 ... x1 - 1
 
 	bool Empty() const { return x1 <= x0 || y1 <= y0; }
 	uint32 Width() const { return x1 - x0; }
@@ -55,8 +55,7 @@ struct Screen {
 // How a frame's pixels become picture values.
 class PictureMaker {
 public:
-	PictureMaker(const GifSettings& settings, const ColorMapper* globalMapper, bool composed)
-		:
+	PictureMaker(const GifSettings& settings, const ColorMapper* globalMapper, bool composed) :
 		fSettings(settings),
 		fMapper(globalMapper),
 		fComposed(composed)
@@ -89,7 +88,7 @@ public:
 			uint32* to = picture->data() + size_t(y) * screen.width;
 			for (int64 x = x0; x < x1; x++, at++) {
 				uint32 value = fMapper != nullptr ? _ValueOfIndex(fIndices[at])
-					: _ValueOf(pixels.data() + at * 4);
+												  : _ValueOf(pixels.data() + at * 4);
 				if (value != 0 || fComposed)
 					to[x] = value;
 			}
@@ -109,7 +108,8 @@ private:
 	{
 		return IsKnownTransparency(fSettings.transparency) && fSettings.transparency != 0
 				&& index == fMapper->fTransparentIndex
-			? 0 : kOpaque | index;
+			? 0
+			: kOpaque | index;
 	}
 
 	// The frame's indices into fIndices, row groups at a time.
@@ -135,7 +135,7 @@ private:
 	const GifSettings& fSettings;
 	const ColorMapper* fMapper;
 	bool fComposed;
-	std::vector<uint8> fIndices;   // the frame's, with a global palette
+	std::vector<uint8> fIndices;  // the frame's, with a global palette
 };
 
 // Where picture differs from base.

@@ -38,8 +38,7 @@ ColorMapObject ColorTableOf(std::vector<GifColorType>& colors)
 }
 
 GifWriteResult WriteBestImage(GifWriter& writer, const GifSettings& settings,
-	const GifExtraSettings& extra, BPositionIO* source, const BitmapExtent& extent,
-	uint32 rowBytes)
+	const GifExtraSettings& extra, BPositionIO* source, const BitmapExtent& extent, uint32 rowBytes)
 {
 	const uint32 width = extent.width;
 	const uint32 height = extent.height;
@@ -84,13 +83,11 @@ GifWriteResult WriteBestImage(GifWriter& writer, const GifSettings& settings,
 	GifFileType* gif = writer.Handle();
 	EGifSetGifVersion(gif, true);
 	ColorMapObject table = ColorTableOf(image.colors);
-	if (EGifPutScreenDesc(gif, int(width), int(height), 8, 0, &table) != GIF_OK
-		|| writer.Failed())
+	if (EGifPutScreenDesc(gif, int(width), int(height), 8, 0, &table) != GIF_OK || writer.Failed())
 		return GiflibFailed(writer);
 	if (transparency) {
 		const GifByteType control[4] = {0x01, 0x00, 0x00, GifByteType(image.transparentIndex)};
-		if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control) != GIF_OK
-			|| writer.Failed())
+		if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control) != GIF_OK || writer.Failed())
 			return GiflibFailed(writer);
 	}
 	const bool interlace = settings.interlace != 0;

@@ -14,7 +14,7 @@
 #include "GifWriter.h"
 
 struct GifWriteResult {
-	status_t status = B_OK;     // a status named by the failing step
+	status_t status = B_OK;  // a status named by the failing step
 	bool giflibFailed = false;  // a giflib operation failed: the writer's error decides
 };
 

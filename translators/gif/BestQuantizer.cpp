@@ -35,7 +35,8 @@ GifColorType EntryOf(uint32 packed)
 // appearance). An open-addressed table of 1024 slots, a quarter full at most.
 class ExactColors {
 public:
-	explicit ExactColors(int32 capacity) : fCapacity(capacity)
+	explicit ExactColors(int32 capacity) :
+		fCapacity(capacity)
 	{
 		memset(fUsed, 0, sizeof(fUsed));
 	}
@@ -180,8 +181,7 @@ status_t QuantizeWithLibrary(const uint8* pixels, size_t stride, uint32 width, u
 		return error == LIQ_OUT_OF_MEMORY ? B_NO_MEMORY : B_ERROR;
 	std::unique_ptr<liq_result, ResultDeleter> owned(quantized);
 	liq->setDitheringLevel(quantized, options.dither ? 1.0f : 0.0f);
-	if (liq->writeRemappedImage(quantized, image.get(), result->indices.data(), count)
-		!= LIQ_OK)
+	if (liq->writeRemappedImage(quantized, image.get(), result->indices.data(), count) != LIQ_OK)
 		return B_ERROR;
 
 	const liq_palette* palette = liq->getPalette(quantized);

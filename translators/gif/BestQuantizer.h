@@ -28,11 +28,11 @@ constexpr int32 kMinBestSpeed = 1;
 constexpr int32 kMaxBestSpeed = 10;
 
 struct QuantizedImage {
-	std::vector<GifColorType> colors;   // the table, a power of two in size
-	int32 usedColors = 0;               // entries in use, the transparent one included
-	int transparentIndex = -1;          // -1 when the image has none
-	std::vector<uint8> indices;         // width x height, rows top to bottom
-	bool exact = false;                 // every colour kept as it was
+	std::vector<GifColorType> colors;  // the table, a power of two in size
+	int32 usedColors = 0;  // entries in use, the transparent one included
+	int transparentIndex = -1;  // -1 when the image has none
+	std::vector<uint8> indices;  // width x height, rows top to bottom
+	bool exact = false;  // every colour kept as it was
 };
 
 struct BestOptions {

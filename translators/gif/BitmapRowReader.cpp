@@ -6,9 +6,7 @@
 
 #include "Checked.h"
 
-BitmapRowReader::BitmapRowReader(BPositionIO* source, uint32 width, uint32 rowBytes,
-	uint32 slots)
-	:
+BitmapRowReader::BitmapRowReader(BPositionIO* source, uint32 width, uint32 rowBytes, uint32 slots) :
 	fSource(source)
 {
 	size_t pixelBytes;

@@ -28,7 +28,7 @@ constexpr uint32 kMaxGifSide = 65535;
 
 // What ended the writing of the image.
 struct Outcome {
-	status_t status = B_OK;     // a status named by the failing step
+	status_t status = B_OK;  // a status named by the failing step
 	bool giflibFailed = false;  // a giflib operation failed: its error decides
 };
 
@@ -195,8 +195,7 @@ Outcome WriteImage(GifWriter& writer, const GifSettings& settings, ColorMapper& 
 		// disposal 0, no user input), delay 0 (little-endian), the
 		// transparent colour index.
 		const GifByteType control[4] = {0x01, 0x00, 0x00, mapper.fTransparentIndex};
-		if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control) != GIF_OK
-			|| writer.Failed())
+		if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control) != GIF_OK || writer.Failed())
 			return GiflibFailed(writer);
 	}
 	if (EGifPutImageDesc(gif, 0, 0, int(width), int(height), interlace, nullptr) != GIF_OK

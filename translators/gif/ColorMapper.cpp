@@ -2,8 +2,7 @@
 
 #include <new>
 
-ColorMapper::ColorMapper()
-	:
+ColorMapper::ColorMapper() :
 	fColorMap{}
 {
 	fColorMap.BitsPerPixel = 8;

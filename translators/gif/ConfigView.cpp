@@ -49,8 +49,8 @@ uint8 ParseChromaComponent(const char* text)
 	return uint8(value & 0xff);
 }
 
-ConfigView::ConfigView(const BMessage* ioExtension)
-	: BView(BRect(0, 0, 200, 300), "GIF Translator", B_FOLLOW_NONE, B_WILL_DRAW)
+ConfigView::ConfigView(const BMessage* ioExtension) :
+	BView(BRect(0, 0, 200, 300), "GIF Translator", B_FOLLOW_NONE, B_WILL_DRAW)
 {
 	float fontHeight = PlainFontHeight();
 	// The working rectangle takes each string view's frame in turn.
@@ -129,9 +129,9 @@ ConfigView::ConfigView(const BMessage* ioExtension)
 				= {settings.chromakey.red, settings.chromakey.green, settings.chromakey.blue};
 			for (int32 c = 0; c < 3; c++) {
 				field.right = field.left + StringWidth(kChromaLabels[c]) + StringWidth("000") + 17;
-				std::unique_ptr<BTextControl> text(new BTextControl(field, kChromaNames[c],
-					kChromaLabels[c], "000", new BMessage(kMsgChromaKey), kFollowLeftTop,
-					B_WILL_DRAW | B_NAVIGABLE));
+				std::unique_ptr<BTextControl> text(
+					new BTextControl(field, kChromaNames[c], kChromaLabels[c], "000",
+						new BMessage(kMsgChromaKey), kFollowLeftTop, B_WILL_DRAW | B_NAVIGABLE));
 				text->ResizeToPreferred();
 				text->ResizeTo(field.Width(), text->Bounds().Height());
 				text->SetDivider(text->StringWidth(kChromaLabels[c]) + 2);
@@ -152,9 +152,9 @@ ConfigView::ConfigView(const BMessage* ioExtension)
 	// The slider is indented under the radio buttons.
 	rect.OffsetBy(9, 0);
 	rect.right = box->Bounds().right - 5;
-	std::unique_ptr<BSlider> slider(new BSlider(rect, "threshold", nullptr,
-		new BMessage(kMsgThreshold), 1, 255, B_TRIANGLE_THUMB, kFollowLeftTop,
-		B_WILL_DRAW | B_NAVIGABLE | B_FRAME_EVENTS));
+	std::unique_ptr<BSlider> slider(
+		new BSlider(rect, "threshold", nullptr, new BMessage(kMsgThreshold), 1, 255,
+			B_TRIANGLE_THUMB, kFollowLeftTop, B_WILL_DRAW | B_NAVIGABLE | B_FRAME_EVENTS));
 	slider->SetValue(settings.threshold);
 	slider->SetLimitLabels("1", "255");
 	slider->SetHashMarkCount(5);

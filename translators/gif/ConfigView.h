@@ -44,7 +44,7 @@ private:
 	BSlider* fThreshold = nullptr;
 	BCheckBox* fInterlaced = nullptr;
 	BCheckBox* fDithered = nullptr;
-	BTextControl* fChromaKey[3] = {};     // red, green, blue
+	BTextControl* fChromaKey[3] = {};  // red, green, blue
 };
 
 // A chroma-key field's text as a colour component: leading blanks skipped,

@@ -190,7 +190,8 @@ struct Sse2Lanes {
 		__m128i sums = _mm_add_epi32(parts, _mm_srli_epi64(parts, 32));
 		__m128i bytes = _mm_packus_epi16(__m128i(pair), __m128i(pair));
 		return PairParts{{uint32(_mm_cvtsi128_si32(sums)), uint32(_mm_extract_epi16(sums, 4))},
-			{uint32(_mm_cvtsi128_si32(bytes)), uint32(_mm_cvtsi128_si32(_mm_srli_si128(bytes, 4)))}};
+			{uint32(_mm_cvtsi128_si32(bytes)),
+				uint32(_mm_cvtsi128_si32(_mm_srli_si128(bytes, 4)))}};
 	}
 };
 #endif

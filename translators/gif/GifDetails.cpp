@@ -9,11 +9,11 @@ namespace {
 struct Walk {
 	bool complete = false;
 	int32 frames = 0;
-	int32 localColors = -1;   // the first image's local table, -1 none
+	int32 localColors = -1;  // the first image's local table, -1 none
 	bool transparent = false;
 	bool interlaced = false;
-	int32 loop = -1;          // -1: no NETSCAPE2.0 block
-	int64 duration = 0;       // milliseconds
+	int32 loop = -1;  // -1: no NETSCAPE2.0 block
+	int64 duration = 0;  // milliseconds
 };
 
 // Reads an extension record: the graphic control block's delay and flag

@@ -52,8 +52,7 @@ status_t GifImageReader::_ReadExtension(GifImageControl* control)
 			control->transparentIndex = block[4];
 	}
 	bool loopBlock = label == APPLICATION_EXT_FUNC_CODE && block != nullptr && block[0] == 11
-		&& (memcmp(block + 1, "NETSCAPE2.0", 11) == 0
-			|| memcmp(block + 1, "ANIMEXTS1.0", 11) == 0);
+		&& (memcmp(block + 1, "NETSCAPE2.0", 11) == 0 || memcmp(block + 1, "ANIMEXTS1.0", 11) == 0);
 
 	// A null block is the terminator: an extension may end at its first
 	// sub-block (an empty comment, "21 FE 00"), and asking for more there

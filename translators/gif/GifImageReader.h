@@ -38,7 +38,7 @@ constexpr uint16 kDefaultFrameDelay = 100;
 struct GifImageControl {
 	int transparentIndex = kNoTransparentIndex;
 	uint16 delay = kDefaultFrameDelay;
-	uint8 disposal = 0;   // bits 2-4 of the flags, as stored (0 ... 7)
+	uint8 disposal = 0;  // bits 2-4 of the flags, as stored (0 ... 7)
 };
 
 // No loop block (an application extension "NETSCAPE2.0" or "ANIMEXTS1.0"
@@ -46,7 +46,7 @@ struct GifImageControl {
 constexpr int32 kNoLoopCount = -1;
 
 struct GifImage {
-	uint32 index = 0;   // 0 for the first image of the file
+	uint32 index = 0;  // 0 for the first image of the file
 	uint32 left = 0;
 	uint32 top = 0;
 	uint32 width = 0;

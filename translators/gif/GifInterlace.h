@@ -12,7 +12,7 @@ struct GifInterlacePass {
 };
 
 constexpr uint32 kGifInterlacePasses = 4;
-constexpr GifInterlacePass kGifInterlacePass[kGifInterlacePasses] = {
-	{0, 8}, {4, 8}, {2, 4}, {1, 2}};
+constexpr GifInterlacePass kGifInterlacePass[kGifInterlacePasses]
+	= {{0, 8}, {4, 8}, {2, 4}, {1, 2}};
 
 #endif

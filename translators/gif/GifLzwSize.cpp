@@ -39,7 +39,7 @@ size_t LzwSizer::CodeBits(const uint8* indices, size_t count, int minCodeSize)
 	const uint32 firstFree = clearCode + 2;
 	uint32 nextCode = firstFree;
 	int codeBits = minCodeSize + 1;
-	size_t bits = size_t(codeBits);   // the opening clear code
+	size_t bits = size_t(codeBits);  // the opening clear code
 	_Clear();
 
 	uint32 prefix = indices[0];

@@ -19,7 +19,7 @@ public:
 	size_t CodeBits(const uint8* indices, size_t count, int minCodeSize);
 
 private:
-	static constexpr uint32 kSlots = 8192;   // a power of two, twice the codes
+	static constexpr uint32 kSlots = 8192;  // a power of two, twice the codes
 
 	void _Clear();
 

@@ -14,8 +14,7 @@ constexpr uint32 kBeyondMapPixel = kOpaque;
 
 }  // namespace
 
-GifPalette::GifPalette(const GifColorType* colors, int count, int transparentIndex,
-	bool firstImage)
+GifPalette::GifPalette(const GifColorType* colors, int count, int transparentIndex, bool firstImage)
 {
 	if (colors == nullptr || count < 0)
 		count = 0;

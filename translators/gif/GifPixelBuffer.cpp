@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <sys/mman.h>
@@ -63,11 +63,8 @@ bool GifPixelBuffer::Obtain(uint32 size)
 	if (fBuffer == nullptr || size < kLargeBuffer)
 		return fBuffer != nullptr;
 	switch (sPolicy.load(std::memory_order_relaxed)) {
-		case GifPagePolicy::kPlainPages:
-			break;
-		case GifPagePolicy::kHugePageHint:
-			AskForLargePages(fBuffer.get(), size);
-			break;
+		case GifPagePolicy::kPlainPages: break;
+		case GifPagePolicy::kHugePageHint: AskForLargePages(fBuffer.get(), size); break;
 		case GifPagePolicy::kPopulateAhead:
 			if (sPopulateWorks.load(std::memory_order_relaxed))
 				fReached = 0;

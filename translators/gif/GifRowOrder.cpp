@@ -2,8 +2,7 @@
 
 #include "GifInterlace.h"
 
-GifRowOrder::GifRowOrder(uint32 height, bool interlaced)
-	:
+GifRowOrder::GifRowOrder(uint32 height, bool interlaced) :
 	fHeight(height),
 	fInterlaced(interlaced)
 {
@@ -22,7 +21,7 @@ uint32 GifRowOrder::Next()
 			fRow = kGifInterlacePass[fPass].start;
 	}
 	if (fPass >= kGifInterlacePasses)
-		return fHeight;   // more rows than the image holds: off the image
+		return fHeight;  // more rows than the image holds: off the image
 	uint32 row = fRow;
 	fRow += kGifInterlacePass[fPass].step;
 	return row;

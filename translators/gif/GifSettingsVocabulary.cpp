@@ -29,7 +29,8 @@ const GifSettingKey kKeys[] = {
 		"transparent pixels: none, chromakey (the chromakey colour) or alpha (alpha below "
 		"threshold)"},
 	{"threshold", GifSettingKey::kNumber, nullptr, &GifSettings::threshold, {}, kThresholdLow,
-		kThresholdHigh, "with transparency alpha, pixels whose alpha is below this are transparent"},
+		kThresholdHigh,
+		"with transparency alpha, pixels whose alpha is below this are transparent"},
 	{"chromakey", GifSettingKey::kColor, nullptr, nullptr, {}, 0, 0,
 		"with transparency chromakey, pixels of this red, green, blue are transparent"},
 	{"speed", GifSettingKey::kCallNumber, nullptr, nullptr, {}, kMinBestSpeed, kMaxBestSpeed,
@@ -43,13 +44,10 @@ const GifSettingKey kKeys[] = {
 type_code GifSettingKey::Type() const
 {
 	switch (kind) {
-		case kFlag:
-			return B_BOOL_TYPE;
+		case kFlag: return B_BOOL_TYPE;
 		case kNumber:
-		case kCallNumber:
-			return B_INT32_TYPE;
-		case kColor:
-			return B_RGB_COLOR_TYPE;
+		case kCallNumber: return B_INT32_TYPE;
+		case kColor: return B_RGB_COLOR_TYPE;
 	}
 	return B_INT32_TYPE;
 }

@@ -20,8 +20,8 @@ struct GifSettingKey {
 
 	const char* key;
 	Kind kind;
-	uint8 GifSettings::*flag;     // kFlag
-	int32 GifSettings::*number;   // kNumber
+	uint8 GifSettings::*flag;  // kFlag
+	int32 GifSettings::*number;  // kNumber
 	// For an enumerated number: the name of value i is names[i], and the
 	// meaningful range is 0 ... names.size() - 1.
 	std::span<const char* const> names;
@@ -29,7 +29,7 @@ struct GifSettingKey {
 	int32 low;
 	int32 high;
 	const char* help;
-	int32 callDefault = 0;        // kCallNumber
+	int32 callDefault = 0;  // kCallNumber
 
 	type_code Type() const;
 	bool HasRange() const { return kind == kNumber || kind == kCallNumber; }

@@ -62,7 +62,7 @@ struct StoredFrame {
 	// 4 x width x height does not fit in 32 bits: the rows were decoded and
 	// dropped, the frame cannot be written.
 	bool tooLarge = false;
-	std::vector<uint8> raster;   // the colour indices, rows in stored order
+	std::vector<uint8> raster;  // the colour indices, rows in stored order
 };
 
 FrameInfo InfoOf(const GifImage& image)
@@ -80,7 +80,7 @@ FrameInfo InfoOf(const GifImage& image)
 		// An image's own map counts at most 256 entries; the global map as
 		// it stands.
 		info.colorCount = image.hasOwnMap ? std::min(image.colorMap->ColorCount, 256)
-			: image.colorMap->ColorCount;
+										  : image.colorMap->ColorCount;
 	}
 	return info;
 }
@@ -91,8 +91,8 @@ status_t WriteAll(BPositionIO* destination, const void* bytes, size_t size)
 	return written < 0 ? status_t(written) : B_OK;
 }
 
-status_t WriteKmedHeader(BPositionIO* destination, uint32 width, uint32 height,
-	uint8 background, uint32 frameCount)
+status_t WriteKmedHeader(BPositionIO* destination, uint32 width, uint32 height, uint8 background,
+	uint32 frameCount)
 {
 	uint8 bytes[kKmedHeaderSize];
 	EncodeKmedHeader(MakeKmedHeader(width, height, background, frameCount), bytes);
@@ -132,8 +132,7 @@ status_t CountFrames(GifImageReader& reader, BMessage* settings, uint32* count)
 }
 
 // Reads the whole file, keeping every frame.
-status_t GatherFrames(GifImageReader& reader, BMessage* settings,
-	std::vector<StoredFrame>* frames)
+status_t GatherFrames(GifImageReader& reader, BMessage* settings, std::vector<StoredFrame>* frames)
 {
 	for (;;) {
 		GifImage image;
@@ -171,8 +170,8 @@ status_t GatherFrames(GifImageReader& reader, BMessage* settings,
 // Writes the frame's chunk, bitmap header and pixels; nextRow(&row) gives
 // its rows in stored order (B_OK or a status that ends the frame).
 template<typename NextRow>
-status_t WriteFrame(BPositionIO* destination, const FrameInfo& frame, bool tooLarge,
-	uint32 index, uint32* time, NextRow&& nextRow)
+status_t WriteFrame(BPositionIO* destination, const FrameInfo& frame, bool tooLarge, uint32 index,
+	uint32* time, NextRow&& nextRow)
 {
 	*time += frame.control.delay;
 	if (status_t status = WriteFrameChunk(destination, *time); status != B_OK)
@@ -180,8 +179,8 @@ status_t WriteFrame(BPositionIO* destination, const FrameInfo& frame, bool tooLa
 
 	uint32 dataSize = 0;
 	bool fits = CheckedMul<uint32>(4, frame.width, frame.height, &dataSize);
-	BitmapHeader header = MakeBitmapHeader(frame.width, fits ? frame.height : 0,
-		int32(frame.left), int32(frame.top));
+	BitmapHeader header = MakeBitmapHeader(frame.width, fits ? frame.height : 0, int32(frame.left),
+		int32(frame.top));
 	if (!fits) {
 		// The header still tells the frame's rectangle; its data size cannot
 		// be told in 32 bits and says so by its largest value.
@@ -242,11 +241,11 @@ status_t WriteStoredFrames(const std::vector<StoredFrame>& frames, BPositionIO* 
 	for (uint32 i = 0; i < frames.size(); i++) {
 		const StoredFrame& frame = frames[i];
 		uint32 k = 0;
-		status_t status = WriteFrame(destination, frame.info, frame.tooLarge, i, &time,
-			[&](const uint8** row) {
-				*row = frame.raster.data() + size_t(k++) * frame.info.width;
-				return B_OK;
-			});
+		status_t status
+			= WriteFrame(destination, frame.info, frame.tooLarge, i, &time, [&](const uint8** row) {
+				  *row = frame.raster.data() + size_t(k++) * frame.info.width;
+				  return B_OK;
+			  });
 		if (status != B_OK)
 			return status;
 	}
@@ -293,8 +292,8 @@ status_t GifToAnimatedBitmapWithLimits(BPositionIO* inSource, BPositionIO* outDe
 	} catch (const std::bad_alloc&) {
 		return B_NO_MEMORY;
 	}
-	if (status_t status = WriteKmedHeader(outDestination, width, height, background,
-			uint32(frames.size()));
+	if (status_t status
+		= WriteKmedHeader(outDestination, width, height, background, uint32(frames.size()));
 		status != B_OK)
 		return status;
 	return WriteStoredFrames(frames, outDestination);

@@ -39,9 +39,8 @@ status_t PaintImage(GifImageReader& reader, const GifImage& image, GifPixelBuffe
 	uint8* canvas = buffer.Bits();
 	const ColorMapObject* map = image.colorMap;
 	bool paint = canvas != nullptr && map != nullptr && image.left < screenWidth;
-	GifPalette palette(map != nullptr ? map->Colors : nullptr,
-		map != nullptr ? map->ColorCount : 0, image.control.transparentIndex,
-		image.index == 0);
+	GifPalette palette(map != nullptr ? map->Colors : nullptr, map != nullptr ? map->ColorCount : 0,
+		image.control.transparentIndex, image.index == 0);
 	// Columns beyond the screen are decoded but not painted.
 	uint32 columns = paint ? std::min(image.width, screenWidth - image.left) : 0;
 	size_t rowBytes = 4 * size_t(screenWidth);
@@ -90,8 +89,7 @@ status_t GifToBitmapWithLimits(BPositionIO* inSource, BPositionIO* outDestinatio
 			return B_NO_MEMORY;
 		if (fits && !canvas.Tried())
 			canvas.Obtain(dataSize);
-		if (status_t status = PaintImage(reader, image, canvas, width, height);
-			status != B_OK)
+		if (status_t status = PaintImage(reader, image, canvas, width, height); status != B_OK)
 			return status;
 	}
 

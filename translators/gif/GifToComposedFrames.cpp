@@ -20,7 +20,7 @@ constexpr size_t kChunkBytes = kKmedFrameChunkSize;
 
 // A frame of the stream GifToAnimatedBitmap wrote.
 struct RawFrame {
-	const uint8* chunk = nullptr;   // the 12 bytes of its 'kfrm' chunk
+	const uint8* chunk = nullptr;  // the 12 bytes of its 'kfrm' chunk
 	int64 left = 0;
 	int64 top = 0;
 	uint32 width = 0;
@@ -32,7 +32,12 @@ struct RawFrame {
 // moment ago); false at the end or where a frame is not as expected.
 class RawFrames {
 public:
-	RawFrames(const uint8* data, size_t size) : fData(data), fSize(size), fAt(kKmedHeaderBytes) {}
+	RawFrames(const uint8* data, size_t size) :
+		fData(data),
+		fSize(size),
+		fAt(kKmedHeaderBytes)
+	{
+	}
 
 	bool Next(RawFrame* frame)
 	{
@@ -76,8 +81,7 @@ status_t ReadAnimationDetails(BPositionIO* source, AnimationDetails* details)
 			const GifImageControl& control = image.control;
 			details->frames.push_back(FrameDetails{control.delay, control.disposal, image.left,
 				image.top, image.width, image.height,
-				control.transparentIndex == kNoTransparentIndex ? -1
-					: control.transparentIndex});
+				control.transparentIndex == kNoTransparentIndex ? -1 : control.transparentIndex});
 		}
 	} catch (const std::bad_alloc&) {
 		return B_NO_MEMORY;
@@ -89,15 +93,15 @@ status_t ReadAnimationDetails(BPositionIO* source, AnimationDetails* details)
 bool OverPixelLimit(BMessage* ioExtension, uint64 pixels)
 {
 	int64 limit = 0;
-	if (ioExtension == nullptr
-		|| ioExtension->FindInt64(B_TRANSLATION_MAX_PIXELS, &limit) != B_OK || limit <= 0)
+	if (ioExtension == nullptr || ioExtension->FindInt64(B_TRANSLATION_MAX_PIXELS, &limit) != B_OK
+		|| limit <= 0)
 		return false;
 	return pixels > uint64(limit);
 }
 
 // The part of a w x h rectangle at (left, top) that lies on the screen.
 struct Clip {
-	uint32 x0 = 0, y0 = 0, x1 = 0, y1 = 0;   // screen columns x0 ... x1 - 1
+	uint32 x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // screen columns x0 ... x1 - 1
 };
 
 Clip ClipToScreen(int64 left, int64 top, uint32 width, uint32 height, uint32 screenWidth,
@@ -167,14 +171,14 @@ status_t GifToComposedFrames(BPositionIO* inSource, BPositionIO* outDestination,
 		}
 		// Opaque pixels replace the screen's; transparent ones (alpha 0, as
 		// the raw frames carry them) leave it.
-		Clip clip = ClipToScreen(frame.left, frame.top, frame.width, frame.height,
-			screenWidth, screenHeight);
+		Clip clip = ClipToScreen(frame.left, frame.top, frame.width, frame.height, screenWidth,
+			screenHeight);
 		// An image wholly off the screen shows nothing (and is cleared nowhere).
 		if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1)
 			clip = Clip{};
 		for (uint32 y = clip.y0; y < clip.y1; y++) {
-			const uint8* from = frame.pixels + (size_t(y - frame.top) * frame.width
-				+ size_t(clip.x0 - frame.left)) * 4;
+			const uint8* from = frame.pixels
+				+ (size_t(y - frame.top) * frame.width + size_t(clip.x0 - frame.left)) * 4;
 			uint8* to = canvas.get() + size_t(y) * screenRowBytes + size_t(clip.x0) * 4;
 			for (uint32 x = clip.x0; x < clip.x1; x++, from += 4, to += 4) {
 				if (from[3] != 0)

@@ -5,7 +5,6 @@
 #include <new>
 
 #include "AddOnNotice.h"
-#include "GuardedCall.h"
 #include "AnimationDetails.h"
 #include "BitmapHeader.h"
 #include "BitmapToGif.h"
@@ -16,11 +15,12 @@
 #include "GifDetails.h"
 #include "GifErrors.h"
 #include "GifFormats.h"
-#include "GifStreamAdapters.h"
 #include "GifSettingsVocabulary.h"
+#include "GifStreamAdapters.h"
 #include "GifToAnimatedBitmap.h"
 #include "GifToBitmap.h"
 #include "GifToComposedFrames.h"
+#include "GuardedCall.h"
 #include "KmedToGif.h"
 #include "PassThrough.h"
 #include "TranslatorAddOn.h"
@@ -59,8 +59,8 @@ bool IsKmedStream(BPositionIO* source)
 	return memcmp(bytes, "kmed\0\0\0\x30", 8) == 0;
 }
 
-status_t IdentifyStream(BPositionIO* inSource, BMessage* ioExtension,
-	translator_info* outInfo, uint32 outType)
+status_t IdentifyStream(BPositionIO* inSource, BMessage* ioExtension, translator_info* outInfo,
+	uint32 outType)
 {
 	if (outType != 0 && outType != B_TRANSLATOR_BITMAP && outType != GIF_TYPE
 		&& outType != KMED_TYPE)
@@ -89,8 +89,7 @@ status_t IdentifyStream(BPositionIO* inSource, BMessage* ioExtension,
 	status_t status = IdentifyBitmapStream(inSource, inputFormats[kBitsRow], outInfo);
 	// An animated bitmap stream, which this add-on writes as a GIF: named by
 	// its published row unless a bitmap is asked for, which it cannot give.
-	if (status == B_NO_TRANSLATOR && outType != B_TRANSLATOR_BITMAP
-		&& IsKmedStream(inSource)) {
+	if (status == B_NO_TRANSLATOR && outType != B_TRANSLATOR_BITMAP && IsKmedStream(inSource)) {
 		FillTranslatorInfo(outInfo, inputFormats[kKmedRow]);
 		return B_OK;
 	}
@@ -130,17 +129,15 @@ status_t Identify(BPositionIO* inSource, const translation_format*, BMessage* io
 	translator_info* outInfo, uint32 outType)
 {
 	gDebugSwitch.Update();
-	return GuardedCall(
-		[&] { return IdentifyStream(inSource, ioExtension, outInfo, outType); });
+	return GuardedCall([&] { return IdentifyStream(inSource, ioExtension, outInfo, outType); });
 }
 
 status_t Translate(BPositionIO* inSource, const translator_info* inInfo, BMessage* ioExtension,
 	uint32 outType, BPositionIO* outDestination)
 {
 	gDebugSwitch.Update();
-	return GuardedCall([&] {
-		return TranslateStream(inSource, inInfo, ioExtension, outType, outDestination);
-	});
+	return GuardedCall(
+		[&] { return TranslateStream(inSource, inInfo, ioExtension, outType, outDestination); });
 }
 
 status_t MakeConfig(BMessage* ioExtension, BView** outView, BRect* outExtent)

@@ -15,10 +15,8 @@ inline bool IsTransparentPixel(const GifSettings& settings, const uint8* pixel)
 		case 1:
 			return pixel[2] == settings.chromakey.red && pixel[1] == settings.chromakey.green
 				&& pixel[0] == settings.chromakey.blue;
-		case 2:
-			return int32(pixel[3]) < settings.threshold;
-		default:
-			return false;
+		case 2: return int32(pixel[3]) < settings.threshold;
+		default: return false;
 	}
 }
 

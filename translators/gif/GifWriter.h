@@ -51,8 +51,8 @@ public:
 private:
 	// What the handle's UserData points at.
 	struct Context : GifStreamContext {
-		bool writeFailed = false;   // a write was refused or cut short
-		bool holding = false;       // writes are dropped until the close
+		bool writeFailed = false;  // a write was refused or cut short
+		bool holding = false;  // writes are dropped until the close
 	};
 
 	static int WriteNoted(GifFileType* gif, const GifByteType* buffer, int length);

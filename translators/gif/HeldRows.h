@@ -17,7 +17,10 @@ static_assert(kHeldBlockRows % kRowGroup == 0);
 
 class HeldRows {
 public:
-	explicit HeldRows(uint32 width) : fWidth(width) {}
+	explicit HeldRows(uint32 width) :
+		fWidth(width)
+	{
+	}
 
 	// Row y, or null when memory for its block cannot be had. Rows are asked
 	// for in order the first time.

@@ -12,8 +12,8 @@
 #include "SupportDefs.h"
 
 struct KmedFrameInfo {
-	uint32 time = 0;     // running time, hundredths of a second
-	int64 left = 0;      // the frame's rectangle on the screen
+	uint32 time = 0;  // running time, hundredths of a second
+	int64 left = 0;  // the frame's rectangle on the screen
 	int64 top = 0;
 	uint32 width = 0;
 	uint32 height = 0;
@@ -21,7 +21,10 @@ struct KmedFrameInfo {
 
 class KmedFrameReader {
 public:
-	explicit KmedFrameReader(BPositionIO* source) : fSource(source) {}
+	explicit KmedFrameReader(BPositionIO* source) :
+		fSource(source)
+	{
+	}
 
 	// Reads the header from position 0. B_OK; the stream's negative status;
 	// B_NO_TRANSLATOR when it is no 'kmed' stream (another magic, shorter

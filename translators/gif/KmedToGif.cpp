@@ -69,9 +69,9 @@ Outcome WriteCodedImage(GifWriter& writer, CodedImage& image, bool interlace)
 		table = ColorTableOf(image.localColors);
 	const uint32 width = image.area.Width();
 	const uint32 height = image.area.Height();
-	if (!PutOk(writer, EGifPutImageDesc(gif, int(image.area.x0), int(image.area.y0),
-			int(width), int(height), interlace,
-			image.localColors.empty() ? nullptr : &table)))
+	if (!PutOk(writer,
+			EGifPutImageDesc(gif, int(image.area.x0), int(image.area.y0), int(width), int(height),
+				interlace, image.localColors.empty() ? nullptr : &table)))
 		return GiflibFailed(writer);
 	auto putRow = [&](uint32 y) {
 		return PutOk(writer,
@@ -113,8 +113,7 @@ status_t LimitExceeded(BMessage* ioExtension, const char* key)
 class AnimationWriter {
 public:
 	AnimationWriter(KmedFrameReader& reader, const GifSettings& settings,
-		const GifExtraSettings& extra, const ColorMapper* mapper, bool composed)
-		:
+		const GifExtraSettings& extra, const ColorMapper* mapper, bool composed) :
 		fReader(reader),
 		fSettings(settings),
 		fMaker(settings, mapper, composed),
@@ -178,8 +177,9 @@ public:
 			std::swap(fBase, fPicture);
 			if (image.disposal == 2) {
 				for (uint32 y = image.area.y0; y < image.area.y1; y++) {
-					std::fill_n(fBase.begin() + ptrdiff_t(size_t(y) * fScreen.width
-						+ image.area.x0), image.area.Width(), 0u);
+					std::fill_n(fBase.begin()
+							+ ptrdiff_t(size_t(y) * fScreen.width + image.area.x0),
+						image.area.Width(), 0u);
 				}
 			}
 			std::swap(fPicture, fNext);
@@ -207,9 +207,9 @@ private:
 	PictureMaker fMaker;
 	ImageCoder fCoder;
 	Screen fScreen;
-	Picture fBase;      // what the screen shows before the current image
-	Picture fPicture;   // the current frame's picture
-	Picture fNext;      // the next frame's picture
+	Picture fBase;  // what the screen shows before the current image
+	Picture fPicture;  // the current frame's picture
+	Picture fNext;  // the next frame's picture
 	uint32 fTime = 0;
 	uint32 fNextTime = 0;
 	std::vector<uint8> fPixels;
@@ -258,8 +258,9 @@ status_t KmedToGif(BPositionIO* inSource, BPositionIO* outDestination, BMessage*
 	Outcome outcome;
 	GifFileType* gif = writer.Handle();
 	EGifSetGifVersion(gif, true);
-	if (!PutOk(writer, EGifPutScreenDesc(gif, int(reader.ScreenWidth()),
-			int(reader.ScreenHeight()), 8, 0, mapper ? &mapper->fColorMap : nullptr)))
+	if (!PutOk(writer,
+			EGifPutScreenDesc(gif, int(reader.ScreenWidth()), int(reader.ScreenHeight()), 8, 0,
+				mapper ? &mapper->fColorMap : nullptr)))
 		outcome = GiflibFailed(writer);
 	if (outcome.status == B_OK && extra.loop != kNoLoopBlock)
 		outcome = WriteLoopBlock(writer, extra.loop);

@@ -15,13 +15,11 @@ std::unique_ptr<ColorMapper> MakeMapper(const GifSettings& settings, BPositionIO
 	switch (settings.palette) {
 		case 0:
 			mapper.reset(new (std::nothrow)
-				PaletteMapper(kWebSafeColors, kWebSafeIndexMap, kWebSafeColorCount));
+					PaletteMapper(kWebSafeColors, kWebSafeIndexMap, kWebSafeColorCount));
 			if (mapper)
 				mapper->fTransparentIndex = kWebSafeColorCount;
 			break;
-		case 1:
-			mapper.reset(new (std::nothrow) GreyMapper());
-			break;
+		case 1: mapper.reset(new (std::nothrow) GreyMapper()); break;
 		case 2:
 			mapper.reset(new (std::nothrow) OptimizedMapper(source, int32(extent.width),
 				int32(extent.height), int32(rowBytes), settings.transparency != 0));
@@ -29,7 +27,7 @@ std::unique_ptr<ColorMapper> MakeMapper(const GifSettings& settings, BPositionIO
 		case 3: {
 			const color_map* system = system_colors();
 			mapper.reset(new (std::nothrow)
-				PaletteMapper(system->color_list, system->index_map, kColorMapEntries));
+					PaletteMapper(system->color_list, system->index_map, kColorMapEntries));
 			if (mapper)
 				mapper->fTransparentIndex = B_TRANSPARENT_8_BIT;
 			break;

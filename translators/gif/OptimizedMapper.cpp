@@ -116,8 +116,8 @@ private:
 
 }  // namespace
 
-OptimizedMapper::OptimizedMapper(BPositionIO* source, int32 width, int32 height,
-	int32 rowBytes, bool keepTransparentEntry)
+OptimizedMapper::OptimizedMapper(BPositionIO* source, int32 width, int32 height, int32 rowBytes,
+	bool keepTransparentEntry)
 {
 	fColorMap.ColorCount = 0;
 	if (!AllocateColors(kOptimizedListLength)) {
@@ -284,8 +284,7 @@ void OptimizedMapper::BuildIndexMap(int32 searchCount)
 				// that one vector operation serves the four.
 				for (int32 k = 0; k < keptCount; k++) {
 					for (int32 j = 0; j < kBlueLanes; j++) {
-						blueTerms[k][j]
-							= (2 * square(blueLow + j * kStep - keptBlue[k])) << 8;
+						blueTerms[k][j] = (2 * square(blueLow + j * kStep - keptBlue[k])) << 8;
 					}
 				}
 				for (int32 red = redLow; red <= redHigh; red += kStep) {
@@ -294,8 +293,10 @@ void OptimizedMapper::BuildIndexMap(int32 searchCount)
 						for (int32 j = 0; j < kBlueLanes; j++)
 							best[j] = INT32_MAX;
 						for (int32 k = 0; k < keptCount; k++) {
-							int32 part = ((2 * square(red - keptRed[k])
-								+ 4 * square(green - keptGreen[k])) << 8) | keptIndex[k];
+							int32 part
+								= ((2 * square(red - keptRed[k]) + 4 * square(green - keptGreen[k]))
+									  << 8)
+								| keptIndex[k];
 							for (int32 j = 0; j < kBlueLanes; j++)
 								best[j] = std::min(best[j], part + blueTerms[k][j]);
 						}

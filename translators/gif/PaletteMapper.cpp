@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-PaletteMapper::PaletteMapper(const rgb_color* colors, const uint8* indexMap, int32 count)
-	:
+PaletteMapper::PaletteMapper(const rgb_color* colors, const uint8* indexMap, int32 count) :
 	fIndexMap(indexMap)
 {
 	fColorMap.ColorCount = kColorMapEntries;

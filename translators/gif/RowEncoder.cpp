@@ -45,14 +45,10 @@ enum TransparencyMode { kNoTransparency, kChromaKey, kAlphaThreshold, kUnknownMo
 TransparencyMode ModeOf(int32 transparency)
 {
 	switch (transparency) {
-		case 0:
-			return kNoTransparency;
-		case 1:
-			return kChromaKey;
-		case 2:
-			return kAlphaThreshold;
-		default:
-			return kUnknownMode;
+		case 0: return kNoTransparency;
+		case 1: return kChromaKey;
+		case 2: return kAlphaThreshold;
+		default: return kUnknownMode;
 	}
 }
 
@@ -80,8 +76,7 @@ struct Rows {
 template<typename Lanes>
 class RowKernel {
 public:
-	RowKernel(const GifSettings& settings, const ColorMapper& mapper, uint32 width)
-		:
+	RowKernel(const GifSettings& settings, const ColorMapper& mapper, uint32 width) :
 		fSettings(settings),
 		fMapper(mapper),
 		fWidth(width)
@@ -101,14 +96,10 @@ private:
 	void EncodeRowsWith(Lookup lookup, const Rows& rows, uint32 count)
 	{
 		switch (ModeOf(fSettings.transparency)) {
-			case kNoTransparency:
-				return EncodeRowsIn<Lookup, kNoTransparency>(lookup, rows, count);
-			case kChromaKey:
-				return EncodeRowsIn<Lookup, kChromaKey>(lookup, rows, count);
-			case kAlphaThreshold:
-				return EncodeRowsIn<Lookup, kAlphaThreshold>(lookup, rows, count);
-			case kUnknownMode:
-				return EncodeRowsIn<Lookup, kUnknownMode>(lookup, rows, count);
+			case kNoTransparency: return EncodeRowsIn<Lookup, kNoTransparency>(lookup, rows, count);
+			case kChromaKey: return EncodeRowsIn<Lookup, kChromaKey>(lookup, rows, count);
+			case kAlphaThreshold: return EncodeRowsIn<Lookup, kAlphaThreshold>(lookup, rows, count);
+			case kUnknownMode: return EncodeRowsIn<Lookup, kUnknownMode>(lookup, rows, count);
 		}
 	}
 
@@ -120,8 +111,7 @@ private:
 				const uint8* pixel = rows.Pixel(r, 0);
 				uint8* index = rows.Index(r, 0);
 				for (uint32 x = 0; x < fWidth; x++, pixel += 4) {
-					index[x]
-						= Index<Lookup, kMode>(lookup, pixel[2], pixel[1], pixel[0], pixel[3]);
+					index[x] = Index<Lookup, kMode>(lookup, pixel[2], pixel[1], pixel[0], pixel[3]);
 				}
 			}
 			return;
@@ -156,8 +146,8 @@ private:
 	// errors are copied into a local array used only at constant places,
 	// which the compiler keeps in registers.
 	template<typename Lookup, TransparencyMode kMode, uint32... kPairs>
-	void DitherFullSteps(Lookup lookup, const Rows& rows, uint32 from, uint32 to,
-		ErrorTriple* left, std::integer_sequence<uint32, kPairs...>)
+	void DitherFullSteps(Lookup lookup, const Rows& rows, uint32 from, uint32 to, ErrorTriple* left,
+		std::integer_sequence<uint32, kPairs...>)
 	{
 		constexpr uint32 kHalf = kRowGroup / 2;
 		ErrorTriple held[kHalf] = {JoinPair(left[kPairs], left[kPairs + kHalf])...};
@@ -171,8 +161,7 @@ private:
 
 	// One step of the wavefront: the rows that have a column at this step.
 	template<typename Lookup, TransparencyMode kMode>
-	void DitherStep(Lookup lookup, const Rows& rows, uint32 count, uint32 step,
-		ErrorTriple* left)
+	void DitherStep(Lookup lookup, const Rows& rows, uint32 count, uint32 step, ErrorTriple* left)
 	{
 		for (uint32 r = 0; r < count; r++) {
 			if (step < kRowLag * r)
@@ -192,10 +181,11 @@ private:
 			// The key's alpha and the pixel's play no part.
 			const rgb_color& key = fSettings.chromakey;
 			return red == key.red && green == key.green && blue == key.blue
-				? fMapper.fTransparentIndex : lookup(red, green, blue);
+				? fMapper.fTransparentIndex
+				: lookup(red, green, blue);
 		} else if constexpr (kMode == kAlphaThreshold) {
-			return int32(alpha) < fSettings.threshold
-				? fMapper.fTransparentIndex : lookup(red, green, blue);
+			return int32(alpha) < fSettings.threshold ? fMapper.fTransparentIndex
+													  : lookup(red, green, blue);
 		} else {
 			return 0;
 		}
@@ -210,11 +200,11 @@ private:
 		} else if constexpr (kMode == kChromaKey) {
 			const rgb_color& key = fSettings.chromakey;
 			uint32 keyPacked = uint32(key.blue) | uint32(key.green) << 8 | uint32(key.red) << 16;
-			return (packed & 0x00FFFFFF) == keyPacked
-				? fMapper.fTransparentIndex : lookup.At(address, packed);
+			return (packed & 0x00FFFFFF) == keyPacked ? fMapper.fTransparentIndex
+													  : lookup.At(address, packed);
 		} else if constexpr (kMode == kAlphaThreshold) {
-			return int32(alpha) < fSettings.threshold
-				? fMapper.fTransparentIndex : lookup.At(address, packed);
+			return int32(alpha) < fSettings.threshold ? fMapper.fTransparentIndex
+													  : lookup.At(address, packed);
 		} else {
 			return 0;
 		}
@@ -222,8 +212,8 @@ private:
 
 	// The dithered colour of a pixel from its bytes, its left error and the
 	// errors above it (see DitherPixel); for pairs too.
-	static ErrorTriple Dithered(ErrorTriple pixel, ErrorTriple left, ErrorTriple u0,
-		ErrorTriple u1, ErrorTriple u2)
+	static ErrorTriple Dithered(ErrorTriple pixel, ErrorTriple left, ErrorTriple u0, ErrorTriple u1,
+		ErrorTriple u2)
 	{
 		// The multiplications are shifts and additions, which are quicker.
 		ErrorTriple sum = ((left << 3) - left) + (u0 + (u1 << 2) + u1 + (u2 << 1) + u2);
@@ -247,20 +237,21 @@ private:
 		const uint8* pixelB = rows.Pixel(rowB, xB);
 		uint8* aboveA = rows.errors + size_t(xA) * kTripleBytes;
 		uint8* aboveB = rows.errors + size_t(xB) * kTripleBytes;
-		ErrorTriple value = Dithered(Lanes::LoadPixelPair(pixelA, pixelB), left,
-			Lanes::LoadPair(aboveA, aboveB),
-			Lanes::LoadPair(aboveA + kTripleBytes, aboveB + kTripleBytes),
-			Lanes::LoadPair(aboveA + 2 * kTripleBytes, aboveB + 2 * kTripleBytes));
+		ErrorTriple value
+			= Dithered(Lanes::LoadPixelPair(pixelA, pixelB), left, Lanes::LoadPair(aboveA, aboveB),
+				Lanes::LoadPair(aboveA + kTripleBytes, aboveB + kTripleBytes),
+				Lanes::LoadPair(aboveA + 2 * kTripleBytes, aboveB + 2 * kTripleBytes));
 		Lanes::StorePair(aboveA, aboveB, left);
 		PairParts parts = Lanes::PartsOf(value);
-		uint8 indexA = DitheredIndex<Lookup, kMode>(lookup, parts.address[0], parts.packed[0],
-			pixelA[3]);
-		uint8 indexB = DitheredIndex<Lookup, kMode>(lookup, parts.address[1], parts.packed[1],
-			pixelB[3]);
+		uint8 indexA
+			= DitheredIndex<Lookup, kMode>(lookup, parts.address[0], parts.packed[0], pixelA[3]);
+		uint8 indexB
+			= DitheredIndex<Lookup, kMode>(lookup, parts.address[1], parts.packed[1], pixelB[3]);
 		*rows.Index(pair, xA) = indexA;
 		*rows.Index(rowB, xB) = indexB;
-		left = value - Lanes::LoadPair(rows.entries + size_t(indexA) * kTripleBytes,
-			rows.entries + size_t(indexB) * kTripleBytes);
+		left = value
+			- Lanes::LoadPair(rows.entries + size_t(indexA) * kTripleBytes,
+				rows.entries + size_t(indexB) * kTripleBytes);
 	}
 
 	template<typename Lookup, TransparencyMode kMode>
@@ -273,8 +264,7 @@ private:
 		// (triples x, x + 1, x + 2), for the three channels at once.
 		uint8* above = rows.errors + size_t(x) * kTripleBytes;
 		ErrorTriple value = Dithered(Lanes::LoadPixel(pixel), left, Lanes::LoadTriple(above),
-			Lanes::LoadTriple(above + kTripleBytes),
-			Lanes::LoadTriple(above + 2 * kTripleBytes));
+			Lanes::LoadTriple(above + kTripleBytes), Lanes::LoadTriple(above + 2 * kTripleBytes));
 		// Triple x now holds this row's error of column x - 1.
 		Lanes::StoreTriple(above, left);
 
@@ -303,8 +293,7 @@ bool DitherLanesAvailable(DitherLanes lanes)
 }
 
 RowEncoder::RowEncoder(const GifSettings& settings, const ColorMapper& mapper, uint32 width,
-	DitherLanes lanes)
-	:
+	DitherLanes lanes) :
 	fSettings(settings),
 	fMapper(mapper),
 	fWidth(width),
@@ -351,8 +340,7 @@ void RowEncoder::RestoreErrors()
 	memcpy(fErrors.get(), fSavedErrors.get(), fErrorBytes);
 }
 
-void RowEncoder::EncodeRows(const uint8* pixels, size_t pixelStride, uint8* indices,
-	uint32 count)
+void RowEncoder::EncodeRows(const uint8* pixels, size_t pixelStride, uint8* indices, uint32 count)
 {
 	Rows rows{pixels, pixelStride, indices, fWidth, fErrors.get(), fEntries.get()};
 #ifdef __SSE2__

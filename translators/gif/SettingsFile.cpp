@@ -15,7 +15,10 @@ namespace {
 // Closes the descriptor when it goes.
 class FileDescriptor {
 public:
-	explicit FileDescriptor(int fd) : fFd(fd) {}
+	explicit FileDescriptor(int fd) :
+		fFd(fd)
+	{
+	}
 	~FileDescriptor() { Close(); }
 	FileDescriptor(const FileDescriptor&) = delete;
 	FileDescriptor& operator=(const FileDescriptor&) = delete;
@@ -42,16 +45,12 @@ status_t StatusOfErrno()
 	switch (errno) {
 		case ENOSPC:
 		case EDQUOT:
-		case EFBIG:
-			return B_DEVICE_FULL;
-		case ENOMEM:
-			return B_NO_MEMORY;
+		case EFBIG: return B_DEVICE_FULL;
+		case ENOMEM: return B_NO_MEMORY;
 		case EACCES:
 		case EPERM:
-		case EROFS:
-			return B_NOT_ALLOWED;
-		default:
-			return B_IO_ERROR;
+		case EROFS: return B_NOT_ALLOWED;
+		default: return B_IO_ERROR;
 	}
 }
 

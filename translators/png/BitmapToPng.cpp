@@ -45,8 +45,7 @@ const uint8* RowsInMemory(BPositionIO* stream, uint32 rowBytes, uint32 height)
 	if (memory == nullptr)
 		return nullptr;
 	uint64 needed = kBitmapHeaderSize + uint64(rowBytes) * height;
-	return memory->BufferLength() >= needed ? static_cast<const uint8*>(memory->Buffer())
-		: nullptr;
+	return memory->BufferLength() >= needed ? static_cast<const uint8*>(memory->Buffer()) : nullptr;
 }
 
 // Row y's pixels: in place in memory, else read into buffer. Null with
@@ -76,8 +75,8 @@ status_t TakeCensus(const BitmapSource& source, uint8* segment, ColorCensus* cen
 		off_t position = off_t(kBitmapHeaderSize) + off_t(y) * source.rowBytes;
 		for (size_t done = 0; done < pixelBytes;) {
 			size_t size = pixelBytes - done < kSegmentBytes ? pixelBytes - done : kSegmentBytes;
-			if (status_t status = ReadExactly(source.stream, position + off_t(done), segment,
-					size); status != B_OK)
+			if (status_t status = ReadExactly(source.stream, position + off_t(done), segment, size);
+				status != B_OK)
 				return status;
 			census->Add(segment, size / 4);
 			done += size;
@@ -93,8 +92,8 @@ struct PngEncode {
 	const PngLayout* layout = nullptr;
 	const ColorTable* table = nullptr;
 	int level = kDefaultCompression;
-	uint8* pixels = nullptr;   // one bitmap row
-	uint8* packed = nullptr;   // one PNG row
+	uint8* pixels = nullptr;  // one bitmap row
+	uint8* packed = nullptr;  // one PNG row
 	png_structp png = nullptr;
 	png_infop info = nullptr;
 };
@@ -163,16 +162,14 @@ status_t WritePNG(BPositionIO* inSource, BPositionIO* outDestination, BMessage* 
 	BitmapExtent extent;
 	if (status_t status = CheckBitmapHeader(header, &extent); status != B_OK)
 		return status;
-	if (status_t status = CheckPixelLimit(extent.width, extent.height, settings);
-		status != B_OK)
+	if (status_t status = CheckPixelLimit(extent.width, extent.height, settings); status != B_OK)
 		return status;
 	int32 level = LookupCompression(settings);
 	if (!IsCompressionLevel(level))
 		return B_BAD_VALUE;
 
 	BitmapSource source{inSource, extent.width, extent.height, header.rowBytes,
-		header.colorSpace == B_RGB32,
-		RowsInMemory(inSource, header.rowBytes, extent.height)};
+		header.colorSpace == B_RGB32, RowsInMemory(inSource, header.rowBytes, extent.height)};
 	size_t pixelBytes = size_t(extent.width) * 4;
 	try {
 		ColorCensus census(source.opaque);

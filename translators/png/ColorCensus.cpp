@@ -64,10 +64,9 @@ bool ColorTable::BuildDirect()
 {
 	// Odd multipliers of well mixed bits; the top 16 bits of the product
 	// pick the slot.
-	static constexpr uint32 kMultipliers[] = {0x9E3779B1u, 0x85EBCA77u, 0xC2B2AE3Du,
-		0x27D4EB2Fu, 0x165667B1u, 0xD3A2646Du, 0xFD7046C5u, 0xB55A4F09u, 0x68E31DA5u,
-		0x2545F491u, 0x4F6CDD1Du, 0x1B873593u, 0xCC9E2D51u, 0xE6546B65u, 0x7FEB352Du,
-		0x846CA68Bu};
+	static constexpr uint32 kMultipliers[] = {0x9E3779B1u, 0x85EBCA77u, 0xC2B2AE3Du, 0x27D4EB2Fu,
+		0x165667B1u, 0xD3A2646Du, 0xFD7046C5u, 0xB55A4F09u, 0x68E31DA5u, 0x2545F491u, 0x4F6CDD1Du,
+		0x1B873593u, 0xCC9E2D51u, 0xE6546B65u, 0x7FEB352Du, 0x846CA68Bu};
 	std::vector<uint16> owner(65536);
 	for (uint32 multiplier : kMultipliers) {
 		std::fill(owner.begin(), owner.end(), 0);
@@ -88,8 +87,8 @@ bool ColorTable::BuildDirect()
 	return false;
 }
 
-ColorCensus::ColorCensus(bool opaque)
-	: fAlphaMask(opaque ? 0xFF000000u : 0)
+ColorCensus::ColorCensus(bool opaque) :
+	fAlphaMask(opaque ? 0xFF000000u : 0)
 {
 }
 

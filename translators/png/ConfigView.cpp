@@ -5,8 +5,8 @@
 #include "CompressionLevel.h"
 #include "PanelHeading.h"
 
-ConfigView::ConfigView(const BMessage* ioExtension)
-	: BView(BRect(0, 0, 200, 300), "PNG Translator", B_FOLLOW_NONE, B_WILL_DRAW)
+ConfigView::ConfigView(const BMessage* ioExtension) :
+	BView(BRect(0, 0, 200, 300), "PNG Translator", B_FOLLOW_NONE, B_WILL_DRAW)
 {
 	BRect rect = AddPanelHeading(this, Bounds().InsetByCopy(8, 8), "PNG Translator",
 		HeadingStacking::kTakeBottom);

@@ -30,16 +30,12 @@ bool SameType(const uint8* bytes, const char* type)
 bool ValidDepth(uint8 colorType, uint8 depth)
 {
 	switch (colorType) {
-		case 0:
-			return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
-		case 3:
-			return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+		case 0: return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+		case 3: return depth == 1 || depth == 2 || depth == 4 || depth == 8;
 		case 2:
 		case 4:
-		case 6:
-			return depth == 8 || depth == 16;
-		default:
-			return false;
+		case 6: return depth == 8 || depth == 16;
+		default: return false;
 	}
 }
 
@@ -48,18 +44,12 @@ bool ValidDepth(uint8 colorType, uint8 depth)
 const char* PngColorTypeName(uint8 colorType)
 {
 	switch (colorType) {
-		case 0:
-			return "grey";
-		case 2:
-			return "rgb";
-		case 3:
-			return "palette";
-		case 4:
-			return "grey+alpha";
-		case 6:
-			return "rgba";
-		default:
-			return "unknown";
+		case 0: return "grey";
+		case 2: return "rgb";
+		case 3: return "palette";
+		case 4: return "grey+alpha";
+		case 6: return "rgba";
+		default: return "unknown";
 	}
 }
 
@@ -137,8 +127,7 @@ void AddPngDetails(BPositionIO* source, const PngHeader& header, BMessage* messa
 		if (source->Read(chunk, sizeof(chunk)) != ssize_t(sizeof(chunk)))
 			break;
 		uint32 length = LoadBig(chunk);
-		if (length > kMaxPngDimension || SameType(chunk + 4, "IDAT")
-			|| SameType(chunk + 4, "IEND"))
+		if (length > kMaxPngDimension || SameType(chunk + 4, "IDAT") || SameType(chunk + 4, "IEND"))
 			break;
 		if (SameType(chunk + 4, "PLTE") && length % 3 == 0)
 			colors = int32(length / 3);

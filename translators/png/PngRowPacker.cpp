@@ -34,19 +34,15 @@ size_t PngRowBytes(const PngLayout& layout, uint32 width)
 {
 	switch (layout.colorType) {
 		case kPngGrey:
-		case kPngPalette:
-			return (size_t(width) * layout.bitDepth + 7) / 8;
-		case kPngGreyAlpha:
-			return size_t(width) * 2;
-		case kPngRgb:
-			return size_t(width) * 3;
-		default:
-			return size_t(width) * 4;
+		case kPngPalette: return (size_t(width) * layout.bitDepth + 7) / 8;
+		case kPngGreyAlpha: return size_t(width) * 2;
+		case kPngRgb: return size_t(width) * 3;
+		default: return size_t(width) * 4;
 	}
 }
 
-void PackPngRow(const PngLayout& layout, const ColorTable& table, bool opaque,
-	const uint8* pixels, uint32 width, uint8* out)
+void PackPngRow(const PngLayout& layout, const ColorTable& table, bool opaque, const uint8* pixels,
+	uint32 width, uint8* out)
 {
 	switch (layout.colorType) {
 		case kPngGrey: {

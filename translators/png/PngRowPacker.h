@@ -13,7 +13,7 @@ size_t PngRowBytes(const PngLayout& layout, uint32 width);
 // Writes width pixels (blue, green, red, alpha) as a PNG row of layout into
 // out (PngRowBytes long). table maps the colours of a palette layout.
 // opaque: the bitmap is B_RGB32, its alpha bytes count as 255.
-void PackPngRow(const PngLayout& layout, const ColorTable& table, bool opaque,
-	const uint8* pixels, uint32 width, uint8* out);
+void PackPngRow(const PngLayout& layout, const ColorTable& table, bool opaque, const uint8* pixels,
+	uint32 width, uint8* out);
 
 #endif

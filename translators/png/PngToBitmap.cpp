@@ -16,7 +16,7 @@ constexpr size_t kChunkBytes = 256 * 1024;
 constexpr png_alloc_size_t kMaxChunkBytes = 8000000;
 // The ancillary chunks libpng knows besides tRNS, five bytes each.
 constexpr png_byte kSkippedChunks[] = "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0"
-	"pCAL\0pHYs\0sBIT\0sCAL\0sPLT\0sRGB\0tEXt\0tIME\0zTXt";
+									  "pCAL\0pHYs\0sBIT\0sCAL\0sPLT\0sRGB\0tEXt\0tIME\0zTXt";
 
 // What the decoding frame allocates, freed by the caller whatever happens.
 struct PngDecode {
@@ -25,7 +25,7 @@ struct PngDecode {
 	BMessage* settings = nullptr;
 	png_structp png = nullptr;
 	png_infop info = nullptr;
-	uint8* pixels = nullptr;      // a chunk of rows
+	uint8* pixels = nullptr;  // a chunk of rows
 	// An interlaced image's canvas: band.count bands of band.rows rows each.
 	struct {
 		size_t rows = 0;
@@ -45,8 +45,7 @@ png_bytep BandRow(PngDecode* decode, png_uint_32 y)
 {
 	size_t band = y / decode->band.rows;
 	if (decode->bands[band] == nullptr) {
-		decode->bands[band] = static_cast<uint8*>(calloc(decode->band.rows,
-			decode->band.rowBytes));
+		decode->bands[band] = static_cast<uint8*>(calloc(decode->band.rows, decode->band.rowBytes));
 		if (decode->bands[band] == nullptr)
 			return nullptr;
 	}
@@ -98,8 +97,8 @@ status_t Decode(PngDecode* decode)
 	if (png_get_rowbytes(png, info) != rowBytes)
 		return B_ILLEGAL_DATA;
 
-	if (status_t status = WriteBitmapHeader(decode->destination,
-			MakeBitmapHeader(width, height)); status != B_OK)
+	if (status_t status = WriteBitmapHeader(decode->destination, MakeBitmapHeader(width, height));
+		status != B_OK)
 		return status;
 
 	if (passes > 1) {
@@ -148,8 +147,9 @@ status_t Decode(PngDecode* decode)
 	for (png_uint_32 y = 0; y < height; y++) {
 		png_read_row(png, decode->pixels + filled * rowBytes, nullptr);
 		if (++filled == chunkRows || y + 1 == height) {
-			if (status_t status = WritePixels(decode->destination, decode->pixels,
-					filled * rowBytes); status != B_OK)
+			if (status_t status
+				= WritePixels(decode->destination, decode->pixels, filled * rowBytes);
+				status != B_OK)
 				return status;
 			filled = 0;
 		}
@@ -189,8 +189,7 @@ status_t ReadPNG(BPositionIO* inSource, BPositionIO* outDestination, BMessage* s
 		return B_NO_MEMORY;
 	decode.info = png_create_info_struct(decode.png);
 	status = decode.info != nullptr ? Decode(&decode) : B_NO_MEMORY;
-	png_destroy_read_struct(&decode.png, decode.info != nullptr ? &decode.info : nullptr,
-		nullptr);
+	png_destroy_read_struct(&decode.png, decode.info != nullptr ? &decode.info : nullptr, nullptr);
 	if (decode.bands != nullptr) {
 		for (size_t band = 0; band < decode.band.count; band++)
 			free(decode.bands[band]);

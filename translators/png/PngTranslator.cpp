@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "AddOnNotice.h"
-#include "GuardedCall.h"
 #include "BitmapHeader.h"
 #include "BitmapToPng.h"
 #include "CompressionLevel.h"
@@ -13,6 +12,7 @@
 #include "DebugSwitch.h"
 #include "ExtensionRequest.h"
 #include "FormatRecords.h"
+#include "GuardedCall.h"
 #include "PassThrough.h"
 #include "PngFormats.h"
 #include "PngHeader.h"
@@ -44,7 +44,10 @@ namespace {
 // The details of an accepted bitmap stream, for a host that asked for them.
 class BitmapDetailsObserver : public BitmapTestObserver {
 public:
-	explicit BitmapDetailsObserver(BMessage* details) : fDetails(details) {}
+	explicit BitmapDetailsObserver(BMessage* details) :
+		fDetails(details)
+	{
+	}
 
 	void HeaderAccepted(const BitmapHeader& header) override { fHeader = header; }
 
@@ -116,17 +119,15 @@ status_t Identify(BPositionIO* inSource, const translation_format*, BMessage* io
 	translator_info* outInfo, uint32 outType)
 {
 	gDebugSwitch.Update();
-	return GuardedCall(
-		[&] { return IdentifyStream(inSource, ioExtension, outInfo, outType); });
+	return GuardedCall([&] { return IdentifyStream(inSource, ioExtension, outInfo, outType); });
 }
 
 status_t Translate(BPositionIO* inSource, const translator_info* inInfo, BMessage* ioExtension,
 	uint32 outType, BPositionIO* outDestination)
 {
 	gDebugSwitch.Update();
-	return GuardedCall([&] {
-		return TranslateStream(inSource, inInfo, ioExtension, outType, outDestination);
-	});
+	return GuardedCall(
+		[&] { return TranslateStream(inSource, inInfo, ioExtension, outType, outDestination); });
 }
 
 status_t MakeConfig(BMessage* ioExtension, BView** outView, BRect* outExtent)

@@ -11,8 +11,8 @@ constexpr uint32 kFollowLeftTop = B_FOLLOW_LEFT | B_FOLLOW_TOP;
 
 }  // namespace
 
-ConfigView::ConfigView(const BMessage* ioExtension)
-	: BView(BRect(0, 0, 200, 300), "XPM Translator", B_FOLLOW_NONE, B_WILL_DRAW)
+ConfigView::ConfigView(const BMessage* ioExtension) :
+	BView(BRect(0, 0, 200, 300), "XPM Translator", B_FOLLOW_NONE, B_WILL_DRAW)
 {
 	// Each string view keeps the full width of the working rectangle.
 	BRect rect = AddPanelHeading(this, Bounds().InsetByCopy(8, 8), "XPM Translator",
@@ -23,9 +23,9 @@ ConfigView::ConfigView(const BMessage* ioExtension)
 
 	rect.OffsetBy(0, 10);
 
-	std::unique_ptr<BSlider> slider(new BSlider(rect, "threshold", "Alpha Threshold",
-		new BMessage(kMsgAlphaThreshold), 1, 255, B_TRIANGLE_THUMB, kFollowLeftTop,
-		B_NAVIGABLE | B_WILL_DRAW | B_FRAME_EVENTS));
+	std::unique_ptr<BSlider> slider(
+		new BSlider(rect, "threshold", "Alpha Threshold", new BMessage(kMsgAlphaThreshold), 1, 255,
+			B_TRIANGLE_THUMB, kFollowLeftTop, B_NAVIGABLE | B_WILL_DRAW | B_FRAME_EVENTS));
 	// A threshold outside 1..255 is kept in alphaThreshold; the slider shows
 	// the nearest limit.
 	slider->SetValue(threshold);

@@ -9,8 +9,8 @@
 #include "GraphicsDefs.h"
 
 struct NamedColor {
-	rgb_color color;   // alpha is 255 for every entry
-	char name[32];     // NUL-terminated; the longest name has 22 characters
+	rgb_color color;  // alpha is 255 for every entry
+	char name[32];  // NUL-terminated; the longest name has 22 characters
 };
 
 constexpr size_t kNamedColorCount = 752;

@@ -34,10 +34,9 @@ bool XpmCodeTable::Build(const char* codes, size_t count, size_t cpp)
 		entries[i] = KeyedEntry{Key(codes + i * cpp), int32(i)};
 	// By code, and among equal codes by entry, so the first entry of each
 	// code comes first and is the one kept.
-	std::sort(entries.Data(), entries.Data() + count,
-		[](const KeyedEntry& a, const KeyedEntry& b) {
-			return a.key < b.key || (a.key == b.key && a.index < b.index);
-		});
+	std::sort(entries.Data(), entries.Data() + count, [](const KeyedEntry& a, const KeyedEntry& b) {
+		return a.key < b.key || (a.key == b.key && a.index < b.index);
+	});
 	size_t distinct = 0;
 	for (size_t i = 0; i < count; i++) {
 		if (distinct == 0 || entries[distinct - 1].key != entries[i].key)

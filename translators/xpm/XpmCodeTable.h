@@ -11,8 +11,12 @@
 
 class XpmCodeTable {
 public:
-	explicit XpmCodeTable(XpmAllocator& allocator)
-		: fAllocator(allocator), fKeys(allocator), fIndices(allocator) {}
+	explicit XpmCodeTable(XpmAllocator& allocator) :
+		fAllocator(allocator),
+		fKeys(allocator),
+		fIndices(allocator)
+	{
+	}
 
 	// codes holds count codes of cpp (1 to 6) bytes each, none of them NUL.
 	// Returns false when memory runs out.

@@ -42,8 +42,7 @@ bool ScanInteger(const char** text, int64* value)
 
 }  // namespace
 
-XPMImageReader::XPMImageReader(BPositionIO* source, XpmAllocator& allocator)
-	:
+XPMImageReader::XPMImageReader(BPositionIO* source, XpmAllocator& allocator) :
 	fAllocator(allocator),
 	fColors(allocator),
 	fCodes(allocator),
@@ -88,8 +87,8 @@ XPMImageReader::XPMImageReader(BPositionIO* source, XpmAllocator& allocator)
 	int64 height = values[1];
 	int64 colors = values[2];
 	int64 cpp = values[3];
-	if (cpp < 1 || cpp > kXpmMaxCharsPerPixel || width < 1 || width > kXpmMaxDimension
-		|| height < 1 || height > kXpmMaxDimension || colors < 1 || colors > kXpmMaxColors) {
+	if (cpp < 1 || cpp > kXpmMaxCharsPerPixel || width < 1 || width > kXpmMaxDimension || height < 1
+		|| height > kXpmMaxDimension || colors < 1 || colors > kXpmMaxColors) {
 		Fail(B_ILLEGAL_DATA);
 		return;
 	}
@@ -98,8 +97,8 @@ XPMImageReader::XPMImageReader(BPositionIO* source, XpmAllocator& allocator)
 	fColorCount = int32(colors);
 	fCharsPerPixel = int32(cpp);
 
-	size_t capacity = size_t(colors) < kInitialColorCapacity
-		? size_t(colors) : kInitialColorCapacity;
+	size_t capacity
+		= size_t(colors) < kInitialColorCapacity ? size_t(colors) : kInitialColorCapacity;
 	if (!fColors.Allocate(capacity) || !fCodes.Allocate(capacity * size_t(cpp)))
 		Fail(B_NO_MEMORY);
 }
@@ -117,14 +116,13 @@ status_t XPMImageReader::FillBuffer(bool grow)
 		if (pending == fBufferSize) {
 			size_t size;
 			size_t bytes;
-			if (!CheckedMul<size_t>(fBufferSize, 2, &size)
-				|| !CheckedAdd<size_t>(size, 1, &bytes))
+			if (!CheckedMul<size_t>(fBufferSize, 2, &size) || !CheckedAdd<size_t>(size, 1, &bytes))
 				return Fail(B_NO_MEMORY);
 			XpmArray<char> larger(fAllocator);
 			if (!larger.Allocate(bytes))
 				return Fail(B_NO_MEMORY);
 			memcpy(larger.Data(), fToken, pending);
-			fBuffer.Swap(larger);   // the old block goes with larger
+			fBuffer.Swap(larger);  // the old block goes with larger
 			fBufferSize = size;
 			start = fBuffer.Data();
 		} else if (fToken != start) {

@@ -90,7 +90,7 @@ private:
 	BPositionIO* fSource;
 	XpmArray<char> fBuffer;
 	char* fToken = nullptr;
-	size_t fTokenLength = 0;   // up to the first NUL in the string
+	size_t fTokenLength = 0;  // up to the first NUL in the string
 	char* fCursor = nullptr;
 	char* fEnd = nullptr;
 	size_t fBufferSize = 0;

@@ -17,8 +17,7 @@ uint32 PixelValue(const uint8* pixel)
 }  // namespace
 
 XPMImageWriter::XPMImageWriter(int32 threshold, int32 width, int32 height,
-	XpmAllocator& allocator)
-	:
+	XpmAllocator& allocator) :
 	fWidth(width),
 	fHeight(height),
 	fThreshold(threshold),

@@ -28,7 +28,10 @@ XpmAllocator& HeapXpmAllocator();
 template<typename T>
 class XpmArray {
 public:
-	explicit XpmArray(XpmAllocator& allocator) : fAllocator(&allocator) {}
+	explicit XpmArray(XpmAllocator& allocator) :
+		fAllocator(&allocator)
+	{
+	}
 	~XpmArray() { Release(); }
 	XpmArray(const XpmArray&) = delete;
 	XpmArray& operator=(const XpmArray&) = delete;

@@ -4,13 +4,13 @@
 #include <cstring>
 
 #include "AddOnNotice.h"
-#include "GuardedCall.h"
 #include "BitmapHeader.h"
 #include "ConfigFrame.h"
 #include "ConfigView.h"
 #include "DebugSwitch.h"
 #include "ExtensionRequest.h"
 #include "FormatRecords.h"
+#include "GuardedCall.h"
 #include "PassThrough.h"
 #include "TranslatorAddOn.h"
 #include "TranslatorExtensions.h"
@@ -43,7 +43,10 @@ namespace {
 // accepted bitmap for a host that asked for them.
 class XpmBitmapTestObserver : public BitmapTestObserver {
 public:
-	explicit XpmBitmapTestObserver(BMessage* details) : fDetails(details) {}
+	explicit XpmBitmapTestObserver(BMessage* details) :
+		fDetails(details)
+	{
+	}
 
 	void HeaderAccepted(const BitmapHeader& header) override
 	{
@@ -131,8 +134,8 @@ static status_t TranslateStream(BPositionIO* inSource, const translator_info* in
 	if (outType == inType)
 		return CopyStream(inSource, outDestination);
 	if (outType == XPM_TYPE)
-		return inType == B_TRANSLATOR_BITMAP
-			? WriteXPM(inSource, outDestination, ioExtension) : B_NO_TRANSLATOR;
+		return inType == B_TRANSLATOR_BITMAP ? WriteXPM(inSource, outDestination, ioExtension)
+											 : B_NO_TRANSLATOR;
 	if (outType == B_TRANSLATOR_BITMAP && inType == XPM_TYPE)
 		return ReadXPM(inSource, outDestination, ioExtension);
 	return B_NO_TRANSLATOR;
@@ -142,17 +145,15 @@ status_t Identify(BPositionIO* inSource, const translation_format*, BMessage* io
 	translator_info* outInfo, uint32 outType)
 {
 	gDebugSwitch.Update();
-	return GuardedCall(
-		[&] { return IdentifyStream(inSource, ioExtension, outInfo, outType); });
+	return GuardedCall([&] { return IdentifyStream(inSource, ioExtension, outInfo, outType); });
 }
 
 status_t Translate(BPositionIO* inSource, const translator_info* inInfo, BMessage* ioExtension,
 	uint32 outType, BPositionIO* outDestination)
 {
 	gDebugSwitch.Update();
-	return GuardedCall([&] {
-		return TranslateStream(inSource, inInfo, ioExtension, outType, outDestination);
-	});
+	return GuardedCall(
+		[&] { return TranslateStream(inSource, inInfo, ioExtension, outType, outDestination); });
 }
 
 status_t MakeConfig(BMessage* ioExtension, BView** outView, BRect* outExtent)

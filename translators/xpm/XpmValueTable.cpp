@@ -24,8 +24,7 @@ uint64 RandomSeed(const void* address)
 
 }  // namespace
 
-XpmValueTable::XpmValueTable(XpmAllocator& allocator)
-	:
+XpmValueTable::XpmValueTable(XpmAllocator& allocator) :
 	fAllocator(allocator),
 	fSlots(allocator),
 	fSorted(allocator),

@@ -43,10 +43,7 @@ public:
 	const uint32* Sorted() const { return fSorted.Data(); }
 
 	// After Sort: the position of value, which was added, in Sorted().
-	size_t IndexOf(uint32 value) const
-	{
-		return size_t(fSlots[Probe(value)] >> 32) - 1;
-	}
+	size_t IndexOf(uint32 value) const { return size_t(fSlots[Probe(value)] >> 32) - 1; }
 
 	// Slots looked at so far, for tests of the work per value.
 	size_t ProbeCount() const { return fProbes; }

@@ -51,8 +51,8 @@ status_t SeekRow(BPositionIO* source, off_t pixelStart, const BitmapHeader& head
 // piece to handle(x, count); a failing read or handle ends the row with its
 // status. Both passes of the writer read the rows this way.
 template<typename Handle>
-status_t ReadRowChunks(BPositionIO* source, off_t pixelStart, const BitmapHeader& header,
-	int32 y, size_t width, size_t chunk, uint8* pixels, Handle&& handle)
+status_t ReadRowChunks(BPositionIO* source, off_t pixelStart, const BitmapHeader& header, int32 y,
+	size_t width, size_t chunk, uint8* pixels, Handle&& handle)
 {
 	if (status_t status = SeekRow(source, pixelStart, header, y, width); status != B_OK)
 		return status;
@@ -80,8 +80,8 @@ status_t WriteText(XPMImageWriter& image, BPositionIO* source, BPositionIO* dest
 		return status_t(pixelStart);
 
 	for (int32 y = 0; y < image.Height(); y++) {
-		status_t status = ReadRowChunks(source, pixelStart, header, y, width, chunk,
-			pixels.Data(), [&](size_t, size_t count) {
+		status_t status = ReadRowChunks(source, pixelStart, header, y, width, chunk, pixels.Data(),
+			[&](size_t, size_t count) {
 				return image.AddPixels(pixels.Data(), count) ? B_OK : B_NO_MEMORY;
 			});
 		if (status != B_OK)
@@ -125,8 +125,8 @@ status_t WriteText(XPMImageWriter& image, BPositionIO* source, BPositionIO* dest
 		printf("XPM Translator - Writing pixel data\n");
 
 	for (int32 y = 0; y < image.Height(); y++) {
-		status_t status = ReadRowChunks(source, pixelStart, header, y, width, chunk,
-			pixels.Data(), [&](size_t x, size_t count) {
+		status_t status = ReadRowChunks(source, pixelStart, header, y, width, chunk, pixels.Data(),
+			[&](size_t x, size_t count) {
 				char* out = line.Data();
 				if (x == 0)
 					*out++ = '"';
