@@ -5,6 +5,7 @@
 #include <new>
 
 #include "AddOnNotice.h"
+#include "AddOnRoutines.h"
 #include "AnimationDetails.h"
 #include "BitmapHeader.h"
 #include "BitmapToGif.h"
@@ -20,9 +21,7 @@
 #include "GifToAnimatedBitmap.h"
 #include "GifToBitmap.h"
 #include "GifToComposedFrames.h"
-#include "GuardedCall.h"
 #include "KmedToGif.h"
-#include "PassThrough.h"
 #include "TranslatorAddOn.h"
 #include "TranslatorExtensions.h"
 
@@ -58,6 +57,8 @@ bool IsKmedStream(BPositionIO* source)
 	source->Seek(0, SEEK_SET);
 	return memcmp(bytes, "kmed\0\0\0\x30", 8) == 0;
 }
+
+}  // namespace
 
 status_t IdentifyStream(BPositionIO* inSource, BMessage* ioExtension, translator_info* outInfo,
 	uint32 outType)
@@ -96,15 +97,9 @@ status_t IdentifyStream(BPositionIO* inSource, BMessage* ioExtension, translator
 	return status;
 }
 
-status_t TranslateStream(BPositionIO* inSource, const translator_info* inInfo,
-	BMessage* ioExtension, uint32 outType, BPositionIO* outDestination)
+status_t RouteTranslation(BPositionIO* inSource, uint32 inType, BMessage* ioExtension,
+	uint32 outType, BPositionIO* outDestination)
 {
-	if (inSource == nullptr || inInfo == nullptr || outDestination == nullptr)
-		return B_BAD_VALUE;
-
-	uint32 inType = inInfo->type;
-	if (outType == inType)
-		return CopyStream(inSource, outDestination);
 	if (outType == GIF_TYPE) {
 		if (inType == B_TRANSLATOR_BITMAP)
 			return BitmapToGif(inSource, outDestination, ioExtension);
@@ -123,38 +118,12 @@ status_t TranslateStream(BPositionIO* inSource, const translator_info* inInfo,
 	return B_NO_TRANSLATOR;
 }
 
-}  // namespace
-
-status_t Identify(BPositionIO* inSource, const translation_format*, BMessage* ioExtension,
-	translator_info* outInfo, uint32 outType)
-{
-	gDebugSwitch.Update();
-	return GuardedCall([&] { return IdentifyStream(inSource, ioExtension, outInfo, outType); });
-}
-
-status_t Translate(BPositionIO* inSource, const translator_info* inInfo, BMessage* ioExtension,
-	uint32 outType, BPositionIO* outDestination)
-{
-	gDebugSwitch.Update();
-	return GuardedCall(
-		[&] { return TranslateStream(inSource, inInfo, ioExtension, outType, outDestination); });
-}
-
-status_t MakeConfig(BMessage* ioExtension, BView** outView, BRect* outExtent)
+status_t MakeSettingsView(BMessage* ioExtension, BView** outView, BRect* outExtent)
 {
 	return MakeConfigView<ConfigView>(ioExtension, outView, outExtent);
 }
 
-status_t GetConfigMessage(BMessage* ioExtension)
+status_t DescribeSettings(BMessage* ioExtension)
 {
-	// Without the describe request the message is left as it is.
-	bool describe = false;
-	if (ioExtension == nullptr
-		|| ioExtension->FindBool(B_TRANSLATOR_EXT_DESCRIBE, &describe) != B_OK || !describe)
-		return B_OK;
-	try {
-		return DescribeGifSettings(ioExtension);
-	} catch (const std::bad_alloc&) {
-		return B_NO_MEMORY;
-	}
+	return DescribeGifSettings(ioExtension);
 }

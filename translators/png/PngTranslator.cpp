@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "AddOnNotice.h"
+#include "AddOnRoutines.h"
 #include "BitmapHeader.h"
 #include "BitmapToPng.h"
 #include "CompressionLevel.h"
@@ -12,8 +13,6 @@
 #include "DebugSwitch.h"
 #include "ExtensionRequest.h"
 #include "FormatRecords.h"
-#include "GuardedCall.h"
-#include "PassThrough.h"
 #include "PngFormats.h"
 #include "PngHeader.h"
 #include "PngToBitmap.h"
@@ -68,8 +67,8 @@ private:
 
 }  // namespace
 
-static status_t IdentifyStream(BPositionIO* inSource, BMessage* ioExtension,
-	translator_info* outInfo, uint32 outType)
+status_t IdentifyStream(BPositionIO* inSource, BMessage* ioExtension, translator_info* outInfo,
+	uint32 outType)
 {
 	if (outType != 0 && outType != B_TRANSLATOR_BITMAP && outType != PNG_TYPE)
 		return B_NO_TRANSLATOR;
@@ -99,15 +98,9 @@ static status_t IdentifyStream(BPositionIO* inSource, BMessage* ioExtension,
 	return B_OK;
 }
 
-static status_t TranslateStream(BPositionIO* inSource, const translator_info* inInfo,
-	BMessage* ioExtension, uint32 outType, BPositionIO* outDestination)
+status_t RouteTranslation(BPositionIO* inSource, uint32 inType, BMessage* ioExtension,
+	uint32 outType, BPositionIO* outDestination)
 {
-	if (inSource == nullptr || inInfo == nullptr || outDestination == nullptr)
-		return B_BAD_VALUE;
-
-	uint32 inType = inInfo->type;
-	if (outType == inType)
-		return CopyStream(inSource, outDestination);
 	if (outType == PNG_TYPE && inType == B_TRANSLATOR_BITMAP)
 		return WritePNG(inSource, outDestination, ioExtension);
 	if (outType == B_TRANSLATOR_BITMAP && inType == PNG_TYPE)
@@ -115,34 +108,13 @@ static status_t TranslateStream(BPositionIO* inSource, const translator_info* in
 	return B_NO_TRANSLATOR;
 }
 
-status_t Identify(BPositionIO* inSource, const translation_format*, BMessage* ioExtension,
-	translator_info* outInfo, uint32 outType)
-{
-	gDebugSwitch.Update();
-	return GuardedCall([&] { return IdentifyStream(inSource, ioExtension, outInfo, outType); });
-}
-
-status_t Translate(BPositionIO* inSource, const translator_info* inInfo, BMessage* ioExtension,
-	uint32 outType, BPositionIO* outDestination)
-{
-	gDebugSwitch.Update();
-	return GuardedCall(
-		[&] { return TranslateStream(inSource, inInfo, ioExtension, outType, outDestination); });
-}
-
-status_t MakeConfig(BMessage* ioExtension, BView** outView, BRect* outExtent)
+status_t MakeSettingsView(BMessage* ioExtension, BView** outView, BRect* outExtent)
 {
 	return MakeConfigView<ConfigView>(ioExtension, outView, outExtent);
 }
 
-status_t GetConfigMessage(BMessage* ioExtension)
+status_t DescribeSettings(BMessage* ioExtension)
 {
-	if (IsExtensionRequested(ioExtension, B_TRANSLATOR_EXT_DESCRIBE)) {
-		try {
-			DescribeCompression(ioExtension);
-		} catch (...) {
-			return B_NO_MEMORY;
-		}
-	}
+	DescribeCompression(ioExtension);
 	return B_OK;
 }

@@ -4,14 +4,13 @@
 #include <cstring>
 
 #include "AddOnNotice.h"
+#include "AddOnRoutines.h"
 #include "BitmapHeader.h"
 #include "ConfigFrame.h"
 #include "ConfigView.h"
 #include "DebugSwitch.h"
 #include "ExtensionRequest.h"
 #include "FormatRecords.h"
-#include "GuardedCall.h"
-#include "PassThrough.h"
 #include "TranslatorAddOn.h"
 #include "TranslatorExtensions.h"
 #include "XpmDetails.h"
@@ -80,8 +79,8 @@ private:
 
 }  // namespace
 
-static status_t IdentifyStream(BPositionIO* inSource, BMessage* ioExtension,
-	translator_info* outInfo, uint32 outType)
+status_t IdentifyStream(BPositionIO* inSource, BMessage* ioExtension, translator_info* outInfo,
+	uint32 outType)
 {
 	bool debug = gDebugSwitch.IsOn();
 	if (debug)
@@ -124,15 +123,9 @@ static status_t IdentifyStream(BPositionIO* inSource, BMessage* ioExtension,
 	return IdentifyBitmapStream(inSource, inputFormats[kBitsRow], outInfo, &observer);
 }
 
-static status_t TranslateStream(BPositionIO* inSource, const translator_info* inInfo,
-	BMessage* ioExtension, uint32 outType, BPositionIO* outDestination)
+status_t RouteTranslation(BPositionIO* inSource, uint32 inType, BMessage* ioExtension,
+	uint32 outType, BPositionIO* outDestination)
 {
-	if (inSource == nullptr || inInfo == nullptr || outDestination == nullptr)
-		return B_BAD_VALUE;
-
-	uint32 inType = inInfo->type;
-	if (outType == inType)
-		return CopyStream(inSource, outDestination);
 	if (outType == XPM_TYPE)
 		return inType == B_TRANSLATOR_BITMAP ? WriteXPM(inSource, outDestination, ioExtension)
 											 : B_NO_TRANSLATOR;
@@ -141,42 +134,19 @@ static status_t TranslateStream(BPositionIO* inSource, const translator_info* in
 	return B_NO_TRANSLATOR;
 }
 
-status_t Identify(BPositionIO* inSource, const translation_format*, BMessage* ioExtension,
-	translator_info* outInfo, uint32 outType)
-{
-	gDebugSwitch.Update();
-	return GuardedCall([&] { return IdentifyStream(inSource, ioExtension, outInfo, outType); });
-}
-
-status_t Translate(BPositionIO* inSource, const translator_info* inInfo, BMessage* ioExtension,
-	uint32 outType, BPositionIO* outDestination)
-{
-	gDebugSwitch.Update();
-	return GuardedCall(
-		[&] { return TranslateStream(inSource, inInfo, ioExtension, outType, outDestination); });
-}
-
-status_t MakeConfig(BMessage* ioExtension, BView** outView, BRect* outExtent)
+status_t MakeSettingsView(BMessage* ioExtension, BView** outView, BRect* outExtent)
 {
 	return MakeConfigView<ConfigView>(ioExtension, outView, outExtent);
 }
 
-// Without the request the message stays as it was; with it, the vocabulary
-// of the one key. The range is that of distinct effects: 0 makes no pixel
-// transparent, 256 every pixel (so does any value beyond, or a negative one,
-// the comparison being unsigned); the panel's slider offers 1 to 255.
-status_t GetConfigMessage(BMessage* ioExtension)
+status_t DescribeSettings(BMessage* ioExtension)
 {
-	if (!IsExtensionRequested(ioExtension, B_TRANSLATOR_EXT_DESCRIBE))
-		return B_OK;
-	return GuardedCall([&] {
-		ioExtension->AddString("settings:keys", "threshold");
-		ioExtension->AddInt32("threshold:type", int32(B_INT32_TYPE));
-		ioExtension->AddInt32("threshold:range", 0);
-		ioExtension->AddInt32("threshold:range", 256);
-		ioExtension->AddInt32("threshold:default", 1);
-		ioExtension->AddString("threshold:help",
-			"alpha below which a pixel is written as None (0 none, 256 every pixel)");
-		return status_t(B_OK);
-	});
+	ioExtension->AddString("settings:keys", "threshold");
+	ioExtension->AddInt32("threshold:type", int32(B_INT32_TYPE));
+	ioExtension->AddInt32("threshold:range", 0);
+	ioExtension->AddInt32("threshold:range", 256);
+	ioExtension->AddInt32("threshold:default", 1);
+	ioExtension->AddString("threshold:help",
+		"alpha below which a pixel is written as None (0 none, 256 every pixel)");
+	return B_OK;
 }

@@ -1,0 +1,41 @@
+// The four exported functions, the same in every add-on; each add-on's own
+// work comes through the routines of AddOnRoutines.h.
+#include "AddOnRoutines.h"
+#include "DebugSwitch.h"
+#include "ExtensionRequest.h"
+#include "GuardedCall.h"
+#include "PassThrough.h"
+#include "TranslatorAddOn.h"
+#include "TranslatorExtensions.h"
+
+status_t Identify(BPositionIO* inSource, const translation_format*, BMessage* ioExtension,
+	translator_info* outInfo, uint32 outType)
+{
+	gDebugSwitch.Update();
+	return GuardedCall([&] { return IdentifyStream(inSource, ioExtension, outInfo, outType); });
+}
+
+status_t Translate(BPositionIO* inSource, const translator_info* inInfo, BMessage* ioExtension,
+	uint32 outType, BPositionIO* outDestination)
+{
+	gDebugSwitch.Update();
+	if (inSource == nullptr || inInfo == nullptr || outDestination == nullptr)
+		return B_BAD_VALUE;
+	return GuardedCall([&] {
+		if (outType == inInfo->type)
+			return CopyStream(inSource, outDestination);
+		return RouteTranslation(inSource, inInfo->type, ioExtension, outType, outDestination);
+	});
+}
+
+status_t MakeConfig(BMessage* ioExtension, BView** outView, BRect* outExtent)
+{
+	return GuardedCall([&] { return MakeSettingsView(ioExtension, outView, outExtent); });
+}
+
+status_t GetConfigMessage(BMessage* ioExtension)
+{
+	if (!IsExtensionRequested(ioExtension, B_TRANSLATOR_EXT_DESCRIBE))
+		return B_OK;
+	return GuardedCall([&] { return DescribeSettings(ioExtension); });
+}
