@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "DebugSwitch.h"
 
@@ -12,10 +13,30 @@ PngCall* CallOf(png_structp png)
 	return static_cast<PngCall*>(png_get_error_ptr(png));
 }
 
+// A host's stream that throws must not unwind through libpng, which would
+// leave its structures behind: the exception ends here as a status, and
+// libpng is left by its own error path once the handler is done.
+// Returns false, with the call's status set, when the stream threw.
+template<typename Call>
+bool CatchingStreamCall(PngCall* call, ssize_t* result, Call&& streamCall)
+{
+	try {
+		*result = streamCall();
+		return true;
+	} catch (const std::bad_alloc&) {
+		call->status = B_NO_MEMORY;
+	} catch (...) {
+		call->status = B_ERROR;
+	}
+	return false;
+}
+
 void ReadData(png_structp png, png_bytep data, size_t length)
 {
 	PngCall* call = CallOf(png);
-	ssize_t got = call->stream->Read(data, length);
+	ssize_t got = 0;
+	if (!CatchingStreamCall(call, &got, [&] { return call->stream->Read(data, length); }))
+		png_error(png, "the stream failed");
 	if (got < 0) {
 		call->status = status_t(got);
 		png_error(png, "the stream cannot be read");
@@ -29,7 +50,9 @@ void ReadData(png_structp png, png_bytep data, size_t length)
 void WriteData(png_structp png, png_bytep data, size_t length)
 {
 	PngCall* call = CallOf(png);
-	ssize_t written = call->stream->Write(data, length);
+	ssize_t written = 0;
+	if (!CatchingStreamCall(call, &written, [&] { return call->stream->Write(data, length); }))
+		png_error(png, "the output failed");
 	if (written < 0) {
 		call->status = status_t(written);
 		png_error(png, "the output cannot be written");
