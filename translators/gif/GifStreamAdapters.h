@@ -2,6 +2,7 @@
 #ifndef GIF_STREAM_ADAPTERS_H
 #define GIF_STREAM_ADAPTERS_H
 
+#include <exception>
 #include <gif_lib.h>
 
 #include "DataIO.h"
@@ -11,9 +12,14 @@
 struct GifStreamContext {
 	BPositionIO* stream = nullptr;
 	bool reachedEnd = false;
+	// What the stream threw: kept here rather than unwound through giflib,
+	// which would leave its handle behind; the call fails as a failed read or
+	// write, and the reader throws it again once giflib has returned.
+	std::exception_ptr thrown;
 };
 
-// Return the result of Read / Write on the context's stream unchanged.
+// Return the result of Read / Write on the context's stream unchanged (-1
+// when the stream throws).
 int ReadFromStream(GifFileType* gif, GifByteType* buffer, int length);
 int WriteToStream(GifFileType* gif, const GifByteType* buffer, int length);
 
@@ -31,7 +37,8 @@ public:
 	// with Error set. Either way the thread's pending code is cleared, as for
 	// any open.
 	bool Open(BPositionIO* stream);
-	// Records the failure of a later operation on the handle as Error.
+	// Records the failure of a later operation on the handle as Error (or
+	// throws again what the stream threw during it).
 	void NoteFailure();
 	void Close();
 
@@ -42,6 +49,8 @@ public:
 	const GifStreamContext& Context() const { return fContext; }
 
 private:
+	void _RethrowFromStream();
+
 	GifStreamContext fContext;
 	GifFileType* fGif = nullptr;
 	int fError = 0;
