@@ -1,24 +1,24 @@
 #include "OptionParser.h"
 
-OptionParser::OptionParser(std::vector<OptionSpec> specs) :
-	fSpecs(std::move(specs))
+OptionParser::OptionParser(std::vector<OptionDefinition> definitions) :
+	fDefinitions(std::move(definitions))
 {
 }
 
-const OptionSpec* OptionParser::_FindLong(const std::string& name) const
+const OptionDefinition* OptionParser::_FindLong(const std::string& name) const
 {
-	for (const OptionSpec& spec : fSpecs) {
-		if (name == spec.name)
-			return &spec;
+	for (const OptionDefinition& definition : fDefinitions) {
+		if (name == definition.name)
+			return &definition;
 	}
 	return nullptr;
 }
 
-const OptionSpec* OptionParser::_FindShort(char name) const
+const OptionDefinition* OptionParser::_FindShort(char name) const
 {
-	for (const OptionSpec& spec : fSpecs) {
-		if (spec.shortName != 0 && spec.shortName == name)
-			return &spec;
+	for (const OptionDefinition& definition : fDefinitions) {
+		if (definition.shortName != 0 && definition.shortName == name)
+			return &definition;
 	}
 	return nullptr;
 }
@@ -37,7 +37,7 @@ bool OptionParser::Parse(const std::vector<std::string>& arguments,
 			operands->push_back(argument);
 			continue;
 		}
-		const OptionSpec* spec;
+		const OptionDefinition* definition;
 		std::string shown;
 		std::string value;
 		bool hasValue = false;
@@ -45,17 +45,17 @@ bool OptionParser::Parse(const std::vector<std::string>& arguments,
 			size_t equals = argument.find('=');
 			std::string name
 				= argument.substr(2, equals == std::string::npos ? equals : equals - 2);
-			spec = _FindLong(name);
+			definition = _FindLong(name);
 			shown = "--" + name;
 			if (equals != std::string::npos) {
 				value = argument.substr(equals + 1);
 				hasValue = true;
 			}
 		} else {
-			spec = _FindShort(argument[1]);
+			definition = _FindShort(argument[1]);
 			shown = argument.substr(0, 2);
 			if (argument.size() > 2) {
-				if (spec != nullptr && !spec->takesValue) {
+				if (definition != nullptr && !definition->takesValue) {
 					*problem = "option " + shown + " takes no value (in '" + argument + "')";
 					return false;
 				}
@@ -63,22 +63,22 @@ bool OptionParser::Parse(const std::vector<std::string>& arguments,
 				hasValue = true;
 			}
 		}
-		if (spec == nullptr) {
+		if (definition == nullptr) {
 			*problem = "unknown option '" + shown + "'";
 			return false;
 		}
-		if (!spec->takesValue && hasValue) {
-			*problem = "option --" + std::string(spec->name) + " takes no value";
+		if (!definition->takesValue && hasValue) {
+			*problem = "option --" + std::string(definition->name) + " takes no value";
 			return false;
 		}
-		if (spec->takesValue && !hasValue) {
+		if (definition->takesValue && !hasValue) {
 			if (i + 1 >= arguments.size()) {
 				*problem = shown + " needs a value";
 				return false;
 			}
 			value = arguments[++i];
 		}
-		options->push_back({spec->name, value});
+		options->push_back({definition->name, value});
 	}
 	return true;
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-struct OptionSpec {
+struct OptionDefinition {
 	const char* name;  // "to" for --to
 	char shortName;  // 't' for -t, or 0
 	bool takesValue;
@@ -20,7 +20,7 @@ struct ParsedOption {
 
 class OptionParser {
 public:
-	explicit OptionParser(std::vector<OptionSpec> specs);
+	explicit OptionParser(std::vector<OptionDefinition> definitions);
 
 	// Splits arguments into options (in the order given) and operands.
 	// Returns false with a problem for the usage line: an unknown option, a
@@ -29,10 +29,10 @@ public:
 		std::vector<std::string>* operands, std::string* problem) const;
 
 private:
-	const OptionSpec* _FindLong(const std::string& name) const;
-	const OptionSpec* _FindShort(char name) const;
+	const OptionDefinition* _FindLong(const std::string& name) const;
+	const OptionDefinition* _FindShort(char name) const;
 
-	std::vector<OptionSpec> fSpecs;
+	std::vector<OptionDefinition> fDefinitions;
 };
 
 #endif
