@@ -15,34 +15,6 @@ namespace {
 const char* const kDrawingLibraries[]
 	= {"libcairo", "libpixman", "libfontconfig", "libfreetype", "libX11", "libxcb"};
 
-std::string CommandOutput(const std::string& command)
-{
-	std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(command.c_str(), "r"), &pclose);
-	std::string out;
-	char buffer[4096];
-	size_t count;
-	while (pipe != nullptr && (count = fread(buffer, 1, sizeof(buffer), pipe.get())) > 0)
-		out.append(buffer, count);
-	return out;
-}
-
-// The libraries the loader opened for a run, from LD_DEBUG=files.
-std::string LoadedLibraries(const std::vector<std::string>& arguments)
-{
-	std::string directory = MakeTempDir("drawing-libraries");
-	CommandResult result = RunTranskit(arguments, "",
-		{"LD_DEBUG=files", "XDG_CONFIG_HOME=" + directory, "DISPLAY="});
-	EXPECT_EQ(result.exitCode, 0) << result.err;
-	std::string files;
-	size_t at = 0;
-	while ((at = result.err.find("file=", at)) != std::string::npos) {
-		size_t end = result.err.find_first_of(" \n", at);
-		files += result.err.substr(at, end - at) + "\n";
-		at = end;
-	}
-	return files;
-}
-
 TEST(DrawingLibraries, NoneIsNeededByTheLibraryTheAddOnsOrTheHost)
 {
 	std::string lib = std::string(TRANSKIT_ADDON_DIR) + "/../lib/";
@@ -71,14 +43,14 @@ TEST(DrawingLibraries, ATranslationLoadsNoneAndDrawingLoadsThem)
 {
 	std::string out = MakeTempDir("drawing-translate") + "/out.bits";
 	std::string translated
-		= LoadedLibraries({"translate", "--to", "bits", SourcePath("samples/plain.gif"), out});
+		= LoadedFiles({"translate", "--to", "bits", SourcePath("samples/plain.gif"), out});
 	ASSERT_NE(translated.find("Wicket.so"), std::string::npos) << translated;
 	for (const char* library : kDrawingLibraries)
 		EXPECT_EQ(translated.find(library), std::string::npos) << library << " in\n" << translated;
 	EXPECT_EQ(translated.find("libbe_graphics"), std::string::npos) << translated;
 
 	std::string png = MakeTempDir("drawing-panel") + "/panel.png";
-	std::string drawn = LoadedLibraries({"panel", "Wicket", "--png", png});
+	std::string drawn = LoadedFiles({"panel", "Wicket", "--png", png});
 	EXPECT_NE(drawn.find("libbe_graphics"), std::string::npos) << drawn;
 	EXPECT_NE(drawn.find("libcairo"), std::string::npos) << drawn;
 }

@@ -13,34 +13,6 @@ namespace {
 
 const char* const kPaletteLibraries[] = {"libimagequant", "libgomp"};
 
-std::string CommandOutput(const std::string& command)
-{
-	std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(command.c_str(), "r"), &pclose);
-	std::string out;
-	char buffer[4096];
-	size_t count;
-	while (pipe != nullptr && (count = fread(buffer, 1, sizeof(buffer), pipe.get())) > 0)
-		out.append(buffer, count);
-	return out;
-}
-
-// The files the loader opened for a run, one per line, from LD_DEBUG=files.
-std::string LoadedFiles(const std::vector<std::string>& arguments)
-{
-	std::string directory = MakeTempDir("startup-libraries");
-	CommandResult result = RunTranskit(arguments, "",
-		{"LD_DEBUG=files", "XDG_CONFIG_HOME=" + directory, "DISPLAY="});
-	EXPECT_EQ(result.exitCode, 0) << result.err;
-	std::string files;
-	size_t at = 0;
-	while ((at = result.err.find("file=", at)) != std::string::npos) {
-		size_t end = result.err.find_first_of(" \n", at);
-		files += result.err.substr(at, end - at) + "\n";
-		at = end;
-	}
-	return files;
-}
-
 TEST(StartupLibraries, TheGifAddOnNeedsNeitherTheQuantizerNorItsRuntime)
 {
 	std::string file = std::string(TRANSKIT_ADDON_DIR) + "/Wicket.so";

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <memory>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -117,4 +118,31 @@ CommandResult RunTranskit(const std::vector<std::string>& arguments, const std::
 	result.out = Slurp(out);
 	result.err = Slurp(err);
 	return result;
+}
+
+std::string CommandOutput(const std::string& command)
+{
+	std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(command.c_str(), "r"), &pclose);
+	std::string out;
+	char buffer[4096];
+	size_t count;
+	while (pipe != nullptr && (count = fread(buffer, 1, sizeof(buffer), pipe.get())) > 0)
+		out.append(buffer, count);
+	return out;
+}
+
+std::string LoadedFiles(const std::vector<std::string>& arguments)
+{
+	std::string directory = MakeTempDir("loaded-files");
+	CommandResult result = RunTranskit(arguments, "",
+		{"LD_DEBUG=files", "XDG_CONFIG_HOME=" + directory, "DISPLAY="});
+	EXPECT_EQ(result.exitCode, 0) << result.err;
+	std::string files;
+	size_t at = 0;
+	while ((at = result.err.find("file=", at)) != std::string::npos) {
+		size_t end = result.err.find_first_of(" \n", at);
+		files += result.err.substr(at, end - at) + "\n";
+		at = end;
+	}
+	return files;
 }

@@ -51,4 +51,12 @@ struct CommandResult {
 CommandResult RunTranskit(const std::vector<std::string>& arguments,
 	const std::string& stdinText = "", const std::vector<std::string>& environment = {});
 
+// What a shell command printed on standard output.
+std::string CommandOutput(const std::string& command);
+
+// The files the loader opened for one successful transkit run with
+// arguments (from LD_DEBUG=files), one "file=NAME" per line; the run has no
+// display and a settings directory of its own.
+std::string LoadedFiles(const std::vector<std::string>& arguments);
+
 #endif
