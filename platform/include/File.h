@@ -52,6 +52,9 @@ private:
 
 	int fFd = -1;
 	bool fOwnsFd = false;
+	// Whether the descriptor can seek (a pipe, FIFO or terminal cannot):
+	// asked once, when the descriptor is set.
+	bool fSeekable = false;
 	status_t fInitStatus = B_NO_INIT;
 	uint32 fMode = 0;
 	off_t fPosition = 0;  // logical position of the stream

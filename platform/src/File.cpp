@@ -94,13 +94,14 @@ status_t BFile::SetTo(const char* path, uint32 openMode)
 	int fd = open(path, OpenFlags(openMode), 0644);
 	if (fd < 0)
 		return fInitStatus = StatusFromErrno(errno);
-	struct stat info;
+	struct stat info = {};
 	if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
 		close(fd);
 		return fInitStatus = B_IS_A_DIRECTORY;
 	}
 	fFd = fd;
 	fOwnsFd = true;
+	fSeekable = S_ISREG(info.st_mode) || S_ISBLK(info.st_mode) || IsSeekable(fd);
 	fMode = openMode;
 	fPosition = 0;
 	return fInitStatus = B_OK;
@@ -114,7 +115,9 @@ status_t BFile::SetToDescriptor(int fd, uint32 openMode)
 	fFd = fd;
 	fOwnsFd = false;
 	fMode = openMode;
-	fPosition = IsSeekable(fd) ? lseek(fd, 0, SEEK_CUR) : 0;
+	off_t offset = lseek(fd, 0, SEEK_CUR);
+	fSeekable = offset >= 0;
+	fPosition = fSeekable ? offset : 0;
 	return fInitStatus = B_OK;
 }
 
@@ -127,6 +130,7 @@ void BFile::Unset()
 	}
 	fFd = -1;
 	fOwnsFd = false;
+	fSeekable = false;
 	fInitStatus = B_NO_INIT;
 	fBuffer.reset();
 	fBufferLength = 0;
@@ -144,7 +148,7 @@ status_t BFile::_FlushWrite()
 {
 	if (!fBufferDirty)
 		return B_OK;
-	status_t status = FullWrite(fFd, fBuffer.get(), fBufferLength, fBufferStart, IsSeekable(fFd));
+	status_t status = FullWrite(fFd, fBuffer.get(), fBufferLength, fBufferStart, fSeekable);
 	fBufferDirty = false;
 	fBufferLength = 0;
 	if (status != B_OK && fWriteError == B_OK)
@@ -260,13 +264,13 @@ ssize_t BFile::WriteAt(off_t position, const void* buffer, size_t size)
 		appends = false;
 	}
 	if (size >= kBufferSize) {
-		status_t status = FullWrite(fFd, buffer, size, position, IsSeekable(fFd));
+		status_t status = FullWrite(fFd, buffer, size, position, fSeekable);
 		return status != B_OK ? ssize_t(status) : ssize_t(size);
 	}
 	if (!fBuffer)
 		fBuffer.reset(new (std::nothrow) char[kBufferSize]);
 	if (!fBuffer) {
-		status_t status = FullWrite(fFd, buffer, size, position, IsSeekable(fFd));
+		status_t status = FullWrite(fFd, buffer, size, position, fSeekable);
 		return status != B_OK ? ssize_t(status) : ssize_t(size);
 	}
 	if (!appends) {
@@ -298,7 +302,7 @@ off_t BFile::Seek(off_t position, uint32 seekMode)
 	}
 	if (base + position < 0)
 		return B_BAD_VALUE;
-	if (!IsSeekable(fFd) && base + position != fPosition)
+	if (!fSeekable && base + position != fPosition)
 		return B_NOT_ALLOWED;
 	fPosition = base + position;
 	return fPosition;
