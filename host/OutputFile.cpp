@@ -196,8 +196,13 @@ status_t OutputFile::Open(const std::string& path, std::string* error)
 		return status;
 	}
 
-	struct stat info;
-	bool exists = stat(path.c_str(), &info) == 0;
+	// One lstat tells about a name that is not a link; a link is followed
+	// by a second look.
+	struct stat link;
+	bool named = lstat(path.c_str(), &link) == 0;
+	bool isLink = named && S_ISLNK(link.st_mode);
+	struct stat info = link;
+	bool exists = named && (!isLink || stat(path.c_str(), &info) == 0);
 	fExisted = exists;
 	if (exists && S_ISDIR(info.st_mode)) {
 		*error = path + ": cannot write: " + StatusMessage(B_IS_A_DIRECTORY);
@@ -212,8 +217,7 @@ status_t OutputFile::Open(const std::string& path, std::string* error)
 		return status;
 	}
 
-	struct stat link;
-	if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+	if (isLink) {
 		char resolved[PATH_MAX];
 		if (exists && realpath(path.c_str(), resolved) != nullptr)
 			fTarget = resolved;
