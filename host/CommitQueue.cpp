@@ -16,9 +16,10 @@ const auto kWait = std::chrono::milliseconds(20);
 }  // namespace
 
 CommitQueue::CommitQueue(bool durable) :
-	fDurable(durable),
-	fThread([this] { _Run(); })
+	fDurable(durable)
 {
+	if (fDurable)
+		fThread = std::thread([this] { _Run(); });
 }
 
 CommitQueue::~CommitQueue()
@@ -28,12 +29,31 @@ CommitQueue::~CommitQueue()
 		fStopping = true;
 	}
 	fChanged.notify_all();
-	fThread.join();
+	if (fThread.joinable())
+		fThread.join();
 }
 
 void CommitQueue::Add(std::unique_ptr<FileTranslation> translation, const std::string& directory,
 	Done done)
 {
+	if (!fDurable) {
+		std::shared_lock<std::shared_mutex> renaming(fRenaming);
+		{
+			std::lock_guard<std::mutex> lock(fLock);
+			if (fDiscarded)
+				return;
+			fAdded++;
+		}
+		std::vector<Pending> one;
+		one.push_back({std::move(translation), directory, std::move(done)});
+		_Commit(one);
+		{
+			std::lock_guard<std::mutex> lock(fLock);
+			fFinished++;
+		}
+		fChanged.notify_all();
+		return;
+	}
 	bool wake;
 	{
 		std::lock_guard<std::mutex> lock(fLock);
@@ -67,7 +87,7 @@ void CommitQueue::Discard()
 	}
 	fChanged.notify_all();
 	// A batch being renamed finishes first; none starts after.
-	std::lock_guard<std::mutex> renaming(fRenaming);
+	std::unique_lock<std::shared_mutex> renaming(fRenaming);
 	dropped.clear();
 }
 
@@ -86,7 +106,7 @@ void CommitQueue::_Run()
 			fChanged.wait_for(lock, kWait, [&] { return fPending.size() >= kBatch || fStopping; });
 		std::vector<Pending> batch;
 		batch.swap(fPending);
-		std::lock_guard<std::mutex> renaming(fRenaming);
+		std::unique_lock<std::shared_mutex> renaming(fRenaming);
 		lock.unlock();
 		_Commit(batch);
 		lock.lock();

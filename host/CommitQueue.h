@@ -3,7 +3,10 @@
 // kWait), flushes each batch's file systems to their devices with one
 // syncfs each, then renames every output of the batch. One flush for many
 // files instead of one per file; a power loss or kill -9 before the rename
-// leaves only temporaries, which a later run removes.
+// leaves only temporaries, which a later run removes. Without the flush
+// there is nothing to share: each output is renamed at once, on the
+// thread that adds it, so the renames of many workers do not wait in one
+// line.
 #ifndef COMMIT_QUEUE_H
 #define COMMIT_QUEUE_H
 
@@ -11,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,11 +23,12 @@
 
 class CommitQueue {
 public:
-	// Called on the queue's thread once the output is renamed (B_OK) or
-	// could not be (the status and message).
+	// Called once the output is renamed (B_OK) or could not be (the status
+	// and message): on the queue's thread, or without the flush on the
+	// thread that added it, before Add returns.
 	using Done = std::function<void(status_t status, const std::string& message)>;
 
-	// durable false: no flush, the renames only.
+	// durable false: no flush and no thread, each rename done by Add.
 	explicit CommitQueue(bool durable);
 	// Commits what is still waiting.
 	~CommitQueue();
@@ -56,7 +61,9 @@ private:
 	size_t fFinished = 0;
 	bool fStopping = false;
 	bool fDiscarded = false;
-	std::mutex fRenaming;  // held while a batch is renamed
+	// Held while outputs are renamed (shared by the adding threads
+	// without the flush); Discard takes it alone.
+	std::shared_mutex fRenaming;
 	std::thread fThread;
 };
 

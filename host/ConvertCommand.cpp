@@ -179,6 +179,9 @@ private:
 	// records the outcome.
 	ConvertOutcome _Translate(size_t index, bool* queued);
 	void _Record(size_t index, const ConvertOutcome& outcome);
+	// MakeDirectories, asked once per directory of the run: many outputs
+	// share one.
+	bool _MakeDirectory(const std::string& directory);
 
 	const ConvertOptions& fOptions;
 	const BTranslatorRoster& fRoster;
@@ -192,7 +195,23 @@ private:
 	MemoryBudget& fBudget;
 	ConvertProgress& fProgress;
 	CommitQueue& fCommits;
+	std::mutex fDirectoriesLock;
+	std::set<std::string> fDirectories;  // made or found by this run
 };
+
+bool ConvertJob::_MakeDirectory(const std::string& directory)
+{
+	{
+		std::lock_guard<std::mutex> lock(fDirectoriesLock);
+		if (fDirectories.count(directory) > 0)
+			return true;
+	}
+	if (!MakeDirectories(directory))
+		return false;
+	std::lock_guard<std::mutex> lock(fDirectoriesLock);
+	fDirectories.insert(directory);
+	return true;
+}
 
 void ConvertJob::_Record(size_t index, const ConvertOutcome& outcome)
 {
@@ -291,7 +310,7 @@ ConvertOutcome ConvertJob::_Translate(size_t index, bool* queued)
 		~Admitted() { budget.Release(bytes); }
 	} admitted{fBudget, estimate};
 
-	if (!MakeDirectories(DirectoryOf(input.output))) {
+	if (!_MakeDirectory(DirectoryOf(input.output))) {
 		status = StatusFromErrno(errno);
 		return fail(status,
 			input.output + ": cannot create its directory: " + DescribeStatus(status));
