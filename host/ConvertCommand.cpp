@@ -524,8 +524,13 @@ int RunConvert(const Arguments& arguments)
 	listing.excludedDirectory = options.outputDirectory;
 	if (options.outputDirectory.empty())
 		listing.passedOverExtension = extension;
-	listing.deferDescription = options.shardCount > 0;
+	// The files a walk finds are examined after it, on as many threads as
+	// the job has (a shard examines only its share, below).
+	listing.deferDescription = true;
+	int threads = options.jobs > 0 ? options.jobs : WorkPool::AvailableCores();
 	std::vector<ConvertInput> inputs = ListInputs(names, listing);
+	if (options.shardCount == 0)
+		DescribeInputs(&inputs, threads);
 	NameOutputs(&inputs, options.outputDirectory, extension);
 	// Every clash of the whole list is told, before anything is written
 	// and whatever shard this run takes.
@@ -560,7 +565,7 @@ int RunConvert(const Arguments& arguments)
 		// is the same file as an input by another name is asked among
 		// those (the driver's listing, without --shard, asks it of all).
 		SelectShard(&inputs, options.shardIndex, options.shardCount);
-		DescribeInputs(&inputs);
+		DescribeInputs(&inputs, threads);
 		collisions = FindCollisions(inputs);
 		if (!collisions.empty()) {
 			for (const std::string& problem : collisions)
@@ -619,7 +624,6 @@ int RunConvert(const Arguments& arguments)
 	sigaction(SIGTERM, &action, &oldTerminate);
 
 	auto started = std::chrono::steady_clock::now();
-	int threads = options.jobs > 0 ? options.jobs : WorkPool::AvailableCores();
 	bool abandoned = false;
 	std::vector<ConvertOutcome> outcomes;
 	{

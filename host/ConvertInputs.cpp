@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 #include "LowerCase.h"
@@ -233,20 +235,37 @@ std::vector<ConvertInput> ListInputs(const std::vector<std::string>& names,
 	return found;
 }
 
-void DescribeInputs(std::vector<ConvertInput>* inputs)
+void DescribeInputs(std::vector<ConvertInput>* inputs, int threads)
 {
-	for (ConvertInput& input : *inputs) {
-		if (input.listStatus != B_OK || input.size >= 0)
-			continue;
-		struct stat info;
-		if (stat(input.path.c_str(), &info) != 0) {
-			std::string output = input.output;
-			input = Unreadable(input.path, input.relative, errno, "open");
-			input.output = output;
-			continue;
+	auto describe = [inputs](size_t first, size_t step) {
+		for (size_t i = first; i < inputs->size(); i += step) {
+			ConvertInput& input = (*inputs)[i];
+			if (input.listStatus != B_OK || input.size >= 0)
+				continue;
+			struct stat info;
+			if (stat(input.path.c_str(), &info) != 0) {
+				std::string output = input.output;
+				input = Unreadable(input.path, input.relative, errno, "open");
+				input.output = output;
+				continue;
+			}
+			Describe(&input, info);
 		}
-		Describe(&input, info);
+	};
+	// A thread is worth its start only for a few thousand files.
+	size_t count = std::min<size_t>(threads > 1 ? size_t(threads) : 1, inputs->size() / 2048 + 1);
+	std::vector<std::thread> helpers;
+	for (size_t t = 1; t < count; t++) {
+		try {
+			helpers.emplace_back(describe, t, count);
+		} catch (const std::system_error&) {
+			// No thread: this one examines that share too.
+			describe(t, count);
+		}
 	}
+	describe(0, count);
+	for (std::thread& helper : helpers)
+		helper.join();
 }
 
 bool ParseShard(const std::string& text, int* index, int* count)

@@ -62,8 +62,9 @@ std::vector<ConvertInput> ListInputs(const std::vector<std::string>& names,
 	const InputListing& listing);
 
 // Examines the inputs ListInputs left undescribed: size, times, identity;
-// one that is gone by now gets listStatus.
-void DescribeInputs(std::vector<ConvertInput>* inputs);
+// one that is gone by now gets listStatus. With threads > 1 the files are
+// shared out among that many threads (one stat each, in any order).
+void DescribeInputs(std::vector<ConvertInput>* inputs, int threads = 1);
 
 // "a/b" for "./a//b/", "../x" stays "../x"; "" for ".".
 std::string CleanPath(const std::string& path);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -96,6 +97,39 @@ TEST(ConvertParts, InputsMirrorRelativePathsUnderTheOutputDirectory)
 	NameOutputs(&inputs, "", "xpm");
 	ASSERT_EQ(inputs.size(), 0u);
 	ASSERT_EQ(chdir("/"), 0);
+}
+
+// Examined on several threads, every file gets its own size and identity,
+// and one gone since the walk its status, as on one thread.
+TEST(ConvertParts, InputsAreDescribedAlikeOnOneThreadOrMany)
+{
+	std::string root = MakeTempDir("describe");
+	const int count = 5000;
+	for (int i = 0; i < count; i++)
+		PutFile(root + "/many/f" + std::to_string(i) + ".gif", std::string(size_t(i % 7), 'x'));
+	InputListing listing;
+	listing.deferDescription = true;
+	std::vector<ConvertInput> listed = ListInputs({root + "/many"}, listing);
+	ASSERT_EQ(listed.size(), size_t(count));
+	ASSERT_EQ(unlink((root + "/many/f1234.gif").c_str()), 0);
+	for (int threads : {1, 8}) {
+		std::vector<ConvertInput> inputs = listed;
+		DescribeInputs(&inputs, threads);
+		std::set<ino_t> inodes;
+		for (const ConvertInput& input : inputs) {
+			std::string name = input.path.substr(input.path.rfind('/') + 2);
+			int i = std::stoi(name);
+			if (i == 1234) {
+				EXPECT_NE(input.listStatus, B_OK);
+				EXPECT_NE(input.listMessage.find("f1234.gif"), std::string::npos);
+				continue;
+			}
+			ASSERT_EQ(input.listStatus, B_OK) << input.path;
+			EXPECT_EQ(input.size, off_t(i % 7)) << input.path << " on " << threads;
+			inodes.insert(input.inode);
+		}
+		EXPECT_EQ(inodes.size(), size_t(count - 1)) << "on " << threads;
+	}
 }
 
 TEST(ConvertParts, ShardsAreDisjointAndComplete)
