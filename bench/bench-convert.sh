@@ -4,7 +4,10 @@
 # by side in one run: convert -j 1..N, a shell loop of transkit translate,
 # mogrify, xargs -P N mogrify, GNU parallel with ImageMagick's convert, a
 # Pillow multiprocessing.Pool(N), and the Dask driver on a LocalCluster of N
-# workers. Writes results.tsv and the chart scaling.png (gnuplot) under
+# workers; convert -r -j 1..N over the same files laid out as a tree of
+# folders; and, for scale, what the machine (N processes of arithmetic) and
+# the file system (files created in one folder by N threads, no image work)
+# allow by themselves. Writes results.tsv and the chart scaling.png (gnuplot) under
 # $BENCH_DATA/convert, then measures the fixed costs of one file: process
 # start-up, an empty program linked like transkit, CPU per file in convert,
 # the GIF palettes' per-image cost.
@@ -95,6 +98,44 @@ for k in "${levels[@]}"; do
 	measure "transkit-convert" "$k" "$total" "$out" \
 		"$TRANSKIT" convert --to png --no-sync -j "$k" -o "$out" "$work/in"
 done
+# The same files as a tree of folders (as icon themes and documentation
+# trees are: each copy under its package path), converted with -r into a
+# mirrored tree: the outputs spread over many directories.
+tree="$work/tree"
+for ((copy = 1; copy <= copies; copy++)); do
+	n=0
+	while IFS= read -r file; do
+		n=$((n + 1))
+		place="$tree/c$copy$(dirname "$file")"
+		mkdir -p "$place"
+		ln "$work/in/c$copy-$(printf %04d $n)-$(basename "$file")" "$place/$(printf %04d $n)-$(basename "$file")"
+	done <"$work/readable.txt"
+done
+echo "the tree: $(find "$tree" -type d | wc -l) directories"
+for k in "${levels[@]}"; do
+	measure "transkit-convert-tree" "$k" "$total" "$out" \
+		"$TRANSKIT" convert --to png --no-sync -r -j "$k" -o "$out" "$tree"
+done
+# What the machine and the file system allow, without any image work: k
+# processes of a fixed arithmetic loop at once (the speed-up any perfectly
+# parallel job could have on these cores), and $total files created in one
+# directory by k threads (the most any tool writing one flat folder gets).
+if command -v cc >/dev/null && cc -O1 "$here/cpu-ceiling.c" -o "$work/cpu-ceiling" 2>/dev/null \
+	&& cc -O2 -pthread "$here/files-floor.c" -o "$work/files-floor" 2>/dev/null; then
+	for k in "${levels[@]}"; do
+		printf 'cpu-ceiling\t%d\t0\t0\t%s\t0\t0\t0\n' "$k" "$("$work/cpu-ceiling" "$k")" \
+			| tee -a "$results"
+	done
+	average=$(du -sb "$work/in" | awk -v n="$total" '{ printf "%d", $1 / n / 4 }')
+	for k in 1 "$jobs"; do
+		rm -rf "$out" && mkdir -p "$out"
+		seconds=$("$work/files-floor" "$out" "$total" "$k" "$average")
+		awk -v k="$k" -v f="$total" -v s="$seconds" 'BEGIN {
+			printf "files-floor\t%d\t%d\t%d\t%.3f\t%.0f\t0\t0\n", k, f, f, s, f / s }' \
+			| tee -a "$results"
+	done
+	rm -rf "$out"
+fi
 measure "transkit-convert-durable" "$jobs" "$total" "$out" \
 	"$TRANSKIT" convert --to png -j "$jobs" -o "$out" "$work/in"
 measure "transkit-translate-loop" 1 "$subset" "$out" bash -c '
@@ -140,11 +181,19 @@ fi
 
 # The goals, from the table.
 awk -F'\t' -v n="$jobs" '
-	NR > 1 { rate[$1 "@" $2] = $6; cpu[$1 "@" $2] = $7; rss[$1 "@" $2] = $8
+	NR > 1 { rate[$1 "@" $2] = $6; cpu[$1 "@" $2] = $7; rss[$1 "@" $2] = $8; seconds[$1 "@" $2] = $5
 		made[$1 "@" $2] = $4 / $5 }
 	END {
 		one = rate["transkit-convert@1"]; all = rate["transkit-convert@" n]
 		printf "convert -j %d: %.0f files/s, %.2f x -j 1 (goal >= %.1f)\n", n, all, all / one, 0.7 * n
+		for (key in rate) if (key ~ /^transkit-convert-tree@/) {
+			k = substr(key, index(key, "@") + 1)
+			line = sprintf("  as a tree of folders, -j %d: %.0f files/s, %.2f x -j 1 (goal >= %.1f)", k, rate[key], rate[key] / rate["transkit-convert-tree@1"], 0.7 * k)
+			if (seconds["cpu-ceiling@" k] > 0) line = line sprintf("; the machine: %.2f x for %d processes of pure arithmetic", k * seconds["cpu-ceiling@1"] / seconds["cpu-ceiling@" k], k)
+			tree[k] = line
+		}
+		for (k = 1; k <= 1024; k++) if (k in tree) print tree[k]
+		if (rate["files-floor@" n]) printf "  the file system alone: %.0f files/s created in one folder by %d threads, %.0f by 1 (any tool writing one flat folder)\n", rate["files-floor@" n], n, rate["files-floor@1"]
 		printf "  vs shell loop of translate: %.1f x (goal >= 10)\n", all / rate["transkit-translate-loop@1"]
 		if (rate["pillow-pool@" n]) printf "  vs Pillow pool of %d: %.2f x (goal > 1); per file converted %.2f x (Pillow reads fewer)\n", n, all / rate["pillow-pool@" n], made["transkit-convert@" n] / made["pillow-pool@" n]
 		if (rate["xargs-mogrify@" n]) printf "  vs xargs -P %d mogrify: %.2f x (goal > 1)\n", n, all / rate["xargs-mogrify@" n]
@@ -155,13 +204,18 @@ awk -F'\t' -v n="$jobs" '
 	}' "$results"
 
 if command -v gnuplot >/dev/null; then
-	for tool in transkit-convert pillow-pool xargs-mogrify; do
+	for tool in transkit-convert transkit-convert-tree pillow-pool xargs-mogrify; do
 		awk -F'\t' -v t="$tool" '$1 == t { print $2, $6 }' "$results" >"$work/$tool.dat"
 	done
 	awk -F'\t' -v n="$jobs" '$1 == "mogrify" { print 1, $6 } $1 == "xargs-mogrify" { }' \
 		"$results" >>"$work/xargs-mogrify.dat"
 	sort -n -o "$work/xargs-mogrify.dat" "$work/xargs-mogrify.dat"
-	awk -F'\t' '$1 ~ /translate-loop|parallel-convert|dask|durable/ { print $2, $6, $1 }' \
+	# The machine's ceiling drawn from the tree run at one thread: what a
+	# perfectly parallel job would reach on these cores.
+	awk -F'\t' '$1 == "cpu-ceiling" { t[$2] = $5 } $1 == "transkit-convert-tree" && $2 == 1 { r = $6 }
+		END { for (k in t) if (t[k] > 0 && r > 0) print k, r * k * t[1] / t[k] }' "$results" \
+		| sort -n >"$work/ceiling.dat"
+	awk -F'\t' '$1 ~ /translate-loop|parallel-convert|dask|durable/ || ($1 == "files-floor" && $2 > 1) { print $2, $6, $1 }' \
 		"$results" >"$work/points.dat"
 	pillow=$(awk -F'\t' '$1 == "pillow-pool" { printf "%d of %d", $4, $3; exit }' "$results")
 	gnuplot <<PLOT
@@ -175,7 +229,9 @@ set grid
 set logscale x 2
 set xrange [0.8:$((jobs * 2))]
 set yrange [0:*]
-plot "$work/transkit-convert.dat" with linespoints lw 2 pt 7 title "transkit convert -j N", \
+plot "$work/transkit-convert.dat" with linespoints lw 2 pt 7 title "transkit convert -j N (one flat folder)", \
+     "$work/transkit-convert-tree.dat" with linespoints lw 2 pt 7 title "transkit convert -r -j N (a tree of folders)", \
+     "$work/ceiling.dat" with lines lw 1 dt 2 lc rgb "#777777" title "the machine's ceiling (N processes of arithmetic)", \
      "$work/pillow-pool.dat" with linespoints lw 2 pt 5 title "Pillow multiprocessing.Pool(N) (converts $pillow)", \
      "$work/xargs-mogrify.dat" with linespoints lw 2 pt 9 title "mogrify (xargs -P N)", \
      "$work/points.dat" using 1:2:3 with labels point pt 13 offset 1,0.6 left notitle
@@ -236,4 +292,4 @@ for palette in websafe greyscale system optimized; do
 	awk -v p="$palette" -v u="$user" -v y="$system" \
 		'BEGIN { printf "GIF encode of 256 x 256, palette %s: %.2f ms CPU per image\n", p, (u + y) * 1000 / 100 }'
 done
-rm -rf "$work/in" "$work/palette" "$work/palette-out"
+rm -rf "$work/in" "$work/tree" "$work/palette" "$work/palette-out"
