@@ -17,6 +17,7 @@ int32 StatusFromErrno(int error)
 		case ENOSPC: return B_DEVICE_FULL;
 		case EROFS: return B_READ_ONLY_DEVICE;
 		case EISDIR: return B_IS_A_DIRECTORY;
+		case ELOOP: return B_LINK_LIMIT;
 		case EINVAL: return B_BAD_VALUE;
 		case EBADF: return B_FILE_ERROR;
 		case EINTR: return B_INTERRUPTED;

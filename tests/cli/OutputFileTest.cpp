@@ -238,6 +238,10 @@ TEST_F(OutputFiles, ALinkToNoFileIsFollowedAndStays)
 		ASSERT_EQ(lstat(Path(name).c_str(), &info), 0);
 		EXPECT_TRUE(S_ISLNK(info.st_mode)) << name;
 	}
+	CommandResult looped = RunTranskit({"translate", "--to", "bits", bits, Path("loop")});
+	EXPECT_NE(looped.err.find(": too many levels of symbolic links: B_LINK_LIMIT (0x8000600A)"),
+		std::string::npos)
+		<< looped.err;
 	EXPECT_EQ(Listing(), (std::set<std::string>{"in.bits", "sub", "link", "astray", "loop"}));
 }
 
