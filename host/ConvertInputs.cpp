@@ -173,8 +173,12 @@ void SplitNameList(const std::string& text, std::vector<std::string>* names)
 		size_t end = text.find(separator, start);
 		if (end == std::string::npos)
 			end = text.size();
-		if (end > start)
-			names->push_back(text.substr(start, end - start));
+		size_t last = end;
+		// A list written on Windows ends its lines with CR LF.
+		if (separator == '\n' && last > start && text[last - 1] == '\r')
+			last--;
+		if (last > start)
+			names->push_back(text.substr(start, last - start));
 		start = end + 1;
 	}
 }

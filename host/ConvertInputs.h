@@ -25,7 +25,8 @@ struct ConvertInput {
 };
 
 // Appends the names in text, separated by NUL bytes (as find -print0 writes
-// them) or, when the text holds no NUL, by newlines. Empty names are passed over.
+// them) or, when the text holds no NUL, by newlines (a CR before the newline
+// ends the line too). Empty names are passed over.
 void SplitNameList(const std::string& text, std::vector<std::string>* names);
 
 // Reads a whole name list from path ("-" is standard input). False with a

@@ -30,6 +30,8 @@ TEST(ConvertParts, NameListsSplitOnNulOrNewline)
 		// With a NUL anywhere, newlines are part of names.
 		{std::string("new\nline.gif\0x", 14), {"new\nline.gif", "x"}},
 		{"a.gif\nb.gif\n\n c.gif", {"a.gif", "b.gif", " c.gif"}},
+		{"a.gif\r\nb\r.gif\r\n\r\n", {"a.gif", "b\r.gif"}},
+		{std::string("cr\r\0", 4), {"cr\r"}},
 		{"", {}},
 	};
 	for (const Case& test : cases) {
