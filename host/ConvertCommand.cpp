@@ -17,6 +17,7 @@
 #include "ConvertInputs.h"
 #include "ConvertProgress.h"
 #include "ConvertReport.h"
+#include "ConvertShare.h"
 #include "ExtensionArgs.h"
 #include "FileTranslation.h"
 #include "HostStreams.h"
@@ -62,6 +63,9 @@ const char kUsage[]
 	  "                     standard error (on a terminal a progress line is shown)\n"
 	  "  --report FILE      write a JSON report: one entry per input\n"
 	  "  --shard K/N        take only the K-th of N deterministic shares of the inputs\n"
+	  "  --share FILE       with --shard K/N: take the shard's inputs and outputs from\n"
+	  "                     FILE, the lines --dry-run --shard K/N printed for the same\n"
+	  "                     arguments, instead of listing every INPUT again\n"
 	  "  --dry-run          convert nothing: print a JSON line for each input (its\n"
 	  "                     \"input\" and \"output\") on standard output\n"
 	  "  --no-sync          do not flush each output to the device before it is renamed\n"
@@ -92,6 +96,7 @@ struct ConvertOptions {
 	bool dryRun = false;
 	std::string report;
 	std::string shard;
+	std::string share;  // the --share file: this shard's part of the listing
 	int shardIndex = 0;
 	int shardCount = 0;
 };
@@ -398,8 +403,8 @@ int ParseOptions(const Arguments& arguments, ConvertOptions* options, bool* help
 		{"from", 'f', true}, {"set", 's', true}, {"output", 'o', true}, {"jobs", 'j', true},
 		{"recursive", 'r', false}, {"from-list", 0, true}, {"max-memory", 0, true},
 		{"skip-existing", 0, false}, {"keep-going", 0, false}, {"fail-fast", 0, false},
-		{"progress", 0, false}, {"report", 0, true}, {"shard", 0, true}, {"no-sync", 0, false},
-		{"dry-run", 0, false}, LIMIT_OPTION_SPECS});
+		{"progress", 0, false}, {"report", 0, true}, {"shard", 0, true}, {"share", 0, true},
+		{"no-sync", 0, false}, {"dry-run", 0, false}, LIMIT_OPTION_SPECS});
 	if (!parser.Parse(arguments, &parsed, &operands, &problem))
 		return Usage(kUsage, problem);
 	TranslationRequest& request = options->request;
@@ -455,6 +460,10 @@ int ParseOptions(const Arguments& arguments, ConvertOptions* options, bool* help
 			if (!ParseShard(value, &options->shardIndex, &options->shardCount))
 				return Usage(kUsage, "--shard needs K/N with 1 <= K <= N, not '" + value + "'");
 			options->shard = value;
+		} else if (name == "share") {
+			if (value.empty())
+				return Usage(kUsage, "--share needs a file");
+			options->share = value;
 		} else if (name == "recursive") {
 			options->recursive = true;
 		} else if (name == "skip-existing") {
@@ -481,6 +490,41 @@ int ParseOptions(const Arguments& arguments, ConvertOptions* options, bool* help
 		return Usage(kUsage, "--to is required");
 	if (options->names.empty() && options->lists.empty())
 		return Usage(kUsage, "no INPUT given");
+	if (!options->share.empty() && options->shardCount == 0)
+		return Usage(kUsage, "--share needs --shard K/N");
+	return 0;
+}
+
+void TellCollisions(const std::vector<std::string>& collisions)
+{
+	for (const std::string& problem : collisions)
+		fprintf(stderr, "transkit: %s\n", problem.c_str());
+}
+
+// Lists the whole job: the inputs the names stand for, each with its
+// output. Returns 0, or the exit code when outputs would clash (told).
+int ListJob(const ConvertOptions& options, const std::vector<std::string>& names,
+	const std::string& extension, int threads, std::vector<ConvertInput>* inputs)
+{
+	InputListing listing;
+	listing.recursive = options.recursive;
+	listing.excludedDirectory = options.outputDirectory;
+	if (options.outputDirectory.empty())
+		listing.passedOverExtension = extension;
+	// The files a walk finds are examined after it, on as many threads as
+	// the job has (a shard examines only its share, later).
+	listing.deferDescription = true;
+	*inputs = ListInputs(names, listing);
+	if (options.shardCount == 0)
+		DescribeInputs(inputs, threads);
+	NameOutputs(inputs, options.outputDirectory, extension);
+	// Every clash of the whole list is told, before anything is written
+	// and whatever shard this run takes.
+	std::vector<std::string> collisions = FindCollisions(*inputs);
+	if (!collisions.empty()) {
+		TellCollisions(collisions);
+		return Fail("outputs would collide; nothing was written", 2);
+	}
 	return 0;
 }
 
@@ -500,9 +544,10 @@ int RunConvert(const Arguments& arguments)
 		return Usage(kUsage, "no file extension for type " + TypeCodeText(request.outType));
 
 	std::vector<std::string> names = options.names;
-	for (const std::string& list : options.lists) {
+	// A share is a listing made already, of names read from these lists.
+	for (size_t i = 0; options.share.empty() && i < options.lists.size(); i++) {
 		std::string error;
-		if (!ReadNameList(list, &names, &error))
+		if (!ReadNameList(options.lists[i], &names, &error))
 			return Fail(error);
 	}
 
@@ -519,26 +564,15 @@ int RunConvert(const Arguments& arguments)
 			return Usage(kUsage, error);
 	}
 
-	InputListing listing;
-	listing.recursive = options.recursive;
-	listing.excludedDirectory = options.outputDirectory;
-	if (options.outputDirectory.empty())
-		listing.passedOverExtension = extension;
-	// The files a walk finds are examined after it, on as many threads as
-	// the job has (a shard examines only its share, below).
-	listing.deferDescription = true;
 	int threads = options.jobs > 0 ? options.jobs : WorkPool::AvailableCores();
-	std::vector<ConvertInput> inputs = ListInputs(names, listing);
-	if (options.shardCount == 0)
-		DescribeInputs(&inputs, threads);
-	NameOutputs(&inputs, options.outputDirectory, extension);
-	// Every clash of the whole list is told, before anything is written
-	// and whatever shard this run takes.
-	std::vector<std::string> collisions = FindCollisions(inputs);
-	if (!collisions.empty()) {
-		for (const std::string& problem : collisions)
-			fprintf(stderr, "transkit: %s\n", problem.c_str());
-		return Fail("outputs would collide; nothing was written", 2);
+	std::vector<ConvertInput> inputs;
+	if (!options.share.empty()) {
+		// The job was listed, named and checked for clashes as a whole
+		// (by --dry-run); this shard's part of that listing is read back.
+		if (!ReadShare(options.share, &inputs, &error))
+			return Fail(error);
+	} else if (int code = ListJob(options, names, extension, threads, &inputs); code != 0) {
+		return code;
 	}
 	// The report is written last: over an input, an output or a name list
 	// it would destroy what the run read or wrote.
@@ -564,12 +598,12 @@ int RunConvert(const Arguments& arguments)
 		// A shard examines only its share of the files; whether an output
 		// is the same file as an input by another name is asked among
 		// those (the driver's listing, without --shard, asks it of all).
-		SelectShard(&inputs, options.shardIndex, options.shardCount);
+		if (options.share.empty())
+			SelectShard(&inputs, options.shardIndex, options.shardCount);
 		DescribeInputs(&inputs, threads);
-		collisions = FindCollisions(inputs);
+		std::vector<std::string> collisions = FindCollisions(inputs, OutputLookup::kEachOutput);
 		if (!collisions.empty()) {
-			for (const std::string& problem : collisions)
-				fprintf(stderr, "transkit: %s\n", problem.c_str());
+			TellCollisions(collisions);
 			return Fail("outputs would collide; nothing was written", 2);
 		}
 	}
@@ -666,9 +700,15 @@ int RunConvert(const Arguments& arguments)
 	sigaction(SIGTERM, &oldTerminate, nullptr);
 	// Once more at the end: a process that died while this one ran (the
 	// earlier attempt of a shard run again elsewhere) left its temporaries
-	// among these outputs.
-	for (const std::string& directory : directories)
-		RemoveStaleTemporaries(directory);
+	// among these outputs. Not for a share of a listed job: the driver's
+	// shards end with the worker that runs them, so an earlier attempt of
+	// this one was gone when it started, and its temporaries with it;
+	// every shard reading again the directories they all write into would
+	// cost more than the whole listing.
+	for (const std::string& directory : directories) {
+		if (options.share.empty())
+			RemoveStaleTemporaries(directory);
+	}
 	outcomes = job.Outcomes();
 	double seconds
 		= std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

@@ -183,18 +183,17 @@ void SplitNameList(const std::string& text, std::vector<std::string>* names)
 	}
 }
 
-bool ReadNameList(const std::string& path, std::vector<std::string>* names, std::string* error)
+bool ReadListText(const std::string& path, std::string* text, std::string* error)
 {
 	int fd = path == "-" ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
 	if (fd < 0) {
 		*error = "cannot open " + path + ": " + StatusMessage(StatusFromErrno(errno));
 		return false;
 	}
-	std::string text;
 	char buffer[65536];
 	ssize_t count;
 	while ((count = read(fd, buffer, sizeof(buffer))) > 0)
-		text.append(buffer, size_t(count));
+		text->append(buffer, size_t(count));
 	int readError = errno;
 	if (fd != STDIN_FILENO)
 		close(fd);
@@ -203,6 +202,14 @@ bool ReadNameList(const std::string& path, std::vector<std::string>* names, std:
 			+ StatusMessage(StatusFromErrno(readError));
 		return false;
 	}
+	return true;
+}
+
+bool ReadNameList(const std::string& path, std::vector<std::string>* names, std::string* error)
+{
+	std::string text;
+	if (!ReadListText(path, &text, error))
+		return false;
 	SplitNameList(text, names);
 	return true;
 }
@@ -247,9 +254,20 @@ void DescribeInputs(std::vector<ConvertInput>* inputs, int threads)
 			if (input.listStatus != B_OK || input.size >= 0)
 				continue;
 			struct stat info;
+			int error = 0;
+			const char* what = "open";
 			if (stat(input.path.c_str(), &info) != 0) {
+				error = errno;
+			} else if (S_ISDIR(info.st_mode)) {
+				// Only a listing read back (a shard's share) names a
+				// directory as an input: one its walk could not read.
+				std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(input.path.c_str()), closedir);
+				error = dir == nullptr ? errno : EISDIR;
+				what = dir == nullptr ? "read directory" : "open";
+			}
+			if (error != 0) {
 				std::string output = input.output;
-				input = Unreadable(input.path, input.relative, errno, "open");
+				input = Unreadable(input.path, input.relative, error, what);
 				input.output = output;
 				continue;
 			}

@@ -29,6 +29,10 @@ struct ConvertInput {
 // ends the line too). Empty names are passed over.
 void SplitNameList(const std::string& text, std::vector<std::string>* names);
 
+// Reads the whole of path ("-" is standard input) into text. False with a
+// message naming it when it cannot be read.
+bool ReadListText(const std::string& path, std::string* text, std::string* error);
+
 // Reads a whole name list from path ("-" is standard input). False with a
 // message when it cannot be read.
 bool ReadNameList(const std::string& path, std::vector<std::string>* names, std::string* error);

@@ -47,7 +47,8 @@ void NameOutputs(std::vector<ConvertInput>* inputs, const std::string& directory
 	}
 }
 
-std::vector<std::string> FindCollisions(const std::vector<ConvertInput>& inputs)
+std::vector<std::string> FindCollisions(const std::vector<ConvertInput>& inputs,
+	OutputLookup lookup)
 {
 	std::vector<std::string> problems;
 	std::map<std::string, const ConvertInput*> byOutput;
@@ -61,9 +62,10 @@ std::vector<std::string> FindCollisions(const std::vector<ConvertInput>& inputs)
 			byFile.emplace(std::make_pair(input.device, input.inode), &input);
 	}
 	// Which outputs exist already, one directory listing each, so that
-	// only those are examined.
+	// only those are examined (unless each is to be looked up anyway).
 	std::map<std::string, std::set<std::string>> existing;
-	for (const ConvertInput& input : inputs) {
+	for (size_t i = 0; lookup == OutputLookup::kListDirectories && i < inputs.size(); i++) {
+		const ConvertInput& input = inputs[i];
 		size_t slash = input.output.rfind('/');
 		std::string directory
 			= slash == std::string::npos ? "." : input.output.substr(0, slash + 1);
@@ -93,7 +95,8 @@ std::vector<std::string> FindCollisions(const std::vector<ConvertInput>& inputs)
 		size_t slash = input.output.rfind('/');
 		std::string directory
 			= slash == std::string::npos ? "." : input.output.substr(0, slash + 1);
-		if (!existing[directory].count(input.output.substr(slash + 1)))
+		if (lookup == OutputLookup::kListDirectories
+			&& !existing[directory].count(input.output.substr(slash + 1)))
 			continue;
 		struct stat info;
 		if (stat(input.output.c_str(), &info) != 0)

@@ -21,9 +21,21 @@ std::string ReplaceExtension(const std::string& path, const std::string& extensi
 void NameOutputs(std::vector<ConvertInput>* inputs, const std::string& directory,
 	const std::string& extension);
 
+// How FindCollisions learns which outputs exist already.
+enum class OutputLookup {
+	// One listing of each output directory, then only the outputs listed
+	// are examined: the cheapest for a whole job, whose outputs are most of
+	// what their directories hold.
+	kListDirectories,
+	// Every output looked up by its name: for a shard's share, a small part
+	// of directories that hold every other shard's outputs too.
+	kEachOutput
+};
+
 // One message per clash: an output that two inputs would write, or an output
 // that is one of the inputs (by name, or, among the inputs described, by
 // being the same file). Empty when there are none.
-std::vector<std::string> FindCollisions(const std::vector<ConvertInput>& inputs);
+std::vector<std::string> FindCollisions(const std::vector<ConvertInput>& inputs,
+	OutputLookup lookup = OutputLookup::kListDirectories);
 
 #endif

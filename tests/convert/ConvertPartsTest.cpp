@@ -11,7 +11,9 @@
 #include <unistd.h>
 
 #include "ConvertInputs.h"
+#include "ConvertShare.h"
 #include "ConvertTree.h"
+#include "Json.h"
 #include "MemoryBudget.h"
 #include "OutputFile.h"
 #include "OutputNames.h"
@@ -357,4 +359,68 @@ TEST(ConvertParts, UnnamedOutputsAppearOnlyWhenCommitted)
 	dropped.Discard();
 	EXPECT_EQ(FilesUnder(dir), std::vector<std::string>{"out.png"});
 	umask(mask);
+}
+
+// An output that is an input under another name (a hard link) is a clash
+// whether the output directories are listed or each output looked up; an
+// output that exists but is no input is not.
+TEST(ConvertParts, ExistingOutputsClashAlikeListedOrLookedUp)
+{
+	std::string root = MakeTempDir("lookup");
+	PutFile(root + "/in/a.gif", "GIF89a a");
+	PutFile(root + "/in/b.gif", "GIF89a b");
+	PutFile(root + "/out/b.png", "an earlier output");
+	ASSERT_EQ(link((root + "/in/a.gif").c_str(), (root + "/out/a.png").c_str()), 0);
+	std::vector<ConvertInput> inputs = ListInputs({root + "/in"}, InputListing());
+	NameOutputs(&inputs, root + "/out", "png");
+	for (OutputLookup lookup : {OutputLookup::kListDirectories, OutputLookup::kEachOutput}) {
+		std::vector<std::string> clashes = FindCollisions(inputs, lookup);
+		ASSERT_EQ(clashes.size(), 1u);
+		EXPECT_NE(clashes[0].find("a.png, which is the input"), std::string::npos) << clashes[0];
+	}
+}
+
+// A share is the dry run's lines read back: every name comes back byte for
+// byte however JsonString had to write it (escaped, or a byte that is not
+// UTF-8 written as a character); any other line is refused, by number.
+TEST(ConvertParts, ShareLinesReadBackByteForByte)
+{
+	const std::vector<std::string> names = {"plain/a.gif", "quote\"and\\back.gif",
+		"line\nbreak\ttab\r.gif", "\x01control.gif", "latin\xe9.gif", "utf8 \xc3\xa9.gif",
+		"cut \xe2\x82.gif", "del\x7f.gif", "/abs/with space.gif"};
+	std::string text;
+	for (size_t i = 0; i < names.size(); i++) {
+		text += "{\"input\":" + JsonString(names[i])
+			+ ",\"output\":" + JsonString(names[names.size() - 1 - i]) + "}\n";
+	}
+	text += "\n";
+	std::vector<ConvertInput> inputs;
+	std::string error;
+	ASSERT_TRUE(ParseShare(text, &inputs, &error)) << error;
+	ASSERT_EQ(inputs.size(), names.size());
+	for (size_t i = 0; i < names.size(); i++) {
+		EXPECT_EQ(inputs[i].path, names[i]);
+		EXPECT_EQ(inputs[i].output, names[names.size() - 1 - i]);
+		EXPECT_EQ(inputs[i].size, -1) << "left to be described";
+	}
+
+	for (const char* bad : {"{\"input\":\"a.gif\"}", "{\"output\":\"b.png\",\"input\":\"a.gif\"}",
+			 "{\"input\":\"a.gif\",\"output\":\"b.png\"} ",
+			 "{\"input\":\"a.gif\",\"output\":\"b.png\",\"result\":1}",
+			 "{ \"input\":\"a.gif\",\"output\":\"b.png\"}",
+			 "{\"input\":\"\\u0100.gif\",\"output\":\"b.png\"}",
+			 "{\"input\":\"\\u0000.gif\",\"output\":\"b.png\"}",
+			 "{\"input\":\"\\u00e.gif\",\"output\":\"b.png\"}",
+			 "{\"input\":\"a\\q.gif\",\"output\":\"b.png\"}",
+			 "{\"input\":\"a\tb.gif\",\"output\":\"b.png\"}",
+			 "{\"input\":\"\",\"output\":\"b.png\"}", "{\"input\":\"a.gif\",\"output\":\"b.png",
+			 "a.gif"}) {
+		std::vector<ConvertInput> read;
+		std::string why;
+		EXPECT_FALSE(
+			ParseShare(std::string("{\"input\":\"ok.gif\",\"output\":\"ok.png\"}\n") + bad + "\n",
+				&read, &why))
+			<< bad;
+		EXPECT_NE(why.find("line 2 "), std::string::npos) << why;
+	}
 }

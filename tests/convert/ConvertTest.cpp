@@ -562,6 +562,100 @@ TEST_F(Convert, ShardsSplitTheListDeterministically)
 	EXPECT_EQ(std::set<std::string>(seen.begin(), seen.end()).size(), seen.size());
 }
 
+// A shard handed its share of the listing (what --dry-run --shard K/N
+// printed) converts and reports what the shard that lists the whole job
+// itself does, names that JSON escapes or that are not UTF-8 included.
+TEST_F(Convert, ShareOfTheListingConvertsAsItsShard)
+{
+	std::string tree = fDir + "/tree";
+	BuildTree(tree);
+	std::string logo = FileText(tree + "/real/cmake-logo.gif");
+	PutFile(tree + "/odd/quote\"back\\slash.gif", logo);
+	PutFile(tree + "/odd/latin\xe9 \xc3\xa9.gif", logo);
+	std::string out = fDir + "/out";
+	auto withoutTimes = [](const std::string& report) {
+		std::vector<std::map<std::string, std::string>> entries = ReportEntries(report);
+		for (auto& entry : entries)
+			entry.erase("ms");
+		return entries;
+	};
+	size_t total = 0;
+	for (int k = 1; k <= 3; k++) {
+		std::string shard = std::to_string(k) + "/3";
+		SCOPED_TRACE(shard);
+		CommandResult listed = RunTranskit(
+			{"convert", "--to", "png", "-o", out, "-r", tree, "--shard", shard, "--dry-run"});
+		ASSERT_EQ(listed.exitCode, 0) << listed.err;
+		PutFile(fDir + "/share", listed.out);
+
+		CommandResult own = RunTranskit({"convert", "--to", "png", "-o", out, "-r", tree, "--shard",
+			shard, "--report", fDir + "/own.json"});
+		EXPECT_LE(own.exitCode, 1) << own.err;
+		std::map<std::string, std::string> written;
+		for (const std::string& file : FilesUnder(out))
+			written[file] = FileText(out + "/" + file);
+		ASSERT_EQ(system(("rm -rf '" + out + "'").c_str()), 0);
+
+		CommandResult shared = RunTranskit({"convert", "--to", "png", "-o", out, "-r", tree,
+			"--shard", shard, "--share", fDir + "/share", "--report", fDir + "/shared.json"});
+		EXPECT_EQ(shared.exitCode, own.exitCode) << shared.err;
+		std::map<std::string, std::string> again;
+		for (const std::string& file : FilesUnder(out))
+			again[file] = FileText(out + "/" + file);
+		EXPECT_EQ(again, written);
+		EXPECT_EQ(withoutTimes(FileText(fDir + "/shared.json")),
+			withoutTimes(FileText(fDir + "/own.json")));
+		EXPECT_NE(FileText(fDir + "/shared.json").find("\"shard\":\"" + shard + "\""),
+			std::string::npos);
+		total += ReportEntries(FileText(fDir + "/shared.json")).size();
+		ASSERT_EQ(system(("rm -rf '" + out + "'").c_str()), 0);
+	}
+	EXPECT_EQ(total, 19u);
+}
+
+// A share is refused whole when it is not the dry run's lines, and asks for
+// the shard it belongs to; an input gone since the listing fails alone.
+TEST_F(Convert, ShareMistakesAreToldBeforeAnythingIsWritten)
+{
+	std::string tree = fDir + "/tree";
+	BuildTree(tree);
+	std::string out = fDir + "/out";
+	std::string share = fDir + "/share";
+	PutFile(share,
+		"{\"input\":\"" + tree + "/real/tk-logo64.gif\",\"output\":\"" + out + "/a.png\"}\n" + tree
+			+ "/real/cmake-logo.gif\n");
+	struct Case {
+		std::vector<std::string> arguments;
+		int exitCode;
+		std::string message;
+	};
+	for (const Case& test : std::vector<Case>{{{"--share", share}, 2, "--share needs --shard K/N"},
+			 {{"--shard", "1/1", "--share", share}, 1, share + ": line 2 is not a line of"},
+			 {{"--shard", "1/1", "--share", fDir + "/missing"}, 1, "cannot open " + fDir}}) {
+		std::vector<std::string> arguments = {"convert", "--to", "png", tree};
+		arguments.insert(arguments.end(), test.arguments.begin(), test.arguments.end());
+		CommandResult result = RunTranskit(arguments);
+		EXPECT_EQ(result.exitCode, test.exitCode) << test.message;
+		EXPECT_NE(result.err.find(test.message), std::string::npos) << result.err;
+		EXPECT_FALSE(FileExists(out + "/a.png"));
+	}
+
+	PutFile(share,
+		"{\"input\":\"" + tree + "/real/tk-logo64.gif\",\"output\":\"" + out
+			+ "/a.png\"}\n{\"input\":\"" + tree + "/gone.gif\",\"output\":\"" + out
+			+ "/b.png\"}\n");
+	CommandResult result = RunTranskit({"convert", "--to", "png", tree, "--shard", "2/2", "--share",
+		share, "--report", fDir + "/report.json"});
+	EXPECT_EQ(result.exitCode, 1) << result.err;
+	std::vector<std::map<std::string, std::string>> entries
+		= ReportEntries(FileText(fDir + "/report.json"));
+	ASSERT_EQ(entries.size(), 2u);
+	EXPECT_EQ(entries[0].at("result"), "converted");
+	EXPECT_EQ(entries[1].at("result"), "failed");
+	EXPECT_EQ(entries[1].at("status_name"), "B_ENTRY_NOT_FOUND");
+	EXPECT_EQ(FilesUnder(out), std::vector<std::string>{"a.png"});
+}
+
 // A budget smaller than any file: each runs alone, and all still convert.
 TEST_F(Convert, TinyMemoryBudgetStillConvertsEverything)
 {

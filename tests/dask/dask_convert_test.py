@@ -4,12 +4,16 @@ killed midway the job still completes, every output present once and whole.
 """
 
 import argparse
+import importlib.machinery
+import importlib.util
+import json
 import os
 import shutil
 import signal
 import struct
 import subprocess
 import sys
+import re
 import tempfile
 import threading
 import time
@@ -62,9 +66,48 @@ def build_tree(work, transkit, fixtures):
         directory = os.path.join(tree, "d%d" % (i % 5))
         os.makedirs(directory, exist_ok=True)
         shutil.copy(sources[i % len(sources)], os.path.join(directory, "f%03d.gif" % i))
+    # Two whose outputs order otherwise than their inputs ("ab.png" before
+    # "ab.q.png", "ab.q.gif" before "ab.xpm"), names JSON escapes, and one
+    # that is not UTF-8.
+    with open(os.path.join(tree, "d3", "ab.xpm"), "w") as stream:
+        stream.write('/* XPM */\nstatic char *ab[] = {\n"2 2 2 1",\n"a c #FF0000",\n'
+                     '"b c None",\n"ab",\n"ba"};\n')
+    shutil.copy(sources[2], os.path.join(tree, "d3", "ab.q.gif"))
+    shutil.copy(sources[0], os.path.join(tree, "d1", 'quote"back\\slash.gif'))
+    shutil.copy(sources[1], os.path.join(os.fsencode(tree), b"d2", b"latin\xe9.gif"))
     with open(os.path.join(tree, "d0", "broken.gif"), "wb") as stream:
         stream.write(b"GIF89a\x10\x00")
     return tree
+
+
+def load_driver(path):
+    loader = importlib.machinery.SourceFileLoader("transkit_dask", path)
+    spec = importlib.util.spec_from_loader("transkit_dask", loader)
+    module = importlib.util.module_from_spec(spec)
+    loader.exec_module(module)
+    return module
+
+
+def check_dealing(driver, transkit, work):
+    """The driver deals the listing into exactly the shares transkit's own
+    --shard K/N takes, byte for byte, odd names included."""
+    job = [transkit, "convert", "--to", "png", "-o", "dealt", "-r", "tree", "--dry-run"]
+    listing = subprocess.run(job, cwd=work, capture_output=True, check=True).stdout
+    lines = [line for line in listing.split(b"\n") if line]
+    check(len(lines) == 185, "the listing has %d lines" % len(lines))
+    for count in (1, 4, 7):
+        for index, share in enumerate(driver.deal_shares(lines, count)):
+            own = subprocess.run(job + ["--shard", "%d/%d" % (index + 1, count)], cwd=work,
+                                 capture_output=True, check=True).stdout
+            check(b"".join(lines[i] + b"\n" for i in share) == own,
+                  "the driver's share %d/%d differs from transkit's" % (index + 1, count))
+
+
+def entries_without_times(path):
+    # Each entry of a report as its line, without its milliseconds.
+    with open(path, "rb") as stream:
+        return [re.sub(rb',"ms":[0-9.]+', b"", line.rstrip(b","))
+                for line in stream.read().split(b"\n") if line.startswith(b'{"input":')]
 
 
 def run_driver(driver, transkit, arguments, work):
@@ -89,10 +132,11 @@ def main():
     tree = build_tree(work, options.transkit, options.fixtures)
 
     single = subprocess.run([options.transkit, "convert", "--to", "png", "-o", "single", "-r",
-                             "tree"], cwd=work, capture_output=True)
+                             "--report", "single.json", "tree"], cwd=work, capture_output=True)
     check(single.returncode == 1, "one machine: the broken file fails: %r" % single.stderr)
     expected = tree_files(os.path.join(work, "single"))
-    check(len(expected) == 180, "one machine converts 180 files, not %d" % len(expected))
+    check(len(expected) == 184, "one machine converts 184 files, not %d" % len(expected))
+    check_dealing(load_driver(options.driver), options.transkit, work)
 
     # A LocalCluster of three worker processes made by the driver.
     done = run_driver(options.driver, options.transkit,
@@ -102,11 +146,16 @@ def main():
     check(tree_files(os.path.join(work, "local")) == expected,
           "the cluster's outputs differ from one machine's")
     with open(os.path.join(work, "report.json")) as stream:
-        import json
         report = json.load(stream)
-    check(report["summary"]["files"] == 181 and report["summary"]["converted"] == 180
+    check(report["summary"]["files"] == 185 and report["summary"]["converted"] == 184
           and report["summary"]["failed"] == 1, "merged report: %r" % report["summary"])
-    check(len({entry["input"] for entry in report["files"]}) == 181, "each input once")
+    # Entry for entry, in the same order, what one machine reports (its
+    # outputs under another directory).
+    check(entries_without_times(os.path.join(work, "report.json"))
+          == [line.replace(b'"output":"single/', b'"output":"local/')
+              for line in entries_without_times(os.path.join(work, "single.json"))],
+          "the merged report's entries differ from one machine's")
+    check(b"transkit: tree/d0/broken.gif: " in done.stderr, "the failure told: %r" % done.stderr)
 
     # A cluster of our own, one of whose workers is killed while it works.
     cluster = LocalCluster(n_workers=3, threads_per_worker=1, processes=True,
@@ -135,6 +184,19 @@ def main():
         out, err = driver.communicate(timeout=DEADLINE_SECONDS)
         check(driver.returncode == 1, "driver after a lost worker: exit %d: %s"
               % (driver.returncode, err.decode()))
+        # Names read from standard input, as transkit convert reads them.
+        root = os.fsencode(work)
+        names = b"".join(os.path.relpath(os.path.join(directory, name), root) + b"\0"
+                         for directory, _, files in os.walk(os.path.join(root, b"tree"))
+                         for name in files)
+        listed = subprocess.run([sys.executable, options.driver, "--transkit", options.transkit,
+                                 "--scheduler", cluster.scheduler_address, "--to", "png", "-o",
+                                 "listed", "-"], cwd=work, input=names, capture_output=True,
+                                timeout=DEADLINE_SECONDS)
+        check(listed.returncode == 1, "names from standard input: exit %d: %s"
+              % (listed.returncode, listed.stderr.decode(errors="replace")))
+        check(tree_files(os.path.join(work, "listed", "tree")) == expected,
+              "names from standard input: the outputs differ")
     finally:
         client.close()
         cluster.close()
