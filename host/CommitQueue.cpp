@@ -137,9 +137,14 @@ void CommitQueue::_Run()
 			fChanged.wait_for(lock, kWait, [&] { return fPending.size() >= kBatch || fStopping; });
 		std::vector<Pending> batch;
 		batch.swap(fPending);
-		std::unique_lock<std::shared_mutex> renaming(fRenaming);
+		// The renaming lock is never taken under fLock (_Commit takes fLock
+		// under it); a Discard that comes in between is seen by _Commit,
+		// which then renames nothing.
 		lock.unlock();
-		_Commit(batch);
+		{
+			std::unique_lock<std::shared_mutex> renaming(fRenaming);
+			_Commit(batch);
+		}
 		lock.lock();
 		fFinished += batch.size();
 		fChanged.notify_all();
