@@ -7,12 +7,14 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <set>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 #include "ConvertTree.h"
+#include "PeakEstimate.h"
 
 namespace {
 
@@ -540,6 +542,51 @@ TEST_F(Convert, SecondInterruptAbandonsRunningFiles)
 		EXPECT_GT(results["abandoned"], 0u) << "three were running";
 		EXPECT_GT(results["not-run"], 0u);
 		EXPECT_EQ(FilesUnder(out).size(), results["converted"]) << "no temporary left";
+	}
+}
+
+// The memory budget's estimate for a large image is at least what a
+// translation of it really holds at its peak, whichever add-on writes it
+// (the process's peak less that of a tiny translation to the same type).
+TEST_F(Convert, PeakEstimateCoversWhatTranslationsHold)
+{
+	const int side = 2048;
+	PutFile(fDir + "/big.bits", PatternBits(side, side, 5));
+	PutFile(fDir + "/tiny.bits", PatternBits(2, 2, 5));
+	int exitCode = 0;
+	PutFile(fDir + "/big.gif",
+		TranslateBytes(fDir + "/big.bits", "gif", {"palette=optimized"}, &exitCode));
+	ASSERT_EQ(exitCode, 0);
+	PutFile(fDir + "/tiny.gif", TranslateBytes(fDir + "/tiny.bits", "gif", {}, &exitCode));
+	ASSERT_EQ(exitCode, 0);
+	auto peakKilobytes = [&](const std::vector<std::string>& arguments) {
+		std::string logs = MakeTempDir("peak-logs");
+		pid_t pid = StartTranskit(arguments, logs);
+		int status = 0;
+		struct rusage usage = {};
+		EXPECT_EQ(wait4(pid, &status, 0, &usage), pid);
+		EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << FileText(logs + "/stderr");
+		return int64(usage.ru_maxrss);
+	};
+	struct stat info;
+	ASSERT_EQ(stat((fDir + "/big.gif").c_str(), &info), 0);
+	PeakInputs inputs;
+	inputs.width = side;
+	inputs.height = side;
+	inputs.frames = 1;
+	inputs.fileBytes = info.st_size;
+	const int64 estimate = EstimatePeak(inputs);
+	const std::vector<std::vector<std::string>> routes
+		= {{"png"}, {"xpm"}, {"gif", "--set", "palette=optimized", "--set", "dither=true"},
+			{"gif", "--set", "palette=best"}, {"bits"}};
+	for (const std::vector<std::string>& route : routes) {
+		std::vector<std::string> big = {"translate", "--to"};
+		big.insert(big.end(), route.begin(), route.end());
+		std::vector<std::string> tiny = big;
+		big.insert(big.end(), {fDir + "/big.gif", fDir + "/big.out"});
+		tiny.insert(tiny.end(), {fDir + "/tiny.gif", fDir + "/tiny.out"});
+		int64 held = (peakKilobytes(big) - peakKilobytes(tiny)) * 1024;
+		EXPECT_GE(estimate, held) << route[0] << (route.size() > 2 ? " " + route[2] : "");
 	}
 }
 
