@@ -495,8 +495,9 @@ TEST_F(Convert, SecondInterruptAbandonsRunningFiles)
 	PutFile(fDir + "/big.gif", gif);
 	std::string png = TranslateBytes(fDir + "/big.gif", "png", {}, &exitCode);
 	ASSERT_EQ(exitCode, 0);
-	// On a loaded machine the whole job can end before the signals arrive;
-	// such a run tells nothing, so it is repeated with more files.
+	// The whole job, or all of its handing out, can end before the signals
+	// arrive (outputs flushed in batches appear late); such a run tells
+	// nothing, so it is repeated with more files.
 	for (bool flushed : {true, false}) {
 		SCOPED_TRACE(flushed ? "flushed" : "--no-sync");
 		std::string out;
@@ -522,7 +523,10 @@ TEST_F(Convert, SecondInterruptAbandonsRunningFiles)
 			ASSERT_EQ(kill(pid, SIGINT), 0);
 			ASSERT_EQ(waitpid(pid, &status, 0), pid);
 			ASSERT_TRUE(WIFEXITED(status));
-			if (WEXITSTATUS(status) != 0)
+			std::map<std::string, size_t> seen;
+			for (const auto& entry : ReportEntries(FileText(report)))
+				seen[entry.at("result")]++;
+			if (WEXITSTATUS(status) != 0 && seen["not-run"] > 0 && seen["abandoned"] > 0)
 				break;
 		}
 		EXPECT_EQ(WEXITSTATUS(status), 1) << "every run ended before its signals";
