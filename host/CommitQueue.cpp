@@ -44,15 +44,37 @@ void CommitQueue::Add(std::unique_ptr<FileTranslation> translation, const std::s
 				return;
 			fAdded++;
 		}
-		std::vector<Pending> one;
-		one.push_back({std::move(translation), directory, std::move(done)});
-		_Commit(one);
+		Line& line = _LineOf(directory);
 		{
-			std::lock_guard<std::mutex> lock(fLock);
-			fFinished++;
+			std::lock_guard<std::mutex> lock(line.lock);
+			line.waiting.push_back({std::move(translation), directory, std::move(done)});
 		}
-		fChanged.notify_all();
-		return;
+		// One thread at a time renames into a directory (the file system
+		// would make the others wait anyway, and spin while they wait):
+		// whoever finds the directory free renames what waits there, its
+		// own output and those others left, and looks once more after
+		// letting go so that nothing is left behind.
+		for (;;) {
+			{
+				std::unique_lock<std::mutex> mine(line.renaming, std::try_to_lock);
+				if (!mine.owns_lock())
+					return;
+				std::vector<Pending> batch;
+				{
+					std::lock_guard<std::mutex> lock(line.lock);
+					batch.swap(line.waiting);
+				}
+				_Commit(batch);
+				{
+					std::lock_guard<std::mutex> lock(fLock);
+					fFinished += batch.size();
+				}
+				fChanged.notify_all();
+			}
+			std::lock_guard<std::mutex> lock(line.lock);
+			if (line.waiting.empty())
+				return;
+		}
 	}
 	bool wake;
 	{
@@ -67,6 +89,15 @@ void CommitQueue::Add(std::unique_ptr<FileTranslation> translation, const std::s
 	}
 	if (wake)
 		fChanged.notify_all();
+}
+
+CommitQueue::Line& CommitQueue::_LineOf(const std::string& directory)
+{
+	std::lock_guard<std::mutex> lock(fLinesLock);
+	std::unique_ptr<Line>& line = fLines[directory];
+	if (!line)
+		line = std::make_unique<Line>();
+	return *line;
 }
 
 void CommitQueue::Drain()
@@ -106,9 +137,14 @@ void CommitQueue::_Run()
 			fChanged.wait_for(lock, kWait, [&] { return fPending.size() >= kBatch || fStopping; });
 		std::vector<Pending> batch;
 		batch.swap(fPending);
-		std::unique_lock<std::shared_mutex> renaming(fRenaming);
+		// The renaming lock is never taken under fLock (_Commit takes fLock
+		// under it); a Discard that comes in between is seen by _Commit,
+		// which then renames nothing.
 		lock.unlock();
-		_Commit(batch);
+		{
+			std::unique_lock<std::shared_mutex> renaming(fRenaming);
+			_Commit(batch);
+		}
 		lock.lock();
 		fFinished += batch.size();
 		fChanged.notify_all();

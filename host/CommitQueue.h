@@ -4,9 +4,8 @@
 // syncfs each, then renames every output of the batch. One flush for many
 // files instead of one per file; a power loss or kill -9 before the rename
 // leaves only temporaries, which a later run removes. Without the flush
-// there is nothing to share: each output is renamed at once, on the
-// thread that adds it, so the renames of many workers do not wait in one
-// line.
+// there is no thread: each output is renamed at once by the threads that
+// add them, one thread at a time per directory.
 #ifndef COMMIT_QUEUE_H
 #define COMMIT_QUEUE_H
 
@@ -17,6 +16,7 @@
 #include <shared_mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "FileTranslation.h"
@@ -24,8 +24,8 @@
 class CommitQueue {
 public:
 	// Called once the output is renamed (B_OK) or could not be (the status
-	// and message): on the queue's thread, or without the flush on the
-	// thread that added it, before Add returns.
+	// and message): on the queue's thread, or without the flush on one of
+	// the threads adding outputs to that directory.
 	using Done = std::function<void(status_t status, const std::string& message)>;
 
 	// durable false: no flush and no thread, each rename done by Add.
@@ -50,8 +50,16 @@ private:
 		Done done;
 	};
 
+	// Without the flush: the outputs waiting for one directory.
+	struct Line {
+		std::mutex renaming;  // held by the thread renaming into it
+		std::mutex lock;  // guards waiting
+		std::vector<Pending> waiting;
+	};
+
 	void _Run();
 	void _Commit(std::vector<Pending>& batch);
+	Line& _LineOf(const std::string& directory);
 
 	const bool fDurable;
 	std::mutex fLock;
@@ -64,6 +72,8 @@ private:
 	// Held while outputs are renamed (shared by the adding threads
 	// without the flush); Discard takes it alone.
 	std::shared_mutex fRenaming;
+	std::mutex fLinesLock;
+	std::unordered_map<std::string, std::unique_ptr<Line>> fLines;
 	std::thread fThread;
 };
 

@@ -53,6 +53,10 @@ status_t FileTranslation::_Translate(BPositionIO* target, int64 maxOutput,
 {
 	GuardedOutput destination(target, maxOutput);
 	fSource->Seek(0, SEEK_SET);
+	// An add-on that fails for a reason its status cannot tell says why.
+	fExtension.RemoveName(B_TRANSLATOR_EXT_PROBLEM_WANTED);
+	fExtension.RemoveName(B_TRANSLATOR_EXT_PROBLEM);
+	fExtension.AddBool(B_TRANSLATOR_EXT_PROBLEM_WANTED, true);
 	status_t status = fRoster.TranslateRouted(fSource.get(), fRequest.inType ? &fInfo : nullptr,
 		&fExtension, &destination, fRequest.outType,
 		fRequest.reencode ? uint32(B_TRANSLATE_REENCODE) : 0u, &fRoute);
@@ -77,6 +81,10 @@ status_t FileTranslation::_Translate(BPositionIO* target, int64 maxOutput,
 	}
 	if (std::string words = ExceededLimitWords(fExtension, fRequest.limits); !words.empty())
 		return _Fail(status, InputName(fInput) + ": " + words + ": " + DescribeStatus(status));
+	const char* problem = nullptr;
+	if (fExtension.FindString(B_TRANSLATOR_EXT_PROBLEM, &problem) == B_OK && problem != nullptr
+		&& problem[0] != '\0')
+		return _Fail(status, InputName(fInput) + ": " + problem + ": " + DescribeStatus(status));
 	// The kind of data, for the words: what --from said, else what the
 	// add-ons find the input to be.
 	translator_info found = fInfo;

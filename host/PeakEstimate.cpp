@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "SpoolIO.h"
 #include "TranslatorExtensions.h"
 
 namespace {
@@ -56,11 +57,16 @@ int64 EstimatePeak(const PeakInputs& inputs)
 		return Add(kFixedBytes, Multiply(Add(fileBytes, 1), kUnknownExpansion));
 	int64 frames = inputs.frames > 0 ? inputs.frames : 1;
 	int64 canvas = Multiply(pixels, 4);
-	// The decoder's canvas, the bitmap stream it becomes, and the encoder's
-	// working copy (PNG rows, GIF indices and palette maps); giflib holds
-	// each frame's indices (at most a byte per canvas pixel); the input file
-	// is read through a buffer but a PNG input is held whole.
-	int64 peak = Add(kFixedBytes, Multiply(canvas, 3));
+	// The decoder's canvas, the bitmap stream it becomes (held in memory up
+	// to kSpoolMemoryLimit, past that in a temporary file), and the
+	// encoder's working copy (PNG rows, GIF indices and palette maps, the
+	// Best palette's copy for libimagequant); giflib holds each frame's
+	// indices (at most a byte per canvas pixel); the input file is read
+	// through a buffer but a PNG input is held whole. (Measured on 4096 x
+	// 4096: 1.1 canvases to PNG, XPM or an optimized GIF, 1.8 to a Best
+	// GIF.)
+	int64 stream = canvas < int64(kSpoolMemoryLimit) ? canvas : int64(kSpoolMemoryLimit);
+	int64 peak = Add(Add(kFixedBytes, Multiply(canvas, 2)), stream);
 	peak = Add(peak, Multiply(pixels, frames));
 	peak = Add(peak, fileBytes);
 	if (inputs.animatedOutput)

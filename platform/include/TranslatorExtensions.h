@@ -34,6 +34,15 @@
 //   "details:bit-depth"                  int32
 #define B_TRANSLATOR_EXT_DETAILS "details:wanted"
 
+// Why a translation failed, in words. A host puts the bool
+// B_TRANSLATOR_EXT_PROBLEM_WANTED (true) into the message it hands to
+// Translate; an add-on that fails for a reason its status alone cannot tell
+// (a library it opens at run time is missing, say) may then add
+// B_TRANSLATOR_EXT_PROBLEM, a string of one short line a host can show
+// beside the status.
+#define B_TRANSLATOR_EXT_PROBLEM_WANTED "problem:wanted"
+#define B_TRANSLATOR_EXT_PROBLEM "problem:text"
+
 // Composed animation frames. A host puts the bool B_TRANSLATOR_EXT_COMPOSED
 // (true) into the message it hands to Translate for an animated bitmap
 // stream ('kmed'):

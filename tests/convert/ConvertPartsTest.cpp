@@ -242,6 +242,12 @@ TEST(ConvertParts, PeakEstimateFromDetailsOrSize)
 	EXPECT_EQ(still, (1 << 20) + 3 * 2000000 + 4 * 500000 + 20000);
 	inputs.animatedOutput = true;
 	EXPECT_EQ(EstimatePeak(inputs), still + 4 * 2000000);
+	// Past 8 MiB the bitmap stream between two add-ons goes to a file: two
+	// canvases and 8 MiB.
+	PeakInputs large;
+	large.width = 4096;
+	large.height = 4096;
+	EXPECT_EQ(EstimatePeak(large), (1 << 20) + 2 * 4096 * 4096 * 4 + (8 << 20) + 4096 * 4096);
 
 	// Without details, the file size alone; huge claims saturate.
 	EXPECT_EQ(EstimatePeak(PeakInputsFromDetails(BMessage(), 1000)), (1 << 20) + 1001 * 32);

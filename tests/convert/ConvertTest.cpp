@@ -7,12 +7,14 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <set>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 #include "ConvertTree.h"
+#include "PeakEstimate.h"
 
 namespace {
 
@@ -65,15 +67,19 @@ TEST_F(Convert, OutputsEqualTranslateAndFailuresAreReported)
 		const char* type;
 		const char* extension;
 		std::vector<std::string> settings;
+		bool flushed;  // false: --no-sync, the outputs renamed by the workers
 	};
-	for (const Case& test :
-		std::vector<Case>{{"png", "png", {}}, {"gif", "gif", {"palette=optimized", "dither=true"}},
-			{"xpm", "xpm", {}}, {"bits", "bits", {}}}) {
-		SCOPED_TRACE(test.type);
-		std::string out = fDir + "/out-" + test.type;
-		std::string report = fDir + "/report-" + std::string(test.type) + ".json";
+	for (const Case& test : std::vector<Case>{{"png", "png", {}, true},
+			 {"gif", "gif", {"palette=optimized", "dither=true"}, true}, {"xpm", "xpm", {}, true},
+			 {"bits", "bits", {}, true}, {"png", "png", {}, false}}) {
+		std::string name = std::string(test.type) + (test.flushed ? "" : "-no-sync");
+		SCOPED_TRACE(name);
+		std::string out = fDir + "/out-" + name;
+		std::string report = fDir + "/report-" + name + ".json";
 		std::vector<std::string> arguments
 			= {"convert", "--to", test.type, "-o", out, "-r", "-j", "3", "--report", report, tree};
+		if (!test.flushed)
+			arguments.push_back("--no-sync");
 		for (const std::string& setting : test.settings) {
 			arguments.push_back("--set");
 			arguments.push_back(setting);
@@ -489,47 +495,137 @@ TEST_F(Convert, SecondInterruptAbandonsRunningFiles)
 	PutFile(fDir + "/big.gif", gif);
 	std::string png = TranslateBytes(fDir + "/big.gif", "png", {}, &exitCode);
 	ASSERT_EQ(exitCode, 0);
-	// On a loaded machine the whole job can end before the signals arrive;
-	// such a run tells nothing, so it is repeated with more files.
-	std::string out;
-	std::string report;
-	int status = 0;
-	for (int attempt = 0, files = 30; attempt < 4; attempt++, files *= 2) {
-		for (int i = 0; i < files; i++)
-			PutFile(tree + "/f" + std::to_string(i) + ".gif", gif);
-		out = fDir + "/out" + std::to_string(attempt);
-		report = fDir + "/report" + std::to_string(attempt) + ".json";
-		std::string logs = MakeTempDir("convert-logs");
-		pid_t pid = StartTranskit(
-			{"convert", "--to", "png", "-o", out, "-j", "3", "--report", report, tree}, logs);
-		auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-		while (std::chrono::steady_clock::now() < deadline && FilesUnder(out).size() < 4)
-			std::this_thread::sleep_for(std::chrono::microseconds(200));
-		ASSERT_EQ(kill(pid, SIGINT), 0);
-		std::this_thread::sleep_for(std::chrono::milliseconds(5));
-		ASSERT_EQ(kill(pid, SIGINT), 0);
-		ASSERT_EQ(waitpid(pid, &status, 0), pid);
-		ASSERT_TRUE(WIFEXITED(status));
-		if (WEXITSTATUS(status) != 0)
-			break;
-	}
-	EXPECT_EQ(WEXITSTATUS(status), 1) << "every run ended before its signals";
+	// The whole job, or all of its handing out, can end before the signals
+	// arrive (outputs flushed in batches appear late); such a run tells
+	// nothing, so it is repeated with more files.
+	for (bool flushed : {true, false}) {
+		SCOPED_TRACE(flushed ? "flushed" : "--no-sync");
+		std::string out;
+		std::string report;
+		int status = 0;
+		for (int attempt = 0, files = 30; attempt < 4; attempt++, files *= 2) {
+			for (int i = 0; i < files; i++)
+				PutFile(tree + "/f" + std::to_string(i) + ".gif", gif);
+			std::string run = std::to_string(attempt) + (flushed ? "" : "-no-sync");
+			out = fDir + "/out" + run;
+			report = fDir + "/report" + run + ".json";
+			std::string logs = MakeTempDir("convert-logs");
+			std::vector<std::string> arguments
+				= {"convert", "--to", "png", "-o", out, "-j", "3", "--report", report, tree};
+			if (!flushed)
+				arguments.push_back("--no-sync");
+			pid_t pid = StartTranskit(arguments, logs);
+			auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+			while (std::chrono::steady_clock::now() < deadline && FilesUnder(out).size() < 4)
+				std::this_thread::sleep_for(std::chrono::microseconds(200));
+			ASSERT_EQ(kill(pid, SIGINT), 0);
+			std::this_thread::sleep_for(std::chrono::milliseconds(5));
+			ASSERT_EQ(kill(pid, SIGINT), 0);
+			ASSERT_EQ(waitpid(pid, &status, 0), pid);
+			ASSERT_TRUE(WIFEXITED(status));
+			std::map<std::string, size_t> seen;
+			for (const auto& entry : ReportEntries(FileText(report)))
+				seen[entry.at("result")]++;
+			if (WEXITSTATUS(status) != 0 && seen["not-run"] > 0 && seen["abandoned"] > 0)
+				break;
+		}
+		EXPECT_EQ(WEXITSTATUS(status), 1) << "every run ended before its signals";
 
-	std::map<std::string, size_t> results;
-	for (const auto& entry : ReportEntries(FileText(report))) {
-		results[entry.at("result")]++;
-		if (entry.at("result") == "converted") {
-			EXPECT_TRUE(FileText(entry.at("output")) == png) << entry.at("output");
-		} else {
-			EXPECT_FALSE(FileExists(entry.at("output"))) << entry.at("output");
+		std::map<std::string, size_t> results;
+		for (const auto& entry : ReportEntries(FileText(report))) {
+			results[entry.at("result")]++;
+			if (entry.at("result") == "converted") {
+				EXPECT_TRUE(FileText(entry.at("output")) == png) << entry.at("output");
+			} else {
+				EXPECT_FALSE(FileExists(entry.at("output"))) << entry.at("output");
+			}
+			if (entry.at("result") == "abandoned") {
+				EXPECT_EQ(entry.at("status_name"), "B_INTERRUPTED");
+			}
 		}
-		if (entry.at("result") == "abandoned") {
-			EXPECT_EQ(entry.at("status_name"), "B_INTERRUPTED");
+		EXPECT_GT(results["abandoned"], 0u) << "three were running";
+		EXPECT_GT(results["not-run"], 0u);
+		EXPECT_EQ(FilesUnder(out).size(), results["converted"]) << "no temporary left";
+	}
+}
+
+// The memory budget's estimate for a large image is at least what a
+// translation of it really holds at its peak, whichever add-on writes it
+// (the process's peak less that of a tiny translation to the same type).
+TEST_F(Convert, PeakEstimateCoversWhatTranslationsHold)
+{
+	const int side = 2048;
+	PutFile(fDir + "/big.bits", PatternBits(side, side, 5));
+	PutFile(fDir + "/tiny.bits", PatternBits(2, 2, 5));
+	int exitCode = 0;
+	PutFile(fDir + "/big.gif",
+		TranslateBytes(fDir + "/big.bits", "gif", {"palette=optimized"}, &exitCode));
+	ASSERT_EQ(exitCode, 0);
+	PutFile(fDir + "/tiny.gif", TranslateBytes(fDir + "/tiny.bits", "gif", {}, &exitCode));
+	ASSERT_EQ(exitCode, 0);
+	auto peakKilobytes = [&](const std::vector<std::string>& arguments) {
+		std::string logs = MakeTempDir("peak-logs");
+		pid_t pid = StartTranskit(arguments, logs);
+		int status = 0;
+		struct rusage usage = {};
+		EXPECT_EQ(wait4(pid, &status, 0, &usage), pid);
+		EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << FileText(logs + "/stderr");
+		return int64(usage.ru_maxrss);
+	};
+	struct stat info;
+	ASSERT_EQ(stat((fDir + "/big.gif").c_str(), &info), 0);
+	PeakInputs inputs;
+	inputs.width = side;
+	inputs.height = side;
+	inputs.frames = 1;
+	inputs.fileBytes = info.st_size;
+	const int64 estimate = EstimatePeak(inputs);
+	const std::vector<std::vector<std::string>> routes
+		= {{"png"}, {"xpm"}, {"gif", "--set", "palette=optimized", "--set", "dither=true"},
+			{"gif", "--set", "palette=best"}, {"bits"}};
+	for (const std::vector<std::string>& route : routes) {
+		std::vector<std::string> big = {"translate", "--to"};
+		big.insert(big.end(), route.begin(), route.end());
+		std::vector<std::string> tiny = big;
+		big.insert(big.end(), {fDir + "/big.gif", fDir + "/big.out"});
+		tiny.insert(tiny.end(), {fDir + "/tiny.gif", fDir + "/tiny.out"});
+		int64 held = (peakKilobytes(big) - peakKilobytes(tiny)) * 1024;
+		EXPECT_GE(estimate, held) << route[0] << (route.size() > 2 ? " " + route[2] : "");
+	}
+}
+
+// Many workers finishing into one directory at once: every output is
+// renamed into place exactly once, whole, flushed or not.
+TEST_F(Convert, ManyOutputsIntoOneDirectory)
+{
+	std::string tree = fDir + "/flat";
+	const std::vector<std::string> sources
+		= {PatternBits(8, 8, 1), SmallXpm(), PatternBits(3, 40, 2)};
+	const std::vector<std::string> extensions = {"bits", "xpm", "bits"};
+	std::vector<std::string> expected;
+	for (size_t k = 0; k < sources.size(); k++) {
+		PutFile(fDir + "/source" + std::to_string(k) + "." + extensions[k], sources[k]);
+		int exitCode = 0;
+		expected.push_back(TranslateBytes(
+			fDir + "/source" + std::to_string(k) + "." + extensions[k], "png", {}, &exitCode));
+		ASSERT_EQ(exitCode, 0);
+	}
+	const int files = 600;
+	for (int i = 0; i < files; i++)
+		PutFile(tree + "/f" + std::to_string(i) + "." + extensions[i % 3], sources[i % 3]);
+	for (bool flushed : {false, true}) {
+		std::string out = fDir + (flushed ? "/out-flushed" : "/out-no-sync");
+		std::vector<std::string> arguments = {"convert", "--to", "png", "-o", out, "-j", "8", tree};
+		if (!flushed)
+			arguments.push_back("--no-sync");
+		CommandResult result = RunTranskit(arguments);
+		ASSERT_EQ(result.exitCode, 0) << result.err;
+		EXPECT_EQ(FilesUnder(out).size(), size_t(files)) << "no temporary, nothing missing";
+		for (int i = 0; i < files; i++) {
+			ASSERT_TRUE(FileText(out + "/f" + std::to_string(i) + ".png") == expected[i % 3])
+				<< "f" << i << (flushed ? "" : " with --no-sync");
 		}
 	}
-	EXPECT_GT(results["abandoned"], 0u) << "three were running";
-	EXPECT_GT(results["not-run"], 0u);
-	EXPECT_EQ(FilesUnder(out).size(), results["converted"]) << "no temporary left";
 }
 
 // Shards of one list are disjoint, take everything between them, and each

@@ -448,6 +448,31 @@ TEST_F(PanelWindowTest, EveryGifControlByMouseAndKeyboard)
 	EXPECT_NE(final.find("\"value\":\"12\""), std::string::npos) << final;
 }
 
+// Typed text is what the keyboard's layout makes of the keys: on a French
+// layout the digits are shifted keys, and "12" still types 12.
+TEST_F(PanelWindowTest, TypingFollowsTheKeyboardLayout)
+{
+	int status = 0;
+	Shell("setxkbmap -display " + fDisplay + " fr 2>&1", &status);
+	if (status != 0)
+		GTEST_SKIP() << "no French keyboard layout for this X server";
+	ASSERT_NE(Shell("setxkbmap -display " + fDisplay + " -query").find("fr"), std::string::npos);
+	CommandResult layout = RunTranskit({"panel", "Wicket", "--json"}, "",
+		{"XDG_CONFIG_HOME=" + MakeTempDir("panel-window-layout")});
+	ASSERT_EQ(layout.exitCode, 0) << layout.err;
+	StartApp({"panel", "Wicket", "--window", "--json"});
+	std::string window = FindWindow("GIF Translator");
+	ASSERT_FALSE(window.empty()) << "no window";
+	Frame g = WindowFrame(layout.out, "GIF Translator/box/g");
+	Click(window, g.right - 3, g.CentreY());
+	Xdo("key End BackSpace BackSpace BackSpace");
+	Xdo("type 12");
+	Xdo("key Return");
+	EXPECT_TRUE(SettingsBecome(OffScreen({"type g=12"}))) << "digits on a French layout";
+	Shell("DISPLAY=" + fDisplay + " " + Quote(X_CLOSE_WINDOW) + " " + window);
+	EXPECT_EQ(WaitForApp(5), 0);
+}
+
 TEST_F(PanelWindowTest, PreferencesWindowSwitchesAddOns)
 {
 	StartApp({"prefs", "--json"});

@@ -1,6 +1,7 @@
 // The colour census of the PNG writer and the rows it packs, unit by unit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "ColorCensus.h"
@@ -71,4 +72,34 @@ TEST(PngRowPacker, SubBytePalettesFillFromTheHighBits)
 	PackPngRow(layout, census.Table(), false, bytes.data(), 5, row);
 	EXPECT_EQ(row[0], 0b00011001);
 	EXPECT_EQ(row[1], 0b00000000);
+}
+
+// An 8-bit palette row packs each pixel as its colour's place in the
+// palette, whether the image is small (the census's table is looked up) or
+// large enough for the direct table.
+TEST(PngRowPacker, PaletteIndicesAreThePlacesInThePalette)
+{
+	std::vector<uint32> colors;
+	for (uint32 i = 0; i < 256; i++)
+		colors.push_back((i % 5 == 0 ? 0x40000000u : 0xFF000000u) | (i * 0x010307u & 0xFFFFFF));
+	for (size_t pixels : {size_t(300), size_t(70000)}) {
+		std::vector<uint32> image(pixels);
+		for (size_t i = 0; i < pixels; i++)
+			image[i] = colors[(i * 7) % colors.size()];
+		std::vector<uint8> bytes = Bgra(image);
+		ColorCensus census(false);
+		census.Add(bytes.data(), pixels);
+		PngLayout layout = census.Choose();
+		ASSERT_EQ(layout.colorType, kPngPalette);
+		ASSERT_EQ(layout.bitDepth, 8);
+		EXPECT_EQ(census.Table().HasDirect(), pixels >= 65536) << pixels;
+		std::vector<uint8> row(pixels);
+		PackPngRow(layout, census.Table(), false, bytes.data(), uint32(pixels), row.data());
+		for (size_t i = 0; i < pixels; i++) {
+			auto place = std::find(layout.palette.begin(), layout.palette.end(), image[i]);
+			ASSERT_NE(place, layout.palette.end());
+			ASSERT_EQ(row[i], uint8(place - layout.palette.begin()))
+				<< "pixel " << i << " of " << pixels;
+		}
+	}
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "TestFiles.h"
@@ -88,4 +89,43 @@ TEST(StartupLibraries, NoRunPathReachesTheCurrentDirectory)
 			start = end + 1;
 		}
 	}
+}
+
+// On a system without libimagequant (hidden here by a mount namespace), the
+// "Best" palette fails only where it needs the library, says so, and
+// writes nothing; other palettes and a Best fit that needs no quantizer
+// go on as before.
+TEST(StartupLibraries, WithoutTheQuantizerOnlyTheBestPaletteFailsAndSaysWhy)
+{
+	std::string library
+		= CommandOutput("ldconfig -p | awk '/libimagequant\\.so\\.0 / { print $NF; exit }'");
+	while (!library.empty() && library.back() == '\n')
+		library.pop_back();
+	if (library.empty() || geteuid() != 0
+		|| CommandOutput("unshare -m true 2>&1 && echo works").find("works") == std::string::npos)
+		GTEST_SKIP() << "needs root, unshare and an installed libimagequant";
+	const std::string directory = MakeTempDir("startup-no-quantizer");
+	auto withoutQuantizer = [&](const std::string& arguments) {
+		return CommandOutput("XDG_CONFIG_HOME='" + directory
+			+ "' unshare -m sh -c \"mount --bind /dev/null '" + library + "' && '" + TRANSKIT_BINARY
+			+ "' " + arguments + "; echo exit=\\$?\" 2>&1");
+	};
+	std::string many = SourcePath("samples/sunset.bits");
+	std::string failed = withoutQuantizer(
+		"translate --to gif --set palette=best '" + many + "' '" + directory + "/best.gif'");
+	EXPECT_NE(failed.find("transkit: " + many
+				  + ": the Best palette needs libimagequant.so.0, which cannot be loaded: "
+					"B_ENTRY_NOT_FOUND"),
+		std::string::npos)
+		<< failed;
+	EXPECT_NE(failed.find("exit=1"), std::string::npos) << failed;
+	EXPECT_NE(access((directory + "/best.gif").c_str(), F_OK), 0) << "nothing written";
+
+	std::string optimized = withoutQuantizer("translate --to gif --set palette=optimized '" + many
+		+ "' '" + directory + "/optimized.gif'");
+	EXPECT_NE(optimized.find("exit=0"), std::string::npos) << optimized;
+	// Few colours fit a table as they are, without the quantizer.
+	std::string few = withoutQuantizer("translate --to gif --set palette=best '"
+		+ SourcePath("tests/fixtures/gif/tk-logo64.gif") + "' '" + directory + "/few.gif'");
+	EXPECT_NE(few.find("exit=0"), std::string::npos) << few;
 }

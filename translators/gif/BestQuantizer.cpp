@@ -135,7 +135,7 @@ status_t QuantizeWithLibrary(const uint8* pixels, size_t stride, uint32 width, u
 {
 	const ImageQuantLibrary* liq = ImageQuant();
 	if (liq == nullptr)
-		return B_ERROR;
+		return B_ENTRY_NOT_FOUND;
 	const size_t count = size_t(width) * height;
 	// libimagequant takes red, green, blue, alpha. Transparent pixels are
 	// all alike (alpha 0), so they gather in one entry of their own and move

@@ -21,6 +21,7 @@
 #include "GifToAnimatedBitmap.h"
 #include "GifToBitmap.h"
 #include "GifToComposedFrames.h"
+#include "ImageQuantLibrary.h"
 #include "KmedToGif.h"
 #include "TranslatorAddOn.h"
 #include "TranslatorExtensions.h"
@@ -101,11 +102,21 @@ status_t RouteTranslation(BPositionIO* inSource, uint32 inType, BMessage* ioExte
 	uint32 outType, BPositionIO* outDestination)
 {
 	if (outType == GIF_TYPE) {
-		if (inType == B_TRANSLATOR_BITMAP)
-			return BitmapToGif(inSource, outDestination, ioExtension);
-		if (inType == KMED_TYPE)
-			return KmedToGif(inSource, outDestination, ioExtension);
-		return B_NO_TRANSLATOR;
+		if (inType != B_TRANSLATOR_BITMAP && inType != KMED_TYPE)
+			return B_NO_TRANSLATOR;
+		status_t status = inType == B_TRANSLATOR_BITMAP
+			? BitmapToGif(inSource, outDestination, ioExtension)
+			: KmedToGif(inSource, outDestination, ioExtension);
+		// The Best palette's quantizer is opened on first use; a system
+		// without it fails that palette alone, and says why when asked.
+		bool wanted = false;
+		if (status == B_ENTRY_NOT_FOUND && ImageQuant() == nullptr && ioExtension != nullptr
+			&& ioExtension->FindBool(B_TRANSLATOR_EXT_PROBLEM_WANTED, &wanted) == B_OK && wanted) {
+			ioExtension->RemoveName(B_TRANSLATOR_EXT_PROBLEM);
+			ioExtension->AddString(B_TRANSLATOR_EXT_PROBLEM,
+				"the Best palette needs libimagequant.so.0, which cannot be loaded");
+		}
+		return status;
 	}
 	if (outType == B_TRANSLATOR_BITMAP && inType == GIF_TYPE)
 		return GifToBitmapWithLimits(inSource, outDestination, ioExtension);

@@ -6,6 +6,7 @@
 namespace {
 
 constexpr size_t kMaxPaletteColors = 256;
+constexpr size_t kDirectPixels = 65536;
 
 // The smallest grey depth whose levels hold every value exactly: a value of
 // depth d is stored as v / (255 / (2^d - 1)).
@@ -99,6 +100,7 @@ void ColorCensus::Add(const uint8* pixels, size_t count)
 	uint32 notGrey = 0;
 	uint32 alpha = 0xFF;
 	const uint32 mask = fAlphaMask;
+	fPixels += count;
 	size_t i = 0;
 	for (; i < count && !fOverflow; i++) {
 		uint32 color;
@@ -146,7 +148,11 @@ PngLayout ColorCensus::Choose()
 		}
 		for (size_t i = 0; i < layout.palette.size(); i++)
 			fTable.SetIndex(layout.palette[i], uint8(i));
-		fTable.BuildDirect();
+		// The direct table (192 KB to clear and fill) pays for itself only
+		// on images of about as many pixels; a small one is looked up in
+		// the table as it stands.
+		if (fPixels >= kDirectPixels)
+			fTable.BuildDirect();
 		return layout;
 	}
 	layout.colorType = fGrey ? kPngGreyAlpha : fOpaque ? kPngRgb : kPngRgba;

@@ -116,6 +116,7 @@ public:
 private:
 	ColorTable fTable;
 	uint32 fAlphaMask;
+	size_t fPixels = 0;
 	bool fOverflow = false;
 	bool fGrey = true;
 	bool fOpaque = true;
