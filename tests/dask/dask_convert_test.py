@@ -184,12 +184,22 @@ def main():
         out, err = driver.communicate(timeout=DEADLINE_SECONDS)
         check(driver.returncode == 1, "driver after a lost worker: exit %d: %s"
               % (driver.returncode, err.decode()))
-        # Names read from standard input, as transkit convert reads them.
+        # Names read from standard input, as transkit convert reads them;
+        # each shard's transkit tells whether the allocator setting Dask's
+        # nanny gives its workers reached it.
         root = os.fsencode(work)
         names = b"".join(os.path.relpath(os.path.join(directory, name), root) + b"\0"
                          for directory, _, files in os.walk(os.path.join(root, b"tree"))
                          for name in files)
-        listed = subprocess.run([sys.executable, options.driver, "--transkit", options.transkit,
+        nanny = client.run(lambda: os.environ.get("MALLOC_TRIM_THRESHOLD_"))
+        told = os.path.join(work, "trim-thresholds")
+        wrapper = os.path.join(work, "transkit-told")
+        with open(wrapper, "w") as stream:
+            stream.write('#!/bin/sh\ncase " $* " in *" --shard "*) echo '
+                         '"${MALLOC_TRIM_THRESHOLD_-none}" >>%s ;; esac\nexec %s "$@"\n'
+                         % (told, options.transkit))
+        os.chmod(wrapper, 0o755)
+        listed = subprocess.run([sys.executable, options.driver, "--transkit", wrapper,
                                  "--scheduler", cluster.scheduler_address, "--to", "png", "-o",
                                  "listed", "-"], cwd=work, input=names, capture_output=True,
                                 timeout=DEADLINE_SECONDS)
@@ -197,6 +207,11 @@ def main():
               % (listed.returncode, listed.stderr.decode(errors="replace")))
         check(tree_files(os.path.join(work, "listed", "tree")) == expected,
               "names from standard input: the outputs differ")
+        with open(told) as stream:
+            thresholds = stream.read().split()
+        check(len(thresholds) > 2 and set(thresholds) == {"none"}
+              and any(nanny.values()), "the nanny's trim threshold %r reached transkit: %r"
+              % (nanny, thresholds))
     finally:
         client.close()
         cluster.close()
