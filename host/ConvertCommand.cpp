@@ -514,6 +514,7 @@ int ListJob(const ConvertOptions& options, const std::vector<std::string>& names
 	// The files a walk finds are examined after it, on as many threads as
 	// the job has (a shard examines only its share, later).
 	listing.deferDescription = true;
+	listing.threads = threads;
 	*inputs = ListInputs(names, listing);
 	if (options.shardCount == 0)
 		DescribeInputs(inputs, threads);

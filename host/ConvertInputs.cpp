@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -68,19 +71,104 @@ ConvertInput Unreadable(const std::string& path, const std::string& relative, in
 	return input;
 }
 
+// A directory as the walk reads it: its inputs and its subdirectories, in
+// the order the inputs are listed (by name, a subdirectory's inputs where
+// the subdirectory stands).
+struct DirectoryNode {
+	std::string path;
+	std::string relative;
+	int depth = 0;
+	struct Item {
+		ConvertInput input;
+		DirectoryNode* directory = nullptr;  // else the input
+	};
+	std::vector<Item> items;
+
+	void Flatten(std::vector<ConvertInput>* found)
+	{
+		for (Item& item : items) {
+			if (item.directory != nullptr)
+				item.directory->Flatten(found);
+			else
+				found->push_back(std::move(item.input));
+		}
+	}
+};
+
+// Reads directories on several threads: each one read gives its
+// subdirectories to whichever thread is free.
 struct Walk {
 	const InputListing& listing;
 	struct stat excluded { };
 	bool hasExcluded = false;
-	std::vector<ConvertInput>* found;
 
-	// Adds the image files of directory (named path; relative is what its
-	// files' relative parts start with).
-	void Directory(const std::string& path, const std::string& relative, int depth)
+	std::mutex lock;  // guards nodes, pending and outstanding
+	std::condition_variable changed;
+	std::deque<DirectoryNode> nodes;
+	std::vector<DirectoryNode*> pending;
+	size_t outstanding = 0;  // queued or being read
+
+	Walk(const InputListing& listing) :
+		listing(listing)
 	{
+	}
+
+	DirectoryNode* Add(const std::string& path, const std::string& relative, int depth)
+	{
+		std::lock_guard<std::mutex> guard(lock);
+		DirectoryNode& node = nodes.emplace_back();
+		node.path = path;
+		node.relative = relative;
+		node.depth = depth;
+		pending.push_back(&node);
+		outstanding++;
+		changed.notify_one();
+		return &node;
+	}
+
+	// Reads directories until none is left to read.
+	void Work()
+	{
+		std::unique_lock<std::mutex> guard(lock);
+		for (;;) {
+			changed.wait(guard, [&] { return !pending.empty() || outstanding == 0; });
+			if (pending.empty())
+				return;
+			DirectoryNode* node = pending.back();
+			pending.pop_back();
+			guard.unlock();
+			Read(node);
+			guard.lock();
+			if (--outstanding == 0)
+				changed.notify_all();
+		}
+	}
+
+	// Reads the directories added so far and those they contain.
+	void Run(int threads)
+	{
+		std::vector<std::thread> helpers;
+		for (int t = 1; t < threads; t++) {
+			try {
+				helpers.emplace_back([this] { Work(); });
+			} catch (const std::system_error&) {
+				break;  // fewer threads read them
+			}
+		}
+		Work();
+		for (std::thread& helper : helpers)
+			helper.join();
+	}
+
+	// The image files of one directory (named path; relative is what its
+	// files' relative parts start with), and its subdirectories to read.
+	void Read(DirectoryNode* node)
+	{
+		const std::string& path = node->path;
+		const std::string& relative = node->relative;
 		std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(path.c_str()), closedir);
 		if (dir == nullptr) {
-			found->push_back(Unreadable(path, relative, errno, "read directory"));
+			node->items.push_back({Unreadable(path, relative, errno, "read directory")});
 			return;
 		}
 		struct Entry {
@@ -109,7 +197,7 @@ struct Walk {
 				ConvertInput input;
 				input.path = child;
 				input.relative = childRelative;
-				found->push_back(input);
+				node->items.push_back({std::move(input)});
 				continue;
 			}
 			struct stat info;
@@ -120,8 +208,8 @@ struct Walk {
 			if (S_ISDIR(info.st_mode)) {
 				bool isExcluded = hasExcluded && info.st_dev == excluded.st_dev
 					&& info.st_ino == excluded.st_ino;
-				if (listing.recursive && !isExcluded && depth < 256)
-					Directory(child, childRelative, depth + 1);
+				if (listing.recursive && !isExcluded && node->depth < 256)
+					node->items.push_back({{}, Add(child, childRelative, node->depth + 1)});
 				continue;
 			}
 			if (S_ISLNK(info.st_mode) && stat(child.c_str(), &info) != 0)
@@ -135,7 +223,7 @@ struct Walk {
 			input.path = child;
 			input.relative = childRelative;
 			Describe(&input, info);
-			found->push_back(input);
+			node->items.push_back({std::move(input)});
 		}
 	}
 };
@@ -217,19 +305,21 @@ bool ReadNameList(const std::string& path, std::vector<std::string>* names, std:
 std::vector<ConvertInput> ListInputs(const std::vector<std::string>& names,
 	const InputListing& listing)
 {
-	std::vector<ConvertInput> found;
-	Walk walk{listing, {}, false, &found};
+	Walk walk(listing);
 	if (!listing.excludedDirectory.empty())
 		walk.hasExcluded = stat(listing.excludedDirectory.c_str(), &walk.excluded) == 0;
+	// The names in order: a file or an unreadable name stands for itself, a
+	// directory for what its walk finds.
+	DirectoryNode named;
 	for (const std::string& name : names) {
 		std::string clean = CleanPath(name);
 		struct stat info;
 		if (stat(name.c_str(), &info) != 0) {
-			found.push_back(Unreadable(name, clean, errno, "open"));
+			named.items.push_back({Unreadable(name, clean, errno, "open")});
 			continue;
 		}
 		if (S_ISDIR(info.st_mode)) {
-			walk.Directory(name, "", 0);
+			named.items.push_back({{}, walk.Add(name, "", 0)});
 			continue;
 		}
 		ConvertInput input;
@@ -241,8 +331,11 @@ std::vector<ConvertInput> ListInputs(const std::vector<std::string>& names,
 		else
 			input.relative = clean;
 		Describe(&input, info);
-		found.push_back(input);
+		named.items.push_back({std::move(input)});
 	}
+	walk.Run(listing.threads);
+	std::vector<ConvertInput> found;
+	named.Flatten(&found);
 	return found;
 }
 

@@ -52,6 +52,9 @@ struct InputListing {
 	// identity left unknown) until DescribeInputs: a shard examines only
 	// its share.
 	bool deferDescription = false;
+	// Directories are read by this many threads at once; the inputs come
+	// out in the same order whatever the number.
+	int threads = 1;
 };
 
 // The extensions (lower case, without the dot) of the files a directory

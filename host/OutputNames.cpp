@@ -1,9 +1,10 @@
 #include "OutputNames.h"
 
 #include <dirent.h>
-#include <map>
-#include <set>
+#include <string_view>
 #include <sys/stat.h>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "LowerCase.h"
@@ -50,31 +51,47 @@ void NameOutputs(std::vector<ConvertInput>* inputs, const std::string& directory
 std::vector<std::string> FindCollisions(const std::vector<ConvertInput>& inputs,
 	OutputLookup lookup)
 {
+	// Problems are told in the order of the inputs; the tables only look up
+	// (their keys view the inputs' own strings, or cleanPaths).
+	struct FileHash {
+		size_t operator()(const std::pair<dev_t, ino_t>& file) const
+		{
+			return std::hash<ino_t>()(file.second) * 31 + std::hash<dev_t>()(file.first);
+		}
+	};
 	std::vector<std::string> problems;
-	std::map<std::string, const ConvertInput*> byOutput;
-	std::map<std::string, const ConvertInput*> byPath;
-	std::map<std::pair<dev_t, ino_t>, const ConvertInput*> byFile;
+	std::vector<std::string> cleanPaths;
+	cleanPaths.reserve(inputs.size());
+	std::unordered_map<std::string_view, const ConvertInput*> byOutput;
+	std::unordered_map<std::string_view, const ConvertInput*> byPath;
+	std::unordered_map<std::pair<dev_t, ino_t>, const ConvertInput*, FileHash> byFile;
+	byOutput.reserve(inputs.size());
+	byPath.reserve(inputs.size());
+	byFile.reserve(inputs.size());
 	for (const ConvertInput& input : inputs) {
 		if (input.listStatus != B_OK)
 			continue;
-		byPath.emplace(CleanPath(input.path), &input);
+		cleanPaths.push_back(CleanPath(input.path));
+		byPath.emplace(cleanPaths.back(), &input);
 		if (input.size >= 0)
 			byFile.emplace(std::make_pair(input.device, input.inode), &input);
 	}
+	auto directoryOf = [](const std::string& output) {
+		size_t slash = output.rfind('/');
+		return slash == std::string::npos ? std::string_view(".")
+										  : std::string_view(output).substr(0, slash + 1);
+	};
 	// Which outputs exist already, one directory listing each, so that
 	// only those are examined (unless each is to be looked up anyway).
-	std::map<std::string, std::set<std::string>> existing;
+	std::unordered_map<std::string_view, std::unordered_set<std::string>> existing;
 	for (size_t i = 0; lookup == OutputLookup::kListDirectories && i < inputs.size(); i++) {
-		const ConvertInput& input = inputs[i];
-		size_t slash = input.output.rfind('/');
-		std::string directory
-			= slash == std::string::npos ? "." : input.output.substr(0, slash + 1);
-		if (existing.count(directory))
+		std::string_view directory = directoryOf(inputs[i].output);
+		auto [names, added] = existing.try_emplace(directory);
+		if (!added)
 			continue;
-		std::set<std::string>& names = existing[directory];
-		if (DIR* dir = opendir(directory.c_str())) {
+		if (DIR* dir = opendir(std::string(directory).c_str())) {
 			while (dirent* entry = readdir(dir))
-				names.insert(entry->d_name);
+				names->second.insert(entry->d_name);
 			closedir(dir);
 		}
 	}
@@ -92,12 +109,16 @@ std::vector<std::string> FindCollisions(const std::vector<ConvertInput>& inputs,
 				+ ", which is the input " + same->second->path);
 			continue;
 		}
-		size_t slash = input.output.rfind('/');
-		std::string directory
-			= slash == std::string::npos ? "." : input.output.substr(0, slash + 1);
-		if (lookup == OutputLookup::kListDirectories
-			&& !existing[directory].count(input.output.substr(slash + 1)))
-			continue;
+		if (lookup == OutputLookup::kListDirectories) {
+			// A directory not there yet, or empty, holds no output.
+			std::string_view directory = directoryOf(input.output);
+			auto names = existing.find(directory);
+			if (names == existing.end() || names->second.empty())
+				continue;
+			size_t slash = input.output.rfind('/');
+			if (!names->second.count(input.output.substr(slash + 1)))
+				continue;
+		}
 		struct stat info;
 		if (stat(input.output.c_str(), &info) != 0)
 			continue;

@@ -72,23 +72,37 @@ TEST(ConvertParts, InputsMirrorRelativePathsUnderTheOutputDirectory)
 	PutFile(root + "/tree/notes.txt", "x");
 	PutFile(root + "/tree/out/old.gif", "x");
 	PutFile(root + "/lone.gif", "x");
+
+	// Deeper levels, read by other threads, keep their place in the order.
+	PutFile(root + "/tree/x/y/z/deep.gif", "GIF89a");
+	PutFile(root + "/tree/x/y/mid.gif", "GIF89a");
+	PutFile(root + "/tree/x/c.gif", "GIF89a");
+	PutFile(root + "/tree/w/first.gif", "GIF89a");
 	ASSERT_EQ(chdir(root.c_str()), 0);
 
 	InputListing listing;
 	listing.recursive = true;
 	listing.excludedDirectory = "tree/out";
-	std::vector<ConvertInput> inputs
-		= ListInputs({"tree", "./lone.gif", root + "/lone.gif",
-						 "../" + root.substr(root.rfind('/') + 1) + "/lone.gif", "nowhere.gif"},
+	std::vector<ConvertInput> inputs;
+	for (int threads : {1, 4}) {
+		SCOPED_TRACE(threads);
+		listing.threads = threads;
+		inputs = ListInputs({"tree", "./lone.gif", root + "/lone.gif",
+								"../" + root.substr(root.rfind('/') + 1) + "/lone.gif",
+								"nowhere.gif", "tree/w"},
 			listing);
-	NameOutputs(&inputs, "o", "png");
-	std::vector<std::pair<std::string, std::string>> got;
-	for (const ConvertInput& input : inputs)
-		got.emplace_back(input.relative, input.output);
-	std::vector<std::pair<std::string, std::string>> expected = {{"b.XPM", "o/b.png"},
-		{"x/a.gif", "o/x/a.png"}, {"lone.gif", "o/lone.png"}, {"lone.gif", "o/lone.png"},
-		{"lone.gif", "o/lone.png"}, {"nowhere.gif", "o/nowhere.png"}};
-	EXPECT_EQ(got, expected);
+		NameOutputs(&inputs, "o", "png");
+		std::vector<std::pair<std::string, std::string>> got;
+		for (const ConvertInput& input : inputs)
+			got.emplace_back(input.relative, input.output);
+		std::vector<std::pair<std::string, std::string>> expected = {{"b.XPM", "o/b.png"},
+			{"w/first.gif", "o/w/first.png"}, {"x/a.gif", "o/x/a.png"}, {"x/c.gif", "o/x/c.png"},
+			{"x/y/mid.gif", "o/x/y/mid.png"}, {"x/y/z/deep.gif", "o/x/y/z/deep.png"},
+			{"lone.gif", "o/lone.png"}, {"lone.gif", "o/lone.png"}, {"lone.gif", "o/lone.png"},
+			{"nowhere.gif", "o/nowhere.png"}, {"first.gif", "o/first.png"}};
+		EXPECT_EQ(got, expected);
+	}
+	inputs.pop_back();
 	EXPECT_NE(inputs.back().listStatus, B_OK);
 	EXPECT_NE(inputs.back().listMessage.find("nowhere.gif"), std::string::npos);
 	// The same file named three ways is one clash per extra name.
