@@ -163,20 +163,28 @@ if "$python" -c 'import PIL' 2>/dev/null; then
 fi
 if "$python" -c 'import distributed' 2>/dev/null; then
 	# The driver making its own LocalCluster (start-up included), and the
-	# driver against a LocalCluster already running, as a cluster is.
+	# driver against a LocalCluster already running, as a cluster is, over
+	# the flat folder and over the tree.
 	measure "dask-own-localcluster" "$jobs" "$total" "$out" \
 		"$python" "$root/contrib/dask/transkit-dask" --transkit "$TRANSKIT" --workers "$jobs" \
 		--to png --no-sync -o "$out" "$work/in"
-	rm -rf "$out"
-	mkdir -p "$out"
-	read -r seconds code < <("$python" "$here/convert-dask-cluster.py" "$jobs" "$python" \
-		"$root/contrib/dask/transkit-dask" --transkit "$TRANSKIT" --scheduler '{scheduler}' \
-		--to png --no-sync -o "$out" "$work/in" 2>"$work/runs/dask-localcluster.err")
-	outputs=$(find "$out" -name '*.png' -type f | wc -l)
-	awk -v n="$jobs" -v f="$total" -v o="$outputs" -v w="${seconds:-0}" 'BEGIN {
-		if (w > 0) printf "dask-localcluster\t%d\t%d\t%d\t%.3f\t%.0f\t0\t0\n", n, f, o, w, f / w }' \
-		| tee -a "$results"
-	rm -rf "$out"
+	# dask_running TOOL ARGUMENT...: the driver on a running LocalCluster.
+	dask_running() {
+		local tool=$1 seconds code outputs
+		shift
+		rm -rf "$out"
+		mkdir -p "$out"
+		read -r seconds code < <("$python" "$here/convert-dask-cluster.py" "$jobs" "$python" \
+			"$root/contrib/dask/transkit-dask" --transkit "$TRANSKIT" --scheduler '{scheduler}' \
+			--to png --no-sync -o "$out" "$@" 2>"$work/runs/$tool.err")
+		outputs=$(find "$out" -name '*.png' -type f | wc -l)
+		awk -v t="$tool" -v n="$jobs" -v f="$total" -v o="$outputs" -v w="${seconds:-0}" 'BEGIN {
+			if (w > 0) printf "%s\t%d\t%d\t%d\t%.3f\t%.0f\t0\t0\n", t, n, f, o, w, f / w }' \
+			| tee -a "$results"
+		rm -rf "$out"
+	}
+	dask_running "dask-localcluster" "$work/in"
+	dask_running "dask-localcluster-tree" -r "$tree"
 fi
 
 # The goals, from the table.
@@ -201,6 +209,7 @@ awk -F'\t' -v n="$jobs" '
 			cpu["transkit-convert@1"], cpu["transkit-convert@" n], n, cpu["pillow-pool@1"]
 		printf "  peak RSS %d KB at -j %d\n", rss["transkit-convert@" n], n
 		if (rate["dask-localcluster@" n]) printf "  Dask on a running LocalCluster of %d: %.2f x the time of convert -j %d (goal <= 1.3); %.2f x with the cluster'"'"'s start-up\n", n, all / rate["dask-localcluster@" n], n, all / rate["dask-own-localcluster@" n]
+		if (rate["dask-localcluster-tree@" n]) printf "  as a tree of folders: Dask %.2f x the time of convert -r -j %d (goal <= 1.3)\n", rate["transkit-convert-tree@" n] / rate["dask-localcluster-tree@" n], n
 	}' "$results"
 
 if command -v gnuplot >/dev/null; then
