@@ -1,5 +1,6 @@
 #include "CommitQueue.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <set>
@@ -11,12 +12,16 @@
 namespace {
 
 const size_t kBatch = 256;
+// Outputs that may wait for one directory's renames, their files open.
+const size_t kLineLimit = 64;
 const auto kWait = std::chrono::milliseconds(20);
 
 }  // namespace
 
-CommitQueue::CommitQueue(bool durable) :
-	fDurable(durable)
+CommitQueue::CommitQueue(bool durable, size_t waitingLimit) :
+	fDurable(durable),
+	fWaitingLimit(waitingLimit > 0 ? waitingLimit : 1),
+	fLineLimit(std::min(kLineLimit, fWaitingLimit))
 {
 	if (fDurable)
 		fThread = std::thread([this] { _Run(); });
@@ -45,26 +50,35 @@ void CommitQueue::Add(std::unique_ptr<FileTranslation> translation, const std::s
 			fAdded++;
 		}
 		Line& line = _LineOf(directory);
+		bool full;
 		{
 			std::lock_guard<std::mutex> lock(line.lock);
 			line.waiting.push_back({std::move(translation), directory, std::move(done)});
+			size_t all = ++fWaiting;
+			full = line.waiting.size() >= fLineLimit || all >= fWaitingLimit;
 		}
 		// One thread at a time renames into a directory (the file system
 		// would make the others wait anyway, and spin while they wait):
 		// whoever finds the directory free renames what waits there, its
 		// own output and those others left, and looks once more after
-		// letting go so that nothing is left behind.
+		// letting go so that nothing is left behind. Each waiting output
+		// holds a descriptor: past kLineLimit of them the adding thread
+		// waits its turn to rename instead of going on.
 		for (;;) {
 			{
-				std::unique_lock<std::mutex> mine(line.renaming, std::try_to_lock);
-				if (!mine.owns_lock())
+				std::unique_lock<std::mutex> mine(line.renaming, std::defer_lock);
+				if (full)
+					mine.lock();
+				else if (!mine.try_lock())
 					return;
+				full = false;
 				std::vector<Pending> batch;
 				{
 					std::lock_guard<std::mutex> lock(line.lock);
 					batch.swap(line.waiting);
 				}
 				_Commit(batch);
+				fWaiting -= batch.size();
 				{
 					std::lock_guard<std::mutex> lock(fLock);
 					fFinished += batch.size();
@@ -78,17 +92,27 @@ void CommitQueue::Add(std::unique_ptr<FileTranslation> translation, const std::s
 	}
 	bool wake;
 	{
-		std::lock_guard<std::mutex> lock(fLock);
+		std::unique_lock<std::mutex> lock(fLock);
+		// A full queue is waited out: each output in it, and in the batch
+		// being flushed, holds a file.
+		fChanged.wait(lock, [&] { return fAdded - fFinished < fWaitingLimit || fDiscarded; });
 		if (fDiscarded)
 			return;
 		fPending.push_back({std::move(translation), directory, std::move(done)});
 		fAdded++;
 		// The thread waits for the first of a batch, then for a full one or
 		// the end of kWait: only those need it woken.
-		wake = fPending.size() == 1 || fPending.size() >= kBatch;
+		wake = fPending.size() == 1 || fPending.size() >= _BatchSize();
 	}
 	if (wake)
 		fChanged.notify_all();
+}
+
+size_t CommitQueue::_BatchSize() const
+{
+	// Half of what may wait, so that the next batch gathers while one is
+	// flushed.
+	return std::max<size_t>(1, std::min(kBatch, fWaitingLimit / 2));
 }
 
 CommitQueue::Line& CommitQueue::_LineOf(const std::string& directory)
@@ -133,10 +157,13 @@ void CommitQueue::_Run()
 			continue;
 		}
 		// Let a batch gather, unless one is full or the end has come.
-		if (fPending.size() < kBatch && !fStopping)
-			fChanged.wait_for(lock, kWait, [&] { return fPending.size() >= kBatch || fStopping; });
+		const size_t batchSize = _BatchSize();
+		if (fPending.size() < batchSize && !fStopping)
+			fChanged.wait_for(
+				lock, kWait, [&] { return fPending.size() >= batchSize || fStopping; });
 		std::vector<Pending> batch;
 		batch.swap(fPending);
+		fChanged.notify_all();  // room for the adders waiting
 		// The renaming lock is never taken under fLock (_Commit takes fLock
 		// under it); a Discard that comes in between is seen by _Commit,
 		// which then renames nothing.

@@ -9,6 +9,7 @@
 #ifndef COMMIT_QUEUE_H
 #define COMMIT_QUEUE_H
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -28,8 +29,10 @@ public:
 	// the threads adding outputs to that directory.
 	using Done = std::function<void(status_t status, const std::string& message)>;
 
-	// durable false: no flush and no thread, each rename done by Add.
-	explicit CommitQueue(bool durable);
+	// durable false: no flush and no thread, each rename done by Add. At
+	// most about waitingLimit outputs (each holding an open file) wait for
+	// their renames: past that Add waits its turn.
+	CommitQueue(bool durable, size_t waitingLimit);
 	// Commits what is still waiting.
 	~CommitQueue();
 	CommitQueue(const CommitQueue&) = delete;
@@ -60,8 +63,11 @@ private:
 	void _Run();
 	void _Commit(std::vector<Pending>& batch);
 	Line& _LineOf(const std::string& directory);
+	size_t _BatchSize() const;
 
 	const bool fDurable;
+	const size_t fWaitingLimit;
+	const size_t fLineLimit;
 	std::mutex fLock;
 	std::condition_variable fChanged;
 	std::vector<Pending> fPending;
@@ -72,6 +78,7 @@ private:
 	// Held while outputs are renamed (shared by the adding threads
 	// without the flush); Discard takes it alone.
 	std::shared_mutex fRenaming;
+	std::atomic<size_t> fWaiting{0};  // outputs in all lines
 	std::mutex fLinesLock;
 	std::unordered_map<std::string, std::unique_ptr<Line>> fLines;
 	std::thread fThread;

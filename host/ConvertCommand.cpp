@@ -24,6 +24,7 @@
 #include "Json.h"
 #include "LimitOptions.h"
 #include "MemoryBudget.h"
+#include "OpenFileLimit.h"
 #include "OptionParser.h"
 #include "OutputNames.h"
 #include "PeakEstimate.h"
@@ -566,6 +567,15 @@ int RunConvert(const Arguments& arguments)
 	}
 
 	int threads = options.jobs > 0 ? options.jobs : WorkPool::AvailableCores();
+	// Every running translation and every output waiting for its rename
+	// holds files open: the job keeps within what the process may open.
+	OpenFileShare files = ShareOpenFiles(RaiseOpenFileLimit(), threads);
+	if (files.threads < threads) {
+		fprintf(stderr,
+			"transkit: %d threads would hold more files open than this process may; running %d\n",
+			threads, files.threads);
+		threads = files.threads;
+	}
 	std::vector<ConvertInput> inputs;
 	if (!options.share.empty()) {
 		// The job was listed, named and checked for clashes as a whole
@@ -644,7 +654,7 @@ int RunConvert(const Arguments& arguments)
 	// Many threads write into the same directories: one change of the
 	// directory per output, not two.
 	options.request.unnamed = true;
-	CommitQueue commits(options.durable);
+	CommitQueue commits(options.durable, files.waiting);
 	ConvertJob job(options, roster, inputs, budget, progress, commits);
 
 	sInterrupts = 0;

@@ -37,6 +37,7 @@ const char* StatusName(status_t status)
 		NAME(B_READ_ONLY_DEVICE);
 		NAME(B_IS_A_DIRECTORY);
 		NAME(B_LINK_LIMIT);
+		NAME(B_NO_MORE_FDS);
 		NAME(B_NO_TRANSLATOR);
 		NAME(B_ILLEGAL_DATA);
 #undef NAME
@@ -93,6 +94,7 @@ const StatusText kStatusWords[] = {
 	{B_READ_ONLY_DEVICE, "read-only file system"},
 	{B_IS_A_DIRECTORY, "is a directory"},
 	{B_LINK_LIMIT, "too many levels of symbolic links"},
+	{B_NO_MORE_FDS, "too many open files"},
 	{B_NO_TRANSLATOR, "no add-on reads this data or makes the wanted type from it"},
 	{B_ILLEGAL_DATA, "the %s data is damaged or ends early"},
 };

@@ -40,6 +40,7 @@ enum {
 	B_READ_ONLY_DEVICE,  // 0x80006008
 	B_IS_A_DIRECTORY,  // 0x80006009
 	B_LINK_LIMIT,  // 0x8000600A: too many symbolic links on the way
+	B_NO_MORE_FDS,  // 0x8000600B: the process has all the files open it may
 
 	B_NO_TRANSLATOR = B_TRANSLATION_ERROR_BASE + 0,  // 0x80004800
 	B_ILLEGAL_DATA,  // 0x80004801

@@ -18,6 +18,8 @@ int32 StatusFromErrno(int error)
 		case EROFS: return B_READ_ONLY_DEVICE;
 		case EISDIR: return B_IS_A_DIRECTORY;
 		case ELOOP: return B_LINK_LIMIT;
+		case EMFILE:
+		case ENFILE: return B_NO_MORE_FDS;
 		case EINVAL: return B_BAD_VALUE;
 		case EBADF: return B_FILE_ERROR;
 		case EINTR: return B_INTERRUPTED;

@@ -610,20 +610,49 @@ TEST_F(Convert, ManyOutputsIntoOneDirectory)
 			fDir + "/source" + std::to_string(k) + "." + extensions[k], "png", {}, &exitCode));
 		ASSERT_EQ(exitCode, 0);
 	}
-	const int files = 600;
+	const int files = 2000;
 	for (int i = 0; i < files; i++)
 		PutFile(tree + "/f" + std::to_string(i) + "." + extensions[i % 3], sources[i % 3]);
-	for (bool flushed : {false, true}) {
-		std::string out = fDir + (flushed ? "/out-flushed" : "/out-no-sync");
-		std::vector<std::string> arguments = {"convert", "--to", "png", "-o", out, "-j", "8", tree};
-		if (!flushed)
-			arguments.push_back("--no-sync");
-		CommandResult result = RunTranskit(arguments);
-		ASSERT_EQ(result.exitCode, 0) << result.err;
-		EXPECT_EQ(FilesUnder(out).size(), size_t(files)) << "no temporary, nothing missing";
-		for (int i = 0; i < files; i++) {
-			ASSERT_TRUE(FileText(out + "/f" + std::to_string(i) + ".png") == expected[i % 3])
-				<< "f" << i << (flushed ? "" : " with --no-sync");
+	// Each output waiting for its rename holds a file open: the job keeps
+	// within a process's limit on open files, however small, and more
+	// threads than fit are told and cut down.
+	for (int limit : {0, 64}) {
+		for (bool flushed : {false, true}) {
+			std::string name = (flushed ? "flushed-" : "no-sync-") + std::to_string(limit);
+			SCOPED_TRACE(name);
+			std::string out = fDir + "/out-" + name;
+			std::vector<std::string> arguments
+				= {TRANSKIT_BINARY, "convert", "--to", "png", "-o", out, "-j", "32", tree};
+			if (!flushed)
+				arguments.push_back("--no-sync");
+			std::string logs = MakeTempDir("convert-open-files");
+			pid_t pid = fork();
+			if (pid == 0) {
+				struct rlimit files = {rlim_t(limit), rlim_t(limit)};
+				if (limit > 0)
+					setrlimit(RLIMIT_NOFILE, &files);
+				int err = open((logs + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+				dup2(err, 2);
+				close(err);
+				std::vector<char*> argv;
+				for (std::string& argument : arguments)
+					argv.push_back(argument.data());
+				argv.push_back(nullptr);
+				execv(argv[0], argv.data());
+				_exit(127);
+			}
+			int status = 0;
+			ASSERT_EQ(waitpid(pid, &status, 0), pid);
+			std::string err = FileText(logs + "/stderr");
+			ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
+			EXPECT_EQ(err.find("threads would hold more files open") != std::string::npos,
+				limit > 0)
+				<< err;
+			EXPECT_EQ(FilesUnder(out).size(), size_t(files)) << "no temporary, nothing missing";
+			for (int i = 0; i < files; i++) {
+				ASSERT_TRUE(FileText(out + "/f" + std::to_string(i) + ".png") == expected[i % 3])
+					<< "f" << i;
+			}
 		}
 	}
 }
