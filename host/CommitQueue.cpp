@@ -159,8 +159,8 @@ void CommitQueue::_Run()
 		// Let a batch gather, unless one is full or the end has come.
 		const size_t batchSize = _BatchSize();
 		if (fPending.size() < batchSize && !fStopping)
-			fChanged.wait_for(
-				lock, kWait, [&] { return fPending.size() >= batchSize || fStopping; });
+			fChanged.wait_for(lock, kWait,
+				[&] { return fPending.size() >= batchSize || fStopping; });
 		std::vector<Pending> batch;
 		batch.swap(fPending);
 		fChanged.notify_all();  // room for the adders waiting
