@@ -13,7 +13,9 @@
 # the GIF palettes' per-image cost.
 # env: BUILD, TRANSKIT, BENCH_DATA; CONVERT_JOBS (N, default the cores, at
 # most 8), CONVERT_COPIES (copies of each file, default 4), CONVERT_SUBSET
-# (files for the one-process-per-file tools, default 1000)
+# (files for the one-process-per-file tools, default 1000), DASK_COPIES (the
+# tree this many times over for convert against the Dask driver at a
+# cluster's scale, default 10; 1 leaves it out)
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
@@ -24,6 +26,7 @@ cores=$(nproc)
 jobs=${CONVERT_JOBS:-$((cores < 8 ? cores : 8))}
 copies=${CONVERT_COPIES:-4}
 subset=${CONVERT_SUBSET:-1000}
+dask_copies=${DASK_COPIES:-10}
 
 missing=()
 while read -r package; do
@@ -185,11 +188,30 @@ if "$python" -c 'import distributed' 2>/dev/null; then
 	}
 	dask_running "dask-localcluster" "$work/in"
 	dask_running "dask-localcluster-tree" -r "$tree"
+	# A job of the size a cluster is for: the tree DASK_COPIES times over
+	# (hard links), convert -r -j N and the driver on a running LocalCluster
+	# of N, one after the other.
+	if [ "$dask_copies" -gt 1 ]; then
+		big="$work/big-tree"
+		for ((copy = 1; copy <= dask_copies; copy++)); do
+			mkdir -p "$big/d$copy"
+			cp -al "$tree/." "$big/d$copy/"
+		done
+		bigTotal=$((total * dask_copies))
+		measure "transkit-convert-big-tree" "$jobs" "$bigTotal" "$out" \
+			"$TRANSKIT" convert --to png --no-sync -r -j "$jobs" -o "$out" "$big"
+		savedTotal=$total
+		total=$bigTotal
+		dask_running "dask-localcluster-big-tree" -r "$big"
+		total=$savedTotal
+		rm -rf "$big"
+	fi
 fi
 
 # The goals, from the table.
 awk -F'\t' -v n="$jobs" '
 	NR > 1 { rate[$1 "@" $2] = $6; cpu[$1 "@" $2] = $7; rss[$1 "@" $2] = $8; seconds[$1 "@" $2] = $5
+		files[$1 "@" $2] = $3
 		made[$1 "@" $2] = $4 / $5 }
 	END {
 		one = rate["transkit-convert@1"]; all = rate["transkit-convert@" n]
@@ -210,6 +232,7 @@ awk -F'\t' -v n="$jobs" '
 		printf "  peak RSS %d KB at -j %d\n", rss["transkit-convert@" n], n
 		if (rate["dask-localcluster@" n]) printf "  Dask on a running LocalCluster of %d: %.2f x the time of convert -j %d (goal <= 1.3); %.2f x with the cluster'"'"'s start-up\n", n, all / rate["dask-localcluster@" n], n, all / rate["dask-own-localcluster@" n]
 		if (rate["dask-localcluster-tree@" n]) printf "  as a tree of folders: Dask %.2f x the time of convert -r -j %d (goal <= 1.3)\n", rate["transkit-convert-tree@" n] / rate["dask-localcluster-tree@" n], n
+		if (rate["dask-localcluster-big-tree@" n]) printf "  on %d files (a tree of folders): Dask %.2f x the time of convert -r -j %d (goal <= 1.3), %.0f against %.0f files/s\n", files["dask-localcluster-big-tree@" n], rate["transkit-convert-big-tree@" n] / rate["dask-localcluster-big-tree@" n], n, rate["dask-localcluster-big-tree@" n], rate["transkit-convert-big-tree@" n]
 	}' "$results"
 
 if command -v gnuplot >/dev/null; then
@@ -224,7 +247,7 @@ if command -v gnuplot >/dev/null; then
 	awk -F'\t' '$1 == "cpu-ceiling" { t[$2] = $5 } $1 == "transkit-convert-tree" && $2 == 1 { r = $6 }
 		END { for (k in t) if (t[k] > 0 && r > 0) print k, r * k * t[1] / t[k] }' "$results" \
 		| sort -n >"$work/ceiling.dat"
-	awk -F'\t' '$1 ~ /translate-loop|parallel-convert|dask|durable/ || ($1 == "files-floor" && $2 > 1) { print $2, $6, $1 }' \
+	awk -F'\t' '($1 ~ /translate-loop|parallel-convert|dask|durable/ && $1 !~ /-tree/) || ($1 == "files-floor" && $2 > 1) { print $2, $6, $1 }' \
 		"$results" >"$work/points.dat"
 	pillow=$(awk -F'\t' '$1 == "pillow-pool" { printf "%d of %d", $4, $3; exit }' "$results")
 	gnuplot <<PLOT
