@@ -62,7 +62,7 @@ void CommitQueue::Add(std::unique_ptr<FileTranslation> translation, const std::s
 		// whoever finds the directory free renames what waits there, its
 		// own output and those others left, and looks once more after
 		// letting go so that nothing is left behind. Each waiting output
-		// holds a descriptor: past kLineLimit of them the adding thread
+		// holds a descriptor: past the limits the adding thread
 		// waits its turn to rename instead of going on.
 		for (;;) {
 			{

@@ -82,8 +82,8 @@ def build_tree(work, transkit, fixtures):
 
 def load_driver(path):
     loader = importlib.machinery.SourceFileLoader("transkit_dask", path)
-    spec = importlib.util.spec_from_loader("transkit_dask", loader)
-    module = importlib.util.module_from_spec(spec)
+    found = importlib.util.spec_from_loader("transkit_dask", loader)
+    module = importlib.util.module_from_spec(found)
     loader.exec_module(module)
     return module
 
