@@ -17,6 +17,7 @@
 
 #include "LowerCase.h"
 #include "StatusName.h"
+#include "WorkPool.h"
 
 const char* const kImageExtensions[] = {"gif", "xpm", "png", "bits", "kmed", nullptr};
 
@@ -341,46 +342,45 @@ std::vector<ConvertInput> ListInputs(const std::vector<std::string>& names,
 
 void DescribeInputs(std::vector<ConvertInput>* inputs, int threads)
 {
-	auto describe = [inputs](size_t first, size_t step) {
-		for (size_t i = first; i < inputs->size(); i += step) {
-			ConvertInput& input = (*inputs)[i];
-			if (input.listStatus != B_OK || input.size >= 0)
-				continue;
-			struct stat info;
-			int error = 0;
-			const char* what = "open";
-			if (stat(input.path.c_str(), &info) != 0) {
-				error = errno;
-			} else if (S_ISDIR(info.st_mode)) {
-				// Only a listing read back (a shard's share) names a
-				// directory as an input: one its walk could not read.
-				std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(input.path.c_str()), closedir);
-				error = dir == nullptr ? errno : EISDIR;
-				what = dir == nullptr ? "read directory" : "open";
-			}
-			if (error != 0) {
-				std::string output = input.output;
-				input = Unreadable(input.path, input.relative, error, what);
-				input.output = output;
-				continue;
-			}
-			Describe(&input, info);
+	auto describe = [inputs](size_t item) {
+		ConvertInput& input = (*inputs)[item];
+		if (input.listStatus != B_OK || input.size >= 0)
+			return;
+		struct stat info;
+		int error = 0;
+		const char* what = "open";
+		if (stat(input.path.c_str(), &info) != 0) {
+			error = errno;
+		} else if (S_ISDIR(info.st_mode)) {
+			// Only a listing read back (a shard's share) names a
+			// directory as an input: one its walk could not read.
+			std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(input.path.c_str()), closedir);
+			error = dir == nullptr ? errno : EISDIR;
+			what = dir == nullptr ? "read directory" : "open";
 		}
+		if (error != 0) {
+			std::string output = input.output;
+			input = Unreadable(input.path, input.relative, error, what);
+			input.output = output;
+			return;
+		}
+		Describe(&input, info);
 	};
 	// A thread is worth its start only for a few thousand files.
 	size_t count = std::min<size_t>(threads > 1 ? size_t(threads) : 1, inputs->size() / 2048 + 1);
-	std::vector<std::thread> helpers;
-	for (size_t t = 1; t < count; t++) {
-		try {
-			helpers.emplace_back(describe, t, count);
-		} catch (const std::system_error&) {
-			// No thread: this one examines that share too.
-			describe(t, count);
-		}
+	if (count <= 1) {
+		for (size_t item = 0; item < inputs->size(); item++)
+			describe(item);
+		return;
 	}
-	describe(0, count);
-	for (std::thread& helper : helpers)
-		helper.join();
+	try {
+		WorkPool pool(inputs->size(), int(count), describe);
+		pool.Join();
+	} catch (const std::system_error&) {
+		// No thread at all: this one examines what is left.
+		for (size_t item = 0; item < inputs->size(); item++)
+			describe(item);
+	}
 }
 
 bool ParseShard(const std::string& text, int* index, int* count)

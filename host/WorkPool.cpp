@@ -1,6 +1,7 @@
 #include "WorkPool.h"
 
 #include <sched.h>
+#include <system_error>
 #include <unistd.h>
 
 WorkPool::WorkPool(size_t count, int threads, Job job) :
@@ -10,9 +11,19 @@ WorkPool::WorkPool(size_t count, int threads, Job job) :
 	size_t wanted = threads < 1 ? 1 : size_t(threads);
 	if (wanted > count)
 		wanted = count;
-	fRunning = int(wanted);
-	for (size_t i = 0; i < wanted; i++)
-		fThreads.emplace_back([this] { _Work(); });
+	std::lock_guard<std::mutex> lock(fLock);
+	for (size_t i = 0; i < wanted; i++) {
+		try {
+			fThreads.emplace_back([this] { _Work(); });
+		} catch (const std::system_error&) {
+			// The threads that started take every item; with none the
+			// failure is the caller's.
+			if (fThreads.empty())
+				throw;
+			break;
+		}
+		fRunning++;
+	}
 }
 
 WorkPool::~WorkPool()

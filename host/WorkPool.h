@@ -17,7 +17,9 @@ public:
 	// job(item) runs once for each item number 0..count-1 handed out.
 	using Job = std::function<void(size_t item)>;
 
-	// Starts min(threads, count) threads at once (at least one when count > 0).
+	// Starts min(threads, count) threads at once (at least one when count >
+	// 0), or as many of them as the system lets it start; throws
+	// std::system_error when it can start none.
 	WorkPool(size_t count, int threads, Job job);
 	// Stops handing out and joins the threads.
 	~WorkPool();
