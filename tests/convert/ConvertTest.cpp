@@ -622,25 +622,11 @@ TEST_F(Convert, ManyOutputsIntoOneDirectory)
 			SCOPED_TRACE(name);
 			std::string out = fDir + "/out-" + name;
 			std::vector<std::string> arguments
-				= {TRANSKIT_BINARY, "convert", "--to", "png", "-o", out, "-j", "32", tree};
+				= {"convert", "--to", "png", "-o", out, "-j", "32", tree};
 			if (!flushed)
 				arguments.push_back("--no-sync");
 			std::string logs = MakeTempDir("convert-open-files");
-			pid_t pid = fork();
-			if (pid == 0) {
-				struct rlimit files = {rlim_t(limit), rlim_t(limit)};
-				if (limit > 0)
-					setrlimit(RLIMIT_NOFILE, &files);
-				int err = open((logs + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-				dup2(err, 2);
-				close(err);
-				std::vector<char*> argv;
-				for (std::string& argument : arguments)
-					argv.push_back(argument.data());
-				argv.push_back(nullptr);
-				execv(argv[0], argv.data());
-				_exit(127);
-			}
+			pid_t pid = StartTranskit(arguments, logs, size_t(limit));
 			int status = 0;
 			ASSERT_EQ(waitpid(pid, &status, 0), pid);
 			std::string err = FileText(logs + "/stderr");

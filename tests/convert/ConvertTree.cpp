@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -199,12 +200,16 @@ std::vector<std::map<std::string, std::string>> ReportEntries(const std::string&
 	return entries;
 }
 
-pid_t StartTranskit(const std::vector<std::string>& arguments, const std::string& directory)
+pid_t StartTranskit(const std::vector<std::string>& arguments, const std::string& directory,
+	size_t openFiles)
 {
 	std::vector<std::string> all = {TRANSKIT_BINARY};
 	all.insert(all.end(), arguments.begin(), arguments.end());
 	pid_t pid = fork();
 	if (pid == 0) {
+		struct rlimit files = {rlim_t(openFiles), rlim_t(openFiles)};
+		if (openFiles > 0)
+			setrlimit(RLIMIT_NOFILE, &files);
 		int out = open((directory + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
 		int err = open((directory + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
 		int in = open("/dev/null", O_RDONLY);

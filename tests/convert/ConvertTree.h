@@ -41,7 +41,9 @@ std::string TranslateBytes(const std::string& input, const std::string& type,
 std::vector<std::map<std::string, std::string>> ReportEntries(const std::string& reportText);
 
 // Starts transkit with arguments in the background, its output to files in
-// directory; returns its pid.
-pid_t StartTranskit(const std::vector<std::string>& arguments, const std::string& directory);
+// directory ("stdout", "stderr"); returns its pid. openFiles > 0 limits the
+// files it may hold open.
+pid_t StartTranskit(const std::vector<std::string>& arguments, const std::string& directory,
+	size_t openFiles = 0);
 
 #endif
