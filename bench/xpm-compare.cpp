@@ -3,10 +3,11 @@
 // For each file: Identify and Translate (XPM to bits) through the add-on's
 // exported entry points, and libXpm's XpmReadFileToXpmImage. libXpm gives the
 // colour table split by keys and the pixels as indices; the colours are
-// resolved here the way our reader defines them (first key of the line, hex
-// of 6 or 12 digits, a "none"/"transparent" prefix, exact-case names of the
-// X11 database from the system's rgb.txt, unknown names opaque black,
-// duplicate codes: the earlier entry wins), so that a pixel difference is a
+// resolved here the way our reader defines them (the c key of the line, else
+// g, g4, m, s; hex of 3, 6, 9 or 12 digits, a "none"/"transparent" prefix,
+// names of the X11 database from the system's rgb.txt in any case, unknown
+// names opaque black, duplicate codes: the earlier entry wins), so that a
+// pixel difference is a
 // fault of one side and not a difference of rules. Where the rules make the
 // result differ from what an X client would show, the file is counted under
 // the rule that explains it. Every file is also read by an independent
@@ -81,8 +82,17 @@ std::string Hex(uint32 value)
 
 struct Database {
 	std::map<std::string, uint32> exact;  // name -> 0xRRGGBB
+	std::map<std::string, uint32> lower;  // lower case
 	std::map<std::string, uint32> folded;  // lower case, blanks removed
 };
+
+std::string Lower(const std::string& name)
+{
+	std::string result;
+	for (char c : name)
+		result += char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+	return result;
+}
 
 std::string Fold(const std::string& name)
 {
@@ -110,6 +120,7 @@ bool LoadDatabase(Database* database)
 			name.pop_back();
 		uint32 rgb = (uint32(red) << 16) | (uint32(green) << 8) | uint32(blue);
 		database->exact.emplace(name, rgb);
+		database->lower.emplace(Lower(name), rgb);
 		database->folded.emplace(Fold(name), rgb);
 	}
 	return !database->exact.empty();
@@ -165,6 +176,14 @@ struct LineColor {
 	std::string category;  // why it may differ from an X client's view
 };
 
+// The key a word stands for (g4 as '4'), or 0.
+char KeyOfWord(const std::string& word)
+{
+	if (word == "c" || word == "g" || word == "m" || word == "s")
+		return word[0];
+	return word == "g4" ? '4' : 0;
+}
+
 LineColor RulesColor(const std::string& line, size_t cpp, const Database& database)
 {
 	LineColor result;
@@ -173,69 +192,99 @@ LineColor RulesColor(const std::string& line, size_t cpp, const Database& databa
 		result.category = "line shorter than its code";
 		return result;
 	}
-	size_t p = cpp;
-	while (p < text.size() && IsSpace(text[p]))
-		p++;
-	if (p == text.size()) {
+	// Words after the code; a key word starts its value, later words join
+	// it with single blanks; a first word that is no key but starts with one
+	// is that key against its value ("c#ff0000").
+	std::vector<std::string> words;
+	std::string word;
+	for (size_t p = cpp; p <= text.size(); p++) {
+		if (p == text.size() || IsSpace(text[p])) {
+			if (!word.empty())
+				words.push_back(word);
+			word.clear();
+		} else {
+			word += text[p];
+		}
+	}
+	if (words.empty()) {
 		result.category = "no key";
 		return result;
 	}
-	result.key = text[p++];
-	if (strchr("cgms", result.key) == nullptr) {
-		result.category = "key other than c, g, m, s";
-		return result;
+	std::map<char, std::string> values;
+	std::set<char> seen;
+	char current = 0;
+	for (size_t w = 0; w < words.size(); w++) {
+		char key = KeyOfWord(words[w]);
+		if (w == 0 && key == 0) {
+			key = KeyOfWord(words[0].substr(0, 1));
+			if (key == 0) {
+				result.category = "key other than c, g, g4, m, s";
+				return result;
+			}
+			seen.insert(key);
+			current = key;
+			values[key] = words[0].substr(1);
+		} else if (key != 0) {
+			current = seen.count(key) != 0 ? 0 : key;
+			seen.insert(key);
+		} else if (current != 0) {
+			std::string& value = values[current];
+			value += (value.empty() ? "" : " ") + words[w];
+		}
 	}
-	while (p < text.size() && IsSpace(text[p]))
-		p++;
-	std::string value = text.substr(p);
-	if (!value.empty() && value[0] == '#') {
+	result.ok = true;
+	result.argb = 0xFF000000u;
+	for (char key : {'c', 'g', '4', 'm', 's'}) {
+		auto found = values.find(key);
+		if (found != values.end() && !found->second.empty()) {
+			result.key = key;
+			result.value = found->second;
+			break;
+		}
+	}
+	const std::string& value = result.value;
+	if (result.key == 0)
+		return result;
+	if (value[0] == '#') {
 		size_t digits = 0;
 		while (1 + digits < value.size() && IsHex(value[1 + digits]))
 			digits++;
-		unsigned r, g, b;
-		if (digits == 6 && sscanf(value.c_str() + 1, "%2x%2x%2x", &r, &g, &b) == 3) {
-		} else if (digits == 12
-			&& sscanf(value.c_str() + 1, "%2x%*2x%2x%*2x%2x", &r, &g, &b) == 3) {
-		} else {
+		if (digits != 3 && digits != 6 && digits != 9 && digits != 12) {
+			result.ok = false;
 			result.category = "hex colour of " + std::to_string(digits) + " digits";
 			return result;
 		}
-		result.ok = true;
-		result.argb = 0xFF000000u | (r << 16) | (g << 8) | b;
+		size_t per = digits / 3;
+		uint32 rgb = 0;
+		for (size_t channel = 0; channel < 3; channel++) {
+			unsigned level
+				= unsigned(std::stoul(value.substr(1 + channel * per, per), nullptr, 16));
+			unsigned byte = per == 1 ? level << 4 : level >> (4 * (per - 2));
+			rgb = (rgb << 8) | (byte & 0xFF);
+		}
+		result.argb = 0xFF000000u | rgb;
 		result.value = value.substr(0, 1 + digits);
 		return result;
 	}
 	if (strncasecmp(value.c_str(), "none", 4) == 0
 		|| strncasecmp(value.c_str(), "transparent", 11) == 0) {
-		result.ok = true;
 		result.argb = 0x00FFFFFF;
-		result.value = value;
 		return result;
 	}
-	size_t end = 0;
-	while (end < value.size() && value[end] != '\t') {
-		if (value[end] == ' ' && end >= 2 && IsSpace(value[end - 2])) {
-			end -= 2;
-			break;
-		}
-		end++;
-	}
-	while (end > 0 && IsSpace(value[end - 1]))
-		end--;
-	result.value = value.substr(0, end);
-	result.ok = true;
-	auto found = database.exact.find(result.value);
-	result.argb = found != database.exact.end() ? 0xFF000000u | found->second : 0xFF000000u;
+	auto found = database.lower.find(Lower(value));
+	if (found != database.lower.end())
+		result.argb = 0xFF000000u | found->second;
 	return result;
 }
 
 // What an X client shows for libXpm's colour entry: the "c" value first
-// (then m, g4, g, s), names looked up without regard to case or blanks,
-// #RGB in all digit counts. 0 when the value is unknown.
+// (then g, g4, m, s), names looked up without regard to case or blanks,
+// #RGB in all digit counts, each group the high bits of its channel. 0 when
+// the value is unknown.
 bool ClientColor(const XpmColor& entry, const Database& database, uint32* argb)
 {
 	const char* value = entry.c_color;
-	for (const char* other : {entry.m_color, entry.g4_color, entry.g_color, entry.symbolic}) {
+	for (const char* other : {entry.g_color, entry.g4_color, entry.m_color, entry.symbolic}) {
 		if (value == nullptr)
 			value = other;
 	}
@@ -260,7 +309,7 @@ bool ClientColor(const XpmColor& entry, const Database& database, uint32* argb)
 				level = level * 16 + unsigned(strtoul(digit, nullptr, 16));
 			}
 			// The high 8 bits of the channel, as X scales a level of per digits.
-			unsigned byte = per >= 2 ? level >> (4 * (per - 2)) : level * 17;
+			unsigned byte = per >= 2 ? level >> (4 * (per - 2)) : level << 4;
 			rgb = (rgb << 8) | (byte & 0xFF);
 		}
 		*argb = 0xFF000000u | rgb;
@@ -277,20 +326,19 @@ bool ClientColor(const XpmColor& entry, const Database& database, uint32* argb)
 std::string ExplainColor(const std::string& line, size_t cpp, const LineColor& ours,
 	const XpmColor& entry, const Database& database)
 {
+	(void)line;
+	(void)cpp;
 	if (!ours.category.empty())
 		return ours.category;
-	if (ours.key != 'c' && entry.c_color != nullptr)
-		return "only the first key counts";
-	if (ours.key == 'g' && line.find("g4", cpp) != std::string::npos)
-		return "only the first key counts";
+	if (ours.key == 's' && entry.symbolic != nullptr)
+		return "a symbolic name that names no colour is opaque black";
 	if (ours.argb == 0x00FFFFFF)
 		return "\"none\"/\"transparent\" prefix";
-	if (!ours.value.empty() && ours.value[0] != '#') {
-		if (database.exact.count(ours.value) == 0) {
-			if (database.folded.count(Fold(ours.value)) != 0)
-				return "names looked up with their case and blanks";
-			return "unknown name is opaque black";
-		}
+	if (!ours.value.empty() && ours.value[0] != '#'
+		&& database.lower.count(Lower(ours.value)) == 0) {
+		if (database.folded.count(Fold(ours.value)) != 0)
+			return "names looked up with their blanks";
+		return "unknown name is opaque black";
 	}
 	return "";
 }

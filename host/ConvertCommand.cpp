@@ -321,7 +321,9 @@ ConvertOutcome ConvertJob::_Translate(size_t index, bool* queued)
 		return fail(status,
 			input.output + ": cannot create its directory: " + DescribeStatus(status));
 	}
-	if ((status = translation.Write(input.output)) != B_OK) {
+	status = translation.Write(input.output);
+	outcome.warnings = translation.Warnings();
+	if (status != B_OK) {
 		const std::string& message = translation.Message();
 		return fail(status,
 			message.find(input.path) == std::string::npos

@@ -3,6 +3,7 @@
 #define CONVERT_OUTCOME_H
 
 #include <string>
+#include <vector>
 
 #include "SupportDefs.h"
 
@@ -18,6 +19,8 @@ struct ConvertOutcome {
 	ConvertResult result = ConvertResult::kNotRun;
 	status_t status = B_CANCELED;
 	std::string message;
+	// What an add-on read otherwise than written, each "INPUT: words".
+	std::vector<std::string> warnings;
 	int64 bytesIn = 0;
 	int64 bytesOut = 0;
 	double milliseconds = 0;

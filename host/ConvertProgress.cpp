@@ -39,14 +39,17 @@ void ConvertProgress::Finished(const ConvertInput& input, const ConvertOutcome& 
 			fflush(fStream);
 			break;
 		case Mode::kLine:
+			for (const std::string& warning : outcome.warnings)
+				fHeldBack.push_back("transkit: " + warning + "\n");
 			if (failed)
 				fHeldBack.push_back("transkit: " + outcome.message + "\n");
 			break;
 		case Mode::kQuiet:
-			if (failed) {
+			for (const std::string& warning : outcome.warnings)
+				fprintf(fStream, "transkit: %s\n", warning.c_str());
+			if (failed)
 				fprintf(fStream, "transkit: %s\n", outcome.message.c_str());
-				fflush(fStream);
-			}
+			fflush(fStream);
 			break;
 	}
 }

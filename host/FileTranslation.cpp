@@ -57,6 +57,10 @@ status_t FileTranslation::_Translate(BPositionIO* target, int64 maxOutput,
 	fExtension.RemoveName(B_TRANSLATOR_EXT_PROBLEM_WANTED);
 	fExtension.RemoveName(B_TRANSLATOR_EXT_PROBLEM);
 	fExtension.AddBool(B_TRANSLATOR_EXT_PROBLEM_WANTED, true);
+	// What the add-on read otherwise than written, said beside the file.
+	fExtension.RemoveName(B_TRANSLATOR_EXT_WARNINGS_WANTED);
+	fExtension.RemoveName(B_TRANSLATOR_EXT_WARNING);
+	fExtension.AddBool(B_TRANSLATOR_EXT_WARNINGS_WANTED, true);
 	status_t status = fRoster.TranslateRouted(fSource.get(), fRequest.inType ? &fInfo : nullptr,
 		&fExtension, &destination, fRequest.outType,
 		fRequest.reencode ? uint32(B_TRANSLATE_REENCODE) : 0u, &fRoute);
@@ -96,6 +100,18 @@ status_t FileTranslation::_Translate(BPositionIO* target, int64 maxOutput,
 	return _Fail(status,
 		InputName(fInput) + ": "
 			+ StatusMessage(status, found.type != 0 ? TypeWord(found.type) : ""));
+}
+
+std::vector<std::string> FileTranslation::Warnings() const
+{
+	std::vector<std::string> warnings;
+	const char* text = nullptr;
+	for (int32 index = 0; fExtension.FindString(B_TRANSLATOR_EXT_WARNING, index, &text) == B_OK;
+		 index++) {
+		if (text != nullptr && text[0] != '\0')
+			warnings.push_back(InputName(fInput) + ": " + text);
+	}
+	return warnings;
 }
 
 status_t FileTranslation::TranslateToMemory(BMallocIO* destination)

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "LimitOptions.h"
 #include "OutputFile.h"
@@ -49,6 +50,9 @@ public:
 	// The settings message as the add-on left it (what it told on request,
 	// TranslatorExtensions.h).
 	const BMessage& Extension() const { return fExtension; }
+	// What the add-on said it read otherwise than written (after Write or
+	// TranslateToMemory), each as "INPUT: words".
+	std::vector<std::string> Warnings() const;
 	// The size of the finished output.
 	int64 BytesOut() const { return fBytesOut; }
 	// Which add-ons the translation went through (after Write or

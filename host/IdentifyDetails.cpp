@@ -46,6 +46,10 @@ IdentifyDetails IdentifyDetails::From(const BMessage& message)
 	const char* colorType = nullptr;
 	if (message.FindString("details:color-type", &colorType) == B_OK && colorType != nullptr)
 		details.colorType = colorType;
+	const char* unknownColor = nullptr;
+	if (message.FindString("details:unknown-color", &unknownColor) == B_OK
+		&& unknownColor != nullptr)
+		details.unknownColor = unknownColor;
 	details.bitDepth = Int32Field(message, "details:bit-depth");
 	return details;
 }
@@ -77,6 +81,8 @@ std::string IdentifyDetails::Text() const
 		snprintf(seconds, sizeof(seconds), "%.2f s", double(*durationMs) / 1000.0);
 		add(seconds);
 	}
+	if (unknownColor)
+		add("unknown colour name \"" + *unknownColor + "\" read as black");
 	return text;
 }
 
@@ -104,4 +110,6 @@ void IdentifyDetails::AddTo(JsonObject* object) const
 		object->Add("color_type", *colorType);
 	if (bitDepth)
 		object->Add("bit_depth", *bitDepth);
+	if (unknownColor)
+		object->Add("unknown_color", *unknownColor);
 }

@@ -23,6 +23,8 @@ struct IdentifyDetails {
 	std::optional<int32> charsPerPixel;
 	std::optional<std::string> colorType;
 	std::optional<int32> bitDepth;
+	// A colour name the add-on did not know (read as opaque black).
+	std::optional<std::string> unknownColor;
 
 	// Reads the fields an add-on added to message.
 	static IdentifyDetails From(const BMessage& message);
@@ -32,7 +34,8 @@ struct IdentifyDetails {
 	std::string Text() const;
 	// The same as fields of the file's JSON line: "width", "height",
 	// "frames", "colors", "transparent", "interlaced", "loop",
-	// "duration_ms", "chars_per_pixel", "color_type", "bit_depth".
+	// "duration_ms", "chars_per_pixel", "color_type", "bit_depth",
+	// "unknown_color".
 	void AddTo(JsonObject* object) const;
 };
 

@@ -227,6 +227,8 @@ int RunTranslate(const Arguments& arguments)
 	bool perFrame = options.png.via && *options.outType == B_TRANSLATOR_ANIMATED_BITMAP;
 	status_t status
 		= perFrame ? translation.TranslateToMemory(&frames) : translation.Write(options.output);
+	for (const std::string& warning : translation.Warnings())
+		fprintf(stderr, "transkit: %s\n", warning.c_str());
 	if (status != B_OK)
 		return Fail(translation.Message());
 	if (options.verbose) {

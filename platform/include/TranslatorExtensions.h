@@ -32,6 +32,9 @@
 //   "details:color-type"                 string (PNG: "palette", "grey",
 //                                        "grey+alpha", "rgb", "rgba")
 //   "details:bit-depth"                  int32
+//   "details:unknown-color"              string (XPM: the first colour name
+//                                        the add-on does not know, read as
+//                                        opaque black)
 #define B_TRANSLATOR_EXT_DETAILS "details:wanted"
 
 // Why a translation failed, in words. A host puts the bool
@@ -42,6 +45,15 @@
 // beside the status.
 #define B_TRANSLATOR_EXT_PROBLEM_WANTED "problem:wanted"
 #define B_TRANSLATOR_EXT_PROBLEM "problem:text"
+
+// Warnings. A host puts the bool B_TRANSLATOR_EXT_WARNINGS_WANTED (true)
+// into the message it hands to Translate; an add-on that goes on past
+// something it could not read as written (a colour name it does not know,
+// say) may then add B_TRANSLATOR_EXT_WARNING, string items of one short line
+// each, which a host can show beside the input's name. They are added
+// whether the translation then succeeds or fails.
+#define B_TRANSLATOR_EXT_WARNINGS_WANTED "warnings:wanted"
+#define B_TRANSLATOR_EXT_WARNING "warnings:text"
 
 // Composed animation frames. A host puts the bool B_TRANSLATOR_EXT_COMPOSED
 // (true) into the message it hands to Translate for an animated bitmap

@@ -171,3 +171,47 @@ TEST_F(Messages, AWindowWithoutItsDisplayNamesIt)
 				+ "': cannot open the X display: B_ERROR (0xFFFFFFFF)\n");
 	}
 }
+
+// A colour name no add-on knows is read as black and said once per file, on
+// every verb that reads the file: translate and convert on standard error,
+// identify in the file's details.
+TEST_F(Messages, UnknownColourNamesAreToldOncePerFile)
+{
+	std::string xpm = File("icon.xpm",
+		"/* XPM */\n"
+		"static char *icon[] = {\n"
+		"\"2 1 3 1\",\n"
+		"\"a c Opaque Blue\",\n"
+		"\"b c burnt umber\",\n"
+		"\"c s iconColor1 m white c RED\",\n"
+		"\"ab\"};\n");
+	std::string known = File("known.xpm",
+		"/* XPM */\n\"1 1 1 1\",\n\"a s iconColor1 m black c Red\",\n\"a\"};\n");
+	const std::string warning
+		= "transkit: " + xpm + ": unknown colour name \"Opaque Blue\" and 1 more, read as black\n";
+
+	CommandResult translated = RunTranskit({"translate", "--to", "png", xpm, Path("icon.png")});
+	EXPECT_EQ(translated.exitCode, 0);
+	EXPECT_EQ(translated.err, warning);
+	CommandResult quiet = RunTranskit({"translate", "--to", "png", known, Path("known.png")});
+	EXPECT_EQ(quiet.exitCode, 0);
+	EXPECT_EQ(quiet.err, "");
+
+	CommandResult converted
+		= RunTranskit({"convert", "--to", "png", "-o", Path("out"), xpm, known});
+	EXPECT_EQ(converted.exitCode, 0);
+	// The warning, once, then the summary.
+	EXPECT_EQ(converted.err.substr(0, warning.size()), warning);
+	EXPECT_EQ(converted.err.find("unknown colour", warning.size()), std::string::npos)
+		<< converted.err;
+
+	CommandResult identified = RunTranskit({"identify", xpm});
+	EXPECT_EQ(identified.exitCode, 0);
+	EXPECT_NE(identified.out.find(", unknown colour name \"Opaque Blue\" read as black"),
+		std::string::npos)
+		<< identified.out;
+	CommandResult json = RunTranskit({"identify", "--json", xpm});
+	EXPECT_NE(json.out.find("\"unknown_color\":\"Opaque Blue\""), std::string::npos) << json.out;
+	CommandResult plain = RunTranskit({"identify", known});
+	EXPECT_EQ(plain.out.find("unknown colour"), std::string::npos) << plain.out;
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <set>
 #include <string>
@@ -77,15 +78,28 @@ TEST(NamedColors, TellingRows)
 	}
 }
 
-TEST(NamedColors, LookupIsExactAndFindsEveryEntry)
+TEST(NamedColors, LookupIgnoresCaseAndFindsEveryEntry)
 {
-	for (const NamedColor& entry : namedColors)
+	for (const NamedColor& entry : namedColors) {
+		std::string upper = entry.name;
+		std::string lower = entry.name;
+		for (char& c : upper)
+			c = char(toupper(static_cast<unsigned char>(c)));
+		for (char& c : lower)
+			c = char(tolower(static_cast<unsigned char>(c)));
 		EXPECT_EQ(FindNamedColor(entry.name, strlen(entry.name)), &entry) << entry.name;
-	for (const char* miss : {"White", "darkslategray", "Dark Slate Gray", "dark  slate gray",
-			 "snow ", "sno", "", "DebianRed"})
+		EXPECT_EQ(FindNamedColor(upper.data(), upper.size()), &entry) << upper;
+		EXPECT_EQ(FindNamedColor(lower.data(), lower.size()), &entry) << lower;
+	}
+	// Blanks count: "Dark Slate Gray" is "dark slate gray", "darkslategray"
+	// is "DarkSlateGray", a doubled or trailing blank is neither.
+	EXPECT_EQ(FindNamedColor("Dark Slate Gray", 15), FindNamedColor("dark slate gray", 15));
+	EXPECT_EQ(FindNamedColor("darkslategray", 13), FindNamedColor("DarkSlateGray", 13));
+	for (const char* miss : {"dark  slate gray", "snow ", "sno", "", "DebianRed", "darkslate gray"})
 		EXPECT_EQ(FindNamedColor(miss, strlen(miss)), nullptr) << miss;
 	// The length counts, not a terminator: "snowflake" cut to 4 is "snow".
 	EXPECT_EQ(FindNamedColor("snowflake", 4), &namedColors[0]);
+	EXPECT_EQ(FindNamedColor("SNOWflake", 4), &namedColors[0]);
 }
 
 TEST(NamedColors, CommittedTableIsWhatTheGeneratorMakes)

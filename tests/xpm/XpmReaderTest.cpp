@@ -63,7 +63,7 @@ TEST(XpmReader, DiagnosticLines)
 	{
 		StdoutCapture capture;
 		EXPECT_EQ(Read(kTwoByTwo).status, B_OK);
-		EXPECT_EQ(Read(XpmText("2 2 2 1", {"a c #FF0", "b c None"}, {})).status, B_ILLEGAL_DATA);
+		EXPECT_EQ(Read(XpmText("2 2 2 1", {"a c #FF00", "b c None"}, {})).status, B_ILLEGAL_DATA);
 		EXPECT_EQ(Read("/* XPM */ {\"1 1 1 1\"").status, B_ERROR);
 		printed = capture.Text();
 	}

@@ -1,12 +1,12 @@
-// Real XPM files from Debian packages whose reading differs from what an X
-// client shows, each for one of the reader's own rules, read through the
-// loaded module and checked against libXpm's parse of the same file:
+// Real XPM files from Debian packages, each for one of the reader's rules,
+// read through the loaded module and checked against libXpm's parse of the
+// same file:
 //   ghostscript-gs_l.xpm      libgs10-common   "s iconColor1\tm black\tc black"
 //   wm-icons-calculator.xpm   wm-icons         "c White", "c Black", "c gray85"
 //   emacs-letter.xpm          emacs-common     "c opaque", a name X lacks too
 //   xbill-bsd.xpm             xbill            "28 24 6 1 XPMEXT", extensions
 //   wm-icons-linux.xpm        wm-icons         colour lines commented out
-//   icewm-win95-maximize.xpm  icewm-common     "c #000"
+//   icewm-win95-maximize.xpm  icewm-common     "c #000", "c #ccc"
 // bench/bench-xpm-real.sh runs the same comparison over every installed file.
 #include <gtest/gtest.h>
 
@@ -14,7 +14,6 @@
 #include <map>
 #include <string>
 
-#include "BitmapHeader.h"
 #include "TestFiles.h"
 #include "TestStream.h"
 #include "XpmTestSupport.h"
@@ -79,30 +78,31 @@ Pixels LibXpmPixels(const std::string& name, const std::map<std::string, uint32>
 
 }  // namespace
 
-// The colour table by the reader's rules (only the first key of a line
-// counts, names with their exact case, an unknown name opaque black); the
-// pixels are libXpm's.
-TEST(XpmRealFiles, ColourTablesReadByTheReadersRules)
+// The colour table as X reads it (the c key of a line counts, names in any
+// case, #RGB values), an unknown name opaque black; the pixels are libXpm's.
+TEST(XpmRealFiles, ColourTablesReadAsXReadsThem)
 {
 	struct Case {
 		const char* name;
 		std::map<std::string, uint32> colors;
 	};
 	const Case cases[] = {
-		// "s none": transparent; "s iconColorN" is looked up as a colour
-		// name and, naming none, is opaque black (X shows white and blue).
+		// "s iconColorN\tm black\tc blue": the c value.
 		{"ghostscript-gs_l.xpm",
-			{{" ", kTransparent}, {".", kBlack}, {"X", kBlack}, {"o", kBlack}}},
-		// "White" and "Black" are not database names as written; "gray85" is.
+			{{" ", kTransparent}, {".", kBlack}, {"X", 0xFFFFFFFF}, {"o", 0xFF0000FF}}},
+		// "White" and "Black" in any case; "gray85".
 		{"wm-icons-calculator.xpm",
-			{{" ", kTransparent}, {".", 0xFF808080}, {"X", kBlack}, {"o", kBlack},
+			{{" ", kTransparent}, {".", 0xFF808080}, {"X", 0xFFFFFFFF}, {"o", kBlack},
 				{"O", 0xFFD9D9D9}}},
+		// "opaque" names no colour: black.
 		{"emacs-letter.xpm", {{".", kBlack}, {" ", kTransparent}}},
 		// "XPMEXT" after the four values and the extension strings after the
 		// last row are not read; each code is followed by five blanks.
 		{"xbill-bsd.xpm",
 			{{" ", 0xFFE0FFFF}, {".", 0xFFCD5C5C}, {"X", 0xFF888888}, {"o", 0xFFFFFFFF},
 				{"O", 0xFF000000}, {"+", 0xFFCCCCCC}}},
+		// "#000" and "#ccc": one digit a channel, its high four bits.
+		{"icewm-win95-maximize.xpm", {{".", kBlack}, {" ", 0xFFC0C0C0}}},
 	};
 	for (const Case& c : cases) {
 		Reading reading = ReadWithAddOn(c.name);
@@ -141,22 +141,4 @@ TEST(XpmRealFiles, QuotesInACommentStartStrings)
 	EXPECT_EQ(ours.argb[0], kTransparent);
 	for (int x = 1; x < 14; x++)
 		EXPECT_EQ(ours.argb[size_t(x)], 0u) << x;
-}
-
-// "#000" has three hexadecimal digits: the line is refused, after the header
-// was written. libXpm takes the file (an X client reads #000 as black).
-TEST(XpmRealFiles, ThreeDigitHexColourIsRefused)
-{
-	Reading reading = ReadWithAddOn("icewm-win95-maximize.xpm");
-	EXPECT_EQ(reading.status, B_ILLEGAL_DATA);
-	ASSERT_EQ(reading.bytes.size(), kBitmapHeaderSize);
-	BitmapHeader header = DecodeBitmapHeader(reading.bytes.data());
-	EXPECT_EQ(header.right, 15.0f);
-	EXPECT_EQ(header.bottom, 13.0f);
-
-	XpmImage image;
-	std::string path = FixturePath("icewm-win95-maximize.xpm");
-	ASSERT_EQ(XpmReadFileToXpmImage(path.data(), &image, nullptr), XpmSuccess);
-	EXPECT_STREQ(image.colorTable[0].c_color, "#000");
-	XpmFreeXpmImage(&image);
 }

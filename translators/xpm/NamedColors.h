@@ -17,10 +17,13 @@ constexpr size_t kNamedColorCount = 752;
 
 extern const NamedColor namedColors[kNamedColorCount];
 
-// The indices of namedColors sorted by name (byte order), for the lookup.
+// The indices of namedColors sorted by name in lower case (byte order), for
+// the lookup.
 extern const uint16 kNamedColorsByName[kNamedColorCount];
 
-// The entry whose name is exactly name[0, length) (case-sensitive), or null.
+// The entry whose name is name[0, length) in any case ("DARKGREEN" finds
+// "DarkGreen"), or null. Blanks count: "dark green" and "DarkGreen" are
+// two entries, "Dark Green" finds the first, "dark  green" neither.
 const NamedColor* FindNamedColor(const char* name, size_t length);
 
 #endif

@@ -15,16 +15,22 @@ void AddXpmDetails(BPositionIO* source, off_t start, BMessage* message)
 	message->AddInt32("details:colors", image.ColorCount());
 	message->AddInt32("details:chars-per-pixel", image.CharsPerPixel());
 
+	// The whole table is read: a name it does not know may come after the
+	// first transparent colour.
+	bool transparent = false;
 	for (int32 index = 0; index < image.ColorCount(); index++) {
 		if (image.NextString() != B_OK)
-			return;
+			break;
 		image.ReadColor(index);
 		if (image.Status() != B_OK)
-			return;
-		if (image.Color(index).alpha == 0) {
+			break;
+		if (image.Color(index).alpha == 0 && !transparent) {
 			message->AddBool("details:transparent", true);
-			return;
+			transparent = true;
 		}
 	}
-	message->AddBool("details:transparent", false);
+	if (image.Status() == B_OK && !transparent)
+		message->AddBool("details:transparent", false);
+	if (image.UnknownNameCount() > 0)
+		message->AddString("details:unknown-color", image.FirstUnknownName().text);
 }

@@ -11,7 +11,8 @@
 // "details:height", "details:colors" (the colours the values line declares),
 // "details:chars-per-pixel" and "details:frames" (1) to message, and
 // "details:transparent" once the colour table shows it: true at the first
-// "None" or transparent colour, false when the whole table has none. A file
+// "None" or transparent colour, false when the whole table has none, and
+// "details:unknown-color" naming the first colour name it does not know. A file
 // that cannot be read as far adds only what it told before.
 void AddXpmDetails(BPositionIO* source, off_t start, BMessage* message);
 

@@ -172,10 +172,13 @@ void XPMImageReader::ReadColor(int32 index)
 {
 	size_t cpp = size_t(fCharsPerPixel);
 	rgb_color color;
-	if (ParseColorLine(fToken, fTokenLength, cpp, &color) != B_OK) {
+	UnknownColorName unknown;
+	if (ParseColorLine(fToken, fTokenLength, cpp, &color, &unknown) != B_OK) {
 		Fail(B_ILLEGAL_DATA);
 		return;
 	}
+	if (unknown.found && fUnknownCount++ == 0)
+		fFirstUnknown = unknown;
 	size_t entry = size_t(index);
 	if (entry >= fColors.Count()) {
 		size_t capacity = fColors.Count() * 2;

@@ -16,6 +16,7 @@
 #ifndef XPM_IMAGE_READER_H
 #define XPM_IMAGE_READER_H
 
+#include "ColorSpec.h"
 #include "DataIO.h"
 #include "GraphicsDefs.h"
 #include "XpmCodeTable.h"
@@ -55,6 +56,10 @@ public:
 	// Parses the current string as colour-table entry index (entries arrive
 	// in order, index 0 first). Sets the status on failure.
 	void ReadColor(int32 index);
+	// The first colour name of the table the database does not hold (read
+	// as opaque black), and how many entries named unknown colours.
+	const UnknownColorName& FirstUnknownName() const { return fFirstUnknown; }
+	int32 UnknownNameCount() const { return fUnknownCount; }
 	// Colour-table entry index (red, green, blue, alpha), once read.
 	const rgb_color& Color(int32 index) const { return fColors[size_t(index)]; }
 
@@ -83,6 +88,8 @@ private:
 	XpmArray<rgb_color> fColors;
 	XpmArray<char> fCodes;
 	int32 fColorsRead = 0;
+	UnknownColorName fFirstUnknown;
+	int32 fUnknownCount = 0;
 	XpmCodeTable fCodeTable;
 	// Entry i as the four bytes of a pixel (blue, green, red, alpha).
 	XpmArray<uint32> fPixels;

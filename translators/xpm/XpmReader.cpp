@@ -5,9 +5,30 @@
 #include "BitmapHeader.h"
 #include "DebugSwitch.h"
 #include "PixelLimit.h"
+#include "TranslatorExtensions.h"
 #include "XpmImageReader.h"
 
 namespace {
+
+// Colour names the table did not know were read as opaque black: said once
+// per image, to a host that asks, naming the first of them.
+void AddUnknownNameWarning(const XPMImageReader& image, BMessage* settings)
+{
+	bool wanted = false;
+	if (image.UnknownNameCount() == 0 || settings == nullptr
+		|| settings->FindBool(B_TRANSLATOR_EXT_WARNINGS_WANTED, &wanted) != B_OK || !wanted)
+		return;
+	char words[160];
+	int32 others = image.UnknownNameCount() - 1;
+	if (others == 0) {
+		snprintf(words, sizeof(words), "unknown colour name \"%s\", read as black",
+			image.FirstUnknownName().text);
+	} else {
+		snprintf(words, sizeof(words), "unknown colour name \"%s\" and %d more, read as black",
+			image.FirstUnknownName().text, int(others));
+	}
+	settings->AddString(B_TRANSLATOR_EXT_WARNING, words);
+}
 
 status_t ReadImage(XPMImageReader& image, BPositionIO* destination, BMessage* settings,
 	XpmAllocator& allocator)
@@ -44,6 +65,7 @@ status_t ReadImage(XPMImageReader& image, BPositionIO* destination, BMessage* se
 		if (image.Status() != B_OK)
 			return image.Status();
 	}
+	AddUnknownNameWarning(image, settings);
 	image.FinishColorTable();
 	if (image.Status() != B_OK)
 		return image.Status();
