@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <pty.h>
 #include <set>
 #include <sys/resource.h>
@@ -223,6 +224,64 @@ TEST_F(Convert, CollisionsAreRefusedBeforeAnythingIsWritten)
 		EXPECT_EQ(FileText(list), gif + "\n");
 		EXPECT_FALSE(FileExists(tree + "/clash/b.png"));
 	}
+}
+
+// The report is refused before anything is written when, however it is
+// spelled (relative or absolute, through "." and "..", through a link, from
+// another current directory), it names an input or an output the job will
+// write, existing or not yet, or when an output is a link that leads to it.
+TEST_F(Convert, ReportNeverReplacesAFileOfTheJob)
+{
+	std::string job = fDir + "/job";
+	PutFile(job + "/in/a.xpm", SmallXpm());
+	PutFile(job + "/in/sub/c.xpm", SmallXpm());
+	ASSERT_EQ(symlink("out/a.png", (job + "/dangling").c_str()), 0);
+	ASSERT_EQ(symlink("in/a.xpm", (job + "/to-input").c_str()), 0);
+	// An output that exists as a dangling link: writing it makes report.json.
+	ASSERT_EQ(mkdir((job + "/linked").c_str(), 0777), 0);
+	ASSERT_EQ(symlink("../report.json", (job + "/linked/a.png").c_str()), 0);
+	const std::vector<std::string> before = FilesUnder(job);
+	struct Case {
+		std::string directory;  // where transkit runs
+		std::vector<std::string> arguments;  // after convert --to png -r
+		std::string report;
+		std::string clash;  // what the message says the report is
+	};
+	const std::string ofA = "the output of 'in/a.xpm'";
+	for (const Case& test : std::vector<Case>{{job, {"-o", "out", "in"}, "./out/a.png", ofA},
+			 {job, {"-o", "out", "in"}, job + "/out/a.png", ofA},
+			 {job, {"-o", "out", "in"}, "in/../out/a.png", ofA},
+			 {job, {"-o", "out", "in"}, "out/sub/.././sub/c.png", "the output of 'in/sub/c.xpm'"},
+			 {job, {"-o", "out", "in"}, "dangling", ofA},
+			 {job, {"-o", "out", "in"}, "in/../in/a.xpm", "the input 'in/a.xpm'"},
+			 {job, {"-o", "out", "in"}, "to-input", "the input 'in/a.xpm'"},
+			 {job + "/in", {job + "/in"}, "../in/sub/c.png",
+				 "the output of '" + job + "/in/sub/c.xpm'"},
+			 {job, {"-o", "linked", "in"}, "report.json", "the output of 'in/a.xpm'"}}) {
+		std::vector<std::string> arguments = {"convert", "--to", "png", "-r"};
+		arguments.insert(arguments.end(), test.arguments.begin(), test.arguments.end());
+		arguments.insert(arguments.end(), {"--report", test.report});
+		// env runs transkit in the case's directory.
+		CommandResult result = RunTranskit(arguments, "", {"-C", test.directory});
+		EXPECT_EQ(result.exitCode, 2) << test.report << "\n" << result.err;
+		EXPECT_NE(result.err.find("transkit: --report " + test.report + " is " + test.clash),
+			std::string::npos)
+			<< result.err;
+		EXPECT_NE(result.err.find("see 'transkit convert --help'"), std::string::npos);
+		EXPECT_EQ(FilesUnder(job), before) << test.report;
+		EXPECT_EQ(FileText(job + "/in/a.xpm"), SmallXpm());
+		// What a run that was not refused wrote goes, so the cases stay apart.
+		for (const char* made : {"out", "in/a.png", "in/sub/c.png", "report.json"})
+			std::filesystem::remove_all(job + "/" + made);
+	}
+
+	// A report beside the outputs, named like none of them, is written.
+	CommandResult fine
+		= RunTranskit({"convert", "--to", "png", "-o", "out", "in", "--report", "out/a.png.json"},
+			"", {"-C", job});
+	EXPECT_EQ(fine.exitCode, 0) << fine.err;
+	EXPECT_TRUE(FileExists(job + "/out/a.png"));
+	EXPECT_EQ(ReportEntries(FileText(job + "/out/a.png.json")).size(), 1u);
 }
 
 // Exit codes, and the ways inputs are named: files, directories without
@@ -755,6 +814,16 @@ TEST_F(Convert, ShareMistakesAreToldBeforeAnythingIsWritten)
 		"{\"input\":\"" + tree + "/real/tk-logo64.gif\",\"output\":\"" + out
 			+ "/a.png\"}\n{\"input\":\"" + tree + "/gone.gif\",\"output\":\"" + out
 			+ "/b.png\"}\n");
+	// The report may not be written over the share it reads.
+	const std::string shareText = FileText(share);
+	CommandResult over = RunTranskit(
+		{"convert", "--to", "png", tree, "--shard", "2/2", "--share", share, "--report", share});
+	EXPECT_EQ(over.exitCode, 2);
+	EXPECT_NE(over.err.find("--report " + share + " is the share '" + share + "'"),
+		std::string::npos)
+		<< over.err;
+	EXPECT_EQ(FileText(share), shareText);
+	EXPECT_FALSE(FileExists(out + "/a.png"));
 	CommandResult result = RunTranskit({"convert", "--to", "png", tree, "--shard", "2/2", "--share",
 		share, "--report", fDir + "/report.json"});
 	EXPECT_EQ(result.exitCode, 1) << result.err;
