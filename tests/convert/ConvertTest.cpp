@@ -414,6 +414,81 @@ TEST_F(Convert, ProgressLineOnATerminal)
 	EXPECT_LT(failure, summary);
 }
 
+// Runs transkit with arguments in a PID namespace of its own (and a user
+// namespace, so that no privilege is needed), its output to files in
+// directory; the exit code, or -1 when the namespace cannot be made here.
+int RunInOwnPidNamespace(const std::vector<std::string>& arguments, const std::string& directory)
+{
+	std::vector<std::string> all = {"unshare", "--pid", "--fork", "--map-root-user"};
+	all.push_back(TRANSKIT_BINARY);
+	all.insert(all.end(), arguments.begin(), arguments.end());
+	pid_t pid = fork();
+	if (pid == 0) {
+		int out = open((directory + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+		int err = open((directory + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+		dup2(out, 1);
+		dup2(err, 2);
+		std::vector<char*> argv;
+		for (std::string& argument : all)
+			argv.push_back(argument.data());
+		argv.push_back(nullptr);
+		execvp(argv[0], argv.data());
+		_exit(127);
+	}
+	int status = 0;
+	if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+		return -1;
+	return WEXITSTATUS(status);
+}
+
+// A convert in another PID namespace (on the same host name) cannot see the
+// process writing a temporary, but it sees the lock the writer holds on it:
+// it leaves a live writer's temporary alone, and the writer replaces its
+// output.
+TEST_F(Convert, LiveWritersTemporariesSurviveASweepFromAnotherPidNamespace)
+{
+	std::string logs = MakeTempDir("convert-namespace");
+	if (RunInOwnPidNamespace({"--version"}, logs) != 0)
+		GTEST_SKIP() << "this kernel refuses a PID namespace: " << FileText(logs + "/stderr");
+
+	std::string out = fDir + "/out";
+	std::string big = fDir + "/in/big.bits";
+	PutFile(big, PatternBits(3000, 2000, 7));
+	PutFile(fDir + "/other/small.xpm", SmallXpm());
+	// An output that exists is written to a named temporary and renamed.
+	PutFile(out + "/big.png", "the output of an earlier run");
+	pid_t writer = StartTranskit({"convert", "--to", "png", "-o", out, big}, logs);
+	ASSERT_GT(writer, 0);
+	auto temporaries = [&] {
+		std::vector<std::string> found;
+		for (const std::string& file : FilesUnder(out)) {
+			if (file.rfind(".big.png.transkit-", 0) == 0)
+				found.push_back(file);
+		}
+		return found;
+	};
+	// Stopped while its temporary is there.
+	int status = 0;
+	while (temporaries().empty() && waitpid(writer, &status, WNOHANG) == 0)
+		std::this_thread::sleep_for(std::chrono::microseconds(200));
+	ASSERT_EQ(kill(writer, SIGSTOP), 0);
+	std::vector<std::string> writing = temporaries();
+	ASSERT_EQ(writing.size(), 1u) << "the writer finished before it could be stopped";
+
+	std::string sweeperLogs = MakeTempDir("convert-sweeper");
+	int swept = RunInOwnPidNamespace(
+		{"convert", "--to", "png", "-o", out, fDir + "/other/small.xpm"}, sweeperLogs);
+	EXPECT_EQ(swept, 0) << FileText(sweeperLogs + "/stderr");
+	EXPECT_EQ(temporaries(), writing);
+
+	ASSERT_EQ(kill(writer, SIGCONT), 0);
+	ASSERT_EQ(waitpid(writer, &status, 0), writer);
+	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << FileText(logs + "/stderr");
+	int exitCode = 0;
+	EXPECT_TRUE(FileText(out + "/big.png") == TranslateBytes(big, "png", {}, &exitCode));
+	EXPECT_EQ(FilesUnder(out), (std::vector<std::string>{"big.png", "small.png"}));
+}
+
 // A job killed with SIGKILL midway leaves no partial file under a final
 // name; the rerun with --skip-existing removes its temporaries and
 // completes the set.
