@@ -175,7 +175,10 @@ int RemoveStaleTemporaries(const std::string& directory)
 			continue;
 		bool ours = host == TemporaryHostName();
 		bool old = now - info.st_mtime > kForeignStaleSeconds;
-		// Held open, and locked, while it is looked at and removed.
+		// Held open, and locked, while it is looked at and removed; open for
+		// writing where it may be (NFS takes an exclusive lock only on a
+		// file open for writing).
+		const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 		struct Opened {
 			int fd;
 			~Opened()
@@ -183,7 +186,9 @@ int RemoveStaleTemporaries(const std::string& directory)
 				if (fd >= 0)
 					close(fd);
 			}
-		} opened{open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+		} opened{open(path.c_str(), O_RDWR | flags)};
+		if (opened.fd < 0 && errno == EACCES)
+			opened.fd = open(path.c_str(), O_RDONLY | flags);
 		int fd = opened.fd;
 		bool stale = false;
 		if (fd < 0) {
