@@ -197,7 +197,15 @@ int RemoveStaleTemporaries(const std::string& directory)
 			stale = (errno == EACCES || errno == EPERM) && old;
 		} else {
 			switch (LockTemporary(fd)) {
-				case TemporaryLock::kHeld: stale = ours || old; break;
+				// Free: no writer of this release holds it. A process that
+				// still has the pid may be a writer of an earlier release,
+				// which locks nothing: its temporary stays until the pid
+				// is gone, or a day without a write has passed.
+				case TemporaryLock::kHeld:
+					stale = old
+						|| (ours && pid > 0 && pid != long(getpid())
+							&& WriterIsGone(pid, info.st_mtime));
+					break;
 				case TemporaryLock::kTaken: stale = false; break;
 				case TemporaryLock::kUnsupported:
 					stale = ours

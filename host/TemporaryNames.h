@@ -35,9 +35,11 @@ TemporaryLock LockTemporary(int fd);
 
 // Removes from directory the temporaries no live writer holds, each with
 // its lock taken while it is removed (so a writer that has just made it and
-// not yet locked it finds it gone, and makes another): one of this host
-// whose lock is free, or one of another host whose lock is free and that is
-// untouched for a day (a file system shared without its locks shows only
+// not yet locked it finds it gone, and makes another): one whose lock is
+// free and whose process is gone (this host's: ended, a zombie, or its pid
+// taken by a process started later; a live pid may be a writer of an
+// earlier release, which locks nothing), or one whose lock is free and that
+// is untouched for a day (another host's, or a pid that means nothing here) (a file system shared without its locks shows only
 // this host's). One this process may not open (another user's), whose lock
 // it cannot ask, goes once untouched for a day. On a file system that keeps
 // no locks, where writers cannot lock either, the process number decides

@@ -288,10 +288,10 @@ TEST(ConvertParts, TemporariesAreRecognisedAndStaleOnesRemoved)
 		EXPECT_FALSE(ParseTemporaryName(other, &pid, &host)) << other;
 	EXPECT_LT(TemporaryStem("d/" + std::string(300, 'n')).size(), 250u);
 
-	// A temporary goes when no open file holds its lock, whatever process
-	// its name tells of: a lock belongs to an open file, so a descriptor of
-	// this process stands for another writer's. Another host's goes only
-	// once it is a day old too; the user's files stay.
+	// A temporary goes when no open file holds its lock (a lock belongs to
+	// an open file, so a descriptor of this process stands for another
+	// writer's) and its process is gone; one whose pid lives, or of another
+	// host, only once it is a day old too. The user's files stay.
 	std::string dir = MakeTempDir("stale");
 	pid_t child = fork();
 	if (child == 0)
@@ -316,7 +316,8 @@ TEST(ConvertParts, TemporariesAreRecognisedAndStaleOnesRemoved)
 	};
 	const std::vector<Case> cases = {{named(child, here, "aaaaaa"), false, false, false},
 		{named(zombie, here, "eeeeee"), false, false, false},
-		{named(getppid(), here, "bbbbbb"), false, false, false},
+		{named(getppid(), here, "bbbbbb"), false, false, true},
+		{named(getppid(), here, "iiiiii"), false, true, false},
 		{named(child, here, "ffffff"), true, false, true},
 		{named(1, elsewhere, "cccccc"), false, false, true},
 		{named(1, elsewhere, "gggggg"), false, true, false},
