@@ -28,6 +28,7 @@
 #include "OptionParser.h"
 #include "OutputNames.h"
 #include "PeakEstimate.h"
+#include "ReportClash.h"
 #include "RosterOptions.h"
 #include "SettingsVocabulary.h"
 #include "StatusName.h"
@@ -590,22 +591,9 @@ int RunConvert(const Arguments& arguments)
 	// The report is written last: over an input, an output or a name list
 	// it would destroy what the run read or wrote.
 	if (!options.report.empty() && options.report != "-") {
-		auto isReport = [&](const std::string& path) {
-			return path == options.report || SameFile(path, options.report);
-		};
-		for (const std::string& list : options.lists) {
-			if (isReport(list))
-				return Usage(kUsage,
-					"--report " + options.report + " is the name list '" + list + "'");
-		}
-		for (const ConvertInput& input : inputs) {
-			if (isReport(input.path))
-				return Usage(kUsage,
-					"--report " + options.report + " is the input '" + input.path + "'");
-			if (isReport(input.output))
-				return Usage(kUsage,
-					"--report " + options.report + " is the output of '" + input.path + "'");
-		}
+		std::string clash = FindReportClash(options.report, options.lists, options.share, inputs);
+		if (!clash.empty())
+			return Usage(kUsage, "--report " + options.report + " is " + clash);
 	}
 	if (options.shardCount > 0) {
 		// A shard examines only its share of the files; whether an output

@@ -22,7 +22,9 @@ namespace {
 // Creates a fresh file beside target (hidden, named as TemporaryNames.h
 // tells, so a directory listing does not show it among the user's files and
 // a later convert can tell an abandoned one), mode 0666 less the umask, as
-// open() gives any new file.
+// open() gives any new file, and takes its lock. A sweep that came between
+// the two holds the lock, or has removed the file already: another name is
+// tried (the sweep removes the one it holds).
 int CreateTemporary(const std::string& target, std::string* name)
 {
 	std::string stem = TemporaryStem(target);
@@ -41,12 +43,19 @@ int CreateTemporary(const std::string& target, std::string* name)
 			candidate += kLetters[(seed >> 33) % (sizeof(kLetters) - 1)];
 		}
 		int fd = open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-		if (fd >= 0) {
-			*name = candidate;
-			return fd;
-		}
-		if (errno != EEXIST)
+		if (fd < 0 && errno != EEXIST)
 			return -1;
+		if (fd < 0)
+			continue;
+		TemporaryLock lock = LockTemporary(fd);
+		struct stat info;
+		if (lock == TemporaryLock::kTaken
+			|| (lock == TemporaryLock::kHeld && fstat(fd, &info) == 0 && info.st_nlink == 0)) {
+			close(fd);
+			continue;
+		}
+		*name = candidate;
+		return fd;
 	}
 	errno = EEXIST;
 	return -1;
@@ -266,9 +275,16 @@ status_t OutputFile::Finish(std::string* error)
 	if (fLinkFd >= 0 && fDurable && status == B_OK && fdatasync(fLinkFd) != 0)
 		status = StatusFromErrno(errno);
 	if (fFd >= 0) {
-		if (close(fFd) != 0 && status == B_OK)
+		// The descriptor stays open, and the temporary's lock with it, until
+		// the temporary is renamed or removed (see TemporaryNames.h). A
+		// duplicate is closed in its place: a file system that writes back
+		// at a close (NFS) does so at every close and tells its errors, as
+		// it would at this one.
+		int duplicate = dup(fFd);
+		if (close(duplicate >= 0 ? duplicate : fFd) != 0 && status == B_OK)
 			status = StatusFromErrno(errno);
-		fFd = -1;
+		if (duplicate < 0)
+			fFd = -1;  // no descriptor to spare: closed, its lock let go
 	}
 	if (status != B_OK) {
 		*error = OutputName(fPath) + ": cannot write: " + StatusMessage(status);
@@ -302,6 +318,9 @@ status_t OutputFile::Commit(std::string* error)
 	fCommitted = true;
 	fTemporary.clear();
 	DisarmCleanup(&fCleanupSlot);
+	if (fFd >= 0)
+		close(fFd);
+	fFd = -1;
 	return B_OK;
 }
 
@@ -314,8 +333,10 @@ status_t OutputFile::_LinkUnnamed()
 			status = StatusFromErrno(errno);
 		else {
 			// The name appeared meanwhile: it is replaced as any existing
-			// file is, through a named temporary and a rename.
+			// file is, through a named temporary and a rename, locked
+			// before it has the name.
 			status = B_FILE_EXISTS;
+			LockTemporary(fLinkFd);
 			std::string stem = TemporaryStem(fTarget);
 			for (int attempt = 0; attempt < 100 && status == B_FILE_EXISTS; attempt++) {
 				char suffix[8];
@@ -332,7 +353,12 @@ status_t OutputFile::_LinkUnnamed()
 			}
 		}
 	}
-	close(fLinkFd);
+	// Linked under a temporary name, the file stays open for its lock
+	// until it is renamed.
+	if (fTemporary.empty())
+		close(fLinkFd);
+	else
+		fFd = fLinkFd;
 	fLinkFd = -1;
 	return status;
 }
@@ -341,9 +367,6 @@ void OutputFile::Discard()
 {
 	if (!fFinished) {
 		fFile.Unset();
-		if (fFd >= 0)
-			close(fFd);
-		fFd = -1;
 		fFinished = true;
 	}
 	if (fLinkFd >= 0) {
@@ -353,5 +376,9 @@ void OutputFile::Discard()
 	if (!fTemporary.empty() && !fCommitted)
 		unlink(fTemporary.c_str());
 	fTemporary.clear();
+	// The lock is let go only once the temporary is gone.
+	if (fFd >= 0)
+		close(fFd);
+	fFd = -1;
 	DisarmCleanup(&fCleanupSlot);
 }

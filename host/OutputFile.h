@@ -6,7 +6,9 @@
 // file stays byte for byte as it was, and a new one does not appear. A new
 // file gets the permissions any new file gets (0666 less the umask); a file
 // that is replaced keeps its own permission bits. A symbolic link is
-// followed: the file it points to is replaced, the link stays.
+// followed: the file it points to is replaced, the link stays. A named
+// temporary is locked for as long as it has its name (TemporaryNames.h), so
+// that a convert sweeping its directory leaves it alone.
 //
 // "-" (standard output) and a name that is not a regular file (a FIFO,
 // /dev/null, a terminal) are written directly, opened write-only, as a
@@ -76,7 +78,9 @@ private:
 	std::string fPath;  // as the user named it
 	std::string fTarget;  // the file replaced: fPath, or a link's target
 	std::string fTemporary;  // empty for a direct output
-	int fFd = -1;  // the temporary's descriptor, closed by Finish
+	// The named temporary's descriptor, holding its lock: open until the
+	// temporary is renamed or removed.
+	int fFd = -1;
 	BFile fFile;
 	bool fExisted = false;
 	bool fFinished = false;

@@ -8,7 +8,9 @@
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
+#include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -143,6 +145,18 @@ bool ParseTemporaryName(const std::string& name, long* pid, std::string* host)
 	return true;
 }
 
+TemporaryLock LockTemporary(int fd)
+{
+	for (;;) {
+		if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+			return TemporaryLock::kHeld;
+		if (errno == EWOULDBLOCK)
+			return TemporaryLock::kTaken;
+		if (errno != EINTR)
+			return TemporaryLock::kUnsupported;
+	}
+}
+
 int RemoveStaleTemporaries(const std::string& directory)
 {
 	std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(directory.c_str()), closedir);
@@ -159,11 +173,51 @@ int RemoveStaleTemporaries(const std::string& directory)
 		struct stat info;
 		if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
 			continue;
-		bool stale;
-		if (host == TemporaryHostName())
-			stale = pid > 0 && pid != long(getpid()) && WriterIsGone(pid, info.st_mtime);
-		else
-			stale = now - info.st_mtime > kForeignStaleSeconds;
+		bool ours = host == TemporaryHostName();
+		bool old = now - info.st_mtime > kForeignStaleSeconds;
+		// Held open, and locked, while it is looked at and removed; open for
+		// writing where it may be (NFS takes an exclusive lock only on a
+		// file open for writing).
+		const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+		struct Opened {
+			int fd;
+			~Opened()
+			{
+				if (fd >= 0)
+					close(fd);
+			}
+		} opened{open(path.c_str(), O_RDWR | flags)};
+		if (opened.fd < 0 && errno == EACCES)
+			opened.fd = open(path.c_str(), O_RDONLY | flags);
+		int fd = opened.fd;
+		bool stale = false;
+		if (fd < 0) {
+			// Renamed or removed by now, or another user's, whose lock this
+			// process cannot ask.
+			stale = (errno == EACCES || errno == EPERM) && old;
+		} else {
+			switch (LockTemporary(fd)) {
+				// Free: no writer of this release holds it. A process that
+				// still has the pid may be a writer of an earlier release,
+				// which locks nothing: its temporary stays until the pid
+				// is gone, or a day without a write has passed.
+				case TemporaryLock::kHeld:
+					stale = old
+						|| (ours && pid > 0 && pid != long(getpid())
+							&& WriterIsGone(pid, info.st_mtime));
+					break;
+				case TemporaryLock::kTaken: stale = false; break;
+				case TemporaryLock::kUnsupported:
+					stale = ours
+						? pid > 0 && pid != long(getpid()) && WriterIsGone(pid, info.st_mtime)
+						: old;
+					break;
+			}
+			// Only the file looked at: not one put under its name since.
+			struct stat same;
+			if (fstat(fd, &same) != 0 || same.st_dev != info.st_dev || same.st_ino != info.st_ino)
+				stale = false;
+		}
 		if (stale && unlink(path.c_str()) == 0)
 			removed++;
 	}

@@ -165,6 +165,27 @@ TEST_F(OutputFiles, AFailedFrameRemovesTheFramesOfTheRun)
 	EXPECT_EQ(Contents(Path("f-0001.png")), "mine");
 }
 
+// The frames of an animation wait in their temporaries until all are whole:
+// more of them than the process may hold files open are still written.
+TEST_F(OutputFiles, MoreFramesThanOpenFilesAreWritten)
+{
+	ASSERT_EQ(mkdir(Path("frames").c_str(), 0755), 0);
+	const int kFrames = 150;
+	for (int frame = 0; frame < kFrames; frame++) {
+		char name[32];
+		snprintf(name, sizeof(name), "frames/%03d.bits", frame);
+		File(name, SmallBits());
+	}
+	CommandResult made = RunShell("$TRANSKIT animate frames long.gif", fDir);
+	ASSERT_EQ(made.exitCode, 0) << made.err;
+	CommandResult split
+		= RunShell("ulimit -n 64 && $TRANSKIT translate --to png --via kmed long.gif f.png", fDir);
+	EXPECT_EQ(split.exitCode, 0) << split.err;
+	std::set<std::string> listing = Listing();
+	EXPECT_EQ(listing.size(), size_t(kFrames) + 2) << *listing.rbegin();
+	EXPECT_EQ(listing.count("f-0150.png"), 1u);
+}
+
 TEST_F(OutputFiles, DiscardedOrDestroyedTemporariesGo)
 {
 	std::string out = File("o", "before");

@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <fcntl.h>
 #include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -286,35 +288,86 @@ TEST(ConvertParts, TemporariesAreRecognisedAndStaleOnesRemoved)
 		EXPECT_FALSE(ParseTemporaryName(other, &pid, &host)) << other;
 	EXPECT_LT(TemporaryStem("d/" + std::string(300, 'n')).size(), 250u);
 
-	// A dead process's temporary goes; a live one's, another host's fresh
-	// one, and the user's files stay.
+	// A temporary goes when no open file holds its lock (a lock belongs to
+	// an open file, so a descriptor of this process stands for another
+	// writer's) and its process is gone; one whose pid lives, or of another
+	// host, only once it is a day old too. The user's files stay.
 	std::string dir = MakeTempDir("stale");
 	pid_t child = fork();
 	if (child == 0)
 		_exit(0);
 	int status = 0;
 	waitpid(child, &status, 0);
-	std::string dead
-		= ".x.png.transkit-" + std::to_string(child) + "@" + TemporaryHostName() + ".aaaaaa";
-	// A process that has ended but is not reaped (a zombie) writes no more.
+	auto named = [](pid_t pid, const std::string& host, const std::string& letters) {
+		return ".x.png.transkit-" + std::to_string(pid) + "@" + host + "." + letters;
+	};
+	// A process that has ended but is not reaped (a zombie) holds no lock
+	// either.
 	pid_t zombie = fork();
 	if (zombie == 0)
 		_exit(0);
-	std::this_thread::sleep_for(std::chrono::milliseconds(20));
-	std::string undead
-		= ".w.png.transkit-" + std::to_string(zombie) + "@" + TemporaryHostName() + ".eeeeee";
-	std::string live
-		= ".y.png.transkit-" + std::to_string(getppid()) + "@" + TemporaryHostName() + ".bbbbbb";
-	std::string foreign = ".z.png.transkit-1@elsewhere.example.cccccc";
-	for (const std::string& name :
-		{dead, undead, live, foreign, std::string("x.png"), std::string(".x.png.dddddd")})
-		PutFile(dir + "/" + name, "bytes");
-	EXPECT_EQ(RemoveStaleTemporaries(dir), 2);
+	const std::string here = TemporaryHostName();
+	const std::string elsewhere = "elsewhere.example";
+	struct Case {
+		std::string name;
+		bool locked;
+		bool dayOld;
+		bool stays;
+	};
+	const std::vector<Case> cases = {{named(child, here, "aaaaaa"), false, false, false},
+		{named(zombie, here, "eeeeee"), false, false, false},
+		{named(getppid(), here, "bbbbbb"), false, false, true},
+		{named(getppid(), here, "iiiiii"), false, true, false},
+		{named(child, here, "ffffff"), true, false, true},
+		{named(1, elsewhere, "cccccc"), false, false, true},
+		{named(1, elsewhere, "gggggg"), false, true, false},
+		{named(1, elsewhere, "hhhhhh"), true, true, true}, {"x.png", false, true, true},
+		{".x.png.dddddd", false, true, true}};
+	std::vector<int> locks;
+	std::vector<std::string> expected;  // while the locks are held
+	std::vector<std::string> unlocked;  // after
+	for (const Case& test : cases) {
+		std::string path = dir + "/" + test.name;
+		PutFile(path, "bytes");
+		if (test.dayOld) {
+			struct timespec times[2] = {{time(nullptr) - 2 * 24 * 60 * 60, 0}};
+			times[1] = times[0];
+			ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+		}
+		if (test.locked) {
+			locks.push_back(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+			ASSERT_EQ(flock(locks.back(), LOCK_EX | LOCK_NB), 0);
+		}
+		if (test.stays)
+			expected.push_back(test.name);
+		if (test.stays && !test.locked)
+			unlocked.push_back(test.name);
+	}
+	// A writer's own temporary, with its lock held by the open output.
+	PutFile(dir + "/y.png", "the user's y");
+	auto writer = std::make_unique<OutputFile>();
+	std::string error;
+	ASSERT_EQ(writer->Open(dir + "/y.png", &error), B_OK) << error;
+	ASSERT_EQ(writer->Stream()->Write("new y", 5), 5);
+	ASSERT_EQ(writer->Finish(&error), B_OK) << error;
+	expected.push_back("y.png");
+	unlocked.push_back("y.png");
+
+	EXPECT_EQ(RemoveStaleTemporaries(dir), 4);
 	waitpid(zombie, &status, 0);
 	std::vector<std::string> left = FilesUnder(dir);
-	std::vector<std::string> expected = {".x.png.dddddd", live, foreign, "x.png"};
-	std::sort(expected.begin(), expected.end());
-	EXPECT_EQ(left, expected);
+	EXPECT_EQ(left.size(), expected.size() + 1) << "the writer's temporary went";
+	for (const std::string& name : expected)
+		EXPECT_TRUE(std::find(left.begin(), left.end(), name) != left.end()) << name;
+	EXPECT_EQ(writer->Commit(&error), B_OK) << error;
+	EXPECT_EQ(FileText(dir + "/y.png"), "new y");
+
+	// Once their locks are let go, they are stale too.
+	for (int fd : locks)
+		close(fd);
+	EXPECT_EQ(RemoveStaleTemporaries(dir), 2);
+	std::sort(unlocked.begin(), unlocked.end());
+	EXPECT_EQ(FilesUnder(dir), unlocked);
 }
 
 TEST(ConvertParts, WorkPoolHandsOutEachItemOnceInOrder)

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <pty.h>
 #include <set>
 #include <sys/resource.h>
@@ -225,6 +226,64 @@ TEST_F(Convert, CollisionsAreRefusedBeforeAnythingIsWritten)
 	}
 }
 
+// The report is refused before anything is written when, however it is
+// spelled (relative or absolute, through "." and "..", through a link, from
+// another current directory), it names an input or an output the job will
+// write, existing or not yet, or when an output is a link that leads to it.
+TEST_F(Convert, ReportNeverReplacesAFileOfTheJob)
+{
+	std::string job = fDir + "/job";
+	PutFile(job + "/in/a.xpm", SmallXpm());
+	PutFile(job + "/in/sub/c.xpm", SmallXpm());
+	ASSERT_EQ(symlink("out/a.png", (job + "/dangling").c_str()), 0);
+	ASSERT_EQ(symlink("in/a.xpm", (job + "/to-input").c_str()), 0);
+	// An output that exists as a dangling link: writing it makes report.json.
+	ASSERT_EQ(mkdir((job + "/linked").c_str(), 0777), 0);
+	ASSERT_EQ(symlink("../report.json", (job + "/linked/a.png").c_str()), 0);
+	const std::vector<std::string> before = FilesUnder(job);
+	struct Case {
+		std::string directory;  // where transkit runs
+		std::vector<std::string> arguments;  // after convert --to png -r
+		std::string report;
+		std::string clash;  // what the message says the report is
+	};
+	const std::string ofA = "the output of 'in/a.xpm'";
+	for (const Case& test : std::vector<Case>{{job, {"-o", "out", "in"}, "./out/a.png", ofA},
+			 {job, {"-o", "out", "in"}, job + "/out/a.png", ofA},
+			 {job, {"-o", "out", "in"}, "in/../out/a.png", ofA},
+			 {job, {"-o", "out", "in"}, "out/sub/.././sub/c.png", "the output of 'in/sub/c.xpm'"},
+			 {job, {"-o", "out", "in"}, "dangling", ofA},
+			 {job, {"-o", "out", "in"}, "in/../in/a.xpm", "the input 'in/a.xpm'"},
+			 {job, {"-o", "out", "in"}, "to-input", "the input 'in/a.xpm'"},
+			 {job + "/in", {job + "/in"}, "../in/sub/c.png",
+				 "the output of '" + job + "/in/sub/c.xpm'"},
+			 {job, {"-o", "linked", "in"}, "report.json", "the output of 'in/a.xpm'"}}) {
+		std::vector<std::string> arguments = {"convert", "--to", "png", "-r"};
+		arguments.insert(arguments.end(), test.arguments.begin(), test.arguments.end());
+		arguments.insert(arguments.end(), {"--report", test.report});
+		// env runs transkit in the case's directory.
+		CommandResult result = RunTranskit(arguments, "", {"-C", test.directory});
+		EXPECT_EQ(result.exitCode, 2) << test.report << "\n" << result.err;
+		EXPECT_NE(result.err.find("transkit: --report " + test.report + " is " + test.clash),
+			std::string::npos)
+			<< result.err;
+		EXPECT_NE(result.err.find("see 'transkit convert --help'"), std::string::npos);
+		EXPECT_EQ(FilesUnder(job), before) << test.report;
+		EXPECT_EQ(FileText(job + "/in/a.xpm"), SmallXpm());
+		// What a run that was not refused wrote goes, so the cases stay apart.
+		for (const char* made : {"out", "in/a.png", "in/sub/c.png", "report.json"})
+			std::filesystem::remove_all(job + "/" + made);
+	}
+
+	// A report beside the outputs, named like none of them, is written.
+	CommandResult fine
+		= RunTranskit({"convert", "--to", "png", "-o", "out", "in", "--report", "out/a.png.json"},
+			"", {"-C", job});
+	EXPECT_EQ(fine.exitCode, 0) << fine.err;
+	EXPECT_TRUE(FileExists(job + "/out/a.png"));
+	EXPECT_EQ(ReportEntries(FileText(job + "/out/a.png.json")).size(), 1u);
+}
+
 // Exit codes, and the ways inputs are named: files, directories without
 // --recursive, lists separated by NUL or newline, standard input.
 TEST_F(Convert, InputsAndExitCodes)
@@ -353,6 +412,81 @@ TEST_F(Convert, ProgressLineOnATerminal)
 	size_t failure = text.find("broken/cut-data.gif");
 	EXPECT_GT(failure, text.rfind("\r\033[K"));
 	EXPECT_LT(failure, summary);
+}
+
+// Runs transkit with arguments in a PID namespace of its own (and a user
+// namespace, so that no privilege is needed), its output to files in
+// directory; the exit code, or -1 when the namespace cannot be made here.
+int RunInOwnPidNamespace(const std::vector<std::string>& arguments, const std::string& directory)
+{
+	std::vector<std::string> all = {"unshare", "--pid", "--fork", "--map-root-user"};
+	all.push_back(TRANSKIT_BINARY);
+	all.insert(all.end(), arguments.begin(), arguments.end());
+	pid_t pid = fork();
+	if (pid == 0) {
+		int out = open((directory + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+		int err = open((directory + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+		dup2(out, 1);
+		dup2(err, 2);
+		std::vector<char*> argv;
+		for (std::string& argument : all)
+			argv.push_back(argument.data());
+		argv.push_back(nullptr);
+		execvp(argv[0], argv.data());
+		_exit(127);
+	}
+	int status = 0;
+	if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+		return -1;
+	return WEXITSTATUS(status);
+}
+
+// A convert in another PID namespace (on the same host name) cannot see the
+// process writing a temporary, but it sees the lock the writer holds on it:
+// it leaves a live writer's temporary alone, and the writer replaces its
+// output.
+TEST_F(Convert, LiveWritersTemporariesSurviveASweepFromAnotherPidNamespace)
+{
+	std::string logs = MakeTempDir("convert-namespace");
+	if (RunInOwnPidNamespace({"--version"}, logs) != 0)
+		GTEST_SKIP() << "this kernel refuses a PID namespace: " << FileText(logs + "/stderr");
+
+	std::string out = fDir + "/out";
+	std::string big = fDir + "/in/big.bits";
+	PutFile(big, PatternBits(3000, 2000, 7));
+	PutFile(fDir + "/other/small.xpm", SmallXpm());
+	// An output that exists is written to a named temporary and renamed.
+	PutFile(out + "/big.png", "the output of an earlier run");
+	pid_t writer = StartTranskit({"convert", "--to", "png", "-o", out, big}, logs);
+	ASSERT_GT(writer, 0);
+	auto temporaries = [&] {
+		std::vector<std::string> found;
+		for (const std::string& file : FilesUnder(out)) {
+			if (file.rfind(".big.png.transkit-", 0) == 0)
+				found.push_back(file);
+		}
+		return found;
+	};
+	// Stopped while its temporary is there.
+	int status = 0;
+	while (temporaries().empty() && waitpid(writer, &status, WNOHANG) == 0)
+		std::this_thread::sleep_for(std::chrono::microseconds(200));
+	ASSERT_EQ(kill(writer, SIGSTOP), 0);
+	std::vector<std::string> writing = temporaries();
+	ASSERT_EQ(writing.size(), 1u) << "the writer finished before it could be stopped";
+
+	std::string sweeperLogs = MakeTempDir("convert-sweeper");
+	int swept = RunInOwnPidNamespace(
+		{"convert", "--to", "png", "-o", out, fDir + "/other/small.xpm"}, sweeperLogs);
+	EXPECT_EQ(swept, 0) << FileText(sweeperLogs + "/stderr");
+	EXPECT_EQ(temporaries(), writing);
+
+	ASSERT_EQ(kill(writer, SIGCONT), 0);
+	ASSERT_EQ(waitpid(writer, &status, 0), writer);
+	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << FileText(logs + "/stderr");
+	int exitCode = 0;
+	EXPECT_TRUE(FileText(out + "/big.png") == TranslateBytes(big, "png", {}, &exitCode));
+	EXPECT_EQ(FilesUnder(out), (std::vector<std::string>{"big.png", "small.png"}));
 }
 
 // A job killed with SIGKILL midway leaves no partial file under a final
@@ -755,6 +889,16 @@ TEST_F(Convert, ShareMistakesAreToldBeforeAnythingIsWritten)
 		"{\"input\":\"" + tree + "/real/tk-logo64.gif\",\"output\":\"" + out
 			+ "/a.png\"}\n{\"input\":\"" + tree + "/gone.gif\",\"output\":\"" + out
 			+ "/b.png\"}\n");
+	// The report may not be written over the share it reads.
+	const std::string shareText = FileText(share);
+	CommandResult over = RunTranskit(
+		{"convert", "--to", "png", tree, "--shard", "2/2", "--share", share, "--report", share});
+	EXPECT_EQ(over.exitCode, 2);
+	EXPECT_NE(over.err.find("--report " + share + " is the share '" + share + "'"),
+		std::string::npos)
+		<< over.err;
+	EXPECT_EQ(FileText(share), shareText);
+	EXPECT_FALSE(FileExists(out + "/a.png"));
 	CommandResult result = RunTranskit({"convert", "--to", "png", tree, "--shard", "2/2", "--share",
 		share, "--report", fDir + "/report.json"});
 	EXPECT_EQ(result.exitCode, 1) << result.err;
