@@ -302,10 +302,13 @@ TEST(ConvertParts, TemporariesAreRecognisedAndStaleOnesRemoved)
 		return ".x.png.transkit-" + std::to_string(pid) + "@" + host + "." + letters;
 	};
 	// A process that has ended but is not reaped (a zombie) holds no lock
-	// either.
+	// and writes no more.
 	pid_t zombie = fork();
 	if (zombie == 0)
 		_exit(0);
+	// Waits for it to end without reaping it.
+	siginfo_t ended{};
+	ASSERT_EQ(waitid(P_PID, id_t(zombie), &ended, WEXITED | WNOWAIT), 0);
 	const std::string here = TemporaryHostName();
 	const std::string elsewhere = "elsewhere.example";
 	struct Case {
