@@ -10,7 +10,6 @@ import json
 import os
 import shutil
 import signal
-import struct
 import subprocess
 import sys
 import re
@@ -24,30 +23,7 @@ except ImportError as error:
     print("skipped: python3-distributed cannot be imported (%s)" % error)
     sys.exit(77)
 
-DEADLINE_SECONDS = 150
-
-
-def bits_stream(width, height, seed):
-    # The 32-byte big-endian bitmap header (bounds inclusive, B_RGBA32),
-    # then bands of a few dozen colours.
-    header = struct.pack(">I4fIII", 0x62697473, 0.0, 0.0, float(width - 1), float(height - 1),
-                         width * 4, 0x2008, width * height * 4)
-    rows = bytearray()
-    for y in range(height):
-        rows += bytes(value for x in range(width)
-                      for value in ((x * 7 + seed) & 0xF0, (y * 5) & 0xE0,
-                                    ((x + y) * 3 + seed) & 0xF8, 0xFF))
-    return header + bytes(rows)
-
-
-def tree_files(root):
-    found = {}
-    for directory, _, names in os.walk(root):
-        for name in names:
-            path = os.path.join(directory, name)
-            with open(path, "rb") as stream:
-                found[os.path.relpath(path, root)] = stream.read()
-    return found
+from dask_support import DEADLINE_SECONDS, bits_stream, check, tree_files
 
 
 def build_tree(work, transkit, fixtures):
@@ -113,12 +89,6 @@ def entries_without_times(path):
 def run_driver(driver, transkit, arguments, work):
     return subprocess.run([sys.executable, driver, "--transkit", transkit] + arguments,
                           cwd=work, capture_output=True, timeout=DEADLINE_SECONDS)
-
-
-def check(condition, message):
-    if not condition:
-        print("FAILED: " + message)
-        sys.exit(1)
 
 
 def main():
