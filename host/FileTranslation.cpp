@@ -14,6 +14,7 @@ FileTranslation::FileTranslation(const BTranslatorRoster& roster,
 {
 	fOutput.SetDurable(request.durable);
 	fOutput.SetUnnamed(request.unnamed);
+	fOutput.SetFilesOnly(request.filesOnly);
 }
 
 status_t FileTranslation::_Fail(status_t status, const std::string& message)
@@ -27,7 +28,8 @@ status_t FileTranslation::Prepare(const std::string& input, BMessage* details)
 	fInput = input;
 	std::string error;
 	status_t status = B_OK;
-	fSource = OpenInput(input, &error, &status);
+	fSource = OpenInput(input, fRequest.limits, &error, &status,
+		fRequest.filesOnly ? InputUse::kFilesOnly : InputUse::kAny);
 	if (!fSource)
 		return _Fail(status != B_OK ? status : B_ERROR, error);
 
@@ -68,6 +70,12 @@ status_t FileTranslation::_Translate(BPositionIO* target, int64 maxOutput,
 		fBytesOut = destination.Reach();
 		return B_OK;
 	}
+	// A stream that could not be read on (--max-input, no memory) says so:
+	// the add-on only saw its data end.
+	if (std::string problem
+		= InputReadProblem(fSource.get(), InputName(fInput), fRequest.limits, &status);
+		!problem.empty())
+		return _Fail(status, problem);
 	if (destination.LimitReached()) {
 		return _Fail(status,
 			outputName + ": " + OutputLimitWords(fRequest.limits) + ": "
