@@ -1,6 +1,7 @@
 // Inputs that are not regular files: devices refused wherever an input is
 // named unless asked for, streams read only as far as the add-ons need and
-// no further than --max-input, FIFOs never waited on by convert.
+// no further than --max-input, FIFOs never waited on by convert; and the
+// words for a temporary directory that cannot take the spooled bitmap.
 //
 // Every run here is bounded: one that would read a device for ever or wait
 // on a FIFO is killed after two minutes and fails its test instead of
@@ -181,6 +182,32 @@ TEST_F(Inputs, ConvertRefusesAFifoAtAnInputOrAnOutputAndGoesOn)
 	EXPECT_TRUE(S_ISFIFO(info.st_mode));
 	EXPECT_GT(Contents(Path("out/a.png")).size(), 0u);
 	EXPECT_EQ(access(Path("out/waits.png").c_str(), F_OK), -1);
+}
+
+TEST_F(Inputs, ATemporaryDirectoryThatCannotTakeTheBitmapIsNamed)
+{
+	// A GIF whose bitmap (1600 x 1600 RGBA, 10 MB) is spooled on its way to
+	// PNG.
+	std::string pixels(size_t(1600) * 1600 * 4, '\0');
+	File("big.bits", BitmapHeaderBytes(0, 0, 1599, 1599, 6400, 0x2008, 6400u * 1600u) + pixels);
+	ASSERT_EQ(RunTranskit({"translate", "--to", "gif", Path("big.bits"), Path("big.gif")}).exitCode,
+		0);
+	unlink(Path("big.bits").c_str());
+	const std::string missing = Path("missing");
+	const std::string words = "the temporary directory " + missing
+		+ " (TMPDIR) cannot take the bitmap between the add-ons: no such file or directory: "
+		  "B_ENTRY_NOT_FOUND (0x80006003)\n";
+	CommandResult translated = RunTranskit(
+		{"translate", "--to", "png", Path("big.gif"), Path("big.png")}, "", {"TMPDIR=" + missing});
+	EXPECT_EQ(translated.exitCode, 1);
+	EXPECT_EQ(translated.err, "transkit: " + words);
+	// convert names the file it was at, then the directory.
+	CommandResult converted
+		= RunTranskit({"convert", "--to", "png", Path("big.gif")}, "", {"TMPDIR=" + missing});
+	EXPECT_EQ(converted.exitCode, 1);
+	EXPECT_NE(converted.err.find("transkit: " + Path("big.gif") + ": " + words), std::string::npos)
+		<< converted.err;
+	EXPECT_EQ(Listing(), std::set<std::string>{"big.gif"});
 }
 
 }  // namespace
