@@ -9,7 +9,10 @@
 // ends one that would fill memory sooner.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "CliSupport.h"
@@ -53,6 +56,16 @@ TEST_F(Inputs, DevicesAreRefusedWhereverAnInputIsNamed)
 		"{\"frames\": [{\"file\": \"a.gif\", \"delay\": 5},"
 		" {\"file\": \"/dev/zero\", \"delay\": 5}]}");
 	ASSERT_EQ(symlink("/dev/zero", Path("zero.json").c_str()), 0);
+	// A socket at a name: opening it would fail, so it is told for what it is.
+	int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+	ASSERT_GE(listener, 0);
+	sockaddr_un address{};
+	address.sun_family = AF_UNIX;
+	std::string socketPath = Path("s.gif");
+	ASSERT_LT(socketPath.size(), sizeof(address.sun_path));
+	memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+	ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+	close(listener);
 	const std::set<std::string> before = Listing();
 	struct Case {
 		const char* script;
@@ -71,6 +84,7 @@ TEST_F(Inputs, DevicesAreRefusedWhereverAnInputIsNamed)
 		{"TK convert --to png -o out --from-list /dev/zero", "/dev/zero", kDevice},
 		{"TK convert --to png -o out /dev/zero", "/dev/zero",
 			"it is a character device, not a file; convert reads regular files only"},
+		{"TK identify s.gif", "s.gif", "it is a socket, not a file; a socket is not read"},
 	};
 	for (const Case& test : cases) {
 		SCOPED_TRACE(test.script);
