@@ -66,7 +66,7 @@ struct GatheredFrame {
 bool GatherFrame(const BTranslatorRoster& roster, const FrameSource& source,
 	const LimitOptions& limits, GatheredFrame* frame, std::string* error)
 {
-	std::unique_ptr<BPositionIO> input = OpenInput(source.path, error);
+	std::unique_ptr<BPositionIO> input = OpenInput(source.path, limits, error);
 	if (!input)
 		return false;
 	BMallocIO bits;
@@ -74,6 +74,13 @@ bool GatherFrame(const BTranslatorRoster& roster, const FrameSource& source,
 	AddLimits(&settings, limits);
 	input->Seek(0, SEEK_SET);
 	status_t status = roster.Translate(input.get(), nullptr, &settings, &bits, B_TRANSLATOR_BITMAP);
+	if (std::string problem = status != B_OK
+			? InputReadProblem(input.get(), source.path, limits, &status)
+			: std::string();
+		!problem.empty()) {
+		*error = problem;
+		return false;
+	}
 	if (status != B_OK) {
 		if (std::string words = ExceededLimitWords(settings, limits); !words.empty()) {
 			*error = source.path + ": " + words + ": " + DescribeStatus(status);
@@ -108,8 +115,9 @@ bool GatherFrame(const BTranslatorRoster& roster, const FrameSource& source,
 }
 
 // The frames named by one argument.
-bool ExpandArgument(const std::string& argument, int32 delay, std::vector<FrameSource>* frames,
-	std::optional<int32>* listLoop, bool* fromList, std::string* error)
+bool ExpandArgument(const std::string& argument, int32 delay, const LimitOptions& limits,
+	std::vector<FrameSource>* frames, std::optional<int32>* listLoop, bool* fromList,
+	std::string* error)
 {
 	std::error_code failure;
 	if (std::filesystem::is_directory(argument, failure)) {
@@ -139,7 +147,7 @@ bool ExpandArgument(const std::string& argument, int32 delay, std::vector<FrameS
 	}
 	if (argument.size() > 5 && argument.compare(argument.size() - 5, 5, ".json") == 0) {
 		FrameList list;
-		if (!ReadFrameList(argument, &list, error))
+		if (!ReadFrameList(argument, limits, &list, error))
 			return false;
 		for (const FrameListEntry& entry : list.frames)
 			frames->push_back(FrameSource{entry.file, entry.delay});
@@ -276,7 +284,7 @@ int RunAnimate(const Arguments& arguments)
 		// A frame list named as OUT would be replaced by the animation.
 		if (SameFile(argument, output))
 			return Usage(kUsage, "a FRAME and OUT are the same file: '" + output + "'");
-		if (!ExpandArgument(argument, delay, &sources, &listLoop, &fromList, &error))
+		if (!ExpandArgument(argument, delay, limits, &sources, &listLoop, &fromList, &error))
 			return Fail(error);
 	}
 	for (const FrameSource& source : sources) {

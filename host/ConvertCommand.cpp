@@ -552,7 +552,7 @@ int RunConvert(const Arguments& arguments)
 	// A share is a listing made already, of names read from these lists.
 	for (size_t i = 0; options.share.empty() && i < options.lists.size(); i++) {
 		std::string error;
-		if (!ReadNameList(options.lists[i], &names, &error))
+		if (!ReadNameList(options.lists[i], request.limits, &names, &error))
 			return Fail(error);
 	}
 
@@ -583,7 +583,7 @@ int RunConvert(const Arguments& arguments)
 	if (!options.share.empty()) {
 		// The job was listed, named and checked for clashes as a whole
 		// (by --dry-run); this shard's part of that listing is read back.
-		if (!ReadShare(options.share, &inputs, &error))
+		if (!ReadShare(options.share, request.limits, &inputs, &error))
 			return Fail(error);
 	} else if (int code = ListJob(options, names, extension, threads, &inputs); code != 0) {
 		return code;
@@ -644,6 +644,9 @@ int RunConvert(const Arguments& arguments)
 	// Many threads write into the same directories: one change of the
 	// directory per output, not two.
 	options.request.unnamed = true;
+	// A worker never waits on a FIFO or reads a device: only regular files
+	// are read and replaced.
+	options.request.filesOnly = true;
 	CommitQueue commits(options.durable, files.waiting);
 	ConvertJob job(options, roster, inputs, budget, progress, commits);
 

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <deque>
 #include <dirent.h>
-#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <sys/stat.h>
@@ -15,6 +14,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "InputOpening.h"
 #include "LowerCase.h"
 #include "StatusName.h"
 #include "WorkPool.h"
@@ -272,32 +272,17 @@ void SplitNameList(const std::string& text, std::vector<std::string>* names)
 	}
 }
 
-bool ReadListText(const std::string& path, std::string* text, std::string* error)
+bool ReadListText(const std::string& path, const LimitOptions& limits, std::string* text,
+	std::string* error)
 {
-	int fd = path == "-" ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
-	if (fd < 0) {
-		*error = "cannot open " + path + ": " + StatusMessage(StatusFromErrno(errno));
-		return false;
-	}
-	char buffer[65536];
-	ssize_t count;
-	while ((count = read(fd, buffer, sizeof(buffer))) > 0)
-		text->append(buffer, size_t(count));
-	int readError = errno;
-	if (fd != STDIN_FILENO)
-		close(fd);
-	if (count < 0) {
-		*error = "cannot read " + (path == "-" ? std::string("standard input") : path) + ": "
-			+ StatusMessage(StatusFromErrno(readError));
-		return false;
-	}
-	return true;
+	return ReadInputText(path, limits, text, error);
 }
 
-bool ReadNameList(const std::string& path, std::vector<std::string>* names, std::string* error)
+bool ReadNameList(const std::string& path, const LimitOptions& limits,
+	std::vector<std::string>* names, std::string* error)
 {
 	std::string text;
-	if (!ReadListText(path, &text, error))
+	if (!ReadListText(path, limits, &text, error))
 		return false;
 	SplitNameList(text, names);
 	return true;

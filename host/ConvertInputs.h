@@ -8,6 +8,7 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "LimitOptions.h"
 #include "SupportDefs.h"
 
 struct ConvertInput {
@@ -29,13 +30,16 @@ struct ConvertInput {
 // ends the line too). Empty names are passed over.
 void SplitNameList(const std::string& text, std::vector<std::string>* names);
 
-// Reads the whole of path ("-" is standard input) into text. False with a
-// message naming it when it cannot be read.
-bool ReadListText(const std::string& path, std::string* text, std::string* error);
+// Reads the whole of path ("-" is standard input) into text, as any input
+// is read (InputOpening.h: at most --max-input bytes). False with a message
+// naming it when it cannot be read.
+bool ReadListText(const std::string& path, const LimitOptions& limits, std::string* text,
+	std::string* error);
 
 // Reads a whole name list from path ("-" is standard input). False with a
 // message when it cannot be read.
-bool ReadNameList(const std::string& path, std::vector<std::string>* names, std::string* error);
+bool ReadNameList(const std::string& path, const LimitOptions& limits,
+	std::vector<std::string>* names, std::string* error);
 
 struct InputListing {
 	// Directories named as inputs contribute their image files (those with

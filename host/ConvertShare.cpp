@@ -106,10 +106,11 @@ bool ParseShare(const std::string& text, std::vector<ConvertInput>* inputs, std:
 	return true;
 }
 
-bool ReadShare(const std::string& path, std::vector<ConvertInput>* inputs, std::string* error)
+bool ReadShare(const std::string& path, const LimitOptions& limits,
+	std::vector<ConvertInput>* inputs, std::string* error)
 {
 	std::string text;
-	if (!ReadListText(path, &text, error))
+	if (!ReadListText(path, limits, &text, error))
 		return false;
 	if (!ParseShare(text, inputs, error)) {
 		*error = (path == "-" ? std::string("standard input") : path) + ": " + *error;

@@ -23,6 +23,7 @@ bool ReadJsonName(const std::string& text, size_t* at, std::string* name);
 bool ParseShare(const std::string& text, std::vector<ConvertInput>* inputs, std::string* error);
 
 // ParseShare on the file at path ("-" standard input); the message names it.
-bool ReadShare(const std::string& path, std::vector<ConvertInput>* inputs, std::string* error);
+bool ReadShare(const std::string& path, const LimitOptions& limits,
+	std::vector<ConvertInput>* inputs, std::string* error);
 
 #endif

@@ -1,7 +1,10 @@
 #include "FileTranslation.h"
 
+#include <cstdlib>
+
 #include "GuardedOutput.h"
 #include "HostStreams.h"
+#include "SpoolIO.h"
 #include "StatusName.h"
 #include "TranslatorExtensions.h"
 #include "TypeCode.h"
@@ -14,7 +17,23 @@ FileTranslation::FileTranslation(const BTranslatorRoster& roster,
 {
 	fOutput.SetDurable(request.durable);
 	fOutput.SetUnnamed(request.unnamed);
+	fOutput.SetFilesOnly(request.filesOnly);
 }
+
+namespace {
+
+// "the temporary directory /x (TMPDIR) cannot take the bitmap between the
+// add-ons: no such file or directory: B_ENTRY_NOT_FOUND (0x80006003)".
+std::string SpoolFailureWords(status_t status)
+{
+	const char* variable = getenv("TMPDIR");
+	bool fromVariable = variable != nullptr && variable[0] != '\0';
+	return "the temporary directory " + SpoolDirectory()
+		+ (fromVariable ? " (TMPDIR)" : " (TMPDIR is not set)")
+		+ " cannot take the bitmap between the add-ons: " + StatusMessage(status);
+}
+
+}  // namespace
 
 status_t FileTranslation::_Fail(status_t status, const std::string& message)
 {
@@ -27,7 +46,8 @@ status_t FileTranslation::Prepare(const std::string& input, BMessage* details)
 	fInput = input;
 	std::string error;
 	status_t status = B_OK;
-	fSource = OpenInput(input, &error, &status);
+	fSource = OpenInput(input, fRequest.limits, &error, &status,
+		fRequest.filesOnly ? InputUse::kFilesOnly : InputUse::kAny);
 	if (!fSource)
 		return _Fail(status != B_OK ? status : B_ERROR, error);
 
@@ -72,6 +92,16 @@ status_t FileTranslation::_Translate(BPositionIO* target, int64 maxOutput,
 		fBytesOut = destination.Reach();
 		return B_OK;
 	}
+	// A stream that could not be read on (--max-input, no memory) says so:
+	// the add-on only saw its data end.
+	if (std::string problem
+		= InputReadProblem(fSource.get(), InputName(fInput), fRequest.limits, &status);
+		!problem.empty())
+		return _Fail(status, problem);
+	// The bitmap between two add-ons could not go to its temporary file:
+	// the directory is at fault, not the input the reader reports.
+	if (fRoute.spoolStatus != B_OK)
+		return _Fail(fRoute.spoolStatus, SpoolFailureWords(fRoute.spoolStatus));
 	if (destination.LimitReached()) {
 		return _Fail(status,
 			outputName + ": " + OutputLimitWords(fRequest.limits) + ": "

@@ -29,6 +29,10 @@ struct TranslationRequest {
 	LimitOptions limits;
 	bool durable = false;  // flush each output to the device before the rename
 	bool unnamed = false;  // write a new output unnamed until done (OutputFile)
+	// Only regular files are read and replaced (convert): a FIFO, a device
+	// or a socket at the input's or the output's name is refused, never
+	// opened, so no worker waits on one.
+	bool filesOnly = false;
 };
 
 class FileTranslation {

@@ -1,12 +1,10 @@
 #include "FrameList.h"
 
-#include <cerrno>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "Errors.h"
 #include "FramePngs.h"
+#include "InputOpening.h"
 #include "Json.h"
 #include "JsonReader.h"
 #include "StatusName.h"
@@ -117,20 +115,17 @@ std::string FrameListJson(const FrameList& list)
 	return text + "\n]}\n";
 }
 
-bool ReadFrameList(const std::string& path, FrameList* list, std::string* error)
+bool ReadFrameList(const std::string& path, const LimitOptions& limits, FrameList* list,
+	std::string* error)
 {
 	// Every problem of the list names it and ends with the status.
-	std::ifstream file(path, std::ios::binary);
-	if (!file) {
-		*error = "cannot open " + path + ": " + StatusMessage(StatusFromErrno(errno));
+	std::string contents;
+	if (!ReadInputText(path, limits, &contents, error))
 		return false;
-	}
 	const std::string damaged = ": " + DescribeStatus(B_ILLEGAL_DATA);
-	std::ostringstream contents;
-	contents << file.rdbuf();
 	JsonValue root;
 	std::string problem;
-	if (!ParseJson(contents.str(), &root, &problem)) {
+	if (!ParseJson(contents, &root, &problem)) {
 		*error = path + ": not JSON: " + problem + damaged;
 		return false;
 	}

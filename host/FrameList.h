@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "LimitOptions.h"
 #include "Message.h"
 #include "SupportDefs.h"
 
@@ -49,8 +50,10 @@ bool FrameListFromDetails(const BMessage& details, size_t count, const std::stri
 
 std::string FrameListJson(const FrameList& list);
 
-// Reads a list; each file is made relative to the list's own directory.
-// False with a message naming the file.
-bool ReadFrameList(const std::string& path, FrameList* list, std::string* error);
+// Reads a list (as any input is read: at most --max-input bytes, no device
+// unless asked for); each file is made relative to the list's own
+// directory. False with a message naming the file.
+bool ReadFrameList(const std::string& path, const LimitOptions& limits, FrameList* list,
+	std::string* error);
 
 #endif

@@ -1,4 +1,4 @@
-// Opening the files a user names as streams; "-" is standard input/output.
+// The names a user gives for files: "-" is standard input/output.
 #ifndef HOST_STREAMS_H
 #define HOST_STREAMS_H
 
@@ -6,13 +6,8 @@
 #include <string>
 
 #include "DataIO.h"
-
-// A regular file is streamed through a BFile, never read whole; standard
-// input and anything else that cannot seek (a pipe, a FIFO, /dev/stdin, a
-// process substitution) is read whole into memory. Null with a message (and, when
-// status is given, the failure's status) on failure.
-std::unique_ptr<BPositionIO> OpenInput(const std::string& path, std::string* error,
-	status_t* status = nullptr);
+// OpenInput, the one way an input name is opened.
+#include "InputOpening.h"
 
 // "standard input" for "-", else the path: the name messages use.
 std::string InputName(const std::string& path);

@@ -110,7 +110,7 @@ int RunIdentify(const Arguments& arguments)
 	SingleRosters alone;
 	for (const std::string& file : files) {
 		status_t openStatus = B_OK;
-		std::unique_ptr<BPositionIO> source = OpenInput(file, &error, &openStatus);
+		std::unique_ptr<BPositionIO> source = OpenInput(file, limits, &error, &openStatus);
 		if (!source) {
 			// Every file named gets its JSON line; the reason goes to
 			// standard error too.
@@ -124,6 +124,17 @@ int RunIdentify(const Arguments& arguments)
 		BMessage extension;
 		AddLimits(&extension, limits);
 		status_t status = roster.Identify(source.get(), &extension, &info, 0, nullptr, outType);
+		// A stream not read on past --max-input was not refused by the
+		// add-ons: it was not read.
+		if (std::string problem = status != B_OK
+				? InputReadProblem(source.get(), InputName(file), limits, &status)
+				: std::string();
+			!problem.empty()) {
+			exitCode = Fail(problem);
+			if (json)
+				PrintRefusal(file, status, json);
+			continue;
+		}
 		if (status != B_OK) {
 			exitCode = 1;
 			PrintRefusal(file, status, json);

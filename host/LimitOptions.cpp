@@ -41,6 +41,8 @@ int64* Field(const std::string& name, LimitOptions* limits)
 		return &limits->maxFrames;
 	if (name == "max-output")
 		return &limits->maxOutput;
+	if (name == "max-input")
+		return &limits->maxInput;
 	return nullptr;
 }
 
@@ -48,8 +50,9 @@ int64* Field(const std::string& name, LimitOptions* limits)
 
 bool ReadLimitEnvironment(LimitOptions* limits, std::string* problem)
 {
-	static const char* const kVariables[][2] = {{"TRANSKIT_MAX_PIXELS", "max-pixels"},
-		{"TRANSKIT_MAX_FRAMES", "max-frames"}, {"TRANSKIT_MAX_OUTPUT", "max-output"}};
+	static const char* const kVariables[][2]
+		= {{"TRANSKIT_MAX_PIXELS", "max-pixels"}, {"TRANSKIT_MAX_FRAMES", "max-frames"},
+			{"TRANSKIT_MAX_OUTPUT", "max-output"}, {"TRANSKIT_MAX_INPUT", "max-input"}};
 	for (const auto& [variable, name] : kVariables) {
 		const char* value = getenv(variable);
 		if (value == nullptr || value[0] == '\0')
@@ -66,6 +69,10 @@ bool ReadLimitEnvironment(LimitOptions* limits, std::string* problem)
 bool TakeLimitOption(const std::string& name, const std::string& value, LimitOptions* limits,
 	std::string* problem)
 {
+	if (name == "allow-devices") {
+		limits->deviceInputs = true;
+		return true;
+	}
 	int64* field = Field(name, limits);
 	if (field == nullptr)
 		return false;

@@ -1,9 +1,11 @@
 // The limits policy of one run: how many pixels a canvas or frame may have,
-// how many frames an animation, how many bytes the output. Set by
-// TRANSKIT_MAX_PIXELS, TRANSKIT_MAX_FRAMES, TRANSKIT_MAX_OUTPUT and over them
-// by --max-pixels, --max-frames, --max-output; 0 means no limit. The add-ons
-// get the first two in the settings message and check them before they
-// allocate; the host checks the output's size itself.
+// how many frames an animation, how many bytes the output, how many bytes of
+// an input may be held in memory. Set by TRANSKIT_MAX_PIXELS,
+// TRANSKIT_MAX_FRAMES, TRANSKIT_MAX_OUTPUT, TRANSKIT_MAX_INPUT and over them
+// by --max-pixels, --max-frames, --max-output, --max-input; 0 means no limit.
+// The add-ons get the first two in the settings message and check them before
+// they allocate; the host checks the output's size and the input's itself.
+// --allow-devices belongs here too: what inputs may be read (InputOpening.h).
 #ifndef LIMIT_OPTIONS_H
 #define LIMIT_OPTIONS_H
 
@@ -16,13 +18,20 @@ struct LimitOptions {
 	int64 maxPixels = int64(1) << 28;  // 16384 x 16384
 	int64 maxFrames = 10000;
 	int64 maxOutput = 0;  // none
+	// An input that cannot seek is held in memory as it is read: 2 GiB is
+	// twice the bitmap stream of the largest canvas --max-pixels allows
+	// (2^28 pixels of 4 bytes), so no image transkit can make is refused,
+	// and /dev/zero behind a pipe ends with a message, not the OOM killer.
+	int64 maxInput = int64(2) << 30;
+	bool deviceInputs = false;  // --allow-devices: devices named as inputs are read
 };
 
 // The option names LimitOptions takes, for a verb's option table.
 #define LIMIT_OPTION_SPECS \
-	{"max-pixels", 0, true}, {"max-frames", 0, true}, \
+	{"max-pixels", 0, true}, {"max-frames", 0, true}, {"max-output", 0, true}, \
+		{"max-input", 0, true}, \
 	{ \
-		"max-output", 0, true \
+		"allow-devices", 0, false \
 	}
 
 // The help lines of those options.
@@ -31,13 +40,19 @@ struct LimitOptions {
 	"  --max-frames N most frames of an animation (default 10000)\n" \
 	"  --max-output N most bytes written (default no limit); N may end in K, M or G\n" \
 	"                 (x1024); 0 means no limit; also TRANSKIT_MAX_PIXELS, _FRAMES,\n" \
-	"                 _OUTPUT\n"
+	"                 _OUTPUT, _INPUT\n" \
+	"  --max-input N  most bytes of an input held in memory: standard input, a pipe,\n" \
+	"                 a FIFO, a terminal, a list of names or frames (default 2G)\n" \
+	"  --allow-devices\n" \
+	"                 read a device named as an input, such as /dev/sr0 (else\n" \
+	"                 refused; '-' reads standard input whatever it is)\n"
 
 // Reads the TRANSKIT_MAX_* variables into limits. False with a problem for
 // a value that is not a count.
 bool ReadLimitEnvironment(LimitOptions* limits, std::string* problem);
 
-// Takes --max-pixels, --max-frames or --max-output (name without dashes).
+// Takes --max-pixels, --max-frames, --max-output, --max-input or
+// --allow-devices (name without dashes).
 // False when name is none of them; a bad value sets *problem.
 bool TakeLimitOption(const std::string& name, const std::string& value, LimitOptions* limits,
 	std::string* problem);

@@ -217,6 +217,14 @@ status_t OutputFile::Open(const std::string& path, std::string* error)
 		*error = path + ": cannot write: " + StatusMessage(B_IS_A_DIRECTORY);
 		return B_IS_A_DIRECTORY;
 	}
+	if (exists && !S_ISREG(info.st_mode) && fFilesOnly) {
+		const char* kind = S_ISFIFO(info.st_mode) ? "a FIFO"
+			: S_ISSOCK(info.st_mode)              ? "a socket"
+												  : "a device";
+		*error = path + ": cannot write: it is " + kind
+			+ ", not a regular file; only files are replaced: " + DescribeStatus(B_NOT_ALLOWED);
+		return B_NOT_ALLOWED;
+	}
 	if (exists && !S_ISREG(info.st_mode)) {
 		// A FIFO or a device cannot be replaced: it is written as it is,
 		// write-only, so one that only allows writing is taken too.

@@ -61,6 +61,12 @@ public:
 	// empty.
 	void SetDurable(bool durable) { fDurable = durable; }
 
+	// With files only set (before Open), a name that exists and is not a
+	// regular file (a FIFO, a device, a socket) is refused with
+	// B_NOT_ALLOWED instead of written directly: it is never opened, so
+	// no writer waits for a FIFO's reader.
+	void SetFilesOnly(bool filesOnly) { fFilesOnly = filesOnly; }
+
 	// Writes out what the stream still buffers and closes it. A write error
 	// (standard output included) is returned with a message.
 	status_t Finish(std::string* error);
@@ -87,6 +93,7 @@ private:
 	bool fCommitted = false;
 	bool fDurable = false;
 	bool fUnnamed = false;
+	bool fFilesOnly = false;
 	void* fCleanupSlot = nullptr;  // where a fatal signal finds the temporary
 	int fLinkFd = -1;  // the unnamed file, open until Commit links it
 };

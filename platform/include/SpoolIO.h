@@ -23,6 +23,10 @@
 // twice when its producer already holds one copy.
 constexpr size_t kSpoolMemoryLimit = 8 * 1024 * 1024;
 
+// The directory a stream made without one spools to: TMPDIR when set and not
+// empty, else /tmp.
+std::string SpoolDirectory();
+
 class BSpoolIO : public BPositionIO {
 public:
 	// The temporary file goes to directory; null means TMPDIR when set and
@@ -41,9 +45,15 @@ public:
 
 	// True once the content has moved to the temporary file.
 	bool IsSpooled() const { return fFd >= 0; }
+	// The status of the first failure to make, write or size the temporary
+	// file, or B_OK: what a caller tells apart from a failure of its own.
+	status_t SpoolError() const { return fSpoolError; }
+	const std::string& Directory() const { return fDirectory; }
 
 private:
 	status_t _Spool();
+	// Notes the first failure of the temporary file; returns status.
+	status_t _Failed(status_t status);
 
 	std::unique_ptr<BMallocIO> fMemory;
 	size_t fMemoryLimit;
@@ -51,6 +61,7 @@ private:
 	int fFd = -1;
 	off_t fLength = 0;  // the stream's length once spooled
 	off_t fPosition = 0;
+	status_t fSpoolError = B_OK;
 };
 
 #endif

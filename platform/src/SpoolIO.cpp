@@ -9,16 +9,6 @@
 
 namespace {
 
-// The directory for temporary files: TMPDIR when set and not empty, else
-// /tmp.
-std::string TemporaryDirectory(const char* directory)
-{
-	if (directory != nullptr)
-		return directory;
-	const char* fromEnvironment = getenv("TMPDIR");
-	return fromEnvironment != nullptr && fromEnvironment[0] != '\0' ? fromEnvironment : "/tmp";
-}
-
 // An unnamed file in directory, open for reading and writing: O_TMPFILE
 // where the file system has it, else a new named file removed at once.
 // Returns the descriptor, or a negative status.
@@ -60,10 +50,16 @@ status_t WriteFully(int fd, const void* buffer, size_t size, off_t position)
 
 }  // namespace
 
+std::string SpoolDirectory()
+{
+	const char* fromEnvironment = getenv("TMPDIR");
+	return fromEnvironment != nullptr && fromEnvironment[0] != '\0' ? fromEnvironment : "/tmp";
+}
+
 BSpoolIO::BSpoolIO(size_t memoryLimit, const char* directory) :
 	fMemory(std::make_unique<BMallocIO>()),
 	fMemoryLimit(memoryLimit),
-	fDirectory(TemporaryDirectory(directory))
+	fDirectory(directory != nullptr ? directory : SpoolDirectory())
 {
 }
 
@@ -79,16 +75,23 @@ status_t BSpoolIO::_Spool()
 {
 	int fd = OpenUnnamedFile(fDirectory);
 	if (fd < 0)
-		return status_t(fd);
+		return _Failed(status_t(fd));
 	if (status_t status = WriteFully(fd, fMemory->Buffer(), fMemory->BufferLength(), 0);
 		status != B_OK) {
 		close(fd);
-		return status;
+		return _Failed(status);
 	}
 	fFd = fd;
 	fLength = off_t(fMemory->BufferLength());
 	fMemory.reset();
 	return B_OK;
+}
+
+status_t BSpoolIO::_Failed(status_t status)
+{
+	if (fSpoolError == B_OK)
+		fSpoolError = status;
+	return status;
 }
 
 ssize_t BSpoolIO::ReadAt(off_t position, void* buffer, size_t size)
@@ -137,7 +140,7 @@ ssize_t BSpoolIO::WriteAt(off_t position, const void* buffer, size_t size)
 		// end must find zeros in the gap, not this write's remains. (Cutting
 		// a file we own back to a length it had does not fail.)
 		[[maybe_unused]] int trimmed = ftruncate(fFd, fLength);
-		return status;
+		return _Failed(status);
 	}
 	if (end > fLength)
 		fLength = end;
@@ -175,7 +178,7 @@ status_t BSpoolIO::SetSize(off_t size)
 			return status;
 	}
 	if (ftruncate(fFd, size) != 0)
-		return StatusFromErrno(errno);
+		return _Failed(StatusFromErrno(errno));
 	fLength = size;
 	return B_OK;
 }

@@ -113,14 +113,23 @@ TEST_F(EdgeCases, AnInputTooLargeToHoldIsNoMemory)
 	GTEST_SKIP() << "an address-space limit does not suit the sanitizer";
 #endif
 #endif
-	// Standard input is read whole: more than the address space allows ends
-	// in a message, not an abort.
-	CommandResult result
-		= RunShell("ulimit -v 100000; head -c 400M /dev/zero | $TRANSKIT identify -", fDir);
+	// Standard input is held as far as it is read: a copy of a bitmap
+	// stream of 256 MiB reads it all, more than the address space allows,
+	// and ends in a message, not an abort.
+	File("big.header", BitmapHeaderBytes(0, 0, 4095, 16383, 16384, 0x2008, 16384u * 16384u));
+	CommandResult result = RunShell("ulimit -v 100000; { cat big.header; head -c 256M /dev/zero; }"
+									" | $TRANSKIT translate --to bits - /dev/null",
+		fDir);
 	EXPECT_EQ(result.exitCode, 1);
 	EXPECT_EQ(result.err,
 		"transkit: standard input: cannot hold it in memory: not enough memory: B_NO_MEMORY "
 		"(0x80000000)\n");
+	// Identifying the same stream reads its first bytes only.
+	CommandResult identified
+		= RunShell("ulimit -v 100000; head -c 400M /dev/zero | $TRANSKIT identify -", fDir);
+	EXPECT_EQ(identified.exitCode, 1);
+	EXPECT_EQ(identified.out, "-: not identified: B_NO_TRANSLATOR (0x80004800)\n");
+	EXPECT_EQ(identified.err, "");
 }
 
 TEST_F(EdgeCases, PanelFailsWithAStatusNeverAnAbort)

@@ -138,6 +138,8 @@ TEST_F(Options, BadLimitsAreUsageErrors)
 		{{"--max-output", "99999999999999999999"}, {}},
 		{{}, {"TRANSKIT_MAX_PIXELS=1e6"}},
 		{{}, {"TRANSKIT_MAX_FRAMES=ten"}},
+		{{"--max-input", "2T"}, {}},
+		{{}, {"TRANSKIT_MAX_INPUT=-5"}},
 	};
 	for (const auto& [options, environment] : cases) {
 		std::vector<std::string> arguments = {"translate", "--to", "bits"};

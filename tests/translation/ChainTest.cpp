@@ -194,12 +194,15 @@ TEST(LargeChain, GifToPngThroughTheTemporaryFileEqualsTheTwoSteps)
 	ASSERT_EQ(
 		roster.AddTranslators(TRANSKIT_ADDON_DIR "/Wicket.so:" TRANSKIT_ADDON_DIR "/Bramble.so"),
 		B_OK);
-	auto chained = [&](const std::vector<uint8>& input, status_t* status) {
+	auto chained = [&](const std::vector<uint8>& input, status_t* status,
+					   translation_route* seen = nullptr) {
 		TestStream source(input);
 		TestStream out;
 		translation_route route;
 		*status = roster.TranslateRouted(&source, nullptr, nullptr, &out, B_PNG_FORMAT, 0, &route);
 		EXPECT_EQ(route.through, *status == B_OK ? B_TRANSLATOR_BITMAP : route.through);
+		if (seen != nullptr)
+			*seen = route;
 		return out.Data();
 	};
 	status_t status = B_ERROR;
@@ -225,11 +228,15 @@ TEST(LargeChain, GifToPngThroughTheTemporaryFileEqualsTheTwoSteps)
 	const char* before = getenv("TMPDIR");
 	std::string saved = before != nullptr ? before : "";
 	setenv("TMPDIR", (MakeTempDir("chain") + "/missing").c_str(), 1);
-	chained(gif, &status);
+	translation_route route;
+	chained(gif, &status, &route);
 	EXPECT_LT(status, 0);
 	EXPECT_NE(status, B_NO_TRANSLATOR);
-	chained(Sample("plain.gif"), &status);
+	// The route tells the temporary file's failure from the reader's own.
+	EXPECT_EQ(route.spoolStatus, B_ENTRY_NOT_FOUND);
+	chained(Sample("plain.gif"), &status, &route);
 	EXPECT_EQ(status, B_OK);
+	EXPECT_EQ(route.spoolStatus, B_OK);
 	if (before != nullptr)
 		setenv("TMPDIR", saved.c_str(), 1);
 	else

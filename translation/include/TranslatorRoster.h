@@ -30,6 +30,9 @@ struct translation_route {
 	uint32 sourceType = 0;  // the type the reader took the source to be
 	uint32 through = 0;  // the intermediate type (B_TRANSLATOR_BITMAP), 0 for one step
 	bool reencoded = false;  // the source was already of the wanted type
+	// Why the intermediate stream could not go to its temporary file in
+	// SpoolDirectory() (SpoolIO.h); B_OK when it did or stayed in memory.
+	status_t spoolStatus = B_OK;
 };
 
 // Flags of Translate with a route.

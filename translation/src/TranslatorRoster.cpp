@@ -284,8 +284,11 @@ status_t BTranslatorRoster::Data::Translate(BPositionIO* source, const translato
 	source->Seek(start, SEEK_SET);
 	status_t status
 		= reader->addOn->Translate(source, &reader->info, ioExtension, B_TRANSLATOR_BITMAP, &bits);
-	if (status != B_OK)
+	if (status != B_OK) {
+		// The reader reports the temporary file's failure as its own.
+		route->spoolStatus = bits.SpoolError();
 		return status;
+	}
 
 	std::vector<Acceptance> writers;
 	bits.Seek(0, SEEK_SET);
