@@ -328,12 +328,23 @@ int RunAnimate(const Arguments& arguments)
 	// The frames are whole pictures; the loop block as asked, else the
 	// list's, else forever.
 	extension.AddBool(B_TRANSLATOR_EXT_COMPOSED, true);
-	int32 loopSetting = noLoop ? -1 : loop ? *loop : fromList ? listLoop.value_or(-1) : 0;
+	// The writer's "loop" counts -1 as no loop block and 0 as forever; its
+	// "palette" is the one it describes as "best" unless one is set.
+	constexpr int32 kNoLoopBlock = -1;
+	constexpr int32 kLoopForever = 0;
+	int32 loopSetting = kLoopForever;
+	if (noLoop)
+		loopSetting = kNoLoopBlock;
+	else if (loop)
+		loopSetting = *loop;
+	else if (fromList)
+		loopSetting = listLoop.value_or(kNoLoopBlock);
 	extension.RemoveName("loop");
 	extension.AddInt32("loop", loopSetting);
 	int32 palette;
-	if (extension.FindInt32("palette", &palette) != B_OK)
-		extension.AddInt32("palette", 4);
+	std::optional<int32> best = vocabulary.ValueOf("palette", "best");
+	if (extension.FindInt32("palette", &palette) != B_OK && best)
+		extension.AddInt32("palette", *best);
 	AddLimits(&extension, limits);
 
 	translator_info info{};

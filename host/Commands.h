@@ -22,6 +22,9 @@ int RunPanel(const Arguments& arguments);
 int RunAnimate(const Arguments& arguments);
 int RunPrefs(const Arguments& arguments);
 int RunConvert(const Arguments& arguments);
+// Not in the usage text: writes the settings lines of the completion and
+// the manual page (SettingsDoc.h).
+int RunSettingsDoc(const Arguments& arguments);
 
 // Prints a verb's --help: its usage text, then the settings of the add-ons
 // named by addOnSpecs (as --addon takes them; none: the default ones) with

@@ -87,6 +87,18 @@ std::vector<const SettingKey*> SettingsVocabulary::Find(const std::string& key) 
 	return found;
 }
 
+std::optional<int32> SettingsVocabulary::ValueOf(const std::string& key,
+	const std::string& name) const
+{
+	for (const SettingKey* entry : Find(key)) {
+		for (size_t i = 0; i < entry->names.size(); i++) {
+			if (entry->names[i] == name)
+				return int32(i);
+		}
+	}
+	return std::nullopt;
+}
+
 std::string SettingsVocabulary::HelpText() const
 {
 	std::string text;

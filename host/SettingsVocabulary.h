@@ -39,6 +39,9 @@ public:
 	const std::vector<SettingKey>& Keys() const { return fKeys; }
 	// Every add-on's entry for key.
 	std::vector<const SettingKey*> Find(const std::string& key) const;
+	// The value that the first add-on naming it gives name for the
+	// enumerated key; none when no add-on does.
+	std::optional<int32> ValueOf(const std::string& key, const std::string& name) const;
 
 	// The lines of a verb's --help: per add-on, each key with its values,
 	// default and help.

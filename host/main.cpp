@@ -70,6 +70,8 @@ int Run(int argc, char** argv)
 		return RunPanel(arguments);
 	if (verb == "prefs")
 		return RunPrefs(arguments);
+	if (verb == "settings-doc")
+		return RunSettingsDoc(arguments);
 	if (verb == "--help" || verb == "-h" || verb == "help") {
 		fputs(kUsage, stdout);
 		return 0;

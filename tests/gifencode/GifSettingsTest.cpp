@@ -18,6 +18,7 @@
 
 #include "DebugSwitch.h"
 #include "GifEncodeSupport.h"
+#include "GifExtraSettings.h"
 #include "GifSettings.h"
 #include "TestFiles.h"
 #include "TypeConstants.h"
@@ -416,6 +417,69 @@ TEST_F(GifSettingsTest, ExtensionKeysAndTheirTypes)
 	GifSettings settings;
 	ApplyExtensionSettings(nullptr, &settings);
 	EXPECT_EQ(Bytes(settings), kDefaults);
+}
+
+// The settings of one call alone: a speed outside 1 ... 10 gives the default,
+// a loop count is clamped to -1 (no loop block) ... 65535.
+TEST(GifExtraSettingsTest, SpeedAndLoopOutsideTheirRanges)
+{
+	struct Case {
+		const char* name;
+		void (*fill)(BMessage&);
+		int32 speed;
+		int32 loop;
+	};
+	const Case cases[] = {
+		{"neither", [](BMessage&) {}, 4, 0},
+		{"speed 1 and loop 3",
+			[](BMessage& m) {
+				m.AddInt32("speed", 1);
+				m.AddInt32("loop", 3);
+			},
+			1, 3},
+		{"speed 10 and loop 65535",
+			[](BMessage& m) {
+				m.AddInt32("speed", 10);
+				m.AddInt32("loop", 65535);
+			},
+			10, 65535},
+		{"speed 0 and loop -1",
+			[](BMessage& m) {
+				m.AddInt32("speed", 0);
+				m.AddInt32("loop", -1);
+			},
+			4, -1},
+		{"speed 11 and loop 65536",
+			[](BMessage& m) {
+				m.AddInt32("speed", 11);
+				m.AddInt32("loop", 65536);
+			},
+			4, 65535},
+		{"the int32 ends",
+			[](BMessage& m) {
+				m.AddInt32("speed", INT32_MIN);
+				m.AddInt32("loop", INT32_MIN);
+			},
+			4, -1},
+		{"loop INT32_MAX", [](BMessage& m) { m.AddInt32("loop", INT32_MAX); }, 4, 65535},
+		{"mistyped",
+			[](BMessage& m) {
+				m.AddBool("speed", true);
+				m.AddBool("loop", true);
+			},
+			4, 0},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		BMessage message;
+		c.fill(message);
+		GifExtraSettings extra = ReadExtraSettings(&message);
+		EXPECT_EQ(extra.speed, c.speed);
+		EXPECT_EQ(extra.loop, c.loop);
+	}
+	GifExtraSettings none = ReadExtraSettings(nullptr);
+	EXPECT_EQ(none.speed, 4);
+	EXPECT_EQ(none.loop, 0);
 }
 
 }  // namespace

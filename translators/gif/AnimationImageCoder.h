@@ -158,7 +158,7 @@ private:
 				out[3] = 255;
 			}
 		}
-		const bool best = fSettings.palette == kBestPalette;
+		const bool best = Palette(fSettings.palette) == Palette::Best;
 		BestOptions options;
 		options.dither = best && fSettings.dither != 0;
 		options.speed = fExtra.speed;

@@ -106,7 +106,8 @@ private:
 
 	uint32 _ValueOfIndex(uint8 index) const
 	{
-		return IsKnownTransparency(fSettings.transparency) && fSettings.transparency != 0
+		return IsKnownTransparency(fSettings.transparency)
+				&& Transparency(fSettings.transparency) != Transparency::None
 				&& index == fMapper->fTransparentIndex
 			? 0
 			: kOpaque | index;

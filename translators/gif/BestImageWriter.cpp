@@ -43,7 +43,7 @@ GifWriteResult WriteBestImage(GifWriter& writer, const GifSettings& settings,
 	const uint32 width = extent.width;
 	const uint32 height = extent.height;
 	const size_t rowPixelBytes = size_t(width) * 4;
-	const bool transparency = settings.transparency != 0;
+	const bool transparency = Transparency(settings.transparency) != Transparency::None;
 
 	// The image grows with the rows really read: a header's claim alone
 	// never sizes it.

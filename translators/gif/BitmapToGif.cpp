@@ -190,7 +190,7 @@ Outcome WriteImage(GifWriter& writer, const GifSettings& settings, ColorMapper& 
 	if (EGifPutScreenDesc(gif, int(width), int(height), 8, 0, &mapper.fColorMap) != GIF_OK
 		|| writer.Failed())
 		return GiflibFailed(writer);
-	if (settings.transparency != 0) {
+	if (Transparency(settings.transparency) != Transparency::None) {
 		// Graphic control block: packed flags (transparent colour flag set,
 		// disposal 0, no user input), delay 0 (little-endian), the
 		// transparent colour index.
@@ -251,7 +251,7 @@ status_t BitmapToGif(BPositionIO* inSource, BPositionIO* outDestination, BMessag
 		return B_NO_TRANSLATOR;
 	// No mapper exists for other palette codes, and a GIF without a colour
 	// table is no use to anyone: refused before anything is written.
-	if (settings.palette < 0 || settings.palette > kLastPalette)
+	if (!IsKnownPalette(settings.palette))
 		return B_BAD_VALUE;
 	// The host's pixel limit, on the size the header claims.
 	if (ExceedsPixelLimit(ioExtension, extent.width, extent.height))
@@ -264,7 +264,7 @@ status_t BitmapToGif(BPositionIO* inSource, BPositionIO* outDestination, BMessag
 		return ReportGifError(writer.Error());
 
 	Outcome outcome;
-	if (settings.palette == kBestPalette) {
+	if (Palette(settings.palette) == Palette::Best) {
 		GifWriteResult result = WriteBestImage(writer, settings, ReadExtraSettings(ioExtension),
 			inSource, extent, header.rowBytes);
 		outcome = Outcome{result.status, result.giflibFailed};

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "GifSettings.h"
+#include "GifSettingsVocabulary.h"
 #include "Menu.h"
 #include "MenuItem.h"
 #include "PanelHeading.h"
@@ -11,10 +12,6 @@
 namespace {
 
 constexpr uint32 kFollowLeftTop = B_FOLLOW_LEFT | B_FOLLOW_TOP;
-// The four palettes of the record's table, then "Best" (libimagequant).
-constexpr const char* kPaletteLabels[] = {"Web Safe", "Greyscale", "Optimized", "System", "Best"};
-constexpr uint32 kPaletteCount = sizeof(kPaletteLabels) / sizeof(kPaletteLabels[0]);
-constexpr const char* kTransparencyLabels[] = {"None", "Chromakey", "Alpha Threshold"};
 constexpr const char* kChromaNames[] = {"r", "g", "b"};
 constexpr const char* kChromaLabels[] = {"R:", "G:", "B:"};
 
@@ -64,21 +61,23 @@ ConfigView::ConfigView(const BMessage* ioExtension) :
 
 	rect.bottom = rect.top + fontHeight + 10;
 
-	std::unique_ptr<BMenu> menu(new BMenu("Palette", B_ITEMS_IN_COLUMN));
+	// The labels and the slider's ends come from the settings table.
+	const SettingEntry<GifCallSettings>& palette = GifSetting("palette");
+	std::unique_ptr<BMenu> menu(new BMenu(palette.panel.label, B_ITEMS_IN_COLUMN));
 	menu->SetRadioMode(true);
 	menu->SetLabelFromMarked(true);
-	for (uint32 code = 0; code < kPaletteCount; code++) {
+	for (uint32 code = 0; code < uint32(kPaletteCount); code++) {
 		std::unique_ptr<BMenuItem> item(
-			new BMenuItem(kPaletteLabels[code], new BMessage(kMsgPalette + code)));
+			new BMenuItem(palette.panel.valueLabels[code], new BMessage(kMsgPalette + code)));
 		if (menu->AddItem(item.get()))
 			item.release();
 	}
 	// A palette outside 0..4 marks no item.
 	if (BMenuItem* item = menu->ItemAt(settings.palette))
 		item->SetMarked(true);
-	std::unique_ptr<BMenuField> field(new BMenuField(rect, "palette", "Palette", menu.release(),
-		kFollowLeftTop, B_WILL_DRAW | B_NAVIGABLE));
-	field->SetDivider(field->StringWidth("Palette") + 8);
+	std::unique_ptr<BMenuField> field(new BMenuField(rect, "palette", palette.panel.label,
+		menu.release(), kFollowLeftTop, B_WILL_DRAW | B_NAVIGABLE));
+	field->SetDivider(field->StringWidth(palette.panel.label) + 8);
 	field->ResizeToPreferred();
 	fPaletteField = AdoptChild(this, field);
 	rect = fPaletteField->Frame();
@@ -86,16 +85,18 @@ ConfigView::ConfigView(const BMessage* ioExtension) :
 
 	// The interlace option is shown above "Dither Colors", so every setting
 	// of the record can be reached from the panel.
-	std::unique_ptr<BCheckBox> interlaced(new BCheckBox(rect, "interlaced", "Interlaced",
-		new BMessage(kMsgInterlace), kFollowLeftTop, B_WILL_DRAW | B_NAVIGABLE));
+	std::unique_ptr<BCheckBox> interlaced(
+		new BCheckBox(rect, "interlaced", GifSetting("interlace").panel.label,
+			new BMessage(kMsgInterlace), kFollowLeftTop, B_WILL_DRAW | B_NAVIGABLE));
 	interlaced->SetValue(settings.interlace != 0 ? B_CONTROL_ON : B_CONTROL_OFF);
 	interlaced->ResizeToPreferred();
 	rect = interlaced->Frame();
 	fInterlaced = AdoptChild(this, interlaced);
 	rect.OffsetBy(0, rect.Height() + 5);
 
-	std::unique_ptr<BCheckBox> dithered(new BCheckBox(rect, "dithered", "Dither Colors",
-		new BMessage(kMsgDither), kFollowLeftTop, B_WILL_DRAW | B_NAVIGABLE));
+	std::unique_ptr<BCheckBox> dithered(
+		new BCheckBox(rect, "dithered", GifSetting("dither").panel.label, new BMessage(kMsgDither),
+			kFollowLeftTop, B_WILL_DRAW | B_NAVIGABLE));
 	dithered->SetValue(settings.dither != 0 ? B_CONTROL_ON : B_CONTROL_OFF);
 	dithered->ResizeToPreferred();
 	rect = dithered->Frame();
@@ -107,20 +108,21 @@ ConfigView::ConfigView(const BMessage* ioExtension) :
 	fontHeight = PlainFontHeight();
 	std::unique_ptr<BBox> box(new BBox(boxRect, "box", kFollowLeftTop,
 		B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE_JUMP, B_FANCY_BORDER));
-	box->SetLabel("Transparency");
+	const SettingEntry<GifCallSettings>& transparency = GifSetting("transparency");
+	box->SetLabel(transparency.panel.label);
 
 	rect = box->Bounds().InsetByCopy(5, 5);
 	rect.top += fontHeight;
 
-	for (int32 position = 0; position < 3; position++) {
-		const char* label = kTransparencyLabels[position];
+	for (int32 position = 0; position < kTransparencyCount; position++) {
+		const char* label = transparency.panel.valueLabels[position];
 		std::unique_ptr<BRadioButton> radio(new BRadioButton(rect, label, label,
 			new BMessage(kMsgTransparency), kFollowLeftTop, B_WILL_DRAW | B_NAVIGABLE));
 		fTransparency[position] = AdoptChild(box.get(), radio);
 		fTransparency[position]->ResizeToPreferred();
 		rect = fTransparency[position]->Frame();
 
-		if (position == 1) {
+		if (Transparency(position) == Transparency::ChromaKey) {
 			// The chroma-key fields follow "Chromakey" on its line, 2 higher.
 			BRect field = rect;
 			field.OffsetTo(rect.right + 5, rect.top);
@@ -152,11 +154,12 @@ ConfigView::ConfigView(const BMessage* ioExtension) :
 	// The slider is indented under the radio buttons.
 	rect.OffsetBy(9, 0);
 	rect.right = box->Bounds().right - 5;
-	std::unique_ptr<BSlider> slider(
-		new BSlider(rect, "threshold", nullptr, new BMessage(kMsgThreshold), 1, 255,
-			B_TRIANGLE_THUMB, kFollowLeftTop, B_WILL_DRAW | B_NAVIGABLE | B_FRAME_EVENTS));
+	const SettingEntry<GifCallSettings>& threshold = GifSetting("threshold");
+	std::unique_ptr<BSlider> slider(new BSlider(rect, "threshold", threshold.panel.label,
+		new BMessage(kMsgThreshold), threshold.SliderLow(), threshold.SliderHigh(),
+		B_TRIANGLE_THUMB, kFollowLeftTop, B_WILL_DRAW | B_NAVIGABLE | B_FRAME_EVENTS));
 	slider->SetValue(settings.threshold);
-	slider->SetLimitLabels("1", "255");
+	slider->SetLimitLabels(threshold.LowLabel().c_str(), threshold.HighLabel().c_str());
 	slider->SetHashMarkCount(5);
 	slider->SetHashMarks(B_HASH_MARKS_TOP);
 	slider->ResizeToPreferred();
@@ -167,7 +170,7 @@ ConfigView::ConfigView(const BMessage* ioExtension) :
 	box->ResizeTo(box->Bounds().Width(), rect.top);
 
 	// A transparency outside 0..2 turns on no radio button.
-	if (settings.transparency >= 0 && settings.transparency < 3)
+	if (IsKnownTransparency(settings.transparency))
 		fTransparency[settings.transparency]->SetValue(B_CONTROL_ON);
 
 	BRect boxFrame = box->Frame();
@@ -195,7 +198,7 @@ void ConfigView::MessageReceived(BMessage* message)
 		return;
 	std::function<void(GifSettings&)> change;
 	uint32 what = message->what;
-	if (what >= kMsgPalette && what < kMsgPalette + kPaletteCount) {
+	if (what >= kMsgPalette && what < kMsgPalette + uint32(kPaletteCount)) {
 		int32 palette = int32(what - kMsgPalette);
 		change = [palette](GifSettings& settings) { settings.palette = palette; };
 	} else if (what == kMsgDither) {
@@ -207,7 +210,7 @@ void ConfigView::MessageReceived(BMessage* message)
 	} else if (what == kMsgTransparency) {
 		// The last button that is on wins; with none on, the mode stays.
 		int32 mode = -1;
-		for (int32 position = 0; position < 3; position++) {
+		for (int32 position = 0; position < kTransparencyCount; position++) {
 			if (fTransparency[position]->Value() != 0)
 				mode = position;
 		}

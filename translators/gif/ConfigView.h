@@ -13,6 +13,7 @@
 
 #include "Box.h"
 #include "CheckBox.h"
+#include "GifSettingCodes.h"
 #include "MenuField.h"
 #include "RadioButton.h"
 #include "Slider.h"
@@ -40,7 +41,7 @@ public:
 
 private:
 	BMenuField* fPaletteField = nullptr;
-	BRadioButton* fTransparency[3] = {};  // position = transparency code
+	BRadioButton* fTransparency[kTransparencyCount] = {};  // position = transparency code
 	BSlider* fThreshold = nullptr;
 	BCheckBox* fInterlaced = nullptr;
 	BCheckBox* fDithered = nullptr;

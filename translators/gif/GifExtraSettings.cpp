@@ -1,18 +1,12 @@
 #include "GifExtraSettings.h"
 
-#include "BestQuantizer.h"
+#include "GifSettingsVocabulary.h"
 
 GifExtraSettings ReadExtraSettings(const BMessage* ioExtension)
 {
-	GifExtraSettings settings{kDefaultBestSpeed};
-	if (ioExtension == nullptr)
-		return settings;
-	int32 number;
-	if (ioExtension->FindInt32("speed", &number) == B_OK && number >= kMinBestSpeed
-		&& number <= kMaxBestSpeed)
-		settings.speed = number;
-	// A loop count is a 16-bit field; anything below 0 means no loop block.
-	if (ioExtension->FindInt32("loop", &number) == B_OK)
-		settings.loop = number < 0 ? kNoLoopBlock : number > 65535 ? 65535 : number;
+	// The table's entries say what a speed or a loop count out of range
+	// gives: the default speed; below 0 no loop block, above 65535 that.
+	GifCallSettings settings{};
+	ApplyTable(GifSettingsTable(), ioExtension, &settings);
 	return settings;
 }

@@ -7,21 +7,21 @@
 //   "loop"   int32             animations written: times the animation is
 //                              played again, 0 forever (the default), -1 no
 //                              loop block (played once)
+// Both are entries of the add-on's settings table (GifSettingsVocabulary.cpp).
 #ifndef GIF_EXTRA_SETTINGS_H
 #define GIF_EXTRA_SETTINGS_H
 
+#include "BestQuantizer.h"
 #include "Message.h"
 #include "SupportDefs.h"
 
-// The palette code of "Best", after the four of the shared record's table.
-constexpr int32 kBestPalette = 4;
-constexpr int32 kLastPalette = kBestPalette;
-
 constexpr int32 kLoopForever = 0;
 constexpr int32 kNoLoopBlock = -1;
+// A loop count is a 16-bit field.
+constexpr int32 kMostLoops = 65535;
 
 struct GifExtraSettings {
-	int32 speed;
+	int32 speed = kDefaultBestSpeed;
 	int32 loop = kLoopForever;
 };
 

@@ -24,10 +24,14 @@ void ReportOutOfRange(const GifSettings& settings)
 {
 	if (!gDebugSwitch.IsOn())
 		return;
-	ForEachOutOfRange(settings, [](const GifSettingKey& entry, int32 value) {
-		fprintf(stderr, "GIF settings file: %s %d is outside %d...%d, used as it stands\n",
-			entry.key, int(value), int(entry.Low()), int(entry.High()));
-	});
+	// The settings of a call alone stand at their defaults here, inside
+	// their ranges: only the record's numbers can be reported.
+	const GifCallSettings call{settings, {}};
+	ForEachOutOfRange(GifSettingsTable(), call,
+		[](const SettingEntry<GifCallSettings>& entry, int32 value) {
+			fprintf(stderr, "GIF settings file: %s %d is outside %d...%d, used as it stands\n",
+				entry.key, int(value), int(entry.Low()), int(entry.High()));
+		});
 }
 
 // Reads the file once, under sLock. Directory not found: the flag stays
@@ -65,23 +69,9 @@ void ApplyExtensionSettings(const BMessage* ioExtension, GifSettings* settings)
 {
 	if (ioExtension == nullptr)
 		return;
-	bool flag;
-	if (ioExtension->FindBool("dither", &flag) == B_OK)
-		settings->dither = flag ? 1 : 0;
-	if (ioExtension->FindBool("interlace", &flag) == B_OK)
-		settings->interlace = flag ? 1 : 0;
-	int32 number;
-	if (ioExtension->FindInt32("palette", &number) == B_OK)
-		settings->palette = number;
-	if (ioExtension->FindInt32("transparency", &number) == B_OK)
-		settings->transparency = number;
-	if (ioExtension->FindInt32("threshold", &number) == B_OK)
-		settings->threshold = number;
-	const void* data;
-	ssize_t size;
-	if (ioExtension->FindData("chromakey", B_RGB_COLOR_TYPE, &data, &size) == B_OK
-		&& size >= ssize_t(sizeof(rgb_color)))
-		memcpy(&settings->chromakey, data, sizeof(rgb_color));
+	GifCallSettings call{*settings, {}};
+	ApplyTable(GifSettingsTable(), ioExtension, &call);
+	*settings = call;
 }
 
 void SaveSettings(const GifSettings& settings)

@@ -3,8 +3,9 @@
 //
 // The record's layout is also the file's: 20 bytes, integers little-endian.
 //   offset 0   transparency  int32   0 none, 1 chroma key, 2 alpha threshold
+//                                        (Transparency, GifSettingCodes.h)
 //          4   palette       int32   0 web safe, 1 greyscale, 2 optimized, 3 system,
-//                                        4 best
+//                                        4 best (Palette)
 //          8   threshold     int32   alpha threshold for mode 2
 //         12   chromakey     4 x uint8: red, green, blue, alpha (alpha never compared)
 //         16   interlace     uint8
@@ -22,12 +23,13 @@
 #include <cstddef>
 #include <functional>
 
+#include "GifSettingCodes.h"
 #include "GraphicsDefs.h"
 #include "Message.h"
 
 struct GifSettings {
-	int32 transparency = 2;
-	int32 palette = 0;
+	int32 transparency = int32(Transparency::Alpha);
+	int32 palette = int32(Palette::WebSafe);
 	int32 threshold = 128;
 	rgb_color chromakey = {0, 255, 255, 0};
 	uint8 interlace = 0;
@@ -48,10 +50,11 @@ constexpr char kGifSettingsFileName[] = "KX_Wicket";
 // it has not been read yet. Reports nothing.
 void LoadSettings(GifSettings* settings);
 
-// Overrides fields of settings from the keys "dither", "interlace" (bool),
-// "palette", "transparency", "threshold" (int32) and "chromakey" (RGBC data of
-// at least 4 bytes). Absent or mistyped keys leave their field; a null
-// message changes nothing.
+// Overrides fields of settings from the keys of the add-on's settings table
+// (GifSettingsVocabulary.cpp) that the record holds: "dither", "interlace"
+// (bool), "palette", "transparency", "threshold" (int32, stored as given) and
+// "chromakey" (RGBC data of at least 4 bytes). Absent or mistyped keys leave
+// their field; a null message changes nothing.
 void ApplyExtensionSettings(const BMessage* ioExtension, GifSettings* settings);
 
 // Writes the 20 bytes of settings to the settings file, creating the

@@ -1,101 +1,95 @@
 #include "GifSettingsVocabulary.h"
 
-#include <string>
+#include <iterator>
 
 #include "BestQuantizer.h"
-#include "GifExtraSettings.h"
-#include "TranslatorExtensions.h"
 
 namespace {
 
+// Value i of each enumerated key is its item i here: the names follow the
+// order of Palette and Transparency (GifSettingCodes.h).
 constexpr const char* kPaletteNames[] = {"websafe", "greyscale", "optimized", "system", "best"};
+constexpr const char* kPaletteLabels[] = {"Web Safe", "Greyscale", "Optimized", "System", "Best"};
 constexpr const char* kTransparencyNames[] = {"none", "chromakey", "alpha"};
+constexpr const char* kTransparencyLabels[] = {"None", "Chromakey", "Alpha Threshold"};
+static_assert(std::size(kPaletteNames) == kPaletteCount);
+static_assert(std::size(kPaletteLabels) == kPaletteCount);
+static_assert(std::size(kTransparencyNames) == kTransparencyCount);
+static_assert(std::size(kTransparencyLabels) == kTransparencyCount);
 
 // Alpha is 0 ... 255 and a pixel is transparent when its alpha is below the
-// threshold: 0 makes no pixel transparent, 256 every pixel.
+// threshold: 0 makes no pixel transparent, 256 every pixel. The panel's
+// slider offers the thresholds between, which make some pixels transparent
+// and keep others; 0 and 256 come from a settings message alone.
 constexpr int32 kThresholdLow = 0;
 constexpr int32 kThresholdHigh = 256;
 
-const GifSettingKey kKeys[] = {
-	{"palette", GifSettingKey::kNumber, nullptr, &GifSettings::palette, kPaletteNames, 0, 0,
-		"colour table: websafe, greyscale, optimized (from the image's colours), system or "
-		"best (fitted by libimagequant)"},
-	{"dither", GifSettingKey::kFlag, &GifSettings::dither, nullptr, {}, 0, 0,
-		"spread each pixel's colour error to its neighbours (Floyd-Steinberg)"},
-	{"interlace", GifSettingKey::kFlag, &GifSettings::interlace, nullptr, {}, 0, 0,
-		"store the rows in four interlaced passes"},
-	{"transparency", GifSettingKey::kNumber, nullptr, &GifSettings::transparency,
-		kTransparencyNames, 0, 0,
-		"transparent pixels: none, chromakey (the chromakey colour) or alpha (alpha below "
-		"threshold)"},
-	{"threshold", GifSettingKey::kNumber, nullptr, &GifSettings::threshold, {}, kThresholdLow,
-		kThresholdHigh,
-		"with transparency alpha, pixels whose alpha is below this are transparent"},
-	{"chromakey", GifSettingKey::kColor, nullptr, nullptr, {}, 0, 0,
-		"with transparency chromakey, pixels of this red, green, blue are transparent"},
-	{"speed", GifSettingKey::kCallNumber, nullptr, nullptr, {}, kMinBestSpeed, kMaxBestSpeed,
-		"with palette best: 1 slowest and best ... 10 fastest", kDefaultBestSpeed},
-	{"loop", GifSettingKey::kCallNumber, nullptr, nullptr, {}, kNoLoopBlock, 65535,
-		"animations written: times played again, 0 forever, -1 no loop block", kLoopForever},
+using Entry = SettingEntry<GifCallSettings>;
+
+// palette, transparency and threshold keep a value out of range as given, as
+// they always have (see ReportOutOfRange in GifSettings.cpp); speed falls
+// back to its default; a loop count is clamped to its 16-bit field, and any
+// count below 0 means no loop block.
+const Entry kTable[] = {
+	{.key = "palette",
+		.kind = SettingKind::kEnum,
+		.number = &GifCallSettings::palette,
+		.names = kPaletteNames,
+		.help = "colour table: websafe, greyscale, optimized (from the image's colours), system "
+				"or best (fitted by libimagequant)",
+		.panel = {.label = "Palette", .valueLabels = kPaletteLabels}},
+	{.key = "dither",
+		.kind = SettingKind::kFlag,
+		.flag = &GifCallSettings::dither,
+		.help = "spread each pixel's colour error to its neighbours (Floyd-Steinberg)",
+		.panel = {.label = "Dither Colors"}},
+	{.key = "interlace",
+		.kind = SettingKind::kFlag,
+		.flag = &GifCallSettings::interlace,
+		.help = "store the rows in four interlaced passes",
+		.panel = {.label = "Interlaced"}},
+	{.key = "transparency",
+		.kind = SettingKind::kEnum,
+		.number = &GifCallSettings::transparency,
+		.names = kTransparencyNames,
+		.help = "transparent pixels: none, chromakey (the chromakey colour) or alpha (alpha below "
+				"threshold)",
+		.panel = {.label = "Transparency", .valueLabels = kTransparencyLabels}},
+	{.key = "threshold",
+		.kind = SettingKind::kNumber,
+		.number = &GifCallSettings::threshold,
+		.low = kThresholdLow,
+		.high = kThresholdHigh,
+		.help = "with transparency alpha, pixels whose alpha is below this are transparent",
+		.panel = {.sliderLow = kThresholdLow + 1, .sliderHigh = kThresholdHigh - 1}},
+	{.key = "chromakey",
+		.kind = SettingKind::kColor,
+		.color = &GifCallSettings::chromakey,
+		.help = "with transparency chromakey, pixels of this red, green, blue are transparent"},
+	{.key = "speed",
+		.kind = SettingKind::kNumber,
+		.number = &GifCallSettings::speed,
+		.low = kMinBestSpeed,
+		.high = kMaxBestSpeed,
+		.outside = OutOfRange::kIgnore,
+		.help = "with palette best: 1 slowest and best ... 10 fastest"},
+	{.key = "loop",
+		.kind = SettingKind::kNumber,
+		.number = &GifCallSettings::loop,
+		.low = kNoLoopBlock,
+		.high = kMostLoops,
+		.outside = OutOfRange::kClamp,
+		.help = "animations written: times played again, 0 forever, -1 no loop block"},
 };
 
 }  // namespace
 
-type_code GifSettingKey::Type() const
+SettingsTable<GifCallSettings> GifSettingsTable()
 {
-	switch (kind) {
-		case kFlag: return B_BOOL_TYPE;
-		case kNumber:
-		case kCallNumber: return B_INT32_TYPE;
-		case kColor: return B_RGB_COLOR_TYPE;
-	}
-	return B_INT32_TYPE;
-}
-
-std::span<const GifSettingKey> GifSettingKeys()
-{
-	return kKeys;
+	return kTable;
 }
 
 status_t DescribeGifSettings(BMessage* message)
 {
-	const GifSettings defaults;
-	for (const GifSettingKey& entry : kKeys) {
-		const std::string key = entry.key;
-		status_t status = message->AddString("settings:keys", entry.key);
-		if (status == B_OK)
-			status = message->AddInt32((key + ":type").c_str(), int32(entry.Type()));
-		for (const char* name : entry.names) {
-			if (status == B_OK)
-				status = message->AddString((key + ":names").c_str(), name);
-		}
-		if (status == B_OK && entry.HasRange()) {
-			status = message->AddInt32((key + ":range").c_str(), entry.Low());
-			if (status == B_OK)
-				status = message->AddInt32((key + ":range").c_str(), entry.High());
-		}
-		if (status == B_OK) {
-			const std::string name = key + ":default";
-			switch (entry.kind) {
-				case GifSettingKey::kFlag:
-					status = message->AddBool(name.c_str(), defaults.*entry.flag != 0);
-					break;
-				case GifSettingKey::kNumber:
-					status = message->AddInt32(name.c_str(), defaults.*entry.number);
-					break;
-				case GifSettingKey::kCallNumber:
-					status = message->AddInt32(name.c_str(), entry.callDefault);
-					break;
-				case GifSettingKey::kColor:
-					status = message->AddData(name.c_str(), B_RGB_COLOR_TYPE, &defaults.chromakey,
-						sizeof(defaults.chromakey));
-					break;
-			}
-		}
-		if (status == B_OK)
-			status = message->AddString((key + ":help").c_str(), entry.help);
-		if (status != B_OK)
-			return status;
-	}
-	return B_OK;
+	return DescribeTable(GifSettingsTable(), message);
 }

@@ -11,18 +11,13 @@
 // pixel: blue, green, red, alpha.
 inline bool IsTransparentPixel(const GifSettings& settings, const uint8* pixel)
 {
-	switch (settings.transparency) {
-		case 1:
+	switch (Transparency(settings.transparency)) {
+		case Transparency::ChromaKey:
 			return pixel[2] == settings.chromakey.red && pixel[1] == settings.chromakey.green
 				&& pixel[0] == settings.chromakey.blue;
-		case 2: return int32(pixel[3]) < settings.threshold;
+		case Transparency::Alpha: return int32(pixel[3]) < settings.threshold;
 		default: return false;
 	}
-}
-
-inline bool IsKnownTransparency(int32 transparency)
-{
-	return transparency >= 0 && transparency <= 2;
 }
 
 #endif

@@ -229,7 +229,7 @@ status_t KmedToGif(BPositionIO* inSource, BPositionIO* outDestination, BMessage*
 	KmedFrameReader reader(inSource);
 	if (status_t status = reader.ReadHeader(); status != B_OK)
 		return status;
-	if (reader.FrameCount() == 0 || settings.palette < 0 || settings.palette > kLastPalette)
+	if (reader.FrameCount() == 0 || !IsKnownPalette(settings.palette))
 		return B_BAD_VALUE;
 	const uint64 screenPixels = uint64(reader.ScreenWidth()) * reader.ScreenHeight();
 	if (OverLimit(ioExtension, B_TRANSLATION_MAX_PIXELS, screenPixels, kDefaultMaxScreenPixels))
@@ -239,7 +239,8 @@ status_t KmedToGif(BPositionIO* inSource, BPositionIO* outDestination, BMessage*
 
 	// The fixed palettes give the global table; their mappers need no scan.
 	std::unique_ptr<ColorMapper> mapper;
-	const bool ownTables = settings.palette == 2 || settings.palette == kBestPalette;
+	const Palette palette = Palette(settings.palette);
+	const bool ownTables = palette == Palette::Optimized || palette == Palette::Best;
 	if (!ownTables) {
 		BitmapExtent extent{reader.ScreenWidth(), reader.ScreenHeight()};
 		mapper = MakeMapper(settings, nullptr, extent, 0);

@@ -12,19 +12,20 @@ std::unique_ptr<ColorMapper> MakeMapper(const GifSettings& settings, BPositionIO
 	const BitmapExtent& extent, uint32 rowBytes)
 {
 	std::unique_ptr<ColorMapper> mapper;
-	switch (settings.palette) {
-		case 0:
+	switch (Palette(settings.palette)) {
+		case Palette::WebSafe:
 			mapper.reset(new (std::nothrow)
 					PaletteMapper(kWebSafeColors, kWebSafeIndexMap, kWebSafeColorCount));
 			if (mapper)
 				mapper->fTransparentIndex = kWebSafeColorCount;
 			break;
-		case 1: mapper.reset(new (std::nothrow) GreyMapper()); break;
-		case 2:
+		case Palette::Greyscale: mapper.reset(new (std::nothrow) GreyMapper()); break;
+		case Palette::Optimized:
 			mapper.reset(new (std::nothrow) OptimizedMapper(source, int32(extent.width),
-				int32(extent.height), int32(rowBytes), settings.transparency != 0));
+				int32(extent.height), int32(rowBytes),
+				Transparency(settings.transparency) != Transparency::None));
 			break;
-		case 3: {
+		case Palette::System: {
 			const color_map* system = system_colors();
 			mapper.reset(new (std::nothrow)
 					PaletteMapper(system->color_list, system->index_map, kColorMapEntries));
@@ -32,6 +33,8 @@ std::unique_ptr<ColorMapper> MakeMapper(const GifSettings& settings, BPositionIO
 				mapper->fTransparentIndex = B_TRANSPARENT_8_BIT;
 			break;
 		}
+		case Palette::Best:  // fitted to the whole image by BestImageWriter
+			break;
 	}
 	return mapper;
 }

@@ -9,9 +9,9 @@
 #include "DataIO.h"
 #include "GifSettings.h"
 
-// The mapper of settings.palette (0 web safe, 1 greyscale, 2 optimized, 3
-// system), its transparent index set; null for other codes or when memory
-// cannot be had. The optimized mapper scans the pixel rows of source, which
+// The mapper of settings.palette (web safe, greyscale, optimized or system),
+// its transparent index set; null for other codes or when memory cannot be
+// had. The optimized mapper scans the pixel rows of source, which
 // stands at the first row, rowBytes apart, and leaves it there again; its
 // InitCheck tells how the scan went.
 std::unique_ptr<ColorMapper> MakeMapper(const GifSettings& settings, BPositionIO* source,

@@ -44,12 +44,12 @@ enum TransparencyMode { kNoTransparency, kChromaKey, kAlphaThreshold, kUnknownMo
 
 TransparencyMode ModeOf(int32 transparency)
 {
-	switch (transparency) {
-		case 0: return kNoTransparency;
-		case 1: return kChromaKey;
-		case 2: return kAlphaThreshold;
-		default: return kUnknownMode;
+	switch (Transparency(transparency)) {
+		case Transparency::None: return kNoTransparency;
+		case Transparency::ChromaKey: return kChromaKey;
+		case Transparency::Alpha: return kAlphaThreshold;
 	}
+	return kUnknownMode;
 }
 
 // The rows of a group and the buffers, held in a local object: the stores of

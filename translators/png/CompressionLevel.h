@@ -20,17 +20,11 @@ constexpr char kCompressionKey[] = "compression";
 // Written by the settings panel, read by translations.
 extern std::atomic<int32> compressionLevel;
 
-inline bool IsCompressionLevel(int32 level)
-{
-	return level >= kMinCompression && level <= kMaxCompression;
-}
+// Whether level lies in the range of the settings table (PngSettingsTable.h).
+bool IsCompressionLevel(int32 level);
 
 // compressionLevel, or the int32 "compression" of settings when it holds one
 // (which may lie outside 0..9: the caller refuses such a value).
 int32 LookupCompression(const BMessage* settings);
-
-// Adds the setting's vocabulary (keys, type, range, default, help) to
-// message, for a host that asked with B_TRANSLATOR_EXT_DESCRIBE.
-void DescribeCompression(BMessage* message);
 
 #endif

@@ -4,6 +4,7 @@
 
 #include "CompressionLevel.h"
 #include "PanelHeading.h"
+#include "PngSettingsTable.h"
 
 ConfigView::ConfigView(const BMessage* ioExtension) :
 	BView(BRect(0, 0, 200, 300), "PNG Translator", B_FOLLOW_NONE, B_WILL_DRAW)
@@ -20,11 +21,13 @@ ConfigView::ConfigView(const BMessage* ioExtension) :
 
 	rect.OffsetBy(0, 10);
 
-	std::unique_ptr<BSlider> slider(new BSlider(rect, kCompressionKey, "Compression level",
-		new BMessage(kMsgCompression), kMinCompression, kMaxCompression, B_TRIANGLE_THUMB,
+	// The label and the slider's ends come from the settings table.
+	const SettingEntry<PngSettings>& entry = CompressionSetting();
+	std::unique_ptr<BSlider> slider(new BSlider(rect, entry.key, entry.panel.label,
+		new BMessage(kMsgCompression), entry.SliderLow(), entry.SliderHigh(), B_TRIANGLE_THUMB,
 		B_FOLLOW_LEFT | B_FOLLOW_TOP, B_NAVIGABLE | B_WILL_DRAW | B_FRAME_EVENTS));
 	slider->SetValue(level);
-	slider->SetLimitLabels("Fastest", "Smallest");
+	slider->SetLimitLabels(entry.LowLabel().c_str(), entry.HighLabel().c_str());
 	slider->SetHashMarkCount(10);
 	slider->SetHashMarks(B_HASH_MARKS_TOP);
 	slider->ResizeToPreferred();

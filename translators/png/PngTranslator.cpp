@@ -15,6 +15,7 @@
 #include "FormatRecords.h"
 #include "PngFormats.h"
 #include "PngHeader.h"
+#include "PngSettingsTable.h"
 #include "PngToBitmap.h"
 #include "TranslatorAddOn.h"
 #include "TranslatorExtensions.h"
@@ -115,6 +116,5 @@ status_t MakeSettingsView(BMessage* ioExtension, BView** outView, BRect* outExte
 
 status_t DescribeSettings(BMessage* ioExtension)
 {
-	DescribeCompression(ioExtension);
-	return B_OK;
+	return DescribeTable(PngSettingsTable(), ioExtension);
 }

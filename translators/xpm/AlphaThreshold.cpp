@@ -1,11 +1,10 @@
 #include "AlphaThreshold.h"
 
-std::atomic<int32> alphaThreshold{1};
+std::atomic<int32> alphaThreshold{XpmSettings{}.threshold};
 
 int32 LookupThreshold(const BMessage* settings)
 {
-	int32 threshold = alphaThreshold.load(std::memory_order_relaxed);
-	if (settings != nullptr)
-		settings->FindInt32("threshold", &threshold);
-	return threshold;
+	XpmSettings call{alphaThreshold.load(std::memory_order_relaxed)};
+	ApplyTable(XpmSettingsTable(), settings, &call);
+	return call.threshold;
 }

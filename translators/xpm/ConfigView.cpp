@@ -23,13 +23,15 @@ ConfigView::ConfigView(const BMessage* ioExtension) :
 
 	rect.OffsetBy(0, 10);
 
-	std::unique_ptr<BSlider> slider(
-		new BSlider(rect, "threshold", "Alpha Threshold", new BMessage(kMsgAlphaThreshold), 1, 255,
-			B_TRIANGLE_THUMB, kFollowLeftTop, B_NAVIGABLE | B_WILL_DRAW | B_FRAME_EVENTS));
+	// The label and the slider's ends come from the settings table.
+	const SettingEntry<XpmSettings>& entry = SettingOf(XpmSettingsTable(), "threshold");
+	std::unique_ptr<BSlider> slider(new BSlider(rect, "threshold", entry.panel.label,
+		new BMessage(kMsgAlphaThreshold), entry.SliderLow(), entry.SliderHigh(), B_TRIANGLE_THUMB,
+		kFollowLeftTop, B_NAVIGABLE | B_WILL_DRAW | B_FRAME_EVENTS));
 	// A threshold outside 1..255 is kept in alphaThreshold; the slider shows
 	// the nearest limit.
 	slider->SetValue(threshold);
-	slider->SetLimitLabels("1", "255");
+	slider->SetLimitLabels(entry.LowLabel().c_str(), entry.HighLabel().c_str());
 	slider->SetHashMarkCount(5);
 	slider->SetHashMarks(B_HASH_MARKS_TOP);
 	slider->ResizeToPreferred();

@@ -16,6 +16,7 @@
 #include "XpmDetails.h"
 #include "XpmFormats.h"
 #include "XpmReader.h"
+#include "XpmSettingsTable.h"
 #include "XpmWriter.h"
 
 DebugSwitch gDebugSwitch("XPM_DEBUG");
@@ -141,12 +142,5 @@ status_t MakeSettingsView(BMessage* ioExtension, BView** outView, BRect* outExte
 
 status_t DescribeSettings(BMessage* ioExtension)
 {
-	ioExtension->AddString("settings:keys", "threshold");
-	ioExtension->AddInt32("threshold:type", int32(B_INT32_TYPE));
-	ioExtension->AddInt32("threshold:range", 0);
-	ioExtension->AddInt32("threshold:range", 256);
-	ioExtension->AddInt32("threshold:default", 1);
-	ioExtension->AddString("threshold:help",
-		"alpha below which a pixel is written as None (0 none, 256 every pixel)");
-	return B_OK;
+	return DescribeTable(XpmSettingsTable(), ioExtension);
 }
