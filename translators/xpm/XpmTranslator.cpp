@@ -150,3 +150,9 @@ status_t DescribeSettings(BMessage* ioExtension)
 		"alpha below which a pixel is written as None (0 none, 256 every pixel)");
 	return B_OK;
 }
+
+status_t ReportSettingsProblem(BMessage*)
+{
+	// The XPM add-on keeps its settings in memory only: no save can fail.
+	return B_OK;
+}
