@@ -416,6 +416,22 @@ TEST_F(WicketPanelTest, AChoiceThatCannotBeSavedStaysInMemoryAndIsTold)
 	setenv("HOME", savedHome.c_str(), 1);
 }
 
+TEST_F(WicketPanelTest, ASaveOutOfMemoryThrowsNothing)
+{
+	// A save runs from the panel's controls on the host's window thread: out
+	// of memory it fails with a status, and the record stays as it is.
+	GifSettings settings = Shared();
+	settings.dither = 1;
+	ReplaceSharedSettings(settings);
+	status_t status = B_OK;
+	ArmAllocationFailure(0);
+	EXPECT_NO_THROW(status = SaveSettings(settings));
+	DisarmAllocationFailure();
+	EXPECT_EQ(status, B_NO_MEMORY);
+	EXPECT_TRUE(ReadFileBytes(fSettingsFile).empty());
+	EXPECT_EQ(Shared().dither, 1);
+}
+
 // The layout's relations, for a small, the default and a wide font.
 class WicketPanelLayoutTest : public WicketPanelTest, public testing::WithParamInterface<float> { };
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <sys/stat.h>
 
 #include "DebugSwitch.h"
@@ -83,6 +84,30 @@ std::string DirectoryProblem(status_t status)
 	return line + SaveFailure(status);
 }
 
+// SaveSettings, which may run out of memory.
+status_t SaveSettingsOrThrow(const GifSettings& settings)
+{
+	std::string problem;
+	BPath path;
+	status_t status = find_directory(B_USER_SETTINGS_DIRECTORY, &path, true);
+	if (status != B_OK) {
+		problem = DirectoryProblem(status);
+	} else if (status = path.Append(kGifSettingsFileName); status != B_OK) {
+		problem = std::string("could not save the settings in ") + path.Path();
+	} else {
+		// Readers racing the save see the old file or the new one, never a
+		// part of either; a failed save leaves the old file.
+		status = ReplaceSettingsFile(path.Path(), &settings, sizeof(settings));
+		if (status != B_OK) {
+			problem = std::string("could not save the settings in ") + path.Path() + ": "
+				+ SaveFailure(status);
+		}
+	}
+	std::lock_guard<std::mutex> lock(sLock);
+	sSaveProblem = problem;
+	return status;
+}
+
 }  // namespace
 
 void LoadSettings(GifSettings* settings)
@@ -117,25 +142,14 @@ void ApplyExtensionSettings(const BMessage* ioExtension, GifSettings* settings)
 
 status_t SaveSettings(const GifSettings& settings)
 {
-	std::string problem;
-	BPath path;
-	status_t status = find_directory(B_USER_SETTINGS_DIRECTORY, &path, true);
-	if (status != B_OK) {
-		problem = DirectoryProblem(status);
-	} else if (status = path.Append(kGifSettingsFileName); status != B_OK) {
-		problem = std::string("could not save the settings in ") + path.Path();
-	} else {
-		// Readers racing the save see the old file or the new one, never a
-		// part of either; a failed save leaves the old file.
-		status = ReplaceSettingsFile(path.Path(), &settings, sizeof(settings));
-		if (status != B_OK) {
-			problem = std::string("could not save the settings in ") + path.Path() + ": "
-				+ SaveFailure(status);
-		}
+	// Called from the panel's controls on the host's window thread, so
+	// nothing may be thrown from here; out of memory, the problem last told
+	// stays as it was.
+	try {
+		return SaveSettingsOrThrow(settings);
+	} catch (const std::bad_alloc&) {
+		return B_NO_MEMORY;
 	}
-	std::lock_guard<std::mutex> lock(sLock);
-	sSaveProblem = problem;
-	return status;
 }
 
 std::string SettingsSaveProblem()
