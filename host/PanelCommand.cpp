@@ -11,6 +11,7 @@
 #include "PanelTree.h"
 #include "RosterOptions.h"
 #include "StatusName.h"
+#include "UnsavedSettings.h"
 #include "View.h"
 #include "Window.h"
 
@@ -31,7 +32,9 @@ const char kUsage[]
 	  "with the add-on's name, for the user to work with until the window is closed.\n"
 	  "Then prints the view tree (as JSON lines with --json) and draws it to FILE with\n"
 	  "--png. The panel's changes go to the add-on's settings; the GIF add-on also saves\n"
-	  "them in its settings file.\n"
+	  "them in its settings file ($XDG_CONFIG_HOME/transkit, else ~/.config/transkit;\n"
+	  "never creating a missing home): when it cannot, a warning names the directory\n"
+	  "and the changes hold for this run only.\n"
 	  "Short forms: -s (--set), -d (--do), -p (--png), -w (--window), -j (--json), -h (--help).\n"
 	  "Exit status: 0 success, 1 failure, 2 usage error (also --window without a display).\n";
 
@@ -216,5 +219,8 @@ int RunPanel(const Arguments& arguments)
 	window->RemoveHandler(&actions);
 	window->Unlock();
 	window->Quit();
+	// A change the add-on could not save still held for this run; the user
+	// is told, and the exit status stays what the panel's work gave.
+	WarnOfUnsavedSettings(roster, addOn);
 	return exitCode;
 }

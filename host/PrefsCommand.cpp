@@ -15,6 +15,7 @@
 #include "PanelTree.h"
 #include "RosterOptions.h"
 #include "StatusName.h"
+#include "UnsavedSettings.h"
 #include "View.h"
 #include "Window.h"
 
@@ -363,5 +364,7 @@ int RunPrefs(const Arguments& arguments)
 	}
 	window->WaitForQuitRequest();
 	window->Quit();
+	for (int32 i = 0; i < count; i++)
+		WarnOfUnsavedSettings(roster, idList[size_t(i)]);
 	return 0;
 }

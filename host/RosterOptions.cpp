@@ -14,10 +14,12 @@ bool LoadRoster(const std::vector<std::string>& wanted, BTranslatorRoster* roste
 			fprintf(stderr, "transkit: warning: %s\n", warning.c_str());
 		report.warnings.clear();
 	};
+	// B_NOT_ALLOWED: every add-on named there is loaded already, which
+	// leaves the roster as wanted; nothing is said of it.
 	if (wanted.empty()) {
 		status_t status = roster->AddTranslators(nullptr, &report);
 		warn();
-		if (status != B_OK) {
+		if (status != B_OK && status != B_NOT_ALLOWED) {
 			*error = report.error + ": " + DescribeStatus(status);
 			return false;
 		}
@@ -25,7 +27,7 @@ bool LoadRoster(const std::vector<std::string>& wanted, BTranslatorRoster* roste
 	for (const std::string& name : wanted) {
 		status_t status = roster->AddTranslatorNamed(name.c_str(), &report);
 		warn();
-		if (status != B_OK) {
+		if (status != B_OK && status != B_NOT_ALLOWED) {
 			*error = report.error + ": " + DescribeStatus(status);
 			return false;
 		}

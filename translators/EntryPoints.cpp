@@ -35,7 +35,14 @@ status_t MakeConfig(BMessage* ioExtension, BView** outView, BRect* outExtent)
 
 status_t GetConfigMessage(BMessage* ioExtension)
 {
-	if (!IsExtensionRequested(ioExtension, B_TRANSLATOR_EXT_DESCRIBE))
+	bool describe = IsExtensionRequested(ioExtension, B_TRANSLATOR_EXT_DESCRIBE);
+	bool problem = IsExtensionRequested(ioExtension, B_TRANSLATOR_EXT_PROBLEM_WANTED);
+	if (!describe && !problem)
 		return B_OK;
-	return GuardedCall([&] { return DescribeSettings(ioExtension); });
+	return GuardedCall([&] {
+		status_t status = describe ? DescribeSettings(ioExtension) : B_OK;
+		if (status == B_OK && problem)
+			status = ReportSettingsProblem(ioExtension);
+		return status;
+	});
 }

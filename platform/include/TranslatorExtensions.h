@@ -42,7 +42,11 @@
 // Translate; an add-on that fails for a reason its status alone cannot tell
 // (a library it opens at run time is missing, say) may then add
 // B_TRANSLATOR_EXT_PROBLEM, a string of one short line a host can show
-// beside the status.
+// beside the status. Handed to GetConfigMessage, the same request asks
+// about the add-on's own settings: an add-on whose last save of them failed
+// (its settings directory missing, say) adds B_TRANSLATOR_EXT_PROBLEM saying
+// so, naming the directory or file; one that saved or saves nothing adds
+// nothing. The settings stay in effect in memory either way.
 #define B_TRANSLATOR_EXT_PROBLEM_WANTED "problem:wanted"
 #define B_TRANSLATOR_EXT_PROBLEM "problem:text"
 

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <sys/stat.h>
 
 #include "ByteOrder.h"
@@ -172,6 +173,90 @@ TEST(Storage, SettingsDirectoryFollowsXdgConfigHome)
 	setenv("HOME", savedHome.c_str(), 1);
 	if (oldXdg != nullptr)
 		setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+}
+
+// Sets or unsets an environment variable for one scope.
+class ScopedVariable {
+public:
+	ScopedVariable(const char* name, const char* value) :
+		fName(name)
+	{
+		const char* old = getenv(name);
+		fHad = old != nullptr;
+		if (fHad)
+			fOld = old;
+		if (value != nullptr)
+			setenv(name, value, 1);
+		else
+			unsetenv(name);
+	}
+	~ScopedVariable()
+	{
+		if (fHad)
+			setenv(fName.c_str(), fOld.c_str(), 1);
+		else
+			unsetenv(fName.c_str());
+	}
+
+private:
+	std::string fName;
+	std::string fOld;
+	bool fHad = false;
+};
+
+TEST(Storage, SettingsDirectoryIsCreatedOnlyBelowAnExistingBase)
+{
+	struct Case {
+		const char* what;
+		std::string home;  // "" unsets HOME
+		std::string config;  // "" unsets XDG_CONFIG_HOME
+		status_t created;
+		std::string directory;  // what find_directory gives, "" for nothing
+	};
+	std::string dir = MakeTempDir("settings-base");
+	mkdir((dir + "/home").c_str(), 0700);
+	const Case cases[] = {
+		{"an existing home gets .config/transkit", dir + "/home", "", B_OK,
+			dir + "/home/.config/transkit"},
+		{"a missing home is not made", dir + "/gone/home", "", B_ENTRY_NOT_FOUND, ""},
+		{"a missing XDG_CONFIG_HOME in an existing directory is made", dir + "/gone/home",
+			dir + "/home/config", B_OK, dir + "/home/config/transkit"},
+		{"an XDG_CONFIG_HOME whose parent is missing is not made", dir + "/home",
+			dir + "/gone/config", B_ENTRY_NOT_FOUND, ""},
+		{"a relative XDG_CONFIG_HOME falls back to the missing home", dir + "/gone/home",
+			"relative/config", B_ENTRY_NOT_FOUND, ""},
+	};
+	for (const Case& one : cases) {
+		SCOPED_TRACE(one.what);
+		ScopedVariable home("HOME", one.home.empty() ? nullptr : one.home.c_str());
+		ScopedVariable config("XDG_CONFIG_HOME", one.config.empty() ? nullptr : one.config.c_str());
+		BPath path;
+		EXPECT_EQ(find_directory(B_USER_SETTINGS_DIRECTORY, &path, true), one.created);
+		struct stat info;
+		if (one.created == B_OK) {
+			EXPECT_EQ(std::string(path.Path()), one.directory);
+			EXPECT_EQ(stat(one.directory.c_str(), &info), 0);
+			EXPECT_EQ(info.st_mode & 0777, 0700u);
+		}
+		// Nothing of the missing tree appears.
+		EXPECT_NE(stat((dir + "/gone").c_str(), &info), 0);
+	}
+
+	// Where it looks and what must exist, for a caller to name them.
+	ScopedVariable home("HOME", (dir + "/gone/home").c_str());
+	ScopedVariable config("XDG_CONFIG_HOME", nullptr);
+	BPath directory;
+	BPath base;
+	ASSERT_EQ(find_directory_base(B_USER_SETTINGS_DIRECTORY, &directory, &base), B_OK);
+	EXPECT_EQ(std::string(directory.Path()), dir + "/gone/home/.config/transkit");
+	EXPECT_EQ(std::string(base.Path()), dir + "/gone/home");
+	ScopedVariable xdg("XDG_CONFIG_HOME", (dir + "/gone/config/").c_str());
+	ASSERT_EQ(find_directory_base(B_USER_SETTINGS_DIRECTORY, &directory, &base), B_OK);
+	EXPECT_EQ(std::string(base.Path()), dir + "/gone");
+	ScopedVariable noHome("HOME", nullptr);
+	ScopedVariable noConfig("XDG_CONFIG_HOME", nullptr);
+	EXPECT_EQ(find_directory_base(B_USER_SETTINGS_DIRECTORY, &directory, &base), B_ENTRY_NOT_FOUND);
+	EXPECT_EQ(find_directory(B_USER_SETTINGS_DIRECTORY, &directory, true), B_ENTRY_NOT_FOUND);
 }
 
 TEST(ByteOrder, SwapsWordsAndFloats)

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/stat.h>
 
 #include "MenuField.h"
 #include "PanelTesting.h"
@@ -137,6 +138,50 @@ TEST_F(PanelHostTest, ActionsGoThroughTheControlsIntoTheSettings)
 	ASSERT_EQ(next.exitCode, 0) << next.err;
 	EXPECT_TRUE(Has(LineFor(next.out, "palette"), "\"value\":\"Optimized\""));
 	EXPECT_TRUE(Has(LineFor(next.out, "g"), "\"value\":\"12\""));
+}
+
+TEST_F(PanelHostTest, ASettingThatCannotBeSavedIsToldAndNothingIsCreated)
+{
+	// HOME or XDG_CONFIG_HOME pointing into a directory that does not exist:
+	// nothing of it is created, the panel still shows (and for this run
+	// keeps) the change, and a warning names the directory. An existing
+	// home gets its .config/transkit, quietly.
+	std::string gone = fSettings + "/gone";
+	std::string home = fSettings + "/home";
+	ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+	const struct {
+		const char* what;
+		std::vector<std::string> environment;
+		std::string warning;  // "" when the save succeeds
+	} cases[] = {
+		{"a missing home", {"HOME=" + gone + "/home", "XDG_CONFIG_HOME="},
+			"transkit: warning: Wicket: could not save the settings in " + gone
+				+ "/home/.config/transkit: " + gone
+				+ "/home does not exist; they are kept for this run only\n"},
+		{"an XDG_CONFIG_HOME whose parent is missing",
+			{"HOME=" + home, "XDG_CONFIG_HOME=" + gone + "/config"},
+			"transkit: warning: Wicket: could not save the settings in " + gone
+				+ "/config/transkit: " + gone
+				+ " does not exist; they are kept for this run only\n"},
+		{"an existing home", {"HOME=" + home, "XDG_CONFIG_HOME="}, ""},
+	};
+	for (const auto& one : cases) {
+		SCOPED_TRACE(one.what);
+		CommandResult result = RunTranskit(
+			{"panel", "Wicket", "--json", "--do", "check dithered=on"}, "", one.environment);
+		EXPECT_EQ(result.exitCode, 0) << result.err;
+		EXPECT_EQ(result.err, one.warning);
+		EXPECT_TRUE(Has(LineFor(result.out, "dithered"), "\"value\":1"));
+		struct stat info;
+		EXPECT_NE(stat(gone.c_str(), &info), 0) << "created " << gone;
+		std::vector<uint8> saved = ReadFileBytes(home + "/.config/transkit/KX_Wicket");
+		if (one.warning.empty()) {
+			ASSERT_EQ(saved.size(), 20u);
+			EXPECT_EQ(saved[17], 1) << "dither";
+		} else {
+			EXPECT_TRUE(saved.empty());
+		}
+	}
 }
 
 TEST_F(PanelHostTest, SettingsGivenToTheSorrelPanel)

@@ -5,6 +5,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 
 #include "Box.h"
 #include "CheckBox.h"
@@ -20,6 +21,7 @@
 #include "TestFiles.h"
 #include "TextControl.h"
 #include "TranslatorAddOn.h"
+#include "TranslatorExtensions.h"
 
 namespace {
 
@@ -345,6 +347,89 @@ TEST_F(WicketPanelTest, TheSavedChoiceOutlastsTheAddOn)
 	}
 	ResetSettingsForTesting();  // as if the add-on were loaded again
 	EXPECT_EQ(Shared().transparency, 0);
+}
+
+// What the add-on tells a host that asks why its settings were not saved.
+std::string SaveProblem()
+{
+	BMessage question;
+	question.AddBool(B_TRANSLATOR_EXT_PROBLEM_WANTED, true);
+	EXPECT_EQ(GetConfigMessage(&question), B_OK);
+	const char* text = nullptr;
+	return question.FindString(B_TRANSLATOR_EXT_PROBLEM, &text) == B_OK ? text : "";
+}
+
+TEST_F(WicketPanelTest, AChoiceThatCannotBeSavedStaysInMemoryAndIsTold)
+{
+	// HOME names a directory that does not exist: nothing is created there,
+	// the choice holds in the shared record and the add-on says why it is
+	// not saved.
+	std::string dir = MakeTempDir("unsaved");
+	std::string home = dir + "/gone/home";
+	const char* oldHome = getenv("HOME");
+	std::string savedHome = oldHome != nullptr ? oldHome : "";
+	setenv("HOME", home.c_str(), 1);
+	unsetenv("XDG_CONFIG_HOME");
+	EXPECT_EQ(SaveProblem(), "");
+	{
+		PanelWindow window(Make().release());
+		window.Act([&] {
+			BCheckBox* box = Find<BCheckBox>(window.View(), "dithered");
+			box->SetValue(B_CONTROL_ON);
+			box->Invoke();
+		});
+	}
+	struct stat info;
+	EXPECT_NE(stat((dir + "/gone").c_str(), &info), 0);
+	EXPECT_EQ(Shared().dither, 1);
+	EXPECT_EQ(SaveProblem(),
+		"could not save the settings in " + home + "/.config/transkit: " + home
+			+ " does not exist");
+
+	// The home appearing later, with a settings file of its own, does not
+	// take the choice back: the record is the panel's.
+	for (const std::string& part :
+		{dir + "/gone", home, home + "/.config", home + "/.config/transkit"})
+		ASSERT_EQ(mkdir(part.c_str(), 0700), 0) << part;
+	GifSettings other;
+	other.palette = 3;
+	WriteFileBytes(home + "/.config/transkit/KX_Wicket",
+		std::vector<uint8>(reinterpret_cast<const uint8*>(&other),
+			reinterpret_cast<const uint8*>(&other) + sizeof(other)));
+	EXPECT_EQ(Shared().dither, 1);
+	EXPECT_EQ(Shared().palette, 0);
+
+	// A save that succeeds forgets the problem; one the file refuses (a
+	// directory in its place) is told, naming the file.
+	EXPECT_EQ(SaveSettings(Shared()), B_OK);
+	EXPECT_EQ(SaveProblem(), "");
+	std::string blocked = dir + "/blocked";
+	ASSERT_EQ(mkdir(blocked.c_str(), 0700), 0);
+	ASSERT_EQ(mkdir((blocked + "/transkit").c_str(), 0700), 0);
+	ASSERT_EQ(mkdir((blocked + "/transkit/KX_Wicket").c_str(), 0700), 0);
+	setenv("XDG_CONFIG_HOME", blocked.c_str(), 1);
+	EXPECT_NE(SaveSettings(Shared()), B_OK);
+	EXPECT_EQ(SaveProblem().rfind(
+				  "could not save the settings in " + blocked + "/transkit/KX_Wicket: ", 0),
+		0u)
+		<< SaveProblem();
+	setenv("HOME", savedHome.c_str(), 1);
+}
+
+TEST_F(WicketPanelTest, ASaveOutOfMemoryThrowsNothing)
+{
+	// A save runs from the panel's controls on the host's window thread: out
+	// of memory it fails with a status, and the record stays as it is.
+	GifSettings settings = Shared();
+	settings.dither = 1;
+	ReplaceSharedSettings(settings);
+	status_t status = B_OK;
+	ArmAllocationFailure(0);
+	EXPECT_NO_THROW(status = SaveSettings(settings));
+	DisarmAllocationFailure();
+	EXPECT_EQ(status, B_NO_MEMORY);
+	EXPECT_TRUE(ReadFileBytes(fSettingsFile).empty());
+	EXPECT_EQ(Shared().dither, 1);
 }
 
 // The layout's relations, for a small, the default and a wide font.

@@ -184,3 +184,43 @@ TEST_F(AddOnLookup, PlacesOthersMayWriteAreRefused)
 	EXPECT_EQ(byName.exitCode, 0);
 	EXPECT_EQ(byName.out.find(sound), std::string::npos) << byName.out;
 }
+
+TEST_F(AddOnLookup, TheSameFileNamedTwiceIsListedOnce)
+{
+	// Named twice by --addon (by name and by path), or twice in
+	// TRANSKIT_ADDONS (the same path, or a symbolic link to it, or a
+	// directory of links to what an earlier entry loaded): transkit lists
+	// once, and says nothing of it.
+	std::string wicket = kBuilt + "/Wicket.so";
+	std::string links = fDir + "/links";
+	ASSERT_EQ(mkdir(links.c_str(), 0700), 0);
+	ASSERT_EQ(symlink(wicket.c_str(), (links + "/gif.so").c_str()), 0);
+	ASSERT_EQ(symlink((kBuilt + "/Sorrel.so").c_str(), (links + "/xpm.so").c_str()), 0);
+
+	const std::vector<std::string> onlyWicket = {"TRANSKIT_ADDONS=" + wicket};
+	CommandResult once = RunTranskit({"list", "--json"}, "", onlyWicket);
+	ASSERT_EQ(once.exitCode, 0) << once.err;
+	CommandResult all = RunTranskit({"list", "--json"}, "", {"TRANSKIT_ADDONS=" + kBuilt});
+	ASSERT_EQ(all.exitCode, 0) << all.err;
+	const struct {
+		std::vector<std::string> arguments;
+		std::string addOns;
+		const CommandResult& expected;
+	} cases[] = {
+		{{"--addon", "Wicket", "--addon", "Wicket"}, kBuilt, once},
+		{{"--addon", "Wicket", "--addon", wicket, "--addon", links + "/gif.so"}, kBuilt, once},
+		{{}, wicket + ":" + wicket, once},
+		{{}, wicket + ":" + links + "/gif.so", once},
+		{{}, kBuilt + ":" + links, all},
+		{{"--addon", kBuilt, "--addon", links}, kBuilt, all},
+	};
+	for (const auto& one : cases) {
+		std::vector<std::string> arguments = {"list", "--json"};
+		arguments.insert(arguments.end(), one.arguments.begin(), one.arguments.end());
+		SCOPED_TRACE(testing::PrintToString(arguments) + " TRANSKIT_ADDONS=" + one.addOns);
+		CommandResult result = RunTranskit(arguments, "", {"TRANSKIT_ADDONS=" + one.addOns});
+		EXPECT_EQ(result.exitCode, 0) << result.err;
+		EXPECT_EQ(result.out, one.expected.out);
+		EXPECT_EQ(result.err, "");
+	}
+}

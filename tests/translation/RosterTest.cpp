@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "TestFiles.h"
 #include "TestStream.h"
@@ -208,4 +210,75 @@ TEST(Roster, DefaultIsOneRosterOfWhereAddOnsComeFrom)
 	translator_info info{};
 	ASSERT_EQ(roster->Identify(&gif, nullptr, &info), B_OK);
 	EXPECT_EQ(Stem(*roster, info.translator), "Wicket");
+}
+
+TEST(Roster, AFileAlreadyLoadedIsNotLoadedAgain)
+{
+	// The same file by its path again, by another spelling of it, through a
+	// symbolic link and a hard link, alone and inside lists and directories.
+	std::string dir = MakeTempDir("roster-twice");
+	ASSERT_EQ(chmod(dir.c_str(), 0700), 0);
+	std::string wicket = kAddOns + "/Wicket.so";
+	std::string link = dir + "/gif.so";
+	ASSERT_EQ(symlink(wicket.c_str(), link.c_str()), 0);
+	// A hard link needs the same file system as the build tree; a copy is
+	// another file.
+	std::vector<std::string> agains
+		= {wicket, kAddOns + "//./Wicket.so", link, wicket + ":" + link};
+	std::string hard = dir + "/hard.so";
+	if (::link(wicket.c_str(), hard.c_str()) == 0)
+		agains.push_back(hard);
+	std::string copy = dir + "/copy/Wicket.so";
+	ASSERT_EQ(mkdir((dir + "/copy").c_str(), 0700), 0);
+	WriteFileBytes(copy, ReadFileBytes(wicket));
+
+	BTranslatorRoster roster;
+	translator_load_report report;
+	ASSERT_EQ(roster.AddTranslators(wicket.c_str(), &report), B_OK);
+	EXPECT_TRUE(report.alreadyLoaded.empty());
+	for (const std::string& again : agains) {
+		SCOPED_TRACE(again);
+		translator_load_report twice;
+		EXPECT_EQ(roster.AddTranslators(again.c_str(), &twice), B_NOT_ALLOWED);
+		EXPECT_EQ(roster.CountTranslators(), 1);
+		EXPECT_FALSE(twice.alreadyLoaded.empty());
+		EXPECT_NE(twice.error.find("already loaded"), std::string::npos) << twice.error;
+	}
+	for (const char* name : {"Wicket", "gif translator"}) {
+		translator_load_report named;
+		EXPECT_EQ(roster.AddTranslatorNamed(name, &named), B_NOT_ALLOWED) << name;
+		EXPECT_EQ(roster.CountTranslators(), 1) << name;
+	}
+
+	// A directory holding it and others: only the others are loaded, and
+	// the call succeeds; the second time it adds nothing.
+	translator_load_report some;
+	ASSERT_EQ(roster.AddTranslators(kAddOns.c_str(), &some), B_OK) << some.error;
+	EXPECT_EQ(some.alreadyLoaded, std::vector<std::string>{wicket});
+	EXPECT_TRUE(some.warnings.empty());
+	translator_id* ids = nullptr;
+	int32 count = 0;
+	ASSERT_EQ(roster.GetAllTranslators(&ids, &count), B_OK);
+	std::unique_ptr<translator_id[]> owned(ids);
+	std::vector<std::string> stems;
+	for (int32 i = 0; i < count; i++)
+		stems.push_back(Stem(roster, ids[i]));
+	EXPECT_EQ(std::count(stems.begin(), stems.end(), "Wicket"), 1);
+	EXPECT_EQ(stems.front(), "Wicket");  // it keeps its place (and id)
+	EXPECT_EQ(roster.AddTranslators(kAddOns.c_str()), B_NOT_ALLOWED);
+	EXPECT_EQ(roster.CountTranslators(), count);
+
+	// A copy is another file, and is loaded.
+	EXPECT_EQ(roster.AddTranslators(copy.c_str()), B_OK);
+	EXPECT_EQ(roster.CountTranslators(), count + 1);
+
+	// One call naming the same file twice loads it once, the first name.
+	BTranslatorRoster fresh;
+	translator_load_report one;
+	ASSERT_EQ(fresh.AddTranslators((link + ":" + wicket).c_str(), &one), B_OK);
+	EXPECT_EQ(fresh.CountTranslators(), 1);
+	EXPECT_EQ(one.alreadyLoaded, std::vector<std::string>{wicket});
+	const char* path = nullptr;
+	ASSERT_EQ(fresh.GetTranslatorFile(1, &path, nullptr), B_OK);
+	EXPECT_EQ(std::string(path), link);
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
+#include <sys/stat.h>
 #include <thread>
 
 #include "TestFiles.h"
@@ -52,15 +54,31 @@ TEST(RosterThreads, EightThreadsShareOneRoster)
 
 	constexpr int kThreads = 8;
 	constexpr int kRounds = 40;
+	// Copies of an add-on are other files, each loaded as a new add-on.
+	std::string copies = MakeTempDir("roster-threads");
+	ASSERT_EQ(chmod(copies.c_str(), 0700), 0);
+	std::vector<uint8> sorrel = ReadFileBytes(TRANSKIT_ADDON_DIR "/Sorrel.so");
+	auto copyPath = [&](int round) { return copies + "/Sorrel-" + std::to_string(round) + ".so"; };
+	for (int round = 0; round < kRounds; round += 4)
+		WriteFileBytes(copyPath(round), sorrel);
+
 	std::atomic<int> mismatches{0};
 	std::atomic<int> failures{0};
+	std::atomic<int> added{0};
+	std::atomic<int> declined{0};
 	std::vector<std::thread> threads;
 	for (int t = 0; t < kThreads; t++) {
 		threads.emplace_back([&, t] {
 			for (int round = 0; round < kRounds; round++) {
-				// One thread keeps adding add-ons while the others work.
-				if (t == 0 && round % 4 == 0) {
-					if (roster.AddTranslators(TRANSKIT_ADDON_DIR "/Sorrel.so") != B_OK)
+				// Two threads keep adding the same new add-ons while the
+				// others work: each file is added once, by one of them.
+				if (t < 2 && round % 4 == 0) {
+					status_t status = roster.AddTranslators(copyPath(round).c_str());
+					if (status == B_OK)
+						added++;
+					else if (status == B_NOT_ALLOWED)
+						declined++;
+					else
 						failures++;
 				}
 				const Job& job = jobs[(t + round) % jobs.size()];
@@ -91,5 +109,7 @@ TEST(RosterThreads, EightThreadsShareOneRoster)
 		thread.join();
 	EXPECT_EQ(mismatches.load(), 0);
 	EXPECT_EQ(failures.load(), 0);
+	EXPECT_EQ(added.load(), kRounds / 4);
+	EXPECT_EQ(declined.load(), kRounds / 4);
 	EXPECT_EQ(roster.CountTranslators(), loadedAtStart + kRounds / 4);
 }

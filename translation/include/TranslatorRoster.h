@@ -42,11 +42,13 @@ enum : uint32 {
 	B_TRANSLATE_REENCODE = 0x1,
 };
 
-// What loading found besides its status: the failure's message and the
-// add-ons that were passed over.
+// What loading found besides its status: the failure's message, the
+// add-ons that were passed over with a warning, and the paths of those
+// passed over because their file was loaded already.
 struct translator_load_report {
 	std::string error;
 	std::vector<std::string> warnings;
+	std::vector<std::string> alreadyLoaded;
 };
 
 class BTranslatorRoster {
@@ -64,12 +66,26 @@ public:
 
 	// Loads the add-ons at path: a file, a directory of .so files, or a
 	// colon-separated list of them; NULL means where Default() looks.
+	//
+	// A file already loaded (the same device and inode, whether reached by
+	// the same path, another spelling of it, a symbolic or a hard link, or
+	// named twice in one list) is one add-on: it is not loaded again and
+	// keeps its id and place. A call that loads some new add-ons and meets
+	// some known ones loads the new ones and returns B_OK. A call whose
+	// add-ons were all loaded already adds nothing and returns
+	// B_NOT_ALLOWED: an existing status that says the request was declined
+	// though nothing is wrong, so that a caller can tell "nothing was
+	// added" from a success without counting add-ons. The roster stays as
+	// it was, and a caller may take it as harmless (transkit does). A path
+	// holding no add-on files at all still returns B_OK, as before.
 	status_t AddTranslators(const char* path = NULL);
-	// The same, with the failure's message and the warnings in report.
+	// The same, with the failure's message, the warnings and the paths
+	// already loaded in report; the form above prints the first two on
+	// standard error (nothing for add-ons already loaded).
 	status_t AddTranslators(const char* path, translator_load_report* report);
 	// Loads one add-on given by a path (holding a '/') or by a name: the
 	// file stem or the published name, looked up in TRANSKIT_ADDONS, then in
-	// DefaultDirectory().
+	// DefaultDirectory(). One already loaded: B_NOT_ALLOWED, as above.
 	status_t AddTranslatorNamed(const char* nameOrPath, translator_load_report* report);
 
 	// The ids of all loaded add-ons in load order; *outList is allocated

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <strings.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -50,6 +51,15 @@ bool AddOn::Load(const std::string& path, std::string* error)
 	fStem = slash == std::string::npos ? path : path.substr(slash + 1);
 	if (size_t dot = fStem.rfind('.'); dot != std::string::npos && dot > 0)
 		fStem = fStem.substr(0, dot);
+
+	// The file's identity, taken as dlopen reaches it (links followed). A
+	// file that cannot be examined is left to dlopen to report.
+	struct stat info;
+	if (stat(path.c_str(), &info) == 0) {
+		fKnownFile = true;
+		fDevice = info.st_dev;
+		fInode = info.st_ino;
+	}
 
 	fHandle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
 	if (fHandle == nullptr) {

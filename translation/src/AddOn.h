@@ -4,6 +4,7 @@
 #define ADD_ON_H
 
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 #include "TranslatorAddOn.h"
@@ -20,6 +21,12 @@ public:
 	bool Load(const std::string& path, std::string* error);
 
 	const std::string& Path() const { return fPath; }
+	// True when both were loaded from one file (the same device and inode),
+	// whatever path, symbolic or hard link reached it.
+	bool SameFile(const AddOn& other) const
+	{
+		return fKnownFile && other.fKnownFile && fDevice == other.fDevice && fInode == other.fInode;
+	}
 	// The file name without directory and extension ("Wicket").
 	const std::string& Stem() const { return fStem; }
 
@@ -49,6 +56,9 @@ public:
 private:
 	void* fHandle = nullptr;
 	std::string fPath;
+	bool fKnownFile = false;
+	dev_t fDevice = 0;
+	ino_t fInode = 0;
 	std::string fStem;
 	const char* fName = nullptr;
 	const char* fInfo = nullptr;

@@ -117,12 +117,42 @@ struct BTranslatorRoster::Data {
 		return 0;
 	}
 
-	void Commit(AddOnList* loaded)
+	// Adds the loaded add-ons, each unless its file is loaded already (or
+	// earlier in the same list); those are dropped and their paths noted in
+	// report. Checked under the lock, so two threads adding one file add it
+	// once. Returns how many were added.
+	size_t Commit(AddOnList* loaded, translator_load_report* report)
 	{
 		std::unique_lock guard(lock);
-		for (auto& addOn : *loaded)
+		size_t added = 0;
+		for (auto& addOn : *loaded) {
+			bool known = std::any_of(addOns.begin(), addOns.end(),
+				[&](const std::unique_ptr<AddOn>& held) { return held->SameFile(*addOn); });
+			if (known) {
+				report->alreadyLoaded.push_back(addOn->Path());
+				continue;
+			}
 			addOns.push_back(std::move(addOn));
+			added++;
+		}
 		loaded->clear();
+		return added;
+	}
+
+	// The status of a load that found add-ons and committed them: B_OK
+	// unless every one was loaded already (see AddTranslators).
+	status_t CommitAll(AddOnList* loaded, const std::string& what, translator_load_report* report)
+	{
+		if (loaded->empty())
+			return B_OK;
+		size_t known = report->alreadyLoaded.size();
+		size_t added = Commit(loaded, report);
+		if (added > 0)
+			return B_OK;
+		report->error = report->alreadyLoaded.size() == known + 1
+			? "add-on " + report->alreadyLoaded.back() + " is already loaded"
+			: "the add-ons of " + what + " are already loaded";
+		return B_NOT_ALLOWED;
 	}
 
 	// Every add-on that accepts source, best quality x capability first, the
@@ -333,7 +363,8 @@ status_t BTranslatorRoster::AddTranslators(const char* path)
 	const char* program = program_invocation_short_name;
 	for (const std::string& warning : report.warnings)
 		fprintf(stderr, "%s: warning: %s\n", program, warning.c_str());
-	if (status != B_OK)
+	// Add-ons already loaded are no failure of the roster: nothing to say.
+	if (status != B_OK && status != B_NOT_ALLOWED)
 		fprintf(stderr, "%s: %s\n", program, report.error.c_str());
 	return status;
 }
@@ -349,8 +380,8 @@ status_t BTranslatorRoster::AddTranslators(const char* path, translator_load_rep
 		if (status_t status = LoadNamedPath(entry, &loaded, report); status != B_OK)
 			return status;
 	}
-	fData->Commit(&loaded);
-	return B_OK;
+	return fData->CommitAll(&loaded, path == nullptr ? std::string("the default places") : path,
+		report);
 }
 
 status_t BTranslatorRoster::AddTranslatorNamed(const char* nameOrPath,
@@ -364,7 +395,7 @@ status_t BTranslatorRoster::AddTranslatorNamed(const char* nameOrPath,
 	if (name.find('/') != std::string::npos) {
 		status_t status = LoadNamedPath(name, &loaded, report);
 		if (status == B_OK)
-			fData->Commit(&loaded);
+			status = fData->CommitAll(&loaded, name, report);
 		return status;
 	}
 
@@ -395,8 +426,7 @@ status_t BTranslatorRoster::AddTranslatorNamed(const char* nameOrPath,
 					return B_ERROR;
 				if (loaded.empty())
 					continue;
-				fData->Commit(&loaded);
-				return B_OK;
+				return fData->CommitAll(&loaded, name, report);
 			}
 		}
 		AddOnList candidates;
@@ -409,8 +439,7 @@ status_t BTranslatorRoster::AddTranslatorNamed(const char* nameOrPath,
 		for (auto& candidate : candidates) {
 			if (candidate->Matches(name)) {
 				loaded.push_back(std::move(candidate));
-				fData->Commit(&loaded);
-				return B_OK;
+				return fData->CommitAll(&loaded, name, report);
 			}
 		}
 	}

@@ -234,6 +234,7 @@ void ConfigView::MessageReceived(BMessage* message)
 		return;  // not ours; not passed on
 	}
 	// Saving after each change lets the choice outlast the add-on; a save
-	// that fails is passed over.
+	// that fails leaves the choice in the shared record and is remembered
+	// for a host that asks (GetConfigMessage with "problem:wanted").
 	SaveSettings(ChangeSharedSettings(change));
 }

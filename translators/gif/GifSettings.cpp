@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <new>
+#include <sys/stat.h>
 
 #include "DebugSwitch.h"
 #include "FindDirectory.h"
@@ -15,6 +17,7 @@ namespace {
 std::mutex sLock;
 GifSettings sShared;
 bool sFileRead = false;
+std::string sSaveProblem;  // why the last save failed; "" after one that succeeded
 
 // A value outside its meaningful range keeps the effect it has always had
 // (an unknown transparency mode maps every pixel to index 0, an unknown
@@ -56,6 +59,59 @@ void ReadFileIfNeeded()
 	sFileRead = true;
 }
 
+// Words for a failed save's status.
+const char* SaveFailure(status_t status)
+{
+	switch (status) {
+		case B_NOT_ALLOWED: return "permission denied";
+		case B_DEVICE_FULL: return "no space left on the device";
+		case B_NO_MEMORY: return "out of memory";
+		case B_NOT_A_DIRECTORY: return "a part of it is not a directory";
+		case B_ENTRY_NOT_FOUND: return "a part of it does not exist";
+		default: return "it cannot be written";
+	}
+}
+
+// One line saying why the settings directory could not be had: its base
+// missing is told as such, since that is the case find_directory will not
+// mend by creating it.
+std::string DirectoryProblem(status_t status)
+{
+	BPath directory;
+	BPath base;
+	if (find_directory_base(B_USER_SETTINGS_DIRECTORY, &directory, &base) != B_OK)
+		return "could not save the settings: neither XDG_CONFIG_HOME nor HOME names a directory";
+	std::string line = std::string("could not save the settings in ") + directory.Path() + ": ";
+	struct stat info;
+	if (status == B_ENTRY_NOT_FOUND && stat(base.Path(), &info) != 0)
+		return line + base.Path() + " does not exist";
+	return line + SaveFailure(status);
+}
+
+// SaveSettings, which may run out of memory.
+status_t SaveSettingsOrThrow(const GifSettings& settings)
+{
+	std::string problem;
+	BPath path;
+	status_t status = find_directory(B_USER_SETTINGS_DIRECTORY, &path, true);
+	if (status != B_OK) {
+		problem = DirectoryProblem(status);
+	} else if (status = path.Append(kGifSettingsFileName); status != B_OK) {
+		problem = std::string("could not save the settings in ") + path.Path();
+	} else {
+		// Readers racing the save see the old file or the new one, never a
+		// part of either; a failed save leaves the old file.
+		status = ReplaceSettingsFile(path.Path(), &settings, sizeof(settings));
+		if (status != B_OK) {
+			problem = std::string("could not save the settings in ") + path.Path() + ": "
+				+ SaveFailure(status);
+		}
+	}
+	std::lock_guard<std::mutex> lock(sLock);
+	sSaveProblem = problem;
+	return status;
+}
+
 }  // namespace
 
 void LoadSettings(GifSettings* settings)
@@ -74,22 +130,29 @@ void ApplyExtensionSettings(const BMessage* ioExtension, GifSettings* settings)
 	*settings = call;
 }
 
-void SaveSettings(const GifSettings& settings)
+status_t SaveSettings(const GifSettings& settings)
 {
-	BPath path;
-	if (find_directory(B_USER_SETTINGS_DIRECTORY, &path, true) != B_OK)
-		return;
-	if (path.Append(kGifSettingsFileName) != B_OK)
-		return;
-	// Readers racing the save see the old file or the new one, never a part
-	// of either; a failed save leaves the old file.
-	ReplaceSettingsFile(path.Path(), &settings, sizeof(settings));
+	// Called from the panel's controls on the host's window thread, so
+	// nothing may be thrown from here; out of memory, the problem last told
+	// stays as it was.
+	try {
+		return SaveSettingsOrThrow(settings);
+	} catch (const std::bad_alloc&) {
+		return B_NO_MEMORY;
+	}
+}
+
+std::string SettingsSaveProblem()
+{
+	std::lock_guard<std::mutex> lock(sLock);
+	return sSaveProblem;
 }
 
 GifSettings ReplaceSharedSettings(const GifSettings& settings)
 {
 	std::lock_guard<std::mutex> lock(sLock);
 	sShared = settings;
+	sFileRead = true;
 	return sShared;
 }
 
@@ -97,6 +160,7 @@ GifSettings ChangeSharedSettings(const std::function<void(GifSettings&)>& change
 {
 	std::lock_guard<std::mutex> lock(sLock);
 	change(sShared);
+	sFileRead = true;
 	return sShared;
 }
 
@@ -105,4 +169,5 @@ void ResetSettingsForTesting()
 	std::lock_guard<std::mutex> lock(sLock);
 	sShared = GifSettings();
 	sFileRead = false;
+	sSaveProblem.clear();
 }

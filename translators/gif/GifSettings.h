@@ -15,13 +15,14 @@
 // Life of the shared record: defaults when the add-on loads; the first
 // LoadSettings that finds the settings directory reads the file (if any) over
 // it and sets the file-read flag, so the file is never read again; building
-// the settings panel replaces the record; the panel's controls change single
-// fields. Access is serialised by one mutex.
+// the settings panel replaces the record and sets the flag too; the panel's
+// controls change single fields. Access is serialised by one mutex.
 #ifndef GIF_SETTINGS_H
 #define GIF_SETTINGS_H
 
 #include <cstddef>
 #include <functional>
+#include <string>
 
 #include "GifSettingCodes.h"
 #include "GraphicsDefs.h"
@@ -58,13 +59,22 @@ void LoadSettings(GifSettings* settings);
 void ApplyExtensionSettings(const BMessage* ioExtension, GifSettings* settings);
 
 // Writes the 20 bytes of settings to the settings file, creating the
-// directory and the file as needed; the file is replaced whole (a new file
-// renamed over it), so it holds the old record or the new one, never less.
-// Failures are passed over silently and leave the old file.
-void SaveSettings(const GifSettings& settings);
+// directory (below an existing home only, see find_directory) and the file as
+// needed; the file is replaced whole (a new file renamed over it), so it
+// holds the old record or the new one, never less. A failure leaves the old
+// file and is remembered, in one line naming the directory or the file, for
+// SettingsSaveProblem; a save that succeeds forgets it. B_OK or the failure's
+// status.
+status_t SaveSettings(const GifSettings& settings);
+
+// Why the last save failed, or "" when it succeeded or none was tried.
+std::string SettingsSaveProblem();
 
 // The panel's access to the shared record: replace it whole, or change it
-// under the lock; both return the record as it then stands.
+// under the lock; both return the record as it then stands. From then on the
+// record is the panel's and the settings file is not read over it, even when
+// the settings directory appears only later (a save that failed keeps the
+// choice in memory for as long as the add-on stays loaded).
 GifSettings ReplaceSharedSettings(const GifSettings& settings);
 GifSettings ChangeSharedSettings(const std::function<void(GifSettings&)>& change);
 

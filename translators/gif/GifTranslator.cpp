@@ -16,6 +16,7 @@
 #include "GifDetails.h"
 #include "GifErrors.h"
 #include "GifFormats.h"
+#include "GifSettings.h"
 #include "GifSettingsVocabulary.h"
 #include "GifStreamAdapters.h"
 #include "GifToAnimatedBitmap.h"
@@ -137,4 +138,13 @@ status_t MakeSettingsView(BMessage* ioExtension, BView** outView, BRect* outExte
 status_t DescribeSettings(BMessage* ioExtension)
 {
 	return DescribeGifSettings(ioExtension);
+}
+
+status_t ReportSettingsProblem(BMessage* ioExtension)
+{
+	std::string problem = SettingsSaveProblem();
+	if (problem.empty())
+		return B_OK;
+	ioExtension->RemoveName(B_TRANSLATOR_EXT_PROBLEM);
+	return ioExtension->AddString(B_TRANSLATOR_EXT_PROBLEM, problem.c_str());
 }

@@ -118,3 +118,9 @@ status_t DescribeSettings(BMessage* ioExtension)
 {
 	return DescribeTable(PngSettingsTable(), ioExtension);
 }
+
+status_t ReportSettingsProblem(BMessage*)
+{
+	// The PNG add-on keeps its settings in memory only: no save can fail.
+	return B_OK;
+}

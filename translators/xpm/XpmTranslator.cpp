@@ -144,3 +144,9 @@ status_t DescribeSettings(BMessage* ioExtension)
 {
 	return DescribeTable(XpmSettingsTable(), ioExtension);
 }
+
+status_t ReportSettingsProblem(BMessage*)
+{
+	// The XPM add-on keeps its settings in memory only: no save can fail.
+	return B_OK;
+}
