@@ -1,6 +1,7 @@
 // The composed-frames writer byte for byte: every disposal on a small screen,
-// what stays written when a write fails, the failures that write nothing
-// and real files as recorded.
+// what stays written when a write fails, the failures that write nothing,
+// real files as recorded, and the memory it holds.
+#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,54 @@ TEST(GifComposedFrames, RealFilesAsRecorded)
 		EXPECT_EQ(composed.out.size(), each.size);
 		EXPECT_EQ(Digest(composed.out), each.digest);
 	}
+}
+
+// The memory in use, as far as the C library's allocator can tell.
+size_t MemoryInUse()
+{
+	struct mallinfo2 info = mallinfo2();
+	return info.uordblks + info.hblkhd;
+}
+
+// A destination that notes the most memory in use at any of its writes.
+class PeakStream : public TestStream {
+public:
+	ssize_t Write(const void* buffer, size_t size) override
+	{
+		fPeak = std::max(fPeak, MemoryInUse());
+		return TestStream::Write(buffer, size);
+	}
+	size_t fPeak = 0;
+};
+
+// Twenty 256 x 256 frames restoring the screen after each: the writer holds
+// the screen and its saved copy (256 KiB each), not the twenty frames
+// (5 MiB) nor a frame's pixels beside them.
+TEST(GifComposedFrames, HoldsTheScreenNotTheFrames)
+{
+	if (MemoryInUse() == 0)
+		GTEST_SKIP() << "this allocator does not tell the memory in use";
+	const uint16 side = 256;
+	GifBytes gif;
+	gif.Screen(side, side, kMap);
+	for (size_t f = 0; f < 20; f++) {
+		std::vector<uint8> raster(size_t(side) * side);
+		for (size_t p = 0; p < raster.size(); p++)
+			raster[p] = uint8((p * 7 + f * 13 + p / side) & 3);
+		gif.Control(0x0C, 10, 0).Image(0, 0, side, side, raster);
+	}
+	gif.Trailer();
+	// A plain memory source: a TestStream's record of its reads would grow.
+	BMemoryIO source(static_cast<const void*>(gif.Bytes().data()), gif.Bytes().size());
+	PeakStream destination;
+	const size_t screenBytes = 4 * size_t(side) * side;
+	// The destination grows to the whole output: reserve it first, so that
+	// only the writer's own memory changes.
+	destination.WriteAt(off_t(20) * (12 + 32 + screenBytes) + 4096, "", 1);
+	destination.Seek(0, SEEK_SET);
+	size_t before = MemoryInUse();
+	ASSERT_EQ(GifToComposedFrames(&source, &destination, nullptr), B_OK);
+	EXPECT_LT(destination.fPeak - before, 2 * screenBytes + screenBytes / 2);
 }
 
 }  // namespace
