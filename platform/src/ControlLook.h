@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "Control.h"
 #include "View.h"
 
 namespace BPrivate {
@@ -27,6 +28,38 @@ inline float CentredBaseline(const BView& view, float top, float bottom)
 	view.GetFontHeight(&height);
 	return std::floor(
 		(double(top) + double(bottom) + 1 - (height.ascent + height.descent)) / 2 + height.ascent);
+}
+
+// The side of the mark of a check box or radio button: the font's ascent.
+inline float MarkSizeOf(const BView& view)
+{
+	font_height height;
+	view.GetFontHeight(&height);
+	return std::ceil(height.ascent);
+}
+
+// Check boxes and radio buttons: a mark, then the label 6 pixels on.
+inline void MarkedPreferredSize(const BControl& control, float mark, float lineHeight, float* width,
+	float* height)
+{
+	if (width != nullptr)
+		*width = mark + 6 + std::ceil(control.StringWidth(control.Label()));
+	if (height != nullptr)
+		*height = lineHeight + 2;
+}
+
+// The label beside the mark, with the focus mark, a line under the label.
+inline void DrawMarkLabel(BControl* control, float mark)
+{
+	float x = mark + 6;
+	float baseline = CentredBaseline(*control, 0, control->Bounds().Height());
+	control->SetHighColor(kTextColor);
+	control->DrawString(control->Label(), BPoint(x, baseline));
+	if (control->IsFocus()) {
+		float width = std::ceil(control->StringWidth(control->Label()));
+		control->SetHighColor(keyboard_navigation_color());
+		control->StrokeLine(BPoint(x, baseline + 2), BPoint(x + width - 1, baseline + 2));
+	}
 }
 
 }  // namespace BPrivate
