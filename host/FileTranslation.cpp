@@ -2,6 +2,7 @@
 
 #include "GuardedOutput.h"
 #include "HostStreams.h"
+#include "SpoolName.h"
 #include "StatusName.h"
 #include "TranslatorExtensions.h"
 #include "TypeCode.h"
@@ -98,9 +99,9 @@ status_t FileTranslation::_Translate(BPositionIO* target, int64 maxOutput,
 			+ StatusMessage(status, found.type != 0 ? TypeWord(found.type) : ""));
 }
 
-status_t FileTranslation::TranslateToMemory(BMallocIO* destination)
+status_t FileTranslation::TranslateToSpool(BSpoolIO* destination)
 {
-	return _Translate(destination, 0, "");
+	return _Translate(destination, 0, SpoolName(*destination));
 }
 
 status_t FileTranslation::Write(const std::string& output)

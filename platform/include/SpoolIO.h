@@ -41,6 +41,8 @@ public:
 
 	// True once the content has moved to the temporary file.
 	bool IsSpooled() const { return fFd >= 0; }
+	// The directory the temporary file goes to, for messages about it.
+	const std::string& Directory() const { return fDirectory; }
 
 private:
 	status_t _Spool();
