@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "AnimatedBitmapFormat.h"
 #include "AnimationDetails.h"
@@ -11,56 +12,120 @@
 #include "Checked.h"
 #include "GifImageReader.h"
 #include "GifToAnimatedBitmap.h"
+#include "SpoolIO.h"
 #include "TranslationLimits.h"
+#include "TranslatorExtensions.h"
 
 namespace {
 
 constexpr size_t kKmedHeaderBytes = kKmedHeaderSize;
 constexpr size_t kChunkBytes = kKmedFrameChunkSize;
 
-// A frame of the stream GifToAnimatedBitmap wrote.
+// A frame of the stream GifToAnimatedBitmap wrote: its chunk, its
+// rectangle and where its rows lie in that stream.
 struct RawFrame {
-	const uint8* chunk = nullptr;  // the 12 bytes of its 'kfrm' chunk
+	uint8 chunk[kChunkBytes] = {};  // its 'kfrm' chunk
 	int64 left = 0;
 	int64 top = 0;
 	uint32 width = 0;
 	uint32 height = 0;
-	const uint8* pixels = nullptr;  // rows of 4 x width bytes
+	off_t pixels = 0;  // rows of 4 x width bytes
 };
 
+// Reads size bytes at position: B_OK, the stream's status, or B_IO_ERROR
+// when fewer bytes come (the stream was written whole a moment ago).
+status_t ReadFully(BPositionIO* stream, off_t position, void* buffer, size_t size)
+{
+	ssize_t got = stream->ReadAt(position, buffer, size);
+	if (got < 0)
+		return status_t(got);
+	return size_t(got) == size ? B_OK : B_IO_ERROR;
+}
+
+// Writes all size bytes: a write that takes fewer has failed too.
+status_t WriteFully(BPositionIO* stream, const void* bytes, size_t size)
+{
+	ssize_t written = stream->Write(bytes, size);
+	if (written < 0)
+		return status_t(written);
+	return size_t(written) == size ? B_OK : B_IO_ERROR;
+}
+
+// The stream of the raw frames: a spooling stream that remembers the first
+// write it refused (its temporary file's disk full, say), so the failure can
+// be told as that file's rather than the GIF's.
+class RawStream : public BSpoolIO {
+public:
+	ssize_t WriteAt(off_t position, const void* buffer, size_t size) override
+	{
+		ssize_t written = BSpoolIO::WriteAt(position, buffer, size);
+		if (written < 0 && fWriteError == B_OK)
+			fWriteError = status_t(written);
+		return written;
+	}
+
+	status_t WriteError() const { return fWriteError; }
+
+private:
+	status_t fWriteError = B_OK;
+};
+
+// Says which temporary file could not be written, when the host asks why
+// translations fail.
+void TellSpoolFailure(BMessage* ioExtension, const RawStream& raw)
+{
+	bool wanted = false;
+	if (raw.WriteError() == B_OK || ioExtension == nullptr
+		|| ioExtension->FindBool(B_TRANSLATOR_EXT_PROBLEM_WANTED, &wanted) != B_OK || !wanted)
+		return;
+	try {
+		const std::string problem = "cannot write a temporary file in " + raw.Directory();
+		ioExtension->RemoveName(B_TRANSLATOR_EXT_PROBLEM);
+		ioExtension->AddString(B_TRANSLATOR_EXT_PROBLEM, problem.c_str());
+	} catch (const std::bad_alloc&) {
+		// The status alone, then.
+	}
+}
+
 // Steps through the frames of a stream known to be whole (it was written a
-// moment ago); false at the end or where a frame is not as expected.
+// moment ago), reading their chunks and headers only; *found false at the
+// end or where a frame is not as expected.
 class RawFrames {
 public:
-	RawFrames(const uint8* data, size_t size) :
+	RawFrames(BPositionIO* data, uint64 size) :
 		fData(data),
 		fSize(size),
 		fAt(kKmedHeaderBytes)
 	{
 	}
 
-	bool Next(RawFrame* frame)
+	status_t Next(RawFrame* frame, bool* found)
 	{
+		*found = false;
 		if (fSize - fAt < kChunkBytes + kBitmapHeaderSize)
-			return false;
-		frame->chunk = fData + fAt;
-		BitmapHeader header = DecodeBitmapHeader(fData + fAt + kChunkBytes);
+			return B_OK;
+		uint8 bytes[kChunkBytes + kBitmapHeaderSize];
+		if (status_t status = ReadFully(fData, off_t(fAt), bytes, sizeof(bytes)); status != B_OK)
+			return status;
+		memcpy(frame->chunk, bytes, kChunkBytes);
+		BitmapHeader header = DecodeBitmapHeader(bytes + kChunkBytes);
 		fAt += kChunkBytes + kBitmapHeaderSize;
 		if (fSize - fAt < header.dataSize)
-			return false;
+			return B_OK;
 		frame->left = int64(header.left);
 		frame->top = int64(header.top);
 		frame->width = header.rowBytes / 4;
 		frame->height = frame->width == 0 ? 0 : header.dataSize / header.rowBytes;
-		frame->pixels = fData + fAt;
+		frame->pixels = off_t(fAt);
 		fAt += header.dataSize;
-		return true;
+		*found = true;
+		return B_OK;
 	}
 
 private:
-	const uint8* fData;
-	size_t fSize;
-	size_t fAt;
+	BPositionIO* fData;
+	uint64 fSize;
+	uint64 fAt;
 };
 
 // Each image's delay, disposal, rectangle and transparent index, and the
@@ -121,22 +186,31 @@ status_t GifToComposedFrames(BPositionIO* inSource, BPositionIO* outDestination,
 	BMessage* ioExtension)
 {
 	// The images' frames as the specified stream gives them, then their
-	// details from a second reading of the file.
+	// details from a second reading of the file. The frames are held in
+	// memory while small, else in a temporary file, and read back a row at
+	// a time: the canvas (and the one saved for disposal 3) is all that is
+	// held whatever the number of frames.
 	const off_t start = inSource->Position();
-	BMallocIO raw;
+	RawStream raw;
 	if (status_t status = GifToAnimatedBitmapWithLimits(inSource, &raw, ioExtension);
-		status != B_OK)
+		status != B_OK) {
+		TellSpoolFailure(ioExtension, raw);
 		return status;
+	}
 	if (inSource->Seek(start, SEEK_SET) != start)
 		return B_IO_ERROR;
 	AnimationDetails details;
 	if (status_t status = ReadAnimationDetails(inSource, &details); status != B_OK)
 		return status;
-	const uint8* data = static_cast<const uint8*>(raw.Buffer());
-	const size_t size = raw.BufferLength();
-	if (size < kKmedHeaderBytes)
+	off_t size = 0;
+	if (status_t status = raw.GetSize(&size); status != B_OK)
+		return status;
+	if (size < off_t(kKmedHeaderBytes))
 		return B_ERROR;
-	const KmedHeader kmed = DecodeKmedHeader(data);
+	uint8 header[kKmedHeaderBytes];
+	if (status_t status = ReadFully(&raw, 0, header, sizeof(header)); status != B_OK)
+		return status;
+	const KmedHeader kmed = DecodeKmedHeader(header);
 	const uint32 screenRowBytes = kmed.rowBytes;
 	const uint32 screenWidth = screenRowBytes / 4;
 	const uint32 screenHeight = uint32(kmed.bottom + 1);
@@ -149,18 +223,23 @@ status_t GifToComposedFrames(BPositionIO* inSource, BPositionIO* outDestination,
 		return B_NO_MEMORY;
 	}
 	std::unique_ptr<uint8[]> canvas(new (std::nothrow) uint8[canvasBytes]());
+	std::unique_ptr<uint8[]> row(new (std::nothrow) uint8[screenRowBytes]);
 	std::unique_ptr<uint8[]> saved;
-	if (!canvas)
+	if (!canvas || !row)
 		return B_NO_MEMORY;
 
-	ssize_t written = outDestination->Write(data, kKmedHeaderBytes);
-	if (written < 0)
-		return status_t(written);
+	if (status_t status = WriteFully(outDestination, header, kKmedHeaderBytes); status != B_OK)
+		return status;
 	const BitmapHeader screenHeader = MakeBitmapHeader(screenWidth, screenHeight);
 
-	RawFrames frames(data, size);
+	RawFrames frames(&raw, uint64(size));
 	RawFrame frame;
-	for (size_t i = 0; i < details.frames.size() && frames.Next(&frame); i++) {
+	for (size_t i = 0; i < details.frames.size(); i++) {
+		bool found = false;
+		if (status_t status = frames.Next(&frame, &found); status != B_OK)
+			return status;
+		if (!found)
+			break;
 		const uint8 disposal = details.frames[i].disposal;
 		if (disposal == 3) {
 			if (!saved)
@@ -176,9 +255,13 @@ status_t GifToComposedFrames(BPositionIO* inSource, BPositionIO* outDestination,
 		// An image wholly off the screen shows nothing (and is cleared nowhere).
 		if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1)
 			clip = Clip{};
+		const size_t clipBytes = size_t(clip.x1 - clip.x0) * 4;
 		for (uint32 y = clip.y0; y < clip.y1; y++) {
-			const uint8* from = frame.pixels
-				+ (size_t(y - frame.top) * frame.width + size_t(clip.x0 - frame.left)) * 4;
+			const off_t at = frame.pixels
+				+ off_t((size_t(y - frame.top) * frame.width + size_t(clip.x0 - frame.left)) * 4);
+			if (status_t status = ReadFully(&raw, at, row.get(), clipBytes); status != B_OK)
+				return status;
+			const uint8* from = row.get();
 			uint8* to = canvas.get() + size_t(y) * screenRowBytes + size_t(clip.x0) * 4;
 			for (uint32 x = clip.x0; x < clip.x1; x++, from += 4, to += 4) {
 				if (from[3] != 0)
@@ -186,12 +269,12 @@ status_t GifToComposedFrames(BPositionIO* inSource, BPositionIO* outDestination,
 			}
 		}
 
-		if (written = outDestination->Write(frame.chunk, kChunkBytes); written < 0)
-			return status_t(written);
+		if (status_t status = WriteFully(outDestination, frame.chunk, kChunkBytes); status != B_OK)
+			return status;
 		if (status_t status = WriteBitmapHeader(outDestination, screenHeader); status != B_OK)
 			return status;
-		if (written = outDestination->Write(canvas.get(), canvasBytes); written < 0)
-			return status_t(written);
+		if (status_t status = WriteFully(outDestination, canvas.get(), canvasBytes); status != B_OK)
+			return status;
 
 		if (disposal == 2) {
 			for (uint32 y = clip.y0; y < clip.y1; y++) {
