@@ -46,7 +46,9 @@ const char kUsage[]
 	  "  --set K=V      a setting for the add-on, as for translate; the palette is\n"
 	  "                 best unless one is set\n" LIMIT_OPTION_HELP
 	  "Every frame is a whole picture placed at the top left of the screen, which\n"
-	  "is as large as the largest frame; transparent pixels show nothing.\n"
+	  "is as large as the largest frame; transparent pixels show nothing. The frames\n"
+	  "are read one at a time into the animation, kept in a temporary file in TMPDIR\n"
+	  "(else /tmp) once it passes 8 MiB.\n"
 	  "Exit status: 0 success, 1 failure (OUT is left as it was), 2 usage error.\n";
 
 constexpr int32 kDefaultDelay = 10;
