@@ -6,6 +6,8 @@
 // it and says why.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "BitmapHeaderBytes.h"
 #include "CliSupport.h"
 
@@ -36,6 +38,13 @@ protected:
 		for (int i = 0; i < kFrames; i++)
 			fFrameArguments += " '" + Path(i % 2 == 0 ? "a.bits" : "b.bits") + "'";
 		fAnimation = Path("whole.gif");
+	}
+
+	// The frames and outputs take tens of MiB: they go with the test.
+	void TearDown() override
+	{
+		std::error_code ignored;
+		std::filesystem::remove_all(fDir, ignored);
 	}
 
 	// The animation of the frames, made without any cap.
