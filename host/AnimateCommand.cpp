@@ -6,20 +6,23 @@
 #include <cstdio>
 #include <filesystem>
 #include <unistd.h>
+#include <vector>
 
-#include "AnimatedBitmapFormat.h"
 #include "BitmapStreamFormat.h"
 #include "Commands.h"
 #include "ExtensionArgs.h"
 #include "FrameList.h"
 #include "GuardedOutput.h"
 #include "HostStreams.h"
+#include "KmedBuilder.h"
 #include "KmedReader.h"
 #include "LimitOptions.h"
 #include "OptionParser.h"
 #include "OutputFile.h"
 #include "RosterOptions.h"
 #include "SettingsVocabulary.h"
+#include "SpoolIO.h"
+#include "SpoolName.h"
 #include "StatusName.h"
 #include "TranslationLimits.h"
 #include "TranslatorExtensions.h"
@@ -43,7 +46,9 @@ const char kUsage[]
 	  "  --set K=V      a setting for the add-on, as for translate; the palette is\n"
 	  "                 best unless one is set\n" LIMIT_OPTION_HELP
 	  "Every frame is a whole picture placed at the top left of the screen, which\n"
-	  "is as large as the largest frame; transparent pixels show nothing.\n"
+	  "is as large as the largest frame; transparent pixels show nothing. The frames\n"
+	  "are read one at a time into the animation, kept in a temporary file in TMPDIR\n"
+	  "(else /tmp) once it passes 8 MiB.\n"
 	  "Exit status: 0 success, 1 failure (OUT is left as it was), 2 usage error.\n";
 
 constexpr int32 kDefaultDelay = 10;
@@ -53,28 +58,65 @@ struct FrameSource {
 	int32 delay = kDefaultDelay;
 };
 
-// The bitmap stream of a frame and its image, which points into it.
-struct GatheredFrame {
-	std::vector<uint8> bits;
-	BitsImage image;
-	int32 delay = 0;
-};
+// The most bytes of a frame's pixels copied into the animation at once.
+constexpr size_t kPieceBytes = 256 * 1024;
+
+// The pixels of a frame's bitmap stream (its header read as image) appended
+// to the animation a piece at a time. B_OK, or the failed step's status with
+// *reading telling whether it was a read of the frame.
+status_t CopyPixels(BPositionIO* bits, const BitsImage& image, KmedBuilder* builder, bool* reading)
+{
+	// Rows without padding between them are copied as one long row.
+	const uint64 rowLength = 4 * uint64(image.width);
+	const bool packed = image.rowBytes == rowLength;
+	const uint64 length = packed ? rowLength * image.height : rowLength;
+	const uint32 rows = packed ? 1 : image.height;
+	std::vector<uint8> piece(size_t(std::min<uint64>(length, kPieceBytes)));
+	for (uint32 y = 0; y < rows; y++) {
+		const off_t row = off_t(kBitmapHeaderSize) + off_t(y) * off_t(image.rowBytes);
+		for (uint64 done = 0; done < length; done += piece.size()) {
+			const size_t size = size_t(std::min<uint64>(piece.size(), length - done));
+			// The header was checked against the stream's length: every
+			// byte is there, and a short read is a failure.
+			ssize_t got = bits->ReadAt(row + off_t(done), piece.data(), size);
+			if (got != ssize_t(size)) {
+				*reading = true;
+				return got < 0 ? status_t(got) : B_IO_ERROR;
+			}
+			if (status_t status = builder->AddPixels(piece.data(), size, !image.hasAlpha);
+				status != B_OK) {
+				*reading = false;
+				return status;
+			}
+		}
+	}
+	return B_OK;
+}
 
 // A frame file as a bitmap stream, through the roster (a bitmap stream is
-// copied as it is). The limits hold while the frame is read: the add-on
-// checks its size before it allocates.
-bool GatherFrame(const BTranslatorRoster& roster, const FrameSource& source,
-	const LimitOptions& limits, GatheredFrame* frame, std::string* error)
+// copied as it is), appended to the animation. The limits hold while the
+// frame is read: the add-on checks its size before it allocates. The
+// frame's bitmap stream stays in memory while small, else goes to a
+// temporary file, and reaches the animation a piece at a time: no frame is
+// held whole by the host.
+bool AddFrame(const BTranslatorRoster& roster, const FrameSource& source,
+	const LimitOptions& limits, const BSpoolIO& animation, KmedBuilder* builder, std::string* error)
 {
 	std::unique_ptr<BPositionIO> input = OpenInput(source.path, limits, error);
 	if (!input)
 		return false;
-	BMallocIO bits;
+	BSpoolIO bits;
+	GuardedOutput guarded(&bits, 0);
 	BMessage settings;
 	AddLimits(&settings, limits);
 	input->Seek(0, SEEK_SET);
-	status_t status = roster.Translate(input.get(), nullptr, &settings, &bits, B_TRANSLATOR_BITMAP);
-	if (std::string problem = status != B_OK
+	status_t status
+		= roster.Translate(input.get(), nullptr, &settings, &guarded, B_TRANSLATOR_BITMAP);
+	if (status == B_OK && guarded.WriteError() != B_OK)
+		status = guarded.WriteError();
+	// A stream input that ran past --max-input, or whose read failed, is
+	// told as such (a refused write of the temporary is told below).
+	if (std::string problem = status != B_OK && guarded.WriteError() == B_OK
 			? InputReadProblem(input.get(), source.path, limits, &status)
 			: std::string();
 		!problem.empty()) {
@@ -82,6 +124,12 @@ bool GatherFrame(const BTranslatorRoster& roster, const FrameSource& source,
 		return false;
 	}
 	if (status != B_OK) {
+		// The add-on reports a refused write as its own status: the
+		// temporary's own error tells what happened.
+		if (guarded.WriteError() != B_OK) {
+			*error = SpoolName(bits) + ": cannot write: " + StatusMessage(guarded.WriteError());
+			return false;
+		}
 		if (std::string words = ExceededLimitWords(settings, limits); !words.empty()) {
 			*error = source.path + ": " + words + ": " + DescribeStatus(status);
 			return false;
@@ -95,22 +143,28 @@ bool GatherFrame(const BTranslatorRoster& roster, const FrameSource& source,
 			+ StatusMessage(status, found.type != 0 ? TypeWord(found.type) : "");
 		return false;
 	}
-	const uint8* data = static_cast<const uint8*>(bits.Buffer());
-	frame->bits.assign(data, data + bits.BufferLength());
-	size_t consumed;
-	if (!ReadBitsImage(frame->bits.data(), frame->bits.size(), &frame->image, &consumed, error)) {
-		*error = source.path + ": " + *error;
+	input.reset();
+	BitsImage image;
+	if (status_t read = ReadBitsStream(&bits, &image, error); read != B_OK) {
+		*error = (read == B_ILLEGAL_DATA ? source.path : SpoolName(bits)) + ": " + *error;
 		return false;
 	}
 	// A bitmap stream is copied, not read by an add-on: its size is checked here.
-	if (limits.maxPixels > 0
-		&& uint64(frame->image.width) * frame->image.height > uint64(limits.maxPixels)) {
+	if (limits.maxPixels > 0 && uint64(image.width) * image.height > uint64(limits.maxPixels)) {
 		settings.AddString(B_TRANSLATION_LIMIT_EXCEEDED, B_TRANSLATION_MAX_PIXELS);
 		*error = source.path + ": " + ExceededLimitWords(settings, limits) + ": "
 			+ DescribeStatus(B_NO_MEMORY);
 		return false;
 	}
-	frame->delay = source.delay;
+	status = builder->BeginFrame(image.width, image.height, source.delay);
+	bool reading = false;
+	if (status == B_OK)
+		status = CopyPixels(&bits, image, builder, &reading);
+	if (status != B_OK) {
+		*error = reading ? SpoolName(bits) + ": cannot read: " + StatusMessage(status)
+						 : SpoolName(animation) + ": cannot write: " + StatusMessage(status);
+		return false;
+	}
 	return true;
 }
 
@@ -156,47 +210,6 @@ bool ExpandArgument(const std::string& argument, int32 delay, const LimitOptions
 		return true;
 	}
 	frames->push_back(FrameSource{argument, delay});
-	return true;
-}
-
-// The animated bitmap stream of the frames, each at (0, 0) of a screen as
-// large as the largest.
-bool BuildKmed(const std::vector<GatheredFrame>& frames, BMallocIO* stream, std::string* error)
-{
-	uint32 width = 0;
-	uint32 height = 0;
-	for (const GatheredFrame& frame : frames) {
-		width = std::max(width, frame.image.width);
-		height = std::max(height, frame.image.height);
-	}
-	uint8 header[kKmedHeaderSize];
-	EncodeKmedHeader(MakeKmedHeader(width, height, 0, uint32(frames.size())), header);
-	stream->Write(header, sizeof(header));
-	uint32 time = 0;
-	for (const GatheredFrame& frame : frames) {
-		time += uint32(frame.delay);
-		uint8 chunk[kKmedFrameChunkSize];
-		EncodeKmedFrameChunk(MakeKmedFrameChunk(time), chunk);
-		stream->Write(chunk, sizeof(chunk));
-		uint8 bits[kBitmapHeaderSize];
-		EncodeBitmapHeader(MakeBitmapHeader(frame.image.width, frame.image.height), bits);
-		stream->Write(bits, sizeof(bits));
-		for (uint32 y = 0; y < frame.image.height; y++) {
-			const uint8* row = frame.image.pixels + size_t(y) * frame.image.rowBytes;
-			if (frame.image.hasAlpha) {
-				stream->Write(row, 4 * size_t(frame.image.width));
-				continue;
-			}
-			std::vector<uint8> opaque(row, row + 4 * size_t(frame.image.width));
-			for (size_t i = 3; i < opaque.size(); i += 4)
-				opaque[i] = 255;
-			stream->Write(opaque.data(), opaque.size());
-		}
-	}
-	if (stream->BufferLength() == 0) {
-		*error = "no memory for the frames";
-		return false;
-	}
 	return true;
 }
 
@@ -306,24 +319,27 @@ int RunAnimate(const Arguments& arguments)
 			return Usage(kUsage, error);
 	}
 
+	// The animated bitmap stream, built as the frames are read: in memory
+	// while small, else in a temporary file, so the host holds a piece of
+	// one frame at a time however many there are.
 	const bool progress = isatty(STDERR_FILENO) != 0;
-	std::vector<GatheredFrame> frames(sources.size());
+	BSpoolIO kmed;
+	KmedBuilder builder(&kmed);
+	if (status_t status = builder.Begin(uint32(sources.size())); status != B_OK)
+		return Fail(SpoolName(kmed) + ": cannot write: " + StatusMessage(status));
 	for (size_t i = 0; i < sources.size(); i++) {
 		if (progress)
 			fprintf(stderr, "\rtranskit: reading frame %zu of %zu", i + 1, sources.size());
-		if (!GatherFrame(roster, sources[i], limits, &frames[i], &error)) {
+		if (!AddFrame(roster, sources[i], limits, kmed, &builder, &error)) {
 			if (progress)
 				fputc('\n', stderr);
 			return Fail(error);
 		}
 	}
 	if (progress)
-		fprintf(stderr, "\rtranskit: writing %zu frames to %s\n", frames.size(), output.c_str());
-
-	BMallocIO kmed;
-	if (!BuildKmed(frames, &kmed, &error))
-		return Fail(error);
-	frames.clear();
+		fprintf(stderr, "\rtranskit: writing %zu frames to %s\n", sources.size(), output.c_str());
+	if (status_t status = builder.Finish(); status != B_OK)
+		return Fail(SpoolName(kmed) + ": cannot write: " + StatusMessage(status));
 
 	// The frames are whole pictures; the loop block as asked, else the
 	// list's, else forever.

@@ -5,6 +5,7 @@
 #include "GuardedOutput.h"
 #include "HostStreams.h"
 #include "SpoolIO.h"
+#include "SpoolName.h"
 #include "StatusName.h"
 #include "TranslatorExtensions.h"
 #include "TypeCode.h"
@@ -144,9 +145,9 @@ std::vector<std::string> FileTranslation::Warnings() const
 	return warnings;
 }
 
-status_t FileTranslation::TranslateToMemory(BMallocIO* destination)
+status_t FileTranslation::TranslateToSpool(BSpoolIO* destination)
 {
-	return _Translate(destination, 0, "");
+	return _Translate(destination, 0, SpoolName(*destination));
 }
 
 status_t FileTranslation::Write(const std::string& output)

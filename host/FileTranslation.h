@@ -17,6 +17,7 @@
 
 #include "LimitOptions.h"
 #include "OutputFile.h"
+#include "SpoolIO.h"
 #include "TranslatorRoster.h"
 
 struct TranslationRequest {
@@ -47,20 +48,21 @@ public:
 	status_t Commit();
 
 	// For --via kmed, which translate writes itself: the add-on's output
-	// into memory.
-	status_t TranslateToMemory(BMallocIO* destination);
+	// into a spooling stream (in memory while small, else a temporary file);
+	// a write it refuses is named as that temporary in the message.
+	status_t TranslateToSpool(BSpoolIO* destination);
 
 	const std::string& Message() const { return fMessage; }
 	// The settings message as the add-on left it (what it told on request,
 	// TranslatorExtensions.h).
 	const BMessage& Extension() const { return fExtension; }
 	// What the add-on said it read otherwise than written (after Write or
-	// TranslateToMemory), each as "INPUT: words".
+	// TranslateToSpool), each as "INPUT: words".
 	std::vector<std::string> Warnings() const;
 	// The size of the finished output.
 	int64 BytesOut() const { return fBytesOut; }
 	// Which add-ons the translation went through (after Write or
-	// TranslateToMemory).
+	// TranslateToSpool).
 	const translation_route& Route() const { return fRoute; }
 
 private:

@@ -10,6 +10,7 @@
 #include "KmedReader.h"
 #include "OutputFile.h"
 #include "StatusName.h"
+#include "StreamSlice.h"
 #include "TranslatorFormats.h"
 
 std::string FramePngPath(const std::string& output, size_t frame)
@@ -29,9 +30,9 @@ namespace {
 // and finishes it; on failure returns the status with a message naming the
 // file. maxOutput (0 for no limit) bounds all files of the run together;
 // *used is what earlier files took and grows by this one.
-status_t WriteOnePng(const BTranslatorRoster& roster, const KmedFrame& frame,
-	const BMessage& settings, const std::string& path, OutputFile* output, int64 maxOutput,
-	int64* used, std::string* message)
+status_t WriteOnePng(const BTranslatorRoster& roster, BPositionIO* frames,
+	const std::string& framesName, const KmedFrame& frame, const BMessage& settings,
+	const std::string& path, OutputFile* output, int64 maxOutput, int64* used, std::string* message)
 {
 	std::string error;
 	if (status_t opened = output->Open(path, &error); opened != B_OK) {
@@ -42,8 +43,8 @@ status_t WriteOnePng(const BTranslatorRoster& roster, const KmedFrame& frame,
 	bool spent = maxOutput > 0 && *used >= maxOutput;
 	GuardedOutput guarded(output->Stream(), maxOutput > 0 ? maxOutput - *used : 0);
 	status_t status = B_NO_MEMORY;
+	StreamSlice bits(frames, frame.bitsOffset, off_t(frame.bitsSize));
 	if (!spent) {
-		BMemoryIO bits(static_cast<const void*>(frame.bits), frame.bitsSize);
 		BMessage extension(settings);
 		translator_info info{};
 		info.type = B_TRANSLATOR_BITMAP;
@@ -63,6 +64,8 @@ status_t WriteOnePng(const BTranslatorRoster& roster, const KmedFrame& frame,
 			status = B_NO_MEMORY;
 		} else if (guarded.WriteError() != B_OK) {
 			*message = OutputName(path) + ": cannot write: " + StatusMessage(guarded.WriteError());
+		} else if (bits.ReadError() != B_OK) {
+			*message = framesName + ": cannot read: " + StatusMessage(bits.ReadError());
 		} else {
 			*message
 				= OutputName(path) + ": cannot write the frame as PNG: " + StatusMessage(status);
@@ -79,14 +82,17 @@ status_t WriteOnePng(const BTranslatorRoster& roster, const KmedFrame& frame,
 
 }  // namespace
 
-int WriteFramePngs(const BTranslatorRoster& roster, const BMallocIO& frames,
-	const BMessage& settings, const std::string& output, int64 maxOutput)
+int WriteFramePngs(const BTranslatorRoster& roster, BPositionIO* frames,
+	const std::string& framesName, const BMessage& settings, const std::string& output,
+	int64 maxOutput)
 {
-	const uint8* data = static_cast<const uint8*>(frames.Buffer());
 	std::string error;
 	KmedStream animation;
-	if (!ReadKmedStream(data, frames.BufferLength(), &animation, &error))
+	if (status_t status = IndexKmedStream(frames, &animation, &error); status != B_OK) {
+		if (status != B_ILLEGAL_DATA)
+			return Fail(framesName + ": " + error);
 		return Fail("cannot express the add-on's output as PNG: " + error);
+	}
 	printf("%zu frame%s on a %u x %u screen\n", animation.frames.size(),
 		animation.frames.size() == 1 ? "" : "s", unsigned(animation.width),
 		unsigned(animation.height));
@@ -99,7 +105,8 @@ int WriteFramePngs(const BTranslatorRoster& roster, const BMallocIO& frames,
 		const KmedFrame& frame = animation.frames[i];
 		std::string path = FramePngPath(output, i + 1);
 		files.push_back(std::make_unique<OutputFile>());
-		if (WriteOnePng(roster, frame, settings, path, files.back().get(), maxOutput, &used, &error)
+		if (WriteOnePng(roster, frames, framesName, frame, settings, path, files.back().get(),
+				maxOutput, &used, &error)
 			!= B_OK)
 			return Fail(error);
 		printf("frame %zu: %u x %u at (%d, %d), time %u (%.2f s): %s\n", i + 1,

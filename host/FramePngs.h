@@ -1,6 +1,7 @@
 // 'transkit translate --to png --via kmed': the reader's animated bitmap
 // stream split into its frames, each frame's bitmap stream written as a PNG
-// file of its own by the add-on that writes PNG.
+// file of its own by the add-on that writes PNG. The stream is read in
+// place, one frame at a time: it may be far larger than memory.
 #ifndef FRAME_PNGS_H
 #define FRAME_PNGS_H
 
@@ -10,13 +11,15 @@
 #include "Message.h"
 #include "TranslatorRoster.h"
 
-// Writes each frame of the animated bitmap stream held by frames as output
+// Writes each frame of the animated bitmap stream in frames as output
 // with -0001, -0002, ... inserted before ".png", printing each frame's
 // position and running time; settings go to the PNG writer. maxOutput (0
 // for none) bounds the bytes of all files together. All files appear or
-// none. Returns the exit code: 0, or 1 after a message.
-int WriteFramePngs(const BTranslatorRoster& roster, const BMallocIO& frames,
-	const BMessage& settings, const std::string& output, int64 maxOutput = 0);
+// none. framesName names the stream when a read of it fails. Returns the
+// exit code: 0, or 1 after a message.
+int WriteFramePngs(const BTranslatorRoster& roster, BPositionIO* frames,
+	const std::string& framesName, const BMessage& settings, const std::string& output,
+	int64 maxOutput = 0);
 
 // "out-0003.png" for frame 3 of "out.png"; the number is appended (with
 // ".png") when output does not end in ".png".

@@ -4,10 +4,12 @@
 #include <cstdio>
 
 #include "AnimatedBitmapFormat.h"
-#include "BitmapStreamFormat.h"
 #include "GraphicsDefs.h"
+#include "StatusName.h"
 
 namespace {
+
+const char kShortBitmap[] = "the bitmap stream is shorter than its 32-byte header";
 
 std::string Hex(uint32 value)
 {
@@ -23,16 +25,40 @@ bool WholeEdge(float value)
 		&& value < 2147483648.0f;
 }
 
-}  // namespace
-
-bool ReadBitsImage(const uint8* data, size_t size, BitsImage* image, size_t* consumed,
+// Reads size bytes at position: B_OK, or the status of a read that failed
+// with its words (the bytes were found present: a short read is a failure).
+status_t ReadExactly(BPositionIO* source, off_t position, void* buffer, size_t size,
 	std::string* error)
 {
-	if (size < kBitmapHeaderSize) {
-		*error = "the bitmap stream is shorter than its 32-byte header";
-		return false;
+	ssize_t got = source->ReadAt(position, buffer, size);
+	if (got == ssize_t(size))
+		return B_OK;
+	status_t status = got < 0 ? status_t(got) : B_IO_ERROR;
+	*error = "cannot read: " + StatusMessage(status);
+	return status;
+}
+
+// The length of a stream read in place.
+status_t LengthOf(BPositionIO* source, uint64* length, std::string* error)
+{
+	off_t size = 0;
+	status_t status = source->GetSize(&size);
+	if (status == B_OK && size < 0)
+		status = B_IO_ERROR;
+	if (status != B_OK) {
+		*error = "cannot read: " + StatusMessage(status);
+		return status;
 	}
-	BitmapHeader header = DecodeBitmapHeader(data);
+	*length = uint64(size);
+	return B_OK;
+}
+
+}  // namespace
+
+bool ReadBitsHeader(const uint8 bytes[kBitmapHeaderSize], uint64 available, BitsImage* image,
+	uint64* consumed, std::string* error)
+{
+	BitmapHeader header = DecodeBitmapHeader(bytes);
 	if (header.magic != B_TRANSLATOR_BITMAP) {
 		*error = "not a bitmap stream (no 'bits' magic)";
 		return false;
@@ -71,7 +97,7 @@ bool ReadBitsImage(const uint8* data, size_t size, BitsImage* image, size_t* con
 		*error = "the bitmap's rowBytes or dataSize is smaller than its bounds need";
 		return false;
 	}
-	if (uint64(size - kBitmapHeaderSize) < uint64(dataSize)) {
+	if (available - kBitmapHeaderSize < uint64(dataSize)) {
 		*error = "the bitmap stream ends before its pixel data";
 		return false;
 	}
@@ -81,24 +107,62 @@ bool ReadBitsImage(const uint8* data, size_t size, BitsImage* image, size_t* con
 	image->height = uint32(height);
 	image->rowBytes = rowBytes;
 	image->hasAlpha = colorSpace == B_RGBA32;
-	image->pixels = data + kBitmapHeaderSize;
-	*consumed = kBitmapHeaderSize + size_t(dataSize);
+	image->pixels = nullptr;
+	*consumed = kBitmapHeaderSize + uint64(dataSize);
 	return true;
 }
 
-bool ReadKmedStream(const uint8* data, size_t size, KmedStream* stream, std::string* error)
+bool ReadBitsImage(const uint8* data, size_t size, BitsImage* image, size_t* consumed,
+	std::string* error)
 {
+	if (size < kBitmapHeaderSize) {
+		*error = kShortBitmap;
+		return false;
+	}
+	uint64 whole = 0;
+	if (!ReadBitsHeader(data, size, image, &whole, error))
+		return false;
+	image->pixels = data + kBitmapHeaderSize;
+	*consumed = size_t(whole);
+	return true;
+}
+
+status_t ReadBitsStream(BPositionIO* source, BitsImage* image, std::string* error)
+{
+	uint64 size = 0;
+	if (status_t status = LengthOf(source, &size, error); status != B_OK)
+		return status;
+	if (size < kBitmapHeaderSize) {
+		*error = kShortBitmap;
+		return B_ILLEGAL_DATA;
+	}
+	uint8 bytes[kBitmapHeaderSize];
+	if (status_t status = ReadExactly(source, 0, bytes, sizeof(bytes), error); status != B_OK)
+		return status;
+	uint64 consumed = 0;
+	return ReadBitsHeader(bytes, size, image, &consumed, error) ? B_OK : B_ILLEGAL_DATA;
+}
+
+status_t IndexKmedStream(BPositionIO* source, KmedStream* stream, std::string* error)
+{
+	uint64 size = 0;
+	if (status_t status = LengthOf(source, &size, error); status != B_OK)
+		return status;
 	KmedHeader header;
-	if (size >= kKmedHeaderSize)
-		header = DecodeKmedHeader(data);
+	if (size >= kKmedHeaderSize) {
+		uint8 bytes[kKmedHeaderSize];
+		if (status_t status = ReadExactly(source, 0, bytes, sizeof(bytes), error); status != B_OK)
+			return status;
+		header = DecodeKmedHeader(bytes);
+	}
 	if (size < kKmedHeaderSize || header.magic != B_TRANSLATOR_ANIMATED_BITMAP) {
 		*error = "not an animated bitmap stream (no 48-byte 'kmed' header)";
-		return false;
+		return B_ILLEGAL_DATA;
 	}
 	uint32 headerSize = header.headerSize;
 	if (headerSize < kKmedHeaderSize || headerSize > size) {
 		*error = "the 'kmed' header size is out of range";
-		return false;
+		return B_ILLEGAL_DATA;
 	}
 	float right = header.right;
 	float bottom = header.bottom;
@@ -107,34 +171,65 @@ bool ReadKmedStream(const uint8* data, size_t size, KmedStream* stream, std::str
 		= std::isfinite(bottom) && bottom >= 0 && bottom < 65536 ? uint32(bottom) + 1 : 0;
 	uint32 frameCount = header.frameCount;
 
-	size_t offset = headerSize;
+	// Each frame read takes at least a chunk and a bitmap header of the
+	// bytes present, so the list never outgrows the stream.
+	uint64 offset = headerSize;
 	stream->frames.clear();
 	for (uint32 i = 0; i < frameCount; i++) {
 		std::string which = "frame " + std::to_string(i + 1) + ": ";
 		KmedFrameChunk chunk;
-		if (size - offset >= kKmedFrameChunkSize)
-			chunk = DecodeKmedFrameChunk(data + offset);
+		if (size - offset >= kKmedFrameChunkSize) {
+			uint8 bytes[kKmedFrameChunkSize];
+			if (status_t status = ReadExactly(source, off_t(offset), bytes, sizeof(bytes), error);
+				status != B_OK) {
+				*error = which + *error;
+				return status;
+			}
+			chunk = DecodeKmedFrameChunk(bytes);
+		}
 		if (size - offset < kKmedFrameChunkSize || chunk.magic != B_ANIMATED_BITMAP_FRAME) {
 			*error = which + "no 'kfrm' chunk where one should be";
-			return false;
+			return B_ILLEGAL_DATA;
 		}
 		uint32 chunkSize = chunk.chunkSize;
 		if (chunkSize < kKmedFrameChunkSize || chunkSize > size - offset) {
 			*error = which + "the 'kfrm' chunk size is out of range";
-			return false;
+			return B_ILLEGAL_DATA;
 		}
 		KmedFrame frame;
 		frame.time = chunk.time;
 		offset += chunkSize;
-		size_t consumed = 0;
-		if (!ReadBitsImage(data + offset, size - offset, &frame.image, &consumed, error)) {
-			*error = which + *error;
-			return false;
+		if (size - offset < kBitmapHeaderSize) {
+			*error = which + kShortBitmap;
+			return B_ILLEGAL_DATA;
 		}
-		frame.bits = data + offset;
-		frame.bitsSize = consumed;
+		uint8 bits[kBitmapHeaderSize];
+		if (status_t status = ReadExactly(source, off_t(offset), bits, sizeof(bits), error);
+			status != B_OK) {
+			*error = which + *error;
+			return status;
+		}
+		uint64 consumed = 0;
+		if (!ReadBitsHeader(bits, size - offset, &frame.image, &consumed, error)) {
+			*error = which + *error;
+			return B_ILLEGAL_DATA;
+		}
+		frame.bitsOffset = off_t(offset);
+		frame.bitsSize = size_t(consumed);
 		offset += consumed;
 		stream->frames.push_back(frame);
+	}
+	return B_OK;
+}
+
+bool ReadKmedStream(const uint8* data, size_t size, KmedStream* stream, std::string* error)
+{
+	BMemoryIO source(static_cast<const void*>(data), size);
+	if (IndexKmedStream(&source, stream, error) != B_OK)
+		return false;
+	for (KmedFrame& frame : stream->frames) {
+		frame.bits = data + frame.bitsOffset;
+		frame.image.pixels = frame.bits + kBitmapHeaderSize;
 	}
 	return true;
 }

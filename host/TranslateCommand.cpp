@@ -12,6 +12,8 @@
 #include "OutputFile.h"
 #include "RosterOptions.h"
 #include "SettingsVocabulary.h"
+#include "SpoolIO.h"
+#include "SpoolName.h"
 #include "StatusName.h"
 #include "TranslatorExtensions.h"
 #include "TypeCode.h"
@@ -83,17 +85,19 @@ std::string FinishPngRequest(const PngRequest& png, const std::string& output,
 
 // The frame list of the composed frames, from what the add-on told; made
 // before any frame is written, so frames no add-on composed (IN already a
-// kmed stream) fail with nothing written.
-bool MakeFrameList(const BMallocIO& stream, const BMessage& details, const std::string& output,
+// kmed stream) fail with nothing written. B_OK, B_ILLEGAL_DATA with the
+// problem, or the status of a read of the stream that failed.
+status_t MakeFrameList(BPositionIO* stream, const BMessage& details, const std::string& output,
 	FrameList* list, std::string* error)
 {
 	KmedStream animation;
-	if (!ReadKmedStream(static_cast<const uint8*>(stream.Buffer()), stream.BufferLength(),
-			&animation, error))
-		return false;
+	if (status_t status = IndexKmedStream(stream, &animation, error); status != B_OK)
+		return status;
 	list->width = animation.width;
 	list->height = animation.height;
-	return FrameListFromDetails(details, animation.frames.size(), output, list, error);
+	return FrameListFromDetails(details, animation.frames.size(), output, list, error)
+		? B_OK
+		: B_ILLEGAL_DATA;
 }
 
 // OUT.json beside the composed frames.
@@ -223,10 +227,12 @@ int RunTranslate(const Arguments& arguments)
 	FileTranslation translation(roster, request);
 	if (translation.Prepare(options.input) != B_OK)
 		return Fail(translation.Message());
-	BMallocIO frames;
+	// --via kmed: the animated bitmap stream in memory while small, else in
+	// a temporary file, read back a frame at a time.
+	BSpoolIO frames;
 	bool perFrame = options.png.via && *options.outType == B_TRANSLATOR_ANIMATED_BITMAP;
 	status_t status
-		= perFrame ? translation.TranslateToMemory(&frames) : translation.Write(options.output);
+		= perFrame ? translation.TranslateToSpool(&frames) : translation.Write(options.output);
 	for (const std::string& warning : translation.Warnings())
 		fprintf(stderr, "transkit: %s\n", warning.c_str());
 	if (status != B_OK)
@@ -239,13 +245,17 @@ int RunTranslate(const Arguments& arguments)
 	// the add-on that writes PNG.
 	if (perFrame) {
 		FrameList list;
-		if (options.png.compose
-			&& !MakeFrameList(frames, translation.Extension(), options.output, &list, &error)) {
-			return Fail(InputName(options.input) + ": the frames were not composed (" + error
-				+ "): " + DescribeStatus(B_NO_TRANSLATOR));
+		if (options.png.compose) {
+			status = MakeFrameList(&frames, translation.Extension(), options.output, &list, &error);
+			if (status != B_OK && status != B_ILLEGAL_DATA)
+				return Fail(SpoolName(frames) + ": " + error);
+			if (status != B_OK) {
+				return Fail(InputName(options.input) + ": the frames were not composed (" + error
+					+ "): " + DescribeStatus(B_NO_TRANSLATOR));
+			}
 		}
-		int written = WriteFramePngs(roster, frames, options.extension, options.output,
-			options.limits.maxOutput);
+		int written = WriteFramePngs(roster, &frames, SpoolName(frames), options.extension,
+			options.output, options.limits.maxOutput);
 		if (written != 0 || !options.png.compose)
 			return written;
 		return WriteFrameList(list, options.output);

@@ -48,6 +48,7 @@ public:
 	// The status of the first failure to make, write or size the temporary
 	// file, or B_OK: what a caller tells apart from a failure of its own.
 	status_t SpoolError() const { return fSpoolError; }
+	// The directory the temporary file goes to, for messages about it.
 	const std::string& Directory() const { return fDirectory; }
 
 private:
