@@ -211,6 +211,38 @@ TEST_F(AnimatedGifTest, FixedPalettesMapFramesAsTheSingleImageEncoderDoes)
 	}
 }
 
+// A frame's pixel is transparent when its alpha is below the threshold, with
+// the Best palette as with a fixed one: one whose alpha is the threshold
+// itself stays opaque.
+TEST_F(AnimatedGifTest, OnlyAlphaBelowTheThresholdIsTransparent)
+{
+	struct Case {
+		int32 threshold;
+		uint8 alpha;
+		bool transparent;
+	};
+	const Case cases[] = {{128, 127, true}, {128, 128, false}, {128, 129, false}, {1, 0, true},
+		{1, 1, false}, {255, 254, true}, {255, 255, false}};
+	for (int32 palette : {0, 4}) {
+		for (const Case& entry : cases) {
+			SCOPED_TRACE("palette " + std::to_string(palette) + ", threshold "
+				+ std::to_string(entry.threshold) + ", alpha " + std::to_string(entry.alpha));
+			Picture frame{2, 1, {200, 10, 60, 255, 30, 140, 220, entry.alpha}};
+			BMessage message = Settings(palette);
+			message.AddInt32("transparency", 2);
+			message.AddInt32("threshold", entry.threshold);
+			Translated gif
+				= TranslateWith(fWicket, KmedOf(2, 1, {frame}, {10}), kKmed, kGif, &message);
+			ASSERT_EQ(gif.status, B_OK);
+			KmedFrames back = ComposeBack(gif.bytes);
+			ASSERT_EQ(back.frames.size(), 1u);
+			ASSERT_EQ(back.frames[0].rgba.size(), 8u);
+			EXPECT_EQ(back.frames[0].rgba[3], 255);
+			EXPECT_EQ(back.frames[0].rgba[7], entry.transparent ? 0 : 255);
+		}
+	}
+}
+
 TEST_F(AnimatedGifTest, PeersReadTheSameFramesDelaysAndLoop)
 {
 	const std::string directory = MakeTempDir("anim-peers");
