@@ -388,4 +388,41 @@ TEST(AnimateCommand, FramesFromFilesAFolderOrAFrameListBecomeOneAnimation)
 	EXPECT_EQ(RunTranskit({"animate", "--loop", "-3", directory + "/a.json", missing}).exitCode, 2);
 }
 
+// Without a palette set animate fits the Best palette: it writes what
+// --set palette=best writes, the few colours of the first frame kept
+// exactly and the many of the second fitted otherwise than the optimized
+// palette fits them. A palette set is kept.
+TEST(AnimateCommand, ThePaletteIsBestUnlessOneIsSet)
+{
+	setenv("XDG_CONFIG_HOME", MakeTempDir("animate-config").c_str(), 1);
+	const std::string directory = MakeTempDir("animate-palette");
+	Picture first = Solid(64, 32, {13, 57, 201, 255});
+	Paint(&first, 0, 0, 20, 10, {240, 120, 7, 255});
+	Paint(&first, 40, 20, 64, 32, {90, 90, 91, 255});
+	Picture second{64, 32, {}};
+	for (uint32 y = 0; y < 32; y++) {
+		for (uint32 x = 0; x < 64; x++)
+			second.rgba.insert(second.rgba.end(), {uint8(x * 4), uint8(y * 8), uint8(x * y), 255});
+	}
+	WriteFileBytes(directory + "/1.bits", BitsOf(first));
+	WriteFileBytes(directory + "/2.bits", BitsOf(second));
+	auto animate = [&](const std::vector<std::string>& settings, const std::string& name) {
+		std::vector<std::string> arguments = {"animate"};
+		for (const std::string& setting : settings)
+			arguments.insert(arguments.end(), {"--set", setting});
+		arguments.insert(arguments.end(),
+			{directory + "/1.bits", directory + "/2.bits", directory + "/" + name});
+		CommandResult result = RunTranskit(arguments);
+		EXPECT_EQ(result.exitCode, 0) << result.err;
+		return ReadFileBytes(directory + "/" + name);
+	};
+	const std::vector<uint8> unset = animate({}, "unset.gif");
+	ASSERT_FALSE(unset.empty());
+	EXPECT_TRUE(unset == animate({"palette=best"}, "best.gif")) << "not the Best palette's file";
+	EXPECT_FALSE(unset == animate({"palette=optimized"}, "optimized.gif"))
+		<< "the optimized palette's file";
+	EXPECT_EQ(DecodeFirstImage(unset), first);
+	EXPECT_NE(DecodeFirstImage(animate({"palette=websafe"}, "websafe.gif")), first);
+}
+
 }  // namespace
