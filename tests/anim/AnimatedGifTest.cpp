@@ -211,6 +211,38 @@ TEST_F(AnimatedGifTest, FixedPalettesMapFramesAsTheSingleImageEncoderDoes)
 	}
 }
 
+// A frame's pixel is transparent when its alpha is below the threshold, with
+// the Best palette as with a fixed one: one whose alpha is the threshold
+// itself stays opaque.
+TEST_F(AnimatedGifTest, OnlyAlphaBelowTheThresholdIsTransparent)
+{
+	struct Case {
+		int32 threshold;
+		uint8 alpha;
+		bool transparent;
+	};
+	const Case cases[] = {{128, 127, true}, {128, 128, false}, {128, 129, false}, {1, 0, true},
+		{1, 1, false}, {255, 254, true}, {255, 255, false}};
+	for (int32 palette : {0, 4}) {
+		for (const Case& entry : cases) {
+			SCOPED_TRACE("palette " + std::to_string(palette) + ", threshold "
+				+ std::to_string(entry.threshold) + ", alpha " + std::to_string(entry.alpha));
+			Picture frame{2, 1, {200, 10, 60, 255, 30, 140, 220, entry.alpha}};
+			BMessage message = Settings(palette);
+			message.AddInt32("transparency", 2);
+			message.AddInt32("threshold", entry.threshold);
+			Translated gif
+				= TranslateWith(fWicket, KmedOf(2, 1, {frame}, {10}), kKmed, kGif, &message);
+			ASSERT_EQ(gif.status, B_OK);
+			KmedFrames back = ComposeBack(gif.bytes);
+			ASSERT_EQ(back.frames.size(), 1u);
+			ASSERT_EQ(back.frames[0].rgba.size(), 8u);
+			EXPECT_EQ(back.frames[0].rgba[3], 255);
+			EXPECT_EQ(back.frames[0].rgba[7], entry.transparent ? 0 : 255);
+		}
+	}
+}
+
 TEST_F(AnimatedGifTest, PeersReadTheSameFramesDelaysAndLoop)
 {
 	const std::string directory = MakeTempDir("anim-peers");
@@ -354,6 +386,43 @@ TEST(AnimateCommand, FramesFromFilesAFolderOrAFrameListBecomeOneAnimation)
 	EXPECT_EQ(RunTranskit({"animate", directory + "/a.json"}).exitCode, 2);
 	EXPECT_EQ(RunTranskit({"animate", "--delay", "x", directory + "/a.json", missing}).exitCode, 2);
 	EXPECT_EQ(RunTranskit({"animate", "--loop", "-3", directory + "/a.json", missing}).exitCode, 2);
+}
+
+// Without a palette set animate fits the Best palette: it writes what
+// --set palette=best writes, the few colours of the first frame kept
+// exactly and the many of the second fitted otherwise than the optimized
+// palette fits them. A palette set is kept.
+TEST(AnimateCommand, ThePaletteIsBestUnlessOneIsSet)
+{
+	setenv("XDG_CONFIG_HOME", MakeTempDir("animate-config").c_str(), 1);
+	const std::string directory = MakeTempDir("animate-palette");
+	Picture first = Solid(64, 32, {13, 57, 201, 255});
+	Paint(&first, 0, 0, 20, 10, {240, 120, 7, 255});
+	Paint(&first, 40, 20, 64, 32, {90, 90, 91, 255});
+	Picture second{64, 32, {}};
+	for (uint32 y = 0; y < 32; y++) {
+		for (uint32 x = 0; x < 64; x++)
+			second.rgba.insert(second.rgba.end(), {uint8(x * 4), uint8(y * 8), uint8(x * y), 255});
+	}
+	WriteFileBytes(directory + "/1.bits", BitsOf(first));
+	WriteFileBytes(directory + "/2.bits", BitsOf(second));
+	auto animate = [&](const std::vector<std::string>& settings, const std::string& name) {
+		std::vector<std::string> arguments = {"animate"};
+		for (const std::string& setting : settings)
+			arguments.insert(arguments.end(), {"--set", setting});
+		arguments.insert(arguments.end(),
+			{directory + "/1.bits", directory + "/2.bits", directory + "/" + name});
+		CommandResult result = RunTranskit(arguments);
+		EXPECT_EQ(result.exitCode, 0) << result.err;
+		return ReadFileBytes(directory + "/" + name);
+	};
+	const std::vector<uint8> unset = animate({}, "unset.gif");
+	ASSERT_FALSE(unset.empty());
+	EXPECT_TRUE(unset == animate({"palette=best"}, "best.gif")) << "not the Best palette's file";
+	EXPECT_FALSE(unset == animate({"palette=optimized"}, "optimized.gif"))
+		<< "the optimized palette's file";
+	EXPECT_EQ(DecodeFirstImage(unset), first);
+	EXPECT_NE(DecodeFirstImage(animate({"palette=websafe"}, "websafe.gif")), first);
 }
 
 }  // namespace

@@ -135,6 +135,32 @@ TEST_F(BestPaletteTest, TransparentPixelsTakeTheirEntryAndDoNotVote)
 	}
 }
 
+// With transparency alpha a pixel is transparent when its alpha is below the
+// threshold: one whose alpha is the threshold itself stays opaque.
+TEST_F(BestPaletteTest, OnlyAlphaBelowTheThresholdIsTransparent)
+{
+	struct Case {
+		int32 threshold;
+		uint8 alpha;
+		bool transparent;
+	};
+	const Case cases[] = {{128, 127, true}, {128, 128, false}, {128, 129, false}, {1, 0, true},
+		{1, 1, false}, {255, 254, true}, {255, 255, false}};
+	for (const Case& entry : cases) {
+		SCOPED_TRACE("threshold " + std::to_string(entry.threshold) + ", alpha "
+			+ std::to_string(entry.alpha));
+		Picture picture{2, 1, {200, 10, 60, 255, 30, 140, 220, entry.alpha}};
+		BMessage message = Best(2);
+		message.AddInt32("threshold", entry.threshold);
+		Translated gif = Encode(picture, message);
+		ASSERT_EQ(gif.status, B_OK);
+		Picture decoded = DecodeFirstImage(gif.bytes);
+		ASSERT_EQ(decoded.rgba.size(), 8u);
+		EXPECT_EQ(decoded.rgba[3], 255);
+		EXPECT_EQ(decoded.rgba[7], entry.transparent ? 0 : 255);
+	}
+}
+
 TEST_F(BestPaletteTest, ManyColoursAreFittedAndDitheringChangesThePixels)
 {
 	Picture picture = Gradient(96, 64);

@@ -1,10 +1,14 @@
 // The parts of transkit convert one by one: name lists, paths, shards,
-// sizes, the memory budget, the peak estimate, the temporaries' names.
+// sizes, the memory budget, the peak estimate, the temporaries' names, the
+// queue of outputs waiting for their renames.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
+#include <fstream>
+#include <future>
+#include <mutex>
 #include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -12,6 +16,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "CommitQueue.h"
 #include "ConvertInputs.h"
 #include "ConvertShare.h"
 #include "ConvertTree.h"
@@ -21,7 +26,69 @@
 #include "OutputNames.h"
 #include "PeakEstimate.h"
 #include "TemporaryNames.h"
+#include "TranslatorFormats.h"
 #include "WorkPool.h"
+
+namespace {
+
+// Translations as convert makes them for the commit queue: each a copy of
+// one small bits stream, written unnamed into its output and waiting for
+// its rename.
+class QueuedOutputs {
+public:
+	explicit QueuedOutputs(const std::string& root) :
+		fInput(root + "/in.bits")
+	{
+		PutFile(fInput, PatternBits(4, 4, 1));
+		EXPECT_EQ(fRoster.AddTranslators(TRANSKIT_ADDON_DIR), B_OK);
+		fRequest.outType = B_TRANSLATOR_BITMAP;
+		fRequest.unnamed = true;
+	}
+
+	std::unique_ptr<FileTranslation> Written(const std::string& output)
+	{
+		auto translation = std::make_unique<FileTranslation>(fRoster, fRequest);
+		EXPECT_EQ(translation->Prepare(fInput), B_OK) << translation->Message();
+		EXPECT_EQ(translation->Write(output), B_OK) << translation->Message();
+		return translation;
+	}
+
+	// A done call that notes the name renamed into place.
+	CommitQueue::Done Noting(const std::string& name)
+	{
+		return [this, name](status_t status, const std::string& message) {
+			EXPECT_EQ(status, B_OK) << message;
+			std::lock_guard<std::mutex> lock(fLock);
+			fRenamed.push_back(name);
+		};
+	}
+
+	std::vector<std::string> Renamed()
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		return fRenamed;
+	}
+
+private:
+	const std::string fInput;
+	BTranslatorRoster fRoster;
+	TranslationRequest fRequest;
+	std::mutex fLock;
+	std::vector<std::string> fRenamed;
+};
+
+// Whether the thread sleeps (on a lock it waits for, here), as the kernel
+// tells it.
+bool Sleeping(pid_t thread)
+{
+	std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+	std::string text;
+	std::getline(stat, text);
+	size_t end = text.rfind(')');
+	return end != std::string::npos && end + 2 < text.size() && text[end + 2] == 'S';
+}
+
+}  // namespace
 
 TEST(ConvertParts, NameListsSplitOnNulOrNewline)
 {
@@ -499,4 +566,101 @@ TEST(ConvertParts, ShareLinesReadBackByteForByte)
 			<< bad;
 		EXPECT_NE(why.find("line 2 "), std::string::npos) << why;
 	}
+}
+
+// Once Discard has come nothing more is renamed into place: not the rest of
+// a batch whose renames were under way, nor what is added after it, with the
+// flush and without.
+TEST(ConvertParts, CommitQueueRenamesNothingOnceDiscarded)
+{
+	for (bool durable : {false, true}) {
+		SCOPED_TRACE(durable ? "with the flush" : "without the flush");
+		const std::string dir = MakeTempDir("discard");
+		QueuedOutputs outputs(dir + "/in");
+		std::unique_ptr<FileTranslation> a = outputs.Written(dir + "/a.bits");
+		std::unique_ptr<FileTranslation> b = outputs.Written(dir + "/b.bits");
+		std::unique_ptr<FileTranslation> c = outputs.Written(dir + "/c.bits");
+		CommitQueue queue(durable, 64);
+		std::thread discarding;
+		std::promise<void> firstDone;
+		// The first output's rename: the second waits behind it (in the
+		// queue's batch, or in the directory's line), and Discard comes
+		// meanwhile.
+		auto first = [&](status_t status, const std::string& message) {
+			outputs.Noting("a")(status, message);
+			if (!durable) {
+				std::thread adder([&] { queue.Add(std::move(b), dir, outputs.Noting("b")); });
+				adder.join();
+			}
+			discarding = std::thread([&] { queue.Discard(); });
+			// Returns once the discard is in force: nothing added is
+			// finished before this call returns.
+			queue.Drain();
+			firstDone.set_value();
+		};
+		queue.Add(std::move(a), dir, first);
+		// With the flush both are in the batch the queue's thread gathers
+		// (it waits a little for more after the first).
+		if (durable)
+			queue.Add(std::move(b), dir, outputs.Noting("b"));
+		firstDone.get_future().wait();
+		discarding.join();
+		queue.Add(std::move(c), dir, outputs.Noting("c"));
+		queue.Drain();
+		EXPECT_EQ(outputs.Renamed(), std::vector<std::string>{"a"});
+		EXPECT_EQ(FilesUnder(dir), (std::vector<std::string>{"a.bits", "in/in.bits"}));
+	}
+}
+
+// Without the flush each output waiting for its rename holds a file open:
+// an adder that finds as many waiting as the queue allows, counted over
+// all directories, waits its turn to rename however few wait in its own
+// directory, and its output is in place when Add returns.
+TEST(ConvertParts, CommitQueueAdderWaitsItsTurnWhenAllDirectoriesTogetherAreFull)
+{
+	const std::string root = MakeTempDir("pressure");
+	QueuedOutputs outputs(root + "/in");
+	ASSERT_EQ(mkdir((root + "/a").c_str(), 0777), 0);
+	ASSERT_EQ(mkdir((root + "/b").c_str(), 0777), 0);
+	std::unique_ptr<FileTranslation> a1 = outputs.Written(root + "/a/1.bits");
+	std::unique_ptr<FileTranslation> b1 = outputs.Written(root + "/b/1.bits");
+	std::unique_ptr<FileTranslation> a2 = outputs.Written(root + "/a/2.bits");
+	// Two may wait: one per directory is already too many once two
+	// directories are being renamed into.
+	CommitQueue queue(false, 2);
+	std::thread adder;
+	std::atomic<pid_t> adderThread{0};
+	std::atomic<bool> added{false};
+	std::atomic<bool> a2Renamed{false};
+	bool inPlaceWhenAdded = false;
+	// Renaming a/1.bits, then b/1.bits in it: this thread holds both
+	// directories while a/2.bits is added.
+	auto b1Done = [&](status_t status, const std::string& message) {
+		outputs.Noting("b/1")(status, message);
+		adder = std::thread([&] {
+			adderThread = pid_t(gettid());
+			queue.Add(std::move(a2), root + "/a", [&](status_t status, const std::string& message) {
+				outputs.Noting("a/2")(status, message);
+				a2Renamed = true;
+			});
+			inPlaceWhenAdded = a2Renamed;
+			added = true;
+		});
+		// The adder goes on, or waits for a/ (asleep on its lock). Asleep
+		// for any other reason it only has this thread let go sooner: the
+		// check below still holds for a queue that is right.
+		while (!added && !(adderThread != 0 && Sleeping(adderThread)))
+			std::this_thread::yield();
+	};
+	queue.Add(std::move(a1), root + "/a", [&](status_t status, const std::string& message) {
+		outputs.Noting("a/1")(status, message);
+		queue.Add(std::move(b1), root + "/b", b1Done);
+	});
+	adder.join();
+	EXPECT_TRUE(inPlaceWhenAdded) << "Add returned with a/2.bits still waiting for its rename";
+	queue.Drain();
+	std::vector<std::string> renamed = outputs.Renamed();
+	std::sort(renamed.begin(), renamed.end());
+	EXPECT_EQ(renamed, (std::vector<std::string>{"a/1", "a/2", "b/1"}));
+	EXPECT_EQ(FileText(root + "/a/2.bits"), FileText(root + "/in/in.bits"));
 }

@@ -176,6 +176,66 @@ TEST_F(Convert, SkipExistingRerunWritesNothing)
 	EXPECT_EQ(converted, 1u);
 }
 
+// An output exactly as new as its input is up to date (a file system with
+// coarse times gives a fresh output its input's time); one a nanosecond
+// older is converted again.
+TEST_F(Convert, SkipExistingTakesAnOutputAsNewAsItsInputAsDone)
+{
+	const std::string input = fDir + "/a.xpm";
+	const std::string output = fDir + "/a.png";
+	const std::string report = fDir + "/report.json";
+	PutFile(input, SmallXpm());
+	struct Case {
+		long outputNs;  // the input's is 500
+		const char* result;
+	};
+	for (const Case& test : {Case{500, "skipped"}, Case{499, "converted"}}) {
+		SCOPED_TRACE(test.result);
+		PutFile(output, "an earlier output");
+		struct timespec inputTimes[2] = {{0, UTIME_OMIT}, {1700000000, 500}};
+		struct timespec outputTimes[2] = {{0, UTIME_OMIT}, {1700000000, test.outputNs}};
+		ASSERT_EQ(utimensat(AT_FDCWD, input.c_str(), inputTimes, 0), 0);
+		ASSERT_EQ(utimensat(AT_FDCWD, output.c_str(), outputTimes, 0), 0);
+		CommandResult result
+			= RunTranskit({"convert", "--to", "png", "--skip-existing", "--report", report, input});
+		ASSERT_EQ(result.exitCode, 0) << result.err;
+		std::vector<std::map<std::string, std::string>> entries = ReportEntries(FileText(report));
+		ASSERT_EQ(entries.size(), 1u);
+		EXPECT_EQ(entries[0].at("result"), test.result);
+		EXPECT_EQ(FileText(output) == "an earlier output", std::string(test.result) == "skipped");
+	}
+}
+
+// Without -o a folder's files that already bear the wanted type's extension,
+// in any case, are passed over (each would be its own output); with -o they
+// are converted like the rest.
+TEST_F(Convert, FilesOfTheWantedTypeArePassedOverOnlyBesideThemselves)
+{
+	const std::string in = fDir + "/in";
+	PutFile(in + "/a.xpm", SmallXpm());
+	int exitCode = -1;
+	const std::string png = TranslateBytes(in + "/a.xpm", "png", {}, &exitCode);
+	ASSERT_EQ(exitCode, 0);
+	PutFile(in + "/b.png", png);
+	PutFile(in + "/c.PNG", png);
+	const std::string report = fDir + "/report.json";
+
+	CommandResult beside = RunTranskit({"convert", "--to", "png", "--report", report, in});
+	ASSERT_EQ(beside.exitCode, 0) << beside.err;
+	EXPECT_EQ(FilesUnder(in), (std::vector<std::string>{"a.png", "a.xpm", "b.png", "c.PNG"}));
+	EXPECT_EQ(FileText(in + "/b.png"), png);
+	std::vector<std::map<std::string, std::string>> entries = ReportEntries(FileText(report));
+	ASSERT_EQ(entries.size(), 1u);
+	EXPECT_EQ(entries[0].at("input"), in + "/a.xpm");
+
+	ASSERT_EQ(unlink((in + "/a.png").c_str()), 0);
+	const std::string out = fDir + "/out";
+	CommandResult elsewhere = RunTranskit({"convert", "--to", "png", "-o", out, in});
+	ASSERT_EQ(elsewhere.exitCode, 0) << elsewhere.err;
+	EXPECT_EQ(FilesUnder(out), (std::vector<std::string>{"a.png", "b.png", "c.png"}));
+	EXPECT_EQ(FileText(out + "/b.png"), png);
+}
+
 // Names that would collide are refused before anything is written: two
 // inputs becoming one output, and an output that is its own input.
 TEST_F(Convert, CollisionsAreRefusedBeforeAnythingIsWritten)

@@ -149,6 +149,15 @@ TEST(Roster, IdentifiesByBestScoreFirstLoadedOnATie)
 	ASSERT_EQ(reversed.AddTranslators((kAddOns + "/Wicket.so").c_str()), B_OK);
 	ASSERT_EQ(reversed.Identify(&bits, nullptr, &info), B_OK);
 	EXPECT_EQ(Stem(reversed, info.translator), "Sorrel");
+
+	// Chosen by the tables, without identification: both list the bits
+	// stream with the same score and write it, and the first loaded wins
+	// again.
+	translator_info chosen{};
+	ASSERT_EQ(roster.FindTranslator(B_TRANSLATOR_BITMAP, B_TRANSLATOR_BITMAP, &chosen), B_OK);
+	EXPECT_EQ(Stem(roster, chosen.translator), "Wicket");
+	ASSERT_EQ(reversed.FindTranslator(B_TRANSLATOR_BITMAP, B_TRANSLATOR_BITMAP, &chosen), B_OK);
+	EXPECT_EQ(Stem(reversed, chosen.translator), "Sorrel");
 }
 
 TEST(Roster, TranslatesAsTheChosenAddOnDoes)
