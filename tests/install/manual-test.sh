@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The manual page (host/transkit.1) against what transkit and its add-ons
-# are: every option a verb's --help shows is an item (.TP) of the verb's
-# section or of COMMON OPTIONS, every
+# The manual page (host/transkit.1) and the bash completion
+# (host/transkit.bash-completion) against what transkit and its add-ons are:
+# every option a verb's --help shows is an item (.TP) of the verb's section
+# or of COMMON OPTIONS and one of the verb's words in the completion, every
 # built add-on is named in its DESCRIPTION, and every environment variable the
 # sources read is under ENVIRONMENT.
 # Usage: manual-test.sh TRANSKIT SOURCE_DIR ADDON_DIR
@@ -10,6 +11,7 @@ transkit=$1
 source=$2
 addOns=$3
 page=$source/host/transkit.1
+completion=$source/host/transkit.bash-completion
 status=0
 fail() { echo "FAIL: $*" >&2; status=1; }
 # section NAME: the page's lines from .SH NAME to the next .SH.
@@ -29,9 +31,15 @@ for verb in $verbs; do
 		| grep -E '^(usage:| )' | grep -oE '(^|[[ ,])--[a-z][a-z-]*' | grep -oE -- '--[a-z-]+' \
 		| sort -u)
 	items=$(verb_section "$verb" | items)
+	# The completion's words for the verb: from "VERB)" to its ";;".
+	words=$(awk -v verb="$verb" '$1 == verb ")" { inside = 1 } inside { print } /;;/ { inside = 0 }' \
+		"$completion")
+	[ -n "$words" ] || fail "host/transkit.bash-completion has no options for $verb"
 	for option in $options; do
 		grep -qE -- "(^|[^a-z-])$option([^a-z-]|\$)" <<<"$items$common" \
 			|| fail "transkit $verb $option is not an item (.TP) under '.SS $verb' or COMMON OPTIONS of host/transkit.1"
+		grep -qE -- "(^|[[:space:]\"])$option([[:space:]\"]|\$)" <<<"$words" \
+			|| fail "host/transkit.bash-completion does not offer $option for $verb"
 	done
 done
 
