@@ -3,8 +3,8 @@
 // bitmap stream: translate-file IN OUT [TYPE]
 #include <cstdio>
 
-#include "File.h"
-#include "TranslatorRoster.h"
+#include <transkit/File.h>
+#include <transkit/TranslatorRoster.h>
 
 int main(int argc, char** argv)
 {

@@ -1,4 +1,4 @@
-// The entry of libbe_graphics.so: the one back end libbe asks for.
+// The entry of libtranskit-be-graphics.so: the one back end libbe asks for.
 #include "GraphicsBackEnd.h"
 
 #include "CairoSurface.h"

@@ -1,7 +1,8 @@
 // The interface kit's drawing, font and display back end. It lives in its own
-// shared library, libbe_graphics.so, which libbe opens with dlopen the first
-// time something measures text, draws or shows a window: a process that only
-// translates never loads cairo, pixman, fontconfig, FreeType or X11.
+// shared library, transkit/libtranskit-be-graphics.so beside libbe, which
+// libbe opens with dlopen the first time something measures text, draws or
+// shows a window: a process that only translates never loads cairo, pixman,
+// fontconfig, FreeType or X11.
 //
 // Private to libbe and the back end, which are built together: the back end
 // hands out one GraphicsBackEnd through the C symbol be_graphics_back_end.
@@ -118,7 +119,7 @@ public:
 		= 0;
 };
 
-// The back end, loaded on first use; null when libbe_graphics.so cannot be
+// The back end, loaded on first use; null when its library cannot be
 // loaded (then text is measured by the fonts' fixed proportions and nothing
 // can be drawn).
 GraphicsBackEnd* graphics_back_end();

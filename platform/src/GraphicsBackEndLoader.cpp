@@ -1,6 +1,7 @@
-// Finds libbe_graphics.so beside libbe itself (the build tree and an
-// installed tree keep them together), else through the loader's search
-// path, and opens it once, the first time anything measures or draws.
+// Finds the back end's library in the directory transkit/ beside libbe
+// itself (lib/transkit in the build tree and in an installed tree), else by
+// its file name through the loader's search path, and opens it once, the
+// first time anything measures or draws.
 #include <dlfcn.h>
 #include <mutex>
 #include <string>
@@ -11,7 +12,8 @@ namespace BPrivate {
 
 namespace {
 
-constexpr char kBackEndFile[] = "libbe_graphics.so";
+constexpr char kBackEndDirectory[] = "transkit/";
+constexpr char kBackEndFile[] = "libtranskit-be-graphics.so";
 
 std::string DirectoryOfThisLibrary()
 {
@@ -31,7 +33,8 @@ GraphicsBackEnd* Load()
 	void* library = nullptr;
 	std::string directory = DirectoryOfThisLibrary();
 	if (!directory.empty())
-		library = dlopen((directory + kBackEndFile).c_str(), RTLD_NOW | RTLD_LOCAL);
+		library
+			= dlopen((directory + kBackEndDirectory + kBackEndFile).c_str(), RTLD_NOW | RTLD_LOCAL);
 	if (library == nullptr)
 		library = dlopen(kBackEndFile, RTLD_NOW | RTLD_LOCAL);
 	if (library == nullptr)

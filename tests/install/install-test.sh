@@ -16,19 +16,30 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 prefix=/usr/local
 tree=$work/root$prefix
 DESTDIR=$work/root cmake --install "$build" --prefix $prefix >/dev/null
-for file in bin/transkit lib/libbe.so lib/libtranslation.so lib/transkit/add-ons/Wicket.so \
-	lib/transkit/add-ons/Sorrel.so include/transkit/TranslatorRoster.h \
+for file in bin/transkit lib/libtranskit-be.so lib/libtranskit-translation.so \
+	lib/transkit/libtranskit-be-graphics.so lib/transkit/add-ons/Wicket.so \
+	lib/transkit/add-ons/Sorrel.so lib/transkit/add-ons/Bramble.so include/transkit/TranslatorRoster.h \
 	include/transkit/TranslationUtils.h include/transkit/DataIO.h lib/pkgconfig/transkit.pc \
 	lib/cmake/transkit/transkitConfig.cmake share/man/man1/transkit.1.gz \
 	share/bash-completion/completions/transkit share/doc/transkit/copyright; do
 	[ -e "$tree/$file" ] || fail "$file is not installed"
+done
+# The libraries carry names of the project's own, with their version, so they
+# cannot be taken for another package's libbe.so.
+for library in "$tree"/lib/lib*.so; do
+	soname=$(readelf -d "$library" | sed -n 's/.*Library soname: \[\(.*\)\]/\1/p')
+	[[ $soname == libtranskit-*.so.[0-9]* ]] || fail "$library has the soname '$soname'"
+	[ -e "$tree/lib/$soname" ] || fail "$library: its soname $soname is not installed"
 done
 # Each installed program and library finds ours in the tree, by $ORIGIN.
 for elf in "$tree/bin/transkit" "$tree"/lib/lib*.so "$tree"/lib/transkit/add-ons/*.so; do
 	if readelf -d "$elf" | grep -E 'R(UN)?PATH' | grep -qF "$build"; then
 		fail "$elf searches the build tree"
 	fi
-	for library in $(ldd "$elf" | awk '/lib(be|translation)\.so/ { print $3 }'); do
+	ours=$(ldd "$elf" | grep -c 'libtranskit-be\.so' || true)
+	[ "$ours" -eq 1 ] || [ "$elf" = "$tree/lib/libtranskit-be.so" ] \
+		|| fail "$elf does not load libtranskit-be: $(ldd "$elf")"
+	for library in $(ldd "$elf" | awk '/libtranskit-[a-z-]*\.so/ { print $3 }'); do
 		case $(readlink -f "$library") in
 			"$tree"/lib/*) ;;
 			*) fail "$elf loads $library from outside the tree" ;;
@@ -44,16 +55,36 @@ bash -n "$tree/share/bash-completion/completions/transkit"
 cd "$work"
 transkit=$tree/bin/transkit
 list=$("$transkit" list)
-for addOn in Wicket Sorrel; do
+for addOn in Wicket Sorrel Bramble; do
 	grep -qF "($tree/lib/transkit/add-ons/$addOn.so)" <<<"$list" \
 		|| fail "the installed transkit does not list the installed $addOn: $list"
 done
 
 # The example program, built with pkg-config alone and with the CMake package.
+# It includes the headers as <transkit/File.h>: the include path is the
+# include directory itself, so another library's File.h named <File.h> is
+# that library's.
 export PKG_CONFIG_PATH=$tree/lib/pkgconfig
+mkdir "$work/other"
+printf '#define OTHER_LIBRARY_FILE_H 1\n' >"$work/other/File.h"
+printf '%s\n' '#include <File.h>' '#include <transkit/File.h>' '#include <transkit/TranslatorRoster.h>' \
+	'static_assert(OTHER_LIBRARY_FILE_H, "<File.h> is the other library'"'"'s");' \
+	'int main() { return BTranslatorRoster::Default() != nullptr ? 0 : 1; }' >"$work/both.cpp"
+# shellcheck disable=SC2046
+"$cxx" "$work/both.cpp" $(pkg-config --cflags transkit) -I"$work/other" \
+	$(pkg-config --libs transkit) -o "$work/both" \
+	|| fail "a program cannot include <transkit/File.h> beside another library's <File.h>"
+# Outside the loader's search path the libraries are found as the README
+# says: by a run path to pkg-config's libdir, or through LD_LIBRARY_PATH.
+libdir=$(pkg-config --variable=libdir transkit)
 # shellcheck disable=SC2046
 "$cxx" "$source/examples/translate-file.cpp" $(pkg-config --cflags --libs transkit) \
-	-o "$work/translate-file"
+	-Wl,-rpath,"$libdir" -o "$work/translate-file"
+# shellcheck disable=SC2046
+"$cxx" "$source/examples/translate-file.cpp" $(pkg-config --cflags --libs transkit) \
+	-o "$work/translate-file-no-run-path"
+LD_LIBRARY_PATH=$tree/lib "$work/translate-file-no-run-path" "$source/samples/plain.gif" \
+	"$work/library-path.bits" >/dev/null || fail "LD_LIBRARY_PATH does not find the libraries"
 cmake -S "$source/examples" -B "$work/by-cmake" -DCMAKE_PREFIX_PATH="$tree" \
 	-DCMAKE_CXX_COMPILER="$cxx" >/dev/null
 cmake --build "$work/by-cmake" >/dev/null
@@ -64,7 +95,7 @@ convert() {
 	# transkit is given the four-character code, as the example is.
 	"$transkit" translate --to "'$(printf '%-4s' "$type")'" "$in" "$work/$name.transkit" \
 		|| fail "transkit --to '$type' $in"
-	LD_LIBRARY_PATH=$tree/lib "$work/translate-file" "$in" "$work/$name.example" "$type" \
+	"$work/translate-file" "$in" "$work/$name.example" "$type" \
 		>/dev/null || fail "translate-file $in $type"
 	cmp -s "$work/$name.transkit" "$work/$name.example" \
 		|| fail "$in to '$type': the example and transkit differ"
@@ -86,4 +117,6 @@ convert "$samples/xpm-cpp2.xpm" PNG xpm-png
 "$work/by-cmake/translate-file" "$samples/plain.gif" "$work/cmake.xpm" XPM >/dev/null
 "$transkit" translate --to xpm "$samples/plain.gif" "$work/plain.xpm"
 cmp -s "$work/cmake.xpm" "$work/plain.xpm" || fail "the example built by CMake differs"
+cmp -s "$work/library-path.bits" "$work/gif-bits.example" \
+	|| fail "the example found through LD_LIBRARY_PATH differs"
 echo "installed tree: ok"

@@ -18,9 +18,9 @@ const char* const kDrawingLibraries[]
 TEST(DrawingLibraries, NoneIsNeededByTheLibraryTheAddOnsOrTheHost)
 {
 	std::string lib = std::string(TRANSKIT_ADDON_DIR) + "/../lib/";
-	std::vector<std::string> files = {lib + "libbe.so", std::string(TRANSKIT_BINARY)};
-	if (access((lib + "libtranslation.so").c_str(), R_OK) == 0)
-		files.push_back(lib + "libtranslation.so");
+	std::vector<std::string> files = {lib + "libtranskit-be.so", std::string(TRANSKIT_BINARY)};
+	if (access((lib + "libtranskit-translation.so").c_str(), R_OK) == 0)
+		files.push_back(lib + "libtranskit-translation.so");
 	// Every add-on built.
 	std::string addOns = CommandOutput("ls '" + std::string(TRANSKIT_ADDON_DIR) + "'");
 	size_t start = 0;
@@ -35,7 +35,8 @@ TEST(DrawingLibraries, NoneIsNeededByTheLibraryTheAddOnsOrTheHost)
 			EXPECT_EQ(needed.find(library), std::string::npos) << library << " in\n" << needed;
 	}
 	// The back end is the one that needs them.
-	std::string backEnd = CommandOutput("readelf -d '" + lib + "libbe_graphics.so' | grep NEEDED");
+	std::string backEnd = CommandOutput(
+		"readelf -d '" + lib + "transkit/libtranskit-be-graphics.so' | grep NEEDED");
 	EXPECT_NE(backEnd.find("libcairo"), std::string::npos) << backEnd;
 }
 
@@ -47,11 +48,11 @@ TEST(DrawingLibraries, ATranslationLoadsNoneAndDrawingLoadsThem)
 	ASSERT_NE(translated.find("Wicket.so"), std::string::npos) << translated;
 	for (const char* library : kDrawingLibraries)
 		EXPECT_EQ(translated.find(library), std::string::npos) << library << " in\n" << translated;
-	EXPECT_EQ(translated.find("libbe_graphics"), std::string::npos) << translated;
+	EXPECT_EQ(translated.find("libtranskit-be-graphics"), std::string::npos) << translated;
 
 	std::string png = MakeTempDir("drawing-panel") + "/panel.png";
 	std::string drawn = LoadedFiles({"panel", "Wicket", "--png", png});
-	EXPECT_NE(drawn.find("libbe_graphics"), std::string::npos) << drawn;
+	EXPECT_NE(drawn.find("libtranskit-be-graphics"), std::string::npos) << drawn;
 	EXPECT_NE(drawn.find("libcairo"), std::string::npos) << drawn;
 }
 

@@ -69,7 +69,7 @@ TEST(StartupLibraries, NoRunPathReachesTheCurrentDirectory)
 {
 	std::string binary = TRANSKIT_BINARY;
 	std::string lib = binary.substr(0, binary.rfind('/')) + "/../lib/";
-	std::vector<std::string> files = {binary, lib + "libtranslation.so.1"};
+	std::vector<std::string> files = {binary, lib + "libtranskit-translation.so.1"};
 	for (const char* addOn : {"Wicket", "Sorrel", "Bramble"})
 		files.push_back(std::string(TRANSKIT_ADDON_DIR) + "/" + addOn + ".so");
 	for (const std::string& file : files) {
