@@ -41,7 +41,7 @@ status_t WriteOnePng(const BTranslatorRoster& roster, const KmedFrame& frame,
 	// Earlier files may have used the whole budget already.
 	bool spent = maxOutput > 0 && *used >= maxOutput;
 	GuardedOutput guarded(output->Stream(), maxOutput > 0 ? maxOutput - *used : 0);
-	status_t status = B_NO_MEMORY;
+	status_t status = B_LIMIT_REACHED;
 	if (!spent) {
 		BMemoryIO bits(static_cast<const void*>(frame.bits), frame.bitsSize);
 		BMessage extension(settings);
@@ -53,14 +53,14 @@ status_t WriteOnePng(const BTranslatorRoster& roster, const KmedFrame& frame,
 		if (status == B_OK && guarded.WriteError() != B_OK)
 			status = guarded.WriteError();
 		if (status == B_OK && guarded.LimitReached())
-			status = B_NO_MEMORY;
+			status = B_LIMIT_REACHED;
 	}
 	*used += guarded.Reach();
 	if (status != B_OK) {
 		if (spent || guarded.LimitReached()) {
 			*message = OutputName(path) + ": the output would be larger than --max-output allows ("
-				+ std::to_string(maxOutput) + " bytes): " + DescribeStatus(B_NO_MEMORY);
-			status = B_NO_MEMORY;
+				+ std::to_string(maxOutput) + " bytes): " + DescribeStatus(B_LIMIT_REACHED);
+			status = B_LIMIT_REACHED;
 		} else if (guarded.WriteError() != B_OK) {
 			*message = OutputName(path) + ": cannot write: " + StatusMessage(guarded.WriteError());
 		} else {

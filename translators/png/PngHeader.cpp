@@ -102,7 +102,7 @@ status_t ReadPngHeader(BPositionIO* source, PngHeader* header)
 status_t CheckPixelLimit(uint32 width, uint32 height, BMessage* settings)
 {
 	if (ExceedsPixelLimit(settings, width, height))
-		return B_NO_MEMORY;
+		return B_LIMIT_REACHED;
 	uint32 dataSize;
 	if (!CheckedMul<uint32>(4, width, height, &dataSize))
 		return B_NO_MEMORY;
