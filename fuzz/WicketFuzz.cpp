@@ -10,6 +10,7 @@
 #include "FuzzSupport.h"
 #include "GifChecks.h"
 #include "StreamChecks.h"
+#include "TranslatorExtensions.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8* data, size_t size)
 		FuzzCheck(CheckKmedStream(kmed.Bytes()) == nullptr, CheckKmedStream(kmed.Bytes()));
 	BMessage composed;
 	AddFuzzLimits(&composed);
-	composed.AddBool("kmed:composed", true);
+	composed.AddBool(B_TRANSLATOR_EXT_COMPOSED, true);
 	CaptureIO frames;
 	if (TranslateOnce(data, size, kGif, kKmed, &composed, &frames) == B_OK && frames.Whole())
 		FuzzCheck(CheckKmedStream(frames.Bytes()) == nullptr, CheckKmedStream(frames.Bytes()));
@@ -91,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8* data, size_t size)
 	BMessage animation;
 	AddFuzzLimits(&animation);
 	animation.AddInt32("palette", (pick & 3) == 3 ? 4 : (pick & 3) == 1 ? 2 : 0);
-	animation.AddBool("kmed:composed", (pick >> 6) & 1);
+	animation.AddBool(B_TRANSLATOR_EXT_COMPOSED, (pick >> 6) & 1);
 	animation.AddInt32("transparency", (pick >> 2) & 3);
 	CaptureIO animated;
 	if (TranslateOnce(data, size, kKmed, kGif, &animation, &animated) == B_OK)

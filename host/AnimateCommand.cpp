@@ -153,7 +153,7 @@ bool AddFrame(const BTranslatorRoster& roster, const FrameSource& source,
 	if (limits.maxPixels > 0 && uint64(image.width) * image.height > uint64(limits.maxPixels)) {
 		settings.AddString(B_TRANSLATION_LIMIT_EXCEEDED, B_TRANSLATION_MAX_PIXELS);
 		*error = source.path + ": " + ExceededLimitWords(settings, limits) + ": "
-			+ DescribeStatus(B_NO_MEMORY);
+			+ DescribeStatus(B_LIMIT_REACHED);
 		return false;
 	}
 	status = builder->BeginFrame(image.width, image.height, source.delay);
@@ -307,7 +307,7 @@ int RunAnimate(const Arguments& arguments)
 	if (limits.maxFrames > 0 && int64(sources.size()) > limits.maxFrames)
 		return Fail(output + ": " + std::to_string(sources.size())
 			+ " frames, more than --max-frames allows (" + std::to_string(limits.maxFrames)
-			+ "): " + DescribeStatus(B_NO_MEMORY));
+			+ "): " + DescribeStatus(B_LIMIT_REACHED));
 
 	BTranslatorRoster roster;
 	if (!LoadRoster(addOnSpecs, &roster, &error))
@@ -374,12 +374,12 @@ int RunAnimate(const Arguments& arguments)
 	GuardedOutput guarded(file.Stream(), limits.maxOutput);
 	status_t status = roster.Translate(&kmed, &info, &extension, &guarded, outType);
 	if (status == B_OK && guarded.LimitReached())
-		status = B_NO_MEMORY;
+		status = B_LIMIT_REACHED;
 	if (status != B_OK) {
 		file.Discard();
 		if (guarded.LimitReached()) {
 			return Fail(
-				output + ": " + OutputLimitWords(limits) + ": " + DescribeStatus(B_NO_MEMORY));
+				output + ": " + OutputLimitWords(limits) + ": " + DescribeStatus(B_LIMIT_REACHED));
 		}
 		if (guarded.WriteError() != B_OK)
 			return Fail(output + ": cannot write: " + StatusMessage(guarded.WriteError()));

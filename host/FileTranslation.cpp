@@ -88,7 +88,7 @@ status_t FileTranslation::_Translate(BPositionIO* target, int64 maxOutput,
 	if (status == B_OK && destination.WriteError() != B_OK)
 		status = destination.WriteError();
 	if (status == B_OK && destination.LimitReached())
-		status = B_NO_MEMORY;
+		status = B_LIMIT_REACHED;
 	if (status == B_OK) {
 		fBytesOut = destination.Reach();
 		return B_OK;
@@ -106,7 +106,7 @@ status_t FileTranslation::_Translate(BPositionIO* target, int64 maxOutput,
 	if (destination.LimitReached()) {
 		return _Fail(status,
 			outputName + ": " + OutputLimitWords(fRequest.limits) + ": "
-				+ DescribeStatus(B_NO_MEMORY));
+				+ DescribeStatus(B_LIMIT_REACHED));
 	}
 	// The add-on reports any refused write as its own status: the stream's
 	// own error tells what happened.

@@ -42,7 +42,7 @@ status_t WriteOnePng(const BTranslatorRoster& roster, BPositionIO* frames,
 	// Earlier files may have used the whole budget already.
 	bool spent = maxOutput > 0 && *used >= maxOutput;
 	GuardedOutput guarded(output->Stream(), maxOutput > 0 ? maxOutput - *used : 0);
-	status_t status = B_NO_MEMORY;
+	status_t status = B_LIMIT_REACHED;
 	StreamSlice bits(frames, frame.bitsOffset, off_t(frame.bitsSize));
 	if (!spent) {
 		BMessage extension(settings);
@@ -54,14 +54,14 @@ status_t WriteOnePng(const BTranslatorRoster& roster, BPositionIO* frames,
 		if (status == B_OK && guarded.WriteError() != B_OK)
 			status = guarded.WriteError();
 		if (status == B_OK && guarded.LimitReached())
-			status = B_NO_MEMORY;
+			status = B_LIMIT_REACHED;
 	}
 	*used += guarded.Reach();
 	if (status != B_OK) {
 		if (spent || guarded.LimitReached()) {
 			*message = OutputName(path) + ": the output would be larger than --max-output allows ("
-				+ std::to_string(maxOutput) + " bytes): " + DescribeStatus(B_NO_MEMORY);
-			status = B_NO_MEMORY;
+				+ std::to_string(maxOutput) + " bytes): " + DescribeStatus(B_LIMIT_REACHED);
+			status = B_LIMIT_REACHED;
 		} else if (guarded.WriteError() != B_OK) {
 			*message = OutputName(path) + ": cannot write: " + StatusMessage(guarded.WriteError());
 		} else if (bits.ReadError() != B_OK) {

@@ -37,7 +37,7 @@ ssize_t GuardedOutput::Write(const void* buffer, size_t size)
 {
 	off_t position = fTarget->Position();
 	if (!_Allows(position, size))
-		return B_NO_MEMORY;
+		return B_LIMIT_REACHED;
 	return _Note(position, fTarget->Write(buffer, size));
 }
 
@@ -49,7 +49,7 @@ ssize_t GuardedOutput::ReadAt(off_t position, void* buffer, size_t size)
 ssize_t GuardedOutput::WriteAt(off_t position, const void* buffer, size_t size)
 {
 	if (!_Allows(position, size))
-		return B_NO_MEMORY;
+		return B_LIMIT_REACHED;
 	return _Note(position, fTarget->WriteAt(position, buffer, size));
 }
 
@@ -67,7 +67,7 @@ status_t GuardedOutput::SetSize(off_t size)
 {
 	if (fLimit > 0 && int64(size) > fLimit) {
 		fLimitReached = true;
-		return B_NO_MEMORY;
+		return B_LIMIT_REACHED;
 	}
 	return fTarget->SetSize(size);
 }

@@ -19,7 +19,7 @@ public:
 	ssize_t Write(const void* buffer, size_t size) override;
 	ssize_t ReadAt(off_t position, void* buffer, size_t size) override;
 	// A write that would take the output past the limit writes nothing and
-	// fails with B_NO_MEMORY.
+	// fails with B_LIMIT_REACHED.
 	ssize_t WriteAt(off_t position, const void* buffer, size_t size) override;
 	off_t Seek(off_t position, uint32 seekMode) override;
 	off_t Position() const override;

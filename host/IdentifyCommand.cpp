@@ -1,5 +1,4 @@
 #include <cstdio>
-#include <map>
 #include <memory>
 
 #include "Commands.h"
@@ -34,28 +33,15 @@ const char kUsage[]
 	  "any.\n" ADDON_OPTION_HELP "  --json, -j     one JSON object per file\n" LIMIT_OPTION_HELP
 	  "Short forms: -a (--addon), -t (--to), -j (--json), -h (--help).\n";
 
-// Each add-on alone, in a roster of its own, for the question of details:
-// asked through the whole roster, every add-on that accepts the file would
-// add its answer to the same message.
-using SingleRosters = std::map<translator_id, std::unique_ptr<BTranslatorRoster>>;
-
+// The details of the one add-on that identified the file.
 IdentifyDetails AskDetails(const BTranslatorRoster& roster, const translator_info& info,
-	BPositionIO* source, const LimitOptions& limits, uint32 outType, SingleRosters* alone)
+	BPositionIO* source, const LimitOptions& limits, uint32 outType)
 {
-	std::unique_ptr<BTranslatorRoster>& single = (*alone)[info.translator];
-	if (!single) {
-		const char* path = nullptr;
-		const char* stem = nullptr;
-		single = std::make_unique<BTranslatorRoster>();
-		if (roster.GetTranslatorFile(info.translator, &path, &stem) != B_OK
-			|| single->AddTranslators(path) != B_OK)
-			return {};
-	}
 	BMessage question;
 	AddLimits(&question, limits);
 	question.AddBool(B_TRANSLATOR_EXT_DETAILS, true);
 	translator_info again{};
-	if (single->Identify(source, &question, &again, 0, nullptr, outType) != B_OK)
+	if (roster.Identify(info.translator, source, &question, &again, 0, nullptr, outType) != B_OK)
 		return {};
 	return IdentifyDetails::From(question);
 }
@@ -107,7 +93,6 @@ int RunIdentify(const Arguments& arguments)
 		return Fail(error);
 
 	int exitCode = 0;
-	SingleRosters alone;
 	for (const std::string& file : files) {
 		status_t openStatus = B_OK;
 		std::unique_ptr<BPositionIO> source = OpenInput(file, limits, &error, &openStatus);
@@ -142,7 +127,7 @@ int RunIdentify(const Arguments& arguments)
 		}
 		std::string stem = TranslatorStem(roster, info.translator);
 		source->Seek(0, SEEK_SET);
-		IdentifyDetails details = AskDetails(roster, info, source.get(), limits, outType, &alone);
+		IdentifyDetails details = AskDetails(roster, info, source.get(), limits, outType);
 		if (json) {
 			JsonObject line;
 			line.Add("file", file)

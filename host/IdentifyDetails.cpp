@@ -32,25 +32,26 @@ std::string Count(int32 count, const char* one, const char* many)
 IdentifyDetails IdentifyDetails::From(const BMessage& message)
 {
 	IdentifyDetails details;
-	details.width = Int32Field(message, "details:width");
-	details.height = Int32Field(message, "details:height");
-	details.frames = Int32Field(message, "details:frames");
-	details.colors = Int32Field(message, "details:colors");
-	details.transparent = BoolField(message, "details:transparent");
-	details.interlaced = BoolField(message, "details:interlaced");
-	details.loop = Int32Field(message, "details:loop");
+	details.width = Int32Field(message, B_TRANSLATOR_EXT_DETAIL_WIDTH);
+	details.height = Int32Field(message, B_TRANSLATOR_EXT_DETAIL_HEIGHT);
+	details.frames = Int32Field(message, B_TRANSLATOR_EXT_DETAIL_FRAMES);
+	details.colors = Int32Field(message, B_TRANSLATOR_EXT_DETAIL_COLORS);
+	details.transparent = BoolField(message, B_TRANSLATOR_EXT_DETAIL_TRANSPARENT);
+	details.interlaced = BoolField(message, B_TRANSLATOR_EXT_DETAIL_INTERLACED);
+	details.loop = Int32Field(message, B_TRANSLATOR_EXT_DETAIL_LOOP);
 	int64 duration;
-	if (message.FindInt64("details:duration", &duration) == B_OK)
+	if (message.FindInt64(B_TRANSLATOR_EXT_DETAIL_DURATION, &duration) == B_OK)
 		details.durationMs = duration;
-	details.charsPerPixel = Int32Field(message, "details:chars-per-pixel");
+	details.charsPerPixel = Int32Field(message, B_TRANSLATOR_EXT_DETAIL_CHARS_PER_PIXEL);
 	const char* colorType = nullptr;
-	if (message.FindString("details:color-type", &colorType) == B_OK && colorType != nullptr)
+	if (message.FindString(B_TRANSLATOR_EXT_DETAIL_COLOR_TYPE, &colorType) == B_OK
+		&& colorType != nullptr)
 		details.colorType = colorType;
 	const char* unknownColor = nullptr;
-	if (message.FindString("details:unknown-color", &unknownColor) == B_OK
+	if (message.FindString(B_TRANSLATOR_EXT_DETAIL_UNKNOWN_COLOR, &unknownColor) == B_OK
 		&& unknownColor != nullptr)
 		details.unknownColor = unknownColor;
-	details.bitDepth = Int32Field(message, "details:bit-depth");
+	details.bitDepth = Int32Field(message, B_TRANSLATOR_EXT_DETAIL_BIT_DEPTH);
 	return details;
 }
 

@@ -82,7 +82,7 @@ status_t Refuse(const std::string& path, const struct stat& info, const char* re
 std::string Limited(const std::string& name, const LimitOptions& limits)
 {
 	return name + ": the input is larger than --max-input allows ("
-		+ std::to_string(limits.maxInput) + " bytes): " + DescribeStatus(B_NO_MEMORY);
+		+ std::to_string(limits.maxInput) + " bytes): " + DescribeStatus(B_LIMIT_REACHED);
 }
 
 }  // namespace
@@ -213,7 +213,7 @@ std::string InputReadProblem(const BPositionIO* source, const std::string& name,
 	if (stream == nullptr)
 		return "";
 	if (stream->LimitReached()) {
-		*status = B_NO_MEMORY;
+		*status = B_LIMIT_REACHED;
 		return Limited(name, limits);
 	}
 	if (stream->MemoryError() != B_OK) {

@@ -35,27 +35,32 @@ void SettingsVocabulary::Learn(const BTranslatorRoster& roster, translator_id id
 void SettingsVocabulary::Add(const std::string& addOn, const BMessage& description)
 {
 	const char* key = nullptr;
-	for (int32 i = 0; description.FindString("settings:keys", i, &key) == B_OK; i++) {
+	for (int32 i = 0; description.FindString(B_TRANSLATOR_EXT_SETTINGS_KEYS, i, &key) == B_OK;
+		 i++) {
 		SettingKey entry;
 		entry.addOn = addOn;
 		entry.key = key;
-		std::string prefix = entry.key + ":";
+		const std::string& prefix = entry.key;
 		int32 type = 0;
-		if (description.FindInt32((prefix + "type").c_str(), &type) == B_OK)
+		if (description.FindInt32((prefix + B_TRANSLATOR_EXT_KEY_TYPE).c_str(), &type) == B_OK)
 			entry.type = type_code(type);
 		const char* name = nullptr;
-		for (int32 n = 0; description.FindString((prefix + "names").c_str(), n, &name) == B_OK; n++)
+		for (int32 n = 0;
+			 description.FindString((prefix + B_TRANSLATOR_EXT_KEY_NAMES).c_str(), n, &name)
+			 == B_OK;
+			 n++)
 			entry.names.push_back(name);
 		int32 low;
 		int32 high;
-		if (description.FindInt32((prefix + "range").c_str(), 0, &low) == B_OK
-			&& description.FindInt32((prefix + "range").c_str(), 1, &high) == B_OK)
+		if (description.FindInt32((prefix + B_TRANSLATOR_EXT_KEY_RANGE).c_str(), 0, &low) == B_OK
+			&& description.FindInt32((prefix + B_TRANSLATOR_EXT_KEY_RANGE).c_str(), 1, &high)
+				== B_OK)
 			entry.range = std::make_pair(low, high);
 		const char* help = nullptr;
-		if (description.FindString((prefix + "help").c_str(), &help) == B_OK)
+		if (description.FindString((prefix + B_TRANSLATOR_EXT_KEY_HELP).c_str(), &help) == B_OK)
 			entry.help = help;
 
-		std::string defaultKey = prefix + "default";
+		std::string defaultKey = prefix + B_TRANSLATOR_EXT_KEY_DEFAULT;
 		int32 number;
 		bool flag;
 		const void* data = nullptr;

@@ -24,7 +24,7 @@ StreamInput::~StreamInput()
 status_t StreamInput::_FillTo(uint64 end)
 {
 	if (fLimitReached)
-		return B_NO_MEMORY;
+		return B_LIMIT_REACHED;
 	if (fReadError != B_OK)
 		return fReadError;
 	if (fMemoryError != B_OK)
@@ -49,7 +49,7 @@ status_t StreamInput::_FillTo(uint64 end)
 		// fit from one that fills it exactly; none of it is kept.
 		if (fLimit > 0 && fHeld.BufferLength() + size_t(count) > uint64(fLimit)) {
 			fLimitReached = true;
-			return B_NO_MEMORY;
+			return B_LIMIT_REACHED;
 		}
 		if (ssize_t written
 			= fHeld.WriteAt(off_t(fHeld.BufferLength()), chunk.get(), size_t(count));

@@ -43,9 +43,9 @@ PeakInputs PeakInputsFromDetails(const BMessage& details, int64 fileBytes)
 {
 	PeakInputs inputs;
 	inputs.fileBytes = fileBytes;
-	inputs.width = FindPositive(details, "details:width");
-	inputs.height = FindPositive(details, "details:height");
-	inputs.frames = FindPositive(details, "details:frames");
+	inputs.width = FindPositive(details, B_TRANSLATOR_EXT_DETAIL_WIDTH);
+	inputs.height = FindPositive(details, B_TRANSLATOR_EXT_DETAIL_HEIGHT);
+	inputs.frames = FindPositive(details, B_TRANSLATOR_EXT_DETAIL_FRAMES);
 	return inputs;
 }
 

@@ -4,9 +4,11 @@
 // behaviour.
 //
 // An add-on checks a limit before it allocates for the image or frame that
-// would exceed it, fails the call with B_NO_MEMORY and adds the key of the
-// limit it met as the string field B_TRANSLATION_LIMIT_EXCEEDED, so the host
-// can name it.
+// would exceed it, fails the call with B_LIMIT_REACHED and adds the key of
+// the limit it met as the string field B_TRANSLATION_LIMIT_EXCEEDED, so the
+// host can name it. B_LIMIT_REACHED answers only a limit the host set here:
+// a host that sets none never sees it, and an add-on's own bounds (a size
+// beyond what it can hold) stay B_NO_MEMORY.
 #ifndef _TRANSLATION_LIMITS_H
 #define _TRANSLATION_LIMITS_H
 

@@ -16,26 +16,43 @@
 //   "KEY:default"     the default value, in the key's own type
 //   "KEY:help"        string, one short line for a host's --help
 #define B_TRANSLATOR_EXT_DESCRIBE "settings:describe"
+// The answer's list of keys, and the endings of the fields named after each
+// key ("palette" + B_TRANSLATOR_EXT_KEY_NAMES is "palette:names").
+#define B_TRANSLATOR_EXT_SETTINGS_KEYS "settings:keys"
+#define B_TRANSLATOR_EXT_KEY_TYPE ":type"
+#define B_TRANSLATOR_EXT_KEY_NAMES ":names"
+#define B_TRANSLATOR_EXT_KEY_RANGE ":range"
+#define B_TRANSLATOR_EXT_KEY_DEFAULT ":default"
+#define B_TRANSLATOR_EXT_KEY_HELP ":help"
 
 // Identification details. A host puts the bool B_TRANSLATOR_EXT_DETAILS
 // (true) into the message it hands to Identify; an add-on that accepts the
-// stream may then add what it learns cheaply (those it cannot tell it omits):
-//   "details:width", "details:height"    int32, pixels of the canvas
-//   "details:frames"                     int32, images or frames
-//   "details:colors"                     int32, entries of the colour table(s)
-//                                        or colours defined
-//   "details:transparent"                bool
-//   "details:interlaced"                 bool
-//   "details:loop"                       int32, animation loop count (0 forever)
-//   "details:duration"                   int64, total duration in milliseconds
-//   "details:chars-per-pixel"            int32 (XPM)
-//   "details:color-type"                 string (PNG: "palette", "grey",
-//                                        "grey+alpha", "rgb", "rgba")
-//   "details:bit-depth"                  int32
-//   "details:unknown-color"              string (XPM: the first colour name
-//                                        the add-on does not know, read as
-//                                        opaque black)
+// stream may then add what it learns cheaply (those it cannot tell it omits).
 #define B_TRANSLATOR_EXT_DETAILS "details:wanted"
+// int32, pixels of the canvas
+#define B_TRANSLATOR_EXT_DETAIL_WIDTH "details:width"
+#define B_TRANSLATOR_EXT_DETAIL_HEIGHT "details:height"
+// int32, images or frames
+#define B_TRANSLATOR_EXT_DETAIL_FRAMES "details:frames"
+// int32, entries of the colour table(s) or colours defined
+#define B_TRANSLATOR_EXT_DETAIL_COLORS "details:colors"
+// bool
+#define B_TRANSLATOR_EXT_DETAIL_TRANSPARENT "details:transparent"
+// bool
+#define B_TRANSLATOR_EXT_DETAIL_INTERLACED "details:interlaced"
+// int32, animation loop count (0 forever)
+#define B_TRANSLATOR_EXT_DETAIL_LOOP "details:loop"
+// int64, total duration in milliseconds
+#define B_TRANSLATOR_EXT_DETAIL_DURATION "details:duration"
+// int32 (XPM)
+#define B_TRANSLATOR_EXT_DETAIL_CHARS_PER_PIXEL "details:chars-per-pixel"
+// string (PNG: "palette", "grey", "grey+alpha", "rgb", "rgba")
+#define B_TRANSLATOR_EXT_DETAIL_COLOR_TYPE "details:color-type"
+// int32
+#define B_TRANSLATOR_EXT_DETAIL_BIT_DEPTH "details:bit-depth"
+// string (XPM: the first colour name the add-on does not know, read as
+// opaque black)
+#define B_TRANSLATOR_EXT_DETAIL_UNKNOWN_COLOR "details:unknown-color"
 
 // Why a translation failed, in words. A host puts the bool
 // B_TRANSLATOR_EXT_PROBLEM_WANTED (true) into the message it hands to

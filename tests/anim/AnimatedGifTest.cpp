@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "AnimSupport.h"
+#include "AnimatedBitmapFormat.h"
+#include "TranslationLimits.h"
 #include "TranslatorExtensions.h"
 #include "TranslatorFormats.h"
 
@@ -284,6 +286,28 @@ TEST_F(AnimatedGifTest, PeersReadTheSameFramesDelaysAndLoop)
 	}
 }
 
+// A screen beyond the add-on's own bound (2^26 pixels when the host sets no
+// pixel limit) is a lack of memory; only a limit the host set is reported
+// as a limit reached.
+TEST_F(AnimatedGifTest, OnlyALimitTheHostSetIsReportedAsReached)
+{
+	uint8 header[kKmedHeaderSize];
+	EncodeKmedHeader(MakeKmedHeader(10000, 10000, 0, 1), header);
+	const std::vector<uint8> huge(header, header + sizeof(header));
+	BMessage plain = Settings(2);
+	Translated unlimited = TranslateWith(fWicket, huge, kKmed, kGif, &plain);
+	EXPECT_EQ(unlimited.status, B_NO_MEMORY);
+	EXPECT_TRUE(unlimited.bytes.empty());
+	BMessage limited = Settings(2);
+	limited.AddInt64(B_TRANSLATION_MAX_PIXELS, 1000);
+	Translated refused = TranslateWith(fWicket, huge, kKmed, kGif, &limited);
+	EXPECT_EQ(refused.status, B_LIMIT_REACHED);
+	EXPECT_TRUE(refused.bytes.empty());
+	const char* limit = nullptr;
+	ASSERT_EQ(limited.FindString(B_TRANSLATION_LIMIT_EXCEEDED, &limit), B_OK);
+	EXPECT_STREQ(limit, B_TRANSLATION_MAX_PIXELS);
+}
+
 TEST_F(AnimatedGifTest, BadStreamsAndSettingsAreRefusedBeforeAnythingIsWritten)
 {
 	const std::vector<uint8> good = KmedOf(40, 30, MovingSquare(), {1, 2, 3});
@@ -317,7 +341,7 @@ TEST_F(AnimatedGifTest, BadStreamsAndSettingsAreRefusedBeforeAnythingIsWritten)
 
 	BMessage limited = Settings(2);
 	limited.AddInt64("limits:max-frames", 2);
-	EXPECT_EQ(TranslateWith(fWicket, good, kKmed, kGif, &limited).status, B_NO_MEMORY);
+	EXPECT_EQ(TranslateWith(fWicket, good, kKmed, kGif, &limited).status, B_LIMIT_REACHED);
 	const char* limit = nullptr;
 	ASSERT_EQ(limited.FindString("limits:exceeded", &limit), B_OK);
 	EXPECT_STREQ(limit, "limits:max-frames");

@@ -216,7 +216,7 @@ TEST_F(ComposedFramesTest, ScreenBeyondThePixelLimitIsRefusedAndNamed)
 	message.AddInt64("limits:max-pixels", 3);
 	Translated kmed = TranslateWith(fWicket,
 		ReadFileBytes(SourcePath("tests/fixtures/gif/dijit-loading.gif")), kGif, kKmed, &message);
-	EXPECT_EQ(kmed.status, B_NO_MEMORY);
+	EXPECT_EQ(kmed.status, B_LIMIT_REACHED);
 	EXPECT_TRUE(kmed.bytes.empty());
 	const char* limit = nullptr;
 	EXPECT_EQ(message.FindString("limits:exceeded", &limit), B_OK);

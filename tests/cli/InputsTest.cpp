@@ -125,7 +125,7 @@ TEST_F(Inputs, StreamsAreReadAsFarAsNeededAndNoFurtherThanTheLimit)
 	const std::string size = std::to_string(TinyGif().size());
 	const std::string smaller = std::to_string(TinyGif().size() - 1);
 	const std::string limited = "the input is larger than --max-input allows (1048576 bytes): "
-								"B_NO_MEMORY (0x80000000)\n";
+								"B_LIMIT_REACHED (0x80000010)\n";
 	// Identification needs the first bytes of a stream, not what follows.
 	CommandResult endless = Run("{ cat a.gif; cat /dev/zero; } | TK identify -");
 	EXPECT_EQ(endless.exitCode, 0) << endless.err;
@@ -157,7 +157,7 @@ TEST_F(Inputs, StreamsAreReadAsFarAsNeededAndNoFurtherThanTheLimit)
 			0, ""},
 		{"cat a.gif | TK translate --to bits --max-input " + smaller + " - out.bits", 1,
 			"transkit: standard input: the input is larger than --max-input allows (" + smaller
-				+ " bytes): B_NO_MEMORY (0x80000000)\n"},
+				+ " bytes): B_LIMIT_REACHED (0x80000010)\n"},
 	};
 	for (const Case& test : cases) {
 		SCOPED_TRACE(test.script);

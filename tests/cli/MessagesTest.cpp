@@ -57,6 +57,9 @@ TEST(StatusWords, EveryNamedStatusHasWords)
 	EXPECT_EQ(StatusWords(B_ILLEGAL_DATA), "the data is damaged or ends early");
 	EXPECT_EQ(StatusWords(B_ERROR, "XPM"), "the XPM data is not valid");
 	EXPECT_EQ(StatusMessage(-5), "failed: error -5 (0xFFFFFFFB)");
+	// A limit met is its own status, not a lack of memory.
+	EXPECT_EQ(StatusMessage(B_LIMIT_REACHED), "a limit was reached: B_LIMIT_REACHED (0x80000010)");
+	EXPECT_EQ(StatusMessage(B_NO_MEMORY), "not enough memory: B_NO_MEMORY (0x80000000)");
 }
 
 // animate: a frame that cannot be read is named with the status at the end,
@@ -79,11 +82,11 @@ TEST_F(Messages, AnimateNamesTheFrameAndEndsWithTheStatus)
 		{{"--max-pixels", "1", bits},
 			bits
 				+ ": the image has more pixels than --max-pixels"
-				  " allows (1): B_NO_MEMORY (0x80000000)"},
+				  " allows (1): B_LIMIT_REACHED (0x80000010)"},
 		{{"--max-pixels", "100", logo},
 			logo
 				+ ": the image has more pixels than --max-pixels"
-				  " allows (100): B_NO_MEMORY (0x80000000)"},
+				  " allows (100): B_LIMIT_REACHED (0x80000010)"},
 		{{Path("frames")},
 			Path("frames")
 				+ ": no frames in the directory:"
@@ -92,7 +95,7 @@ TEST_F(Messages, AnimateNamesTheFrameAndEndsWithTheStatus)
 		{{"--max-frames", "1", bits, bits},
 			out
 				+ ": 2 frames, more than --max-frames allows (1):"
-				  " B_NO_MEMORY (0x80000000)"},
+				  " B_LIMIT_REACHED (0x80000010)"},
 		{{"--to", "xpm", bits},
 			out
 				+ ": no add-on writes animations as 'XPM ':"

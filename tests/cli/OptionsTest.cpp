@@ -102,7 +102,7 @@ TEST_F(Options, MaxOutputStopsTheOutputAndNamesTheLimit)
 		if (test.exitCode == 1) {
 			EXPECT_NE(result.err.find("transkit: " + out + ": "), std::string::npos) << result.err;
 			EXPECT_NE(result.err.find("--max-output"), std::string::npos) << result.err;
-			EXPECT_NE(result.err.find(": B_NO_MEMORY (0x80000000)\n"), std::string::npos)
+			EXPECT_NE(result.err.find(": B_LIMIT_REACHED (0x80000010)\n"), std::string::npos)
 				<< result.err;
 			EXPECT_EQ(Listing(), std::set<std::string>{}) << "no OUT, no temporary";
 		} else {
@@ -123,7 +123,8 @@ TEST_F(Options, MaxOutputStopsTheOutputAndNamesTheLimit)
 	CommandResult frames = RunTranskit(
 		{"translate", "--to", "png", "--via", "kmed", "--max-output", "700", dijit, Path("f.png")});
 	EXPECT_EQ(frames.exitCode, 1);
-	EXPECT_NE(frames.err.find("--max-output allows (700 bytes): B_NO_MEMORY"), std::string::npos)
+	EXPECT_NE(frames.err.find("--max-output allows (700 bytes): B_LIMIT_REACHED"),
+		std::string::npos)
 		<< frames.err;
 	EXPECT_EQ(Listing(), std::set<std::string>{});
 }
@@ -158,9 +159,9 @@ TEST_F(Options, TheAddOnsLimitsAreNamedInTheMessage)
 	std::string logo = SourcePath("tests/fixtures/gif/cmake-logo.gif");
 	std::string dijit = SourcePath("tests/fixtures/gif/dijit-loading.gif");
 	const std::string pixels = "the image has more pixels than --max-pixels allows (100): "
-							   "B_NO_MEMORY (0x80000000)\n";
+							   "B_LIMIT_REACHED (0x80000010)\n";
 	const std::string frames = "the animation has more frames than --max-frames allows (2): "
-							   "B_NO_MEMORY (0x80000000)\n";
+							   "B_LIMIT_REACHED (0x80000010)\n";
 	struct Case {
 		std::vector<std::string> arguments;
 		std::vector<std::string> environment;
@@ -292,7 +293,7 @@ TEST_F(Options, AnimateKeepsToMaxOutput)
 	EXPECT_EQ(limited.err,
 		"transkit: " + out
 			+ ": the output would be larger than --max-output"
-			  " allows (20 bytes): B_NO_MEMORY (0x80000000)\n");
+			  " allows (20 bytes): B_LIMIT_REACHED (0x80000010)\n");
 	EXPECT_EQ(Contents(out), "keep");
 	EXPECT_EQ(Listing(), (std::set<std::string>{"in.bits", "out.gif"}));
 	CommandResult enough = RunTranskit({"animate", "--max-output", "1M", bits, bits, out});

@@ -163,9 +163,9 @@ TEST(GifComposedFrames, AFailureInALaterImageWritesNothing)
 	const Case cases[] = {
 		{"no trailer after the third image", noTrailer.Bytes(), nullptr, B_ILLEGAL_DATA, nullptr},
 		{"cut short in the third image", cut, nullptr, B_ILLEGAL_DATA, nullptr},
-		{"more images than the frame limit", FiveImages(), &twoFrames, B_NO_MEMORY,
+		{"more images than the frame limit", FiveImages(), &twoFrames, B_LIMIT_REACHED,
 			B_TRANSLATION_MAX_FRAMES},
-		{"the second image over the pixel limit", large.Bytes(), &smallFrames, B_NO_MEMORY,
+		{"the second image over the pixel limit", large.Bytes(), &smallFrames, B_LIMIT_REACHED,
 			B_TRANSLATION_MAX_PIXELS},
 	};
 	for (const Case& each : cases) {

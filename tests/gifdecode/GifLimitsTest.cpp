@@ -106,7 +106,7 @@ TEST(GifLimits, EachRouteChecksBeforeItAllocates)
 			EXPECT_EQ(limited.bytes, plain.bytes);
 			EXPECT_EQ(limited.exceeded, "");
 		} else {
-			EXPECT_EQ(limited.status, B_NO_MEMORY);
+			EXPECT_EQ(limited.status, B_LIMIT_REACHED);
 			EXPECT_TRUE(limited.bytes.empty());
 			EXPECT_EQ(limited.exceeded, c.exceeded);
 		}
@@ -121,7 +121,7 @@ TEST(GifLimits, AnImageOverTheLimitOnASmallScreen)
 	gif.Image(0, 0, 8, 8, std::vector<uint8>(64, 1)).Trailer();
 	for (Route route : {GifToBitmapWithLimits, GifToAnimatedBitmapWithLimits}) {
 		Outcome limited = Translated(route, gif.Bytes(), 63, 0);
-		EXPECT_EQ(limited.status, B_NO_MEMORY);
+		EXPECT_EQ(limited.status, B_LIMIT_REACHED);
 		EXPECT_TRUE(limited.bytes.empty());
 		EXPECT_EQ(limited.exceeded, B_TRANSLATION_MAX_PIXELS);
 		EXPECT_EQ(Translated(route, gif.Bytes(), 64, 0).status, B_OK);

@@ -20,6 +20,7 @@
 #include "GifEncodeSupport.h"
 #include "GifExtraSettings.h"
 #include "GifSettings.h"
+#include "GifSettingsRecord.h"
 #include "TestFiles.h"
 #include "TypeConstants.h"
 
@@ -153,6 +154,54 @@ TEST_F(GifSettingsTest, SaveWritesExactlyTheRecord)
 	SaveSettings(settings);
 	ResetSettingsForTesting();
 	EXPECT_EQ(Bytes(Loaded()), Bytes(settings));
+}
+
+// Every field a value of its own, each byte of the file distinct: the bytes
+// are the fields in their order, the int32 ones low byte first.
+TEST_F(GifSettingsTest, TheFileIsTheFieldsLittleEndianInTheirOrder)
+{
+	GifSettings distinct;
+	distinct.transparency = 0x04030201;
+	distinct.palette = 0x08070605;
+	distinct.threshold = int32(0x8C0B0A09);
+	distinct.chromakey = rgb_color{0x0D, 0x0E, 0x0F, 0x10};
+	distinct.interlace = 0x11;
+	distinct.dither = 0x12;
+	distinct.padding[0] = 0x13;
+	distinct.padding[1] = 0x14;
+	const std::vector<uint8> expected = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A,
+		0x0B, 0x8C, 0x0D, 0x0E, 0x0F, 0x10, 0x11, 0x12, 0x13, 0x14};
+	uint8 encoded[kGifSettingsRecordSize];
+	EncodeGifSettings(distinct, encoded);
+	EXPECT_EQ(std::vector<uint8>(encoded, encoded + sizeof(encoded)), expected);
+	ASSERT_EQ(SaveSettings(distinct), B_OK);
+	EXPECT_EQ(ReadFileBytes(SettingsFile()), expected);
+
+	// Read back field by field, from the file too.
+	GifSettings decoded;
+	DecodeGifSettings(expected.data(), expected.size(), &decoded);
+	ResetSettingsForTesting();
+	for (const GifSettings& read : {decoded, Loaded()}) {
+		EXPECT_EQ(read.transparency, 0x04030201);
+		EXPECT_EQ(read.palette, 0x08070605);
+		EXPECT_EQ(read.threshold, int32(0x8C0B0A09));
+		EXPECT_EQ(read.chromakey.red, 0x0D);
+		EXPECT_EQ(read.chromakey.green, 0x0E);
+		EXPECT_EQ(read.chromakey.blue, 0x0F);
+		EXPECT_EQ(read.chromakey.alpha, 0x10);
+		EXPECT_EQ(read.interlace, 0x11);
+		EXPECT_EQ(read.dither, 0x12);
+		EXPECT_EQ(read.padding[0], 0x13);
+		EXPECT_EQ(read.padding[1], 0x14);
+	}
+
+	// A file of 6 bytes: the palette's low half from it, its high half kept.
+	GifSettings partial;
+	partial.palette = int32(0xAABBCCDD);
+	DecodeGifSettings(expected.data(), 6, &partial);
+	EXPECT_EQ(partial.transparency, 0x04030201);
+	EXPECT_EQ(uint32(partial.palette), 0xAABB0605u);
+	EXPECT_EQ(partial.threshold, 128);
 }
 
 TEST_F(GifSettingsTest, SaveFailuresPassSilently)

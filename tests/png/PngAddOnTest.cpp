@@ -160,7 +160,7 @@ TEST_F(PngAddOn, ClaimedSizeMeetsTheHostsPixelLimit)
 		BMessage limits;
 		limits.AddInt64(B_TRANSLATION_MAX_PIXELS, 1000000);
 		translator_info info{};
-		EXPECT_EQ(Identify(huge, &info, &limits, outType), B_NO_MEMORY);
+		EXPECT_EQ(Identify(huge, &info, &limits, outType), B_LIMIT_REACHED);
 		const char* exceeded = nullptr;
 		ASSERT_EQ(limits.FindString(B_TRANSLATION_LIMIT_EXCEEDED, &exceeded), B_OK);
 		EXPECT_STREQ(exceeded, B_TRANSLATION_MAX_PIXELS);
@@ -168,7 +168,7 @@ TEST_F(PngAddOn, ClaimedSizeMeetsTheHostsPixelLimit)
 	BMessage limits;
 	limits.AddInt64(B_TRANSLATION_MAX_PIXELS, 1000000);
 	std::vector<uint8> out;
-	EXPECT_EQ(Translate(huge, kPng, kBits, &out, &limits), B_NO_MEMORY);
+	EXPECT_EQ(Translate(huge, kPng, kBits, &out, &limits), B_LIMIT_REACHED);
 	EXPECT_TRUE(out.empty());
 	EXPECT_TRUE(limits.HasData(B_TRANSLATION_LIMIT_EXCEEDED, B_STRING_TYPE));
 
@@ -188,7 +188,7 @@ TEST_F(PngAddOn, ClaimedSizeMeetsTheHostsPixelLimit)
 	small.AddInt64(B_TRANSLATION_MAX_PIXELS, 5);
 	EXPECT_EQ(
 		Translate(MakeBitmap(3, 2, std::vector<Rgba>(6, {1, 2, 3})), kBits, kPng, &out, &small),
-		B_NO_MEMORY);
+		B_LIMIT_REACHED);
 	EXPECT_TRUE(out.empty());
 }
 

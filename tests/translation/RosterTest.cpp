@@ -10,6 +10,7 @@
 
 #include "TestFiles.h"
 #include "TestStream.h"
+#include "TranslatorExtensions.h"
 #include "TranslatorRoster.h"
 
 namespace {
@@ -158,6 +159,75 @@ TEST(Roster, IdentifiesByBestScoreFirstLoadedOnATie)
 	EXPECT_EQ(Stem(roster, chosen.translator), "Wicket");
 	ASSERT_EQ(reversed.FindTranslator(B_TRANSLATOR_BITMAP, B_TRANSLATOR_BITMAP, &chosen), B_OK);
 	EXPECT_EQ(Stem(reversed, chosen.translator), "Sorrel");
+}
+
+// Details asked of the whole roster are the answer of the add-on chosen,
+// not of every add-on that accepts the stream; asked of one add-on, that
+// add-on alone answers or refuses.
+TEST(Roster, DetailsComeFromTheOneAddOnThatIdentified)
+{
+	BTranslatorRoster roster;
+	ASSERT_EQ(roster.AddTranslators(kAddOns.c_str()), B_OK);
+	ASSERT_GE(roster.CountTranslators(), 3);
+	translator_id sorrel = 0;
+	translator_id wicket = 0;
+	for (translator_id id = 1; id <= roster.CountTranslators(); id++) {
+		if (Stem(roster, id) == "Sorrel")
+			sorrel = id;
+		if (Stem(roster, id) == "Wicket")
+			wicket = id;
+	}
+	ASSERT_NE(sorrel, 0);
+	ASSERT_NE(wicket, 0);
+
+	// Every add-on reads a bits stream and tells its size.
+	TestStream bits(Sample("sunset.bits"));
+	BMessage question;
+	question.AddBool(B_TRANSLATOR_EXT_DETAILS, true);
+	translator_info info{};
+	ASSERT_EQ(roster.Identify(&bits, &question, &info), B_OK);
+	for (const char* key : {B_TRANSLATOR_EXT_DETAIL_WIDTH, B_TRANSLATOR_EXT_DETAIL_HEIGHT,
+			 B_TRANSLATOR_EXT_DETAIL_FRAMES}) {
+		type_code type = 0;
+		int32 count = 0;
+		ASSERT_EQ(question.GetInfo(key, &type, &count), B_OK) << key;
+		EXPECT_EQ(count, 1) << key;
+	}
+	EXPECT_TRUE(question.HasData(B_TRANSLATOR_EXT_DETAILS, B_BOOL_TYPE));
+
+	struct Case {
+		const char* sample;
+		translator_id id;
+		status_t status;
+		const char* onlyKey;  // a detail this add-on alone tells, or null
+	};
+	const Case cases[] = {
+		{"xpm-cpp2.xpm", sorrel, B_OK, B_TRANSLATOR_EXT_DETAIL_CHARS_PER_PIXEL},
+		{"xpm-cpp2.xpm", wicket, B_NO_TRANSLATOR, nullptr},
+		{"plain.gif", wicket, B_OK, B_TRANSLATOR_EXT_DETAIL_FRAMES},
+		{"plain.gif", sorrel, B_NO_TRANSLATOR, nullptr},
+		{"sunset.bits", sorrel, B_OK, B_TRANSLATOR_EXT_DETAIL_WIDTH},
+		{"plain.gif", roster.CountTranslators() + 1, B_NO_TRANSLATOR, nullptr},
+		{"plain.gif", 0, B_NO_TRANSLATOR, nullptr},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(std::string(c.sample) + " by " + std::to_string(c.id));
+		TestStream source(Sample(c.sample));
+		BMessage asked;
+		asked.AddBool(B_TRANSLATOR_EXT_DETAILS, true);
+		translator_info one{};
+		EXPECT_EQ(roster.Identify(c.id, &source, &asked, &one), c.status);
+		EXPECT_EQ(source.Position(), 0);
+		if (c.status != B_OK) {
+			EXPECT_EQ(asked.CountNames(), 1);
+			continue;
+		}
+		EXPECT_EQ(one.translator, c.id);
+		type_code type = 0;
+		int32 count = 0;
+		ASSERT_EQ(asked.GetInfo(c.onlyKey, &type, &count), B_OK);
+		EXPECT_EQ(count, 1);
+	}
 }
 
 TEST(Roster, TranslatesAsTheChosenAddOnDoes)

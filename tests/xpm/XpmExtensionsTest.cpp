@@ -144,7 +144,8 @@ TEST(XpmExtensions, PixelLimitBothWays)
 		int64 limit;  // -1: no field
 		status_t status;
 	};
-	const Case cases[] = {{-1, B_OK}, {0, B_OK}, {6, B_OK}, {5, B_NO_MEMORY}, {1, B_NO_MEMORY}};
+	const Case cases[]
+		= {{-1, B_OK}, {0, B_OK}, {6, B_OK}, {5, B_LIMIT_REACHED}, {1, B_LIMIT_REACHED}};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.limit);
 		for (bool toBits : {true, false}) {
@@ -159,7 +160,7 @@ TEST(XpmExtensions, PixelLimitBothWays)
 				addOn.Translate(&source, &info, &settings, toBits ? kBits : kXpm, &destination),
 				c.status);
 			const char* exceeded = nullptr;
-			if (c.status == B_NO_MEMORY) {
+			if (c.status == B_LIMIT_REACHED) {
 				EXPECT_TRUE(destination.Data().empty());
 				ASSERT_EQ(settings.FindString(B_TRANSLATION_LIMIT_EXCEEDED, &exceeded), B_OK);
 				EXPECT_STREQ(exceeded, B_TRANSLATION_MAX_PIXELS);

@@ -108,9 +108,18 @@ public:
 	// best quality x capability; the first loaded wins a tie. When none
 	// accepts, returns the most telling refusal: a stream error over
 	// B_ILLEGAL_DATA over B_NO_TRANSLATOR. The hints are handed to the
-	// add-ons as their format hint.
+	// add-ons as their format hint. Each add-on is asked with its own copy
+	// of ioExtension; ioExtension then holds what the chosen one added (the
+	// details it was asked for, say), or with none chosen what the add-on
+	// of the refusal returned added, never the answers of several.
 	status_t Identify(BPositionIO* source, BMessage* ioExtension, translator_info* outInfo,
 		uint32 hintType = 0, const char* hintMIME = NULL, uint32 wantType = 0) const;
+	// The same of the one add-on id alone: its answer or its refusal
+	// (B_NO_TRANSLATOR for an id the roster does not hold), source seeked
+	// back to where it was.
+	status_t Identify(translator_id id, BPositionIO* source, BMessage* ioExtension,
+		translator_info* outInfo, uint32 hintType = 0, const char* hintMIME = NULL,
+		uint32 wantType = 0) const;
 	// All that accept source, best first; *outInfo is allocated with new[]
 	// and belongs to the caller.
 	status_t GetTranslators(BPositionIO* source, BMessage* ioExtension, translator_info** outInfo,

@@ -38,11 +38,17 @@ std::vector<std::string> SplitColons(const std::string& text)
 	return parts;
 }
 
+std::optional<std::vector<std::string>> ListedPlaces()
+{
+	const char* list = getenv("TRANSKIT_ADDONS");
+	if (list == nullptr || list[0] == '\0')
+		return std::nullopt;
+	return SplitColons(list);
+}
+
 std::vector<std::string> DefaultPlaces()
 {
-	if (const char* list = getenv("TRANSKIT_ADDONS"); list != nullptr && list[0] != '\0')
-		return SplitColons(list);
-	return {BTranslatorRoster::DefaultDirectory()};
+	return ListedPlaces().value_or(std::vector<std::string>{BTranslatorRoster::DefaultDirectory()});
 }
 
 bool AddOnFiles(const std::string& directory, std::vector<std::string>* files)

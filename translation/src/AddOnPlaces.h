@@ -2,6 +2,7 @@
 #ifndef ADD_ON_PLACES_H
 #define ADD_ON_PLACES_H
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,11 @@ bool Exists(const std::string& path);
 
 // The non-empty parts of a colon-separated list.
 std::vector<std::string> SplitColons(const std::string& text);
+
+// The entries of TRANSKIT_ADDONS, none at all when it is unset or empty (a
+// list of colons alone lists no entry, and is not unset): the one place
+// that reads the variable.
+std::optional<std::vector<std::string>> ListedPlaces();
 
 // The entries of TRANSKIT_ADDONS when it is set and not empty, else the
 // default directory.

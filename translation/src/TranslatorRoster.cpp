@@ -158,8 +158,50 @@ struct BTranslatorRoster::Data {
 	// Every add-on that accepts source, best quality x capability first, the
 	// first loaded first among equals; with none, the most telling refusal.
 	// Called with the lock held.
+	//
+	// Each add-on gets its own copy of extension, so what one adds (details,
+	// the limit it met) is not mixed with what another adds; extension then
+	// becomes the copy of the best, or of the add-on whose refusal is
+	// returned.
 	status_t Accepting(BPositionIO* source, BMessage* extension, uint32 hintType,
 		const char* hintMIME, uint32 wantType, std::vector<Acceptance>* accepted) const
+	{
+		off_t start = StartOf(source);
+		status_t refusal = B_NO_TRANSLATOR;
+		std::vector<BMessage> answers(extension != nullptr ? addOns.size() : 0);
+		size_t refuser = addOns.size();
+		for (size_t i = 0; i < addOns.size(); i++) {
+			translator_info info{};
+			BMessage* answer = nullptr;
+			if (extension != nullptr) {
+				answers[i] = *extension;
+				answer = &answers[i];
+			}
+			status_t status
+				= IdentifyOne(i, source, start, answer, hintType, hintMIME, wantType, &info);
+			if (status == B_OK) {
+				accepted->push_back({addOns[i].get(), info});
+			} else if (RefusalRank(status) > RefusalRank(refusal)) {
+				refusal = status;
+				refuser = i;
+			}
+		}
+		source->Seek(start, SEEK_SET);
+		BestFirst(accepted);
+		if (extension != nullptr) {
+			if (!accepted->empty())
+				*extension = answers[size_t(accepted->front().info.translator - 1)];
+			else if (refuser < addOns.size())
+				*extension = answers[refuser];
+		}
+		return accepted->empty() ? refusal : B_OK;
+	}
+
+	// Asks the add-on at index about source from start, with the hints as
+	// its format hint; fills info, translator included, when it accepts.
+	// Leaves source wherever the add-on left it.
+	status_t IdentifyOne(size_t index, BPositionIO* source, off_t start, BMessage* extension,
+		uint32 hintType, const char* hintMIME, uint32 wantType, translator_info* info) const
 	{
 		translation_format hint{};
 		const translation_format* hintFormat = nullptr;
@@ -169,22 +211,12 @@ struct BTranslatorRoster::Data {
 				strncpy(hint.MIME, hintMIME, sizeof(hint.MIME) - 1);
 			hintFormat = &hint;
 		}
-		off_t start = StartOf(source);
-		status_t refusal = B_NO_TRANSLATOR;
-		for (size_t i = 0; i < addOns.size(); i++) {
-			translator_info info{};
-			source->Seek(start, SEEK_SET);
-			status_t status = addOns[i]->Identify(source, hintFormat, extension, &info, wantType);
-			if (status == B_OK) {
-				info.translator = translator_id(i + 1);
-				accepted->push_back({addOns[i].get(), info});
-			} else if (RefusalRank(status) > RefusalRank(refusal)) {
-				refusal = status;
-			}
-		}
 		source->Seek(start, SEEK_SET);
-		BestFirst(accepted);
-		return accepted->empty() ? refusal : B_OK;
+		*info = translator_info{};
+		status_t status = addOns[index]->Identify(source, hintFormat, extension, info, wantType);
+		if (status == B_OK)
+			info->translator = translator_id(index + 1);
+		return status;
 	}
 
 	// One of the add-on's format tables: its first row and the number of
@@ -404,9 +436,7 @@ status_t BTranslatorRoster::AddTranslatorNamed(const char* nameOrPath,
 	// the default directory. A file whose stem (or file name) is the name
 	// wins at once; else the add-ons of the place are loaded and their
 	// published names compared, in any case.
-	std::vector<std::string> places;
-	if (const char* list = getenv("TRANSKIT_ADDONS"); list != nullptr)
-		places = SplitColons(list);
+	std::vector<std::string> places = ListedPlaces().value_or(std::vector<std::string>());
 	places.push_back(DefaultDirectory());
 	for (const std::string& place : places) {
 		if (!Exists(place))
@@ -525,6 +555,24 @@ status_t BTranslatorRoster::Identify(BPositionIO* source, BMessage* ioExtension,
 	return status;
 }
 
+status_t BTranslatorRoster::Identify(translator_id id, BPositionIO* source, BMessage* ioExtension,
+	translator_info* outInfo, uint32 hintType, const char* hintMIME, uint32 wantType) const
+{
+	if (source == nullptr || outInfo == nullptr)
+		return B_BAD_VALUE;
+	std::shared_lock guard(fData->lock);
+	if (fData->Find(id) == nullptr)
+		return B_NO_TRANSLATOR;
+	off_t start = StartOf(source);
+	translator_info info{};
+	status_t status = fData->IdentifyOne(size_t(id - 1), source, start, ioExtension, hintType,
+		hintMIME, wantType, &info);
+	source->Seek(start, SEEK_SET);
+	if (status == B_OK)
+		*outInfo = info;
+	return status;
+}
+
 status_t BTranslatorRoster::GetTranslators(BPositionIO* source, BMessage* ioExtension,
 	translator_info** outInfo, int32* outCount, uint32 hintType, const char* hintMIME,
 	uint32 wantType) const
@@ -585,18 +633,9 @@ status_t BTranslatorRoster::Translate(translator_id id, BPositionIO* source, BMe
 	if (source == nullptr)
 		return B_BAD_VALUE;
 	translator_info info{};
-	{
-		std::shared_lock guard(fData->lock);
-		const AddOn* addOn = fData->Find(id);
-		if (addOn == nullptr)
-			return B_NO_TRANSLATOR;
-		off_t start = StartOf(source);
-		status_t status = addOn->Identify(source, nullptr, ioExtension, &info, wantOutType);
-		source->Seek(start, SEEK_SET);
-		if (status != B_OK)
-			return status;
-		info.translator = id;
-	}
+	if (status_t status = Identify(id, source, ioExtension, &info, 0, nullptr, wantOutType);
+		status != B_OK)
+		return status;
 	return TranslateRouted(source, &info, ioExtension, destination, wantOutType, 0, nullptr);
 }
 

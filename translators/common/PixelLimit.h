@@ -1,7 +1,7 @@
 // The host's limit on the pixels of one canvas or frame, from the settings
 // message (TranslationLimits.h). An add-on asks before it allocates for an
-// image; over the limit, the call fails with B_NO_MEMORY and the message
-// names the limit it met.
+// image; over the limit, the call fails with B_LIMIT_REACHED and the
+// message names the limit it met.
 #ifndef PIXEL_LIMIT_H
 #define PIXEL_LIMIT_H
 

@@ -18,6 +18,7 @@
 
 #include "GraphicsDefs.h"
 #include "Message.h"
+#include "TranslatorExtensions.h"
 #include "TypeConstants.h"
 
 // How a key's value is typed in the settings message and held in the record:
@@ -121,20 +122,22 @@ status_t DescribeTable(SettingsTable<Record> table, BMessage* message)
 	const Record defaults{};
 	for (const SettingEntry<Record>& entry : table) {
 		const std::string key = entry.key;
-		status_t status = message->AddString("settings:keys", entry.key);
+		status_t status = message->AddString(B_TRANSLATOR_EXT_SETTINGS_KEYS, entry.key);
 		if (status == B_OK)
-			status = message->AddInt32((key + ":type").c_str(), int32(entry.Type()));
+			status
+				= message->AddInt32((key + B_TRANSLATOR_EXT_KEY_TYPE).c_str(), int32(entry.Type()));
 		for (const char* name : entry.names) {
 			if (status == B_OK)
-				status = message->AddString((key + ":names").c_str(), name);
+				status = message->AddString((key + B_TRANSLATOR_EXT_KEY_NAMES).c_str(), name);
 		}
 		if (status == B_OK && entry.HasRange()) {
-			status = message->AddInt32((key + ":range").c_str(), entry.Low());
+			status = message->AddInt32((key + B_TRANSLATOR_EXT_KEY_RANGE).c_str(), entry.Low());
 			if (status == B_OK)
-				status = message->AddInt32((key + ":range").c_str(), entry.High());
+				status
+					= message->AddInt32((key + B_TRANSLATOR_EXT_KEY_RANGE).c_str(), entry.High());
 		}
 		if (status == B_OK) {
-			const std::string name = key + ":default";
+			const std::string name = key + B_TRANSLATOR_EXT_KEY_DEFAULT;
 			switch (entry.kind) {
 				case SettingKind::kFlag:
 					status = message->AddBool(name.c_str(), defaults.*entry.flag != 0);
@@ -150,7 +153,7 @@ status_t DescribeTable(SettingsTable<Record> table, BMessage* message)
 			}
 		}
 		if (status == B_OK)
-			status = message->AddString((key + ":help").c_str(), entry.help);
+			status = message->AddString((key + B_TRANSLATOR_EXT_KEY_HELP).c_str(), entry.help);
 		if (status != B_OK)
 			return status;
 	}

@@ -255,7 +255,7 @@ status_t BitmapToGif(BPositionIO* inSource, BPositionIO* outDestination, BMessag
 		return B_BAD_VALUE;
 	// The host's pixel limit, on the size the header claims.
 	if (ExceedsPixelLimit(ioExtension, extent.width, extent.height))
-		return B_NO_MEMORY;
+		return B_LIMIT_REACHED;
 	if (status_t status = CheckFirstRow(inSource, extent.width); status != B_OK)
 		return status;
 

@@ -22,7 +22,7 @@
 //   a palette setting outside 0 ... 4
 //                              B_BAD_VALUE, nothing written
 //   more pixels than the host's limit in ioExtension (TranslationLimits.h)
-//                              B_NO_MEMORY and the limit's key in
+//                              B_LIMIT_REACHED and the limit's key in
 //                              B_TRANSLATION_LIMIT_EXCEEDED, nothing written
 //   fewer bytes than one row of pixels after the header
 //                              B_ILLEGAL_DATA, nothing written

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "GifImageReader.h"
+#include "TranslatorExtensions.h"
 
 namespace {
 
@@ -90,28 +91,28 @@ void WalkImages(GifFileType* gif, Walk* walk)
 
 status_t AddGifDetails(GifFileType* gif, BMessage* message)
 {
-	status_t status = message->AddInt32("details:width", gif->SWidth);
+	status_t status = message->AddInt32(B_TRANSLATOR_EXT_DETAIL_WIDTH, gif->SWidth);
 	if (status == B_OK)
-		status = message->AddInt32("details:height", gif->SHeight);
+		status = message->AddInt32(B_TRANSLATOR_EXT_DETAIL_HEIGHT, gif->SHeight);
 	const bool global = gif->SColorMap != nullptr;
 	if (status == B_OK && global)
-		status = message->AddInt32("details:colors", gif->SColorMap->ColorCount);
+		status = message->AddInt32(B_TRANSLATOR_EXT_DETAIL_COLORS, gif->SColorMap->ColorCount);
 
 	Walk walk;
 	WalkImages(gif, &walk);
 	if (status != B_OK || !walk.complete)
 		return status;
 	if (!global && walk.localColors >= 0)
-		status = message->AddInt32("details:colors", walk.localColors);
+		status = message->AddInt32(B_TRANSLATOR_EXT_DETAIL_COLORS, walk.localColors);
 	if (status == B_OK)
-		status = message->AddInt32("details:frames", walk.frames);
+		status = message->AddInt32(B_TRANSLATOR_EXT_DETAIL_FRAMES, walk.frames);
 	if (status == B_OK)
-		status = message->AddBool("details:transparent", walk.transparent);
+		status = message->AddBool(B_TRANSLATOR_EXT_DETAIL_TRANSPARENT, walk.transparent);
 	if (status == B_OK)
-		status = message->AddBool("details:interlaced", walk.interlaced);
+		status = message->AddBool(B_TRANSLATOR_EXT_DETAIL_INTERLACED, walk.interlaced);
 	if (status == B_OK && walk.frames > 1 && walk.loop >= 0)
-		status = message->AddInt32("details:loop", walk.loop);
+		status = message->AddInt32(B_TRANSLATOR_EXT_DETAIL_LOOP, walk.loop);
 	if (status == B_OK && walk.frames > 1)
-		status = message->AddInt64("details:duration", walk.duration);
+		status = message->AddInt64(B_TRANSLATOR_EXT_DETAIL_DURATION, walk.duration);
 	return status;
 }

@@ -8,6 +8,7 @@
 
 #include "DebugSwitch.h"
 #include "FindDirectory.h"
+#include "GifSettingsRecord.h"
 #include "GifSettingsVocabulary.h"
 #include "Path.h"
 #include "SettingsFile.h"
@@ -50,10 +51,10 @@ void ReadFileIfNeeded()
 	// A short file replaces only the leading bytes; bytes beyond the
 	// twentieth are never read. Anything but a regular file counts as no
 	// file (see ReadSettingsFile).
-	uint8 bytes[sizeof(GifSettings)];
+	uint8 bytes[kGifSettingsRecordSize];
 	ssize_t count = ReadSettingsFile(path.Path(), bytes, sizeof(bytes));
 	if (count > 0) {
-		memcpy(&sShared, bytes, size_t(count));
+		DecodeGifSettings(bytes, size_t(count), &sShared);
 		ReportOutOfRange(sShared);
 	}
 	sFileRead = true;
@@ -101,7 +102,9 @@ status_t SaveSettingsOrThrow(const GifSettings& settings)
 	} else {
 		// Readers racing the save see the old file or the new one, never a
 		// part of either; a failed save leaves the old file.
-		status = ReplaceSettingsFile(path.Path(), &settings, sizeof(settings));
+		uint8 bytes[kGifSettingsRecordSize];
+		EncodeGifSettings(settings, bytes);
+		status = ReplaceSettingsFile(path.Path(), bytes, sizeof(bytes));
 		if (status != B_OK) {
 			problem = std::string("could not save the settings in ") + path.Path() + ": "
 				+ SaveFailure(status);

@@ -1,7 +1,8 @@
 // The GIF add-on's six encoding options, their add-on-wide shared record and
 // the settings file "KX_Wicket" in the user's settings directory.
 //
-// The record's layout is also the file's: 20 bytes, integers little-endian.
+// The file's layout, written and read field by field (GifSettingsRecord.h):
+// 20 bytes, integers little-endian on any machine.
 //   offset 0   transparency  int32   0 none, 1 chroma key, 2 alpha threshold
 //                                        (Transparency, GifSettingCodes.h)
 //          4   palette       int32   0 web safe, 1 greyscale, 2 optimized, 3 system,

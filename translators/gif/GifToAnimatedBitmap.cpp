@@ -13,7 +13,7 @@
 //   the file bad, cut short or refused   as for the bitmap decoder, nothing
 //                                        written
 //   the screen or a frame over the host's pixel limit, more frames than its
-//   frame limit                          B_NO_MEMORY, nothing written
+//   frame limit                          B_LIMIT_REACHED, nothing written
 //   the frames cannot be held            B_NO_MEMORY, nothing written
 //   a Write fails                        that status, what came before stays
 //   a frame beyond 32 bits of pixel      B_NO_MEMORY after its chunk and
@@ -127,7 +127,7 @@ status_t CountFrames(GifImageReader& reader, BMessage* settings, uint32* count)
 			return B_OK;
 		}
 		if (ExceedsLimits(settings, image))
-			return B_NO_MEMORY;
+			return B_LIMIT_REACHED;
 	}
 }
 
@@ -142,7 +142,7 @@ status_t GatherFrames(GifImageReader& reader, BMessage* settings, std::vector<St
 		if (!found)
 			return B_OK;
 		if (ExceedsLimits(settings, image))
-			return B_NO_MEMORY;
+			return B_LIMIT_REACHED;
 
 		frames->emplace_back();
 		StoredFrame& frame = frames->back();
@@ -268,7 +268,7 @@ status_t GifToAnimatedBitmapWithLimits(BPositionIO* inSource, BPositionIO* outDe
 	const uint32 height = reader.ScreenHeight();
 	const uint8 background = reader.BackgroundIndex();
 	if (ExceedsPixelLimit(settings, width, height))
-		return B_NO_MEMORY;
+		return B_LIMIT_REACHED;
 
 	if (rereadable) {
 		uint32 count = 0;

@@ -8,7 +8,7 @@
 
 // settings may carry the host's limits (TranslationLimits.h): a screen or a
 // frame of more pixels, or more frames, than they allow fail with
-// B_NO_MEMORY, nothing written. Without them there is no limit.
+// B_LIMIT_REACHED, nothing written. Without them there is no limit.
 status_t GifToAnimatedBitmapWithLimits(BPositionIO* inSource, BPositionIO* outDestination,
 	BMessage* settings);
 // The same without limits.

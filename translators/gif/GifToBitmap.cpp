@@ -10,7 +10,7 @@
 //   an image of width or height 0             B_NO_TRANSLATOR, nothing written
 //   4 x width x height beyond 32 bits         B_NO_MEMORY, nothing written
 //   the screen or an image over the host's pixel limit, more images than
-//   its frame limit                           B_NO_MEMORY, nothing written
+//   its frame limit                           B_LIMIT_REACHED, nothing written
 //   the header Write fails                    that status
 //   no canvas to be had                       B_NO_MEMORY, the header written
 //   the canvas Write fails                    that status, the header written
@@ -72,7 +72,7 @@ status_t GifToBitmapWithLimits(BPositionIO* inSource, BPositionIO* outDestinatio
 	uint32 width = reader.ScreenWidth();
 	uint32 height = reader.ScreenHeight();
 	if (ExceedsPixelLimit(settings, width, height))
-		return B_NO_MEMORY;
+		return B_LIMIT_REACHED;
 	uint32 dataSize = 0;
 	bool fits = CheckedMul<uint32>(4, width, height, &dataSize);
 
@@ -86,7 +86,7 @@ status_t GifToBitmapWithLimits(BPositionIO* inSource, BPositionIO* outDestinatio
 			break;
 		if (ExceedsPixelLimit(settings, image.width, image.height)
 			|| ExceedsFrameLimit(settings, uint64(image.index) + 1))
-			return B_NO_MEMORY;
+			return B_LIMIT_REACHED;
 		if (fits && !canvas.Tried())
 			canvas.Obtain(dataSize);
 		if (status_t status = PaintImage(reader, image, canvas, width, height); status != B_OK)

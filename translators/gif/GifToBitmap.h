@@ -8,7 +8,7 @@
 
 // settings may carry the host's limits (TranslationLimits.h): a screen or an
 // image of more pixels, or more images, than they allow fail with
-// B_NO_MEMORY before the canvas is allocated, nothing written. Without them
+// B_LIMIT_REACHED before the canvas is allocated, nothing written. Without them
 // there is no limit.
 status_t GifToBitmapWithLimits(BPositionIO* inSource, BPositionIO* outDestination,
 	BMessage* settings);

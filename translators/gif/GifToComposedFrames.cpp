@@ -56,7 +56,7 @@ status_t SurveyFile(BPositionIO* source, BMessage* settings, Survey* survey)
 	survey->height = reader.ScreenHeight();
 	survey->background = reader.BackgroundIndex();
 	if (ExceedsPixelLimit(settings, survey->width, survey->height))
-		return B_NO_MEMORY;
+		return B_LIMIT_REACHED;
 	try {
 		for (;;) {
 			GifImage image;
@@ -68,7 +68,7 @@ status_t SurveyFile(BPositionIO* source, BMessage* settings, Survey* survey)
 				break;
 			if (ExceedsPixelLimit(settings, image.width, image.height)
 				|| ExceedsFrameLimit(settings, uint64(image.index) + 1))
-				return B_NO_MEMORY;
+				return B_LIMIT_REACHED;
 			uint32 dataSize;
 			if (!CheckedMul<uint32>(4, image.width, image.height, &dataSize))
 				survey->tooLarge = true;
@@ -267,11 +267,13 @@ status_t GifToComposedFrames(BPositionIO* inSource, BPositionIO* outDestination,
 	screen.width = survey.width;
 	screen.height = survey.height;
 	screen.rowBytes = 4 * survey.width;
-	if (!CheckedMul<uint32>(screen.rowBytes, screen.height, &screen.bytes)
-		|| OverPixelLimit(ioExtension, uint64(screen.width) * screen.height)) {
+	const bool overLimit = OverPixelLimit(ioExtension, uint64(screen.width) * screen.height);
+	if (overLimit || !CheckedMul<uint32>(screen.rowBytes, screen.height, &screen.bytes)) {
 		if (ioExtension != nullptr)
 			ioExtension->AddString(B_TRANSLATION_LIMIT_EXCEEDED, B_TRANSLATION_MAX_PIXELS);
-		return B_NO_MEMORY;
+		// B_LIMIT_REACHED only for a limit the host set; a screen beyond
+		// 32 bits of bytes is beyond what this add-on can hold.
+		return overLimit ? B_LIMIT_REACHED : B_NO_MEMORY;
 	}
 	screen.canvas.reset(new (std::nothrow) uint8[screen.bytes]());
 	screen.row.reset(new (std::nothrow) uint8[screen.rowBytes]);

@@ -18,7 +18,7 @@
 #include "Message.h"
 
 // Returns B_OK or the status of the first failure, as GifToAnimatedBitmap;
-// B_NO_MEMORY (with the limit named) for a screen beyond the host's pixel
+// B_LIMIT_REACHED (with the limit named) for a screen beyond the host's pixel
 // limit. Nothing is written when the file cannot be read.
 status_t GifToComposedFrames(BPositionIO* inSource, BPositionIO* outDestination,
 	BMessage* ioExtension);

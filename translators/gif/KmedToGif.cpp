@@ -93,19 +93,31 @@ Outcome WriteCodedImage(GifWriter& writer, CodedImage& image, bool interlace)
 	return Outcome{};
 }
 
-bool OverLimit(const BMessage* ioExtension, const char* key, uint64 value, uint64 fallback)
+// The host's limit of key in ioExtension, 0 when it set none.
+int64 HostLimit(const BMessage* ioExtension, const char* key)
 {
 	int64 limit = 0;
 	if (ioExtension == nullptr || ioExtension->FindInt64(key, &limit) != B_OK || limit <= 0)
+		return 0;
+	return limit;
+}
+
+bool OverLimit(const BMessage* ioExtension, const char* key, uint64 value, uint64 fallback)
+{
+	int64 limit = HostLimit(ioExtension, key);
+	if (limit == 0)
 		return fallback != 0 && value > fallback;
 	return value > uint64(limit);
 }
 
+// B_LIMIT_REACHED when the host set the limit met; this add-on's own bound
+// (the fallback of OverLimit) is a lack of memory, B_NO_MEMORY, to a host
+// that never asked for limits.
 status_t LimitExceeded(BMessage* ioExtension, const char* key)
 {
 	if (ioExtension != nullptr)
 		ioExtension->AddString(B_TRANSLATION_LIMIT_EXCEEDED, key);
-	return B_NO_MEMORY;
+	return HostLimit(ioExtension, key) != 0 ? B_LIMIT_REACHED : B_NO_MEMORY;
 }
 
 // The frames after the first, read, planned, coded and written one by one

@@ -46,9 +46,11 @@
 //   or cut short                           image: nothing written; later: the
 //                                          GIF so far and its trailer)
 //   no frames, a palette outside 0 ... 4   B_BAD_VALUE, nothing written
-//   a screen or frame count beyond the     B_NO_MEMORY with the limit named
-//   host's limits (or a screen beyond      (B_TRANSLATION_LIMIT_EXCEEDED),
-//   64 megapixels when none is given)      nothing written
+//   a screen or frame count beyond the     B_LIMIT_REACHED with the limit
+//   host's limits                          named (B_TRANSLATION_LIMIT_EXCEEDED),
+//                                          nothing written
+//   a screen beyond 64 megapixels when     B_NO_MEMORY, the limit named as
+//   the host gives no pixel limit          above, nothing written
 //   a failing write                        the mapped giflib error
 status_t KmedToGif(BPositionIO* inSource, BPositionIO* outDestination, BMessage* ioExtension);
 

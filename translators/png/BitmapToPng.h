@@ -13,7 +13,7 @@
 // settings ("compression") or the add-on's. Returns B_OK; the stream's
 // negative status; B_NO_TRANSLATOR for a stream that is no bitmap of those
 // colour spaces; B_ILLEGAL_DATA for inconsistent bounds or sizes or pixel
-// data that ends early; B_BAD_VALUE for a level outside 0..9; B_NO_MEMORY
+// data that ends early; B_BAD_VALUE for a level outside 0..9; B_LIMIT_REACHED
 // (over B_TRANSLATION_MAX_PIXELS, named in B_TRANSLATION_LIMIT_EXCEEDED);
 // B_DEVICE_FULL when the output takes only part of a write. On failure, what
 // was written stays written.

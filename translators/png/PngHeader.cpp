@@ -7,6 +7,7 @@
 #include "Checked.h"
 #include "PixelLimit.h"
 #include "PngFormats.h"
+#include "TranslatorExtensions.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ status_t ReadPngHeader(BPositionIO* source, PngHeader* header)
 status_t CheckPixelLimit(uint32 width, uint32 height, BMessage* settings)
 {
 	if (ExceedsPixelLimit(settings, width, height))
-		return B_NO_MEMORY;
+		return B_LIMIT_REACHED;
 	uint32 dataSize;
 	if (!CheckedMul<uint32>(4, width, height, &dataSize))
 		return B_NO_MEMORY;
@@ -110,12 +111,12 @@ status_t CheckPixelLimit(uint32 width, uint32 height, BMessage* settings)
 
 void AddPngDetails(BPositionIO* source, const PngHeader& header, BMessage* message)
 {
-	message->AddInt32("details:width", int32(header.width));
-	message->AddInt32("details:height", int32(header.height));
-	message->AddInt32("details:frames", 1);
-	message->AddString("details:color-type", PngColorTypeName(header.colorType));
-	message->AddInt32("details:bit-depth", header.bitDepth);
-	message->AddBool("details:interlaced", header.interlaced);
+	message->AddInt32(B_TRANSLATOR_EXT_DETAIL_WIDTH, int32(header.width));
+	message->AddInt32(B_TRANSLATOR_EXT_DETAIL_HEIGHT, int32(header.height));
+	message->AddInt32(B_TRANSLATOR_EXT_DETAIL_FRAMES, 1);
+	message->AddString(B_TRANSLATOR_EXT_DETAIL_COLOR_TYPE, PngColorTypeName(header.colorType));
+	message->AddInt32(B_TRANSLATOR_EXT_DETAIL_BIT_DEPTH, header.bitDepth);
+	message->AddBool(B_TRANSLATOR_EXT_DETAIL_INTERLACED, header.interlaced);
 
 	// Walk the chunk headers up to the image data, skipping their contents;
 	// a file cut or damaged here tells what it told so far.
@@ -138,6 +139,6 @@ void AddPngDetails(BPositionIO* source, const PngHeader& header, BMessage* messa
 			break;
 	}
 	if (header.colorType == 3 && colors >= 0)
-		message->AddInt32("details:colors", colors);
-	message->AddBool("details:transparent", transparent);
+		message->AddInt32(B_TRANSLATOR_EXT_DETAIL_COLORS, colors);
+	message->AddBool(B_TRANSLATOR_EXT_DETAIL_TRANSPARENT, transparent);
 }

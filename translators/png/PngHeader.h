@@ -31,7 +31,8 @@ status_t ReadPngHeader(BPositionIO* source, PngHeader* header);
 // The claimed size against what a translation can make: at most
 // B_TRANSLATION_MAX_PIXELS of settings (when set; the key is then added as
 // B_TRANSLATION_LIMIT_EXCEEDED) and 4 x width x height within the 32 bits of
-// a bitmap stream's dataSize. B_OK or B_NO_MEMORY.
+// a bitmap stream's dataSize. B_OK, B_LIMIT_REACHED (over the limit) or
+// B_NO_MEMORY (beyond 32 bits).
 status_t CheckPixelLimit(uint32 width, uint32 height, BMessage* settings);
 
 // Adds the identification details of a PNG whose IHDR was just read (the

@@ -15,9 +15,9 @@
 // 32-byte header, then the rows as libpng delivers them (an interlaced image
 // is put together in one canvas first, the only way Adam7 can be undone).
 // Returns B_OK, the stream's negative status, B_ILLEGAL_DATA for data that is
-// no PNG or that libpng refuses (a file cut short among them) or B_NO_MEMORY (over the B_TRANSLATION_MAX_PIXELS of settings, which then
-// names it in B_TRANSLATION_LIMIT_EXCEEDED, or too large for a bitmap
-// stream). On failure, what was written stays written.
+// no PNG or that libpng refuses (a file cut short among them) B_LIMIT_REACHED (over the B_TRANSLATION_MAX_PIXELS of settings, which then
+// names it in B_TRANSLATION_LIMIT_EXCEEDED) or B_NO_MEMORY (too large for a
+// bitmap stream). On failure, what was written stays written.
 status_t ReadPNG(BPositionIO* inSource, BPositionIO* outDestination, BMessage* settings);
 
 #endif

@@ -1,5 +1,6 @@
 #include "XpmDetails.h"
 
+#include "TranslatorExtensions.h"
 #include "XpmImageReader.h"
 
 void AddXpmDetails(BPositionIO* source, off_t start, BMessage* message)
@@ -9,11 +10,11 @@ void AddXpmDetails(BPositionIO* source, off_t start, BMessage* message)
 	XPMImageReader image(source, HeapXpmAllocator());
 	if (image.Status() != B_OK)
 		return;
-	message->AddInt32("details:width", image.Width());
-	message->AddInt32("details:height", image.Height());
-	message->AddInt32("details:frames", 1);
-	message->AddInt32("details:colors", image.ColorCount());
-	message->AddInt32("details:chars-per-pixel", image.CharsPerPixel());
+	message->AddInt32(B_TRANSLATOR_EXT_DETAIL_WIDTH, image.Width());
+	message->AddInt32(B_TRANSLATOR_EXT_DETAIL_HEIGHT, image.Height());
+	message->AddInt32(B_TRANSLATOR_EXT_DETAIL_FRAMES, 1);
+	message->AddInt32(B_TRANSLATOR_EXT_DETAIL_COLORS, image.ColorCount());
+	message->AddInt32(B_TRANSLATOR_EXT_DETAIL_CHARS_PER_PIXEL, image.CharsPerPixel());
 
 	// The whole table is read: a name it does not know may come after the
 	// first transparent colour.
@@ -25,12 +26,12 @@ void AddXpmDetails(BPositionIO* source, off_t start, BMessage* message)
 		if (image.Status() != B_OK)
 			break;
 		if (image.Color(index).alpha == 0 && !transparent) {
-			message->AddBool("details:transparent", true);
+			message->AddBool(B_TRANSLATOR_EXT_DETAIL_TRANSPARENT, true);
 			transparent = true;
 		}
 	}
 	if (image.Status() == B_OK && !transparent)
-		message->AddBool("details:transparent", false);
+		message->AddBool(B_TRANSLATOR_EXT_DETAIL_TRANSPARENT, false);
 	if (image.UnknownNameCount() > 0)
-		message->AddString("details:unknown-color", image.FirstUnknownName().text);
+		message->AddString(B_TRANSLATOR_EXT_DETAIL_UNKNOWN_COLOR, image.FirstUnknownName().text);
 }

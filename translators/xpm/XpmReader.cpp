@@ -48,7 +48,7 @@ status_t ReadImage(XPMImageReader& image, BPositionIO* destination, BMessage* se
 	// The host's pixel limit, before anything is written or allocated for
 	// the image.
 	if (ExceedsPixelLimit(settings, width, height))
-		return image.Fail(B_NO_MEMORY);
+		return image.Fail(B_LIMIT_REACHED);
 
 	if (debug)
 		printf("XPM Translator - Trying to write header\n");

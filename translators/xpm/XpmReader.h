@@ -9,7 +9,7 @@
 // Reads the XPM text at source's current position and writes the bitmap
 // header, then the rows, to destination. Of settings only the host's pixel
 // limit (TranslationLimits.h) is read: an image over it is refused with
-// B_NO_MEMORY before anything is written. Returns B_OK,
+// B_LIMIT_REACHED before anything is written. Returns B_OK,
 // the stream's negative status, B_ILLEGAL_DATA for text it refuses, B_ERROR
 // (-1) when the text ends while a string is still needed, or B_NO_MEMORY.
 // What was written before a failure stays written.

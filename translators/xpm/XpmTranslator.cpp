@@ -67,9 +67,9 @@ public:
 			printf("XPM Translator - ready to export\n");
 		BitmapExtent extent;
 		if (fDetails != nullptr && CheckBitmapHeader(fHeader, &extent) == B_OK) {
-			fDetails->AddInt32("details:width", int32(extent.width));
-			fDetails->AddInt32("details:height", int32(extent.height));
-			fDetails->AddInt32("details:frames", 1);
+			fDetails->AddInt32(B_TRANSLATOR_EXT_DETAIL_WIDTH, int32(extent.width));
+			fDetails->AddInt32(B_TRANSLATOR_EXT_DETAIL_HEIGHT, int32(extent.height));
+			fDetails->AddInt32(B_TRANSLATOR_EXT_DETAIL_FRAMES, 1);
 		}
 	}
 

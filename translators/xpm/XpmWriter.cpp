@@ -181,7 +181,7 @@ status_t WriteXPM(BPositionIO* source, BPositionIO* destination, BMessage* setti
 	status_t status = CheckBitmapHeader(header, &extent);
 	// The host's pixel limit, before the buffers of the image are allocated.
 	if (status == B_OK && ExceedsPixelLimit(settings, extent.width, extent.height))
-		status = B_NO_MEMORY;
+		status = B_LIMIT_REACHED;
 	if (status == B_OK) {
 		XPMImageWriter image(threshold, int32(extent.width), int32(extent.height), allocator);
 		if (debug)
