@@ -12,7 +12,8 @@ class Options : public CliTest { };
 
 std::string Parsed(const std::vector<std::string>& arguments)
 {
-	const OptionParser parser({{"to", 't', true}, {"json", 'j', false}, {"set", 0, true}});
+	const OptionParser parser(
+		{{"to", 't', OptionValue::kText}, {"json", 'j'}, {"set", 0, OptionValue::kText}});
 	std::vector<ParsedOption> options;
 	std::vector<std::string> operands;
 	std::string problem;
@@ -40,7 +41,13 @@ TEST(OptionParser, TakesEveryFormAndRefusesWhatItDoesNotKnow)
 		{{"-", "--", "--to", "-j"}, "[-] [--to] [-j] "},
 		{{"--json=yes"}, "error: option --json takes no value"},
 		{{"-jx"}, "error: option -j takes no value (in '-jx')"},
-		{{"--tx", "a"}, "error: unknown option '--tx'"},
+		{{"--tx", "a"}, "error: unknown option '--tx' (did you mean --to?)"},
+		{{"--jsno"}, "error: unknown option '--jsno' (did you mean --json?)"},
+		{{"--se=a=1"}, "error: unknown option '--se' (did you mean --set?)"},
+		{{"--zebra"}, "error: unknown option '--zebra'"},
+		{{"-t=gif", "a"}, "to=gif [a] "},
+		{{"-t=", "a"}, "to= [a] "},
+		{{"-s"}, "error: unknown option '-s' (did you mean --set?)"},
 		{{"-x"}, "error: unknown option '-x'"},
 		{{"a", "--to"}, "error: --to needs a value"},
 		{{"-t"}, "error: -t needs a value"},
@@ -59,7 +66,7 @@ TEST_F(Options, VerbsTakeEqualsDashDashAndShortForms)
 	EXPECT_EQ(relative.exitCode, 0) << relative.err;
 	EXPECT_EQ(Contents(Path("-out.xpm")).substr(0, 9), "/* XPM */");
 
-	CommandResult json = RunTranskit({"identify", "-j", bits});
+	CommandResult json = RunTranskit({"identify", "--json", bits});
 	EXPECT_EQ(json.exitCode, 0) << json.err;
 	EXPECT_EQ(json.out.compare(0, 9, "{\"file\":\""), 0) << json.out;
 
