@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -14,11 +15,13 @@
 #include "FrameList.h"
 #include "GuardedOutput.h"
 #include "HostStreams.h"
+#include "InputOpening.h"
 #include "KmedBuilder.h"
 #include "KmedReader.h"
 #include "LimitOptions.h"
 #include "OptionParser.h"
 #include "OutputFile.h"
+#include "OutputType.h"
 #include "RosterOptions.h"
 #include "SettingsVocabulary.h"
 #include "SpoolIO.h"
@@ -30,25 +33,56 @@
 
 namespace {
 
-const char kUsage[]
+// A delay or loop count as the writer stores it: 16 bits.
+constexpr NumberForm kTwoBytes = {NumberKind::kCount, 0, 65535};
+
+const std::vector<OptionDefinition> kOptions = {
+	{.name = "delay",
+		.shortName = 'd',
+		.value = OptionValue::kNumber,
+		.number = kTwoBytes,
+		.help = "  --delay N      each frame's delay in hundredths of a second (default 10;\n"
+				"                 frames of a frame list keep their own)\n"},
+	{.name = "loop",
+		.shortName = 'l',
+		.value = OptionValue::kNumber,
+		.number = kTwoBytes,
+		.word = "none",
+		.help = "  --loop N       times the animation plays again, 0 forever (the default),\n"
+				"                 or none for no loop block (played once)\n"},
+	{.name = "to",
+		.shortName = 't',
+		.value = OptionValue::kText,
+		.help = "  --to TYPE      the type to write (default: the type OUT's extension names,\n"
+				"                 else gif)\n"},
+	{.name = "force",
+		.help = "  --force        write OUT though its extension names another type than --to,\n"
+				"                 or over an existing file of another type\n"},
+	ADDON_OPTION,
+	{.name = "set",
+		.shortName = 's',
+		.value = OptionValue::kText,
+		.help = "  --set K=V      a setting for the add-on, as for translate; the palette is\n"
+				"                 best unless one is set\n"},
+	LIMIT_OPTION_SPECS,
+	{.name = "help", .shortName = 'h'},
+};
+
+const std::string kUsage
 	= "usage: transkit animate [--addon A]... [--to TYPE] [--delay N] [--loop N|none]\n"
-	  "                        [--set KEY=VALUE]... FRAME... OUT\n"
+	  "                        [--force] [--set KEY=VALUE]... FRAME... OUT\n"
 	  "Writes the frames, in the order given, as one animation (an animated GIF).\n"
 	  "A FRAME is an image file (PNG, a bitmap stream, or anything an add-on reads\n"
 	  "into a bitmap), a directory (its image files in name order), or the frame\n"
 	  "list OUT.json written by 'transkit translate --via kmed --compose' (its\n"
 	  "files with their own delays, and its loop count).\n"
-	  "  --delay N      each frame's delay in hundredths of a second (default 10;\n"
-	  "                 frames of a frame list keep their own)\n"
-	  "  --loop N       times the animation plays again, 0 forever (the default),\n"
-	  "                 or none for no loop block (played once)\n"
-	  "  --to TYPE      the type to write (default gif)\n" ADDON_OPTION_HELP
-	  "  --set K=V      a setting for the add-on, as for translate; the palette is\n"
-	  "                 best unless one is set\n" LIMIT_OPTION_HELP
-	  "Every frame is a whole picture placed at the top left of the screen, which\n"
+	+ OptionParser(kOptions).Help()
+	+ "Every frame is a whole picture placed at the top left of the screen, which\n"
 	  "is as large as the largest frame; transparent pixels show nothing. The frames\n"
 	  "are read one at a time into the animation, kept in a temporary file in TMPDIR\n"
 	  "(else /tmp) once it passes 8 MiB.\n"
+	  "OUT is never one of the frames, nor (without --force) an existing file that an\n"
+	  "add-on reads as another type than the one written.\n"
 	  "Exit status: 0 success, 1 failure (OUT is left as it was), 2 usage error.\n";
 
 constexpr int32 kDefaultDelay = 10;
@@ -213,13 +247,35 @@ bool ExpandArgument(const std::string& argument, int32 delay, const LimitOptions
 	return true;
 }
 
-std::optional<int32> ParseCount(const std::string& text, int32 low, int32 high)
+// What OUT must not be, told before any frame is read: an existing file
+// that an add-on reads as another type than the one written, which is most
+// likely the last frame standing where OUT was forgotten (without force);
+// or, for the type OUT's extension named, a name no add-on writes as an
+// animation. A problem for the usage message, or "".
+std::string OutputProblem(const BTranslatorRoster& roster, const std::string& output,
+	uint32 outType, bool typeFromName, bool force, const LimitOptions& limits)
 {
-	char* end = nullptr;
-	long value = strtol(text.c_str(), &end, 10);
-	if (text.empty() || *end != '\0' || value < low || value > high)
-		return std::nullopt;
-	return int32(value);
+	translator_info writer{};
+	if (typeFromName
+		&& roster.FindTranslator(B_TRANSLATOR_ANIMATED_BITMAP, outType, &writer) != B_OK) {
+		return "OUT '" + output + "' is named as " + TypeWord(outType)
+			+ ", which no add-on writes as an animation (--to names the type)";
+	}
+	struct stat info;
+	if (force || stat(output.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+		return "";
+	// The file is only identified, as every input is.
+	std::string error;
+	std::unique_ptr<BPositionIO> existing = OpenInput(output, limits, &error);
+	if (!existing)
+		return "";
+	BMessage settings;
+	AddLimits(&settings, limits);
+	translator_info found{};
+	if (roster.Identify(existing.get(), &settings, &found) != B_OK || found.type == outType)
+		return "";
+	return "OUT '" + output + "' exists and is " + TypeWord(found.type) + ", not "
+		+ TypeWord(outType) + " (--force writes over it)";
 }
 
 }  // namespace
@@ -230,8 +286,7 @@ int RunAnimate(const Arguments& arguments)
 	std::vector<std::string> positional;
 	std::vector<ParsedOption> parsed;
 	std::string problem;
-	const OptionParser parser({{"help", 'h', false}, {"addon", 'a', true}, {"delay", 'd', true},
-		{"loop", 'l', true}, {"set", 's', true}, {"to", 't', true}, LIMIT_OPTION_SPECS});
+	const OptionParser parser(kOptions);
 	if (!parser.Parse(arguments, &parsed, &positional, &problem))
 		return Usage(kUsage, problem);
 	LimitOptions limits;
@@ -240,7 +295,8 @@ int RunAnimate(const Arguments& arguments)
 	int32 delay = kDefaultDelay;
 	std::optional<int32> loop;  // unset: the list's, else forever
 	bool noLoop = false;
-	uint32 outType = B_GIF_FORMAT;
+	std::optional<uint32> toType;  // --to
+	bool force = false;
 	BMessage extension;
 	std::vector<std::string> settings;
 	bool wantsHelp = false;
@@ -254,25 +310,20 @@ int RunAnimate(const Arguments& arguments)
 		} else if (option.name == "addon") {
 			addOnSpecs.push_back(value);
 		} else if (option.name == "delay") {
-			std::optional<int32> number = ParseCount(value, 0, 65535);
-			if (!number)
-				return Usage(kUsage, "--delay must be 0 to 65535 hundredths, not '" + value + "'");
-			delay = *number;
+			delay = int32(option.number);
 		} else if (option.name == "loop") {
-			std::optional<int32> number = ParseCount(value, 0, 65535);
 			if (value == "none") {
 				noLoop = true;
-			} else if (!number) {
-				return Usage(kUsage, "--loop must be 0 to 65535 or none, not '" + value + "'");
 			} else {
-				loop = number;
+				loop = int32(option.number);
 				noLoop = false;
 			}
 		} else if (option.name == "to") {
-			std::optional<uint32> type = ParseTypeCode(value);
-			if (!type)
+			toType = ParseTypeCode(value);
+			if (!toType)
 				return Usage(kUsage, "not a type code: '" + value + "'");
-			outType = *type;
+		} else if (option.name == "force") {
+			force = true;
 		} else {
 			// Checked against the add-ons' settings once they are loaded.
 			if (!CheckExtensionSyntax(value, &problem))
@@ -288,6 +339,11 @@ int RunAnimate(const Arguments& arguments)
 	positional.pop_back();
 	if (output == "-")
 		return Usage(kUsage, "OUT must be a file");
+	std::optional<uint32> namedType = toType;
+	if (std::string problem = TypeFromOutput(output, force, &namedType); !problem.empty())
+		return Usage(kUsage, problem);
+	const uint32 outType = namedType.value_or(B_GIF_FORMAT);
+	const bool typeFromName = !toType && namedType;
 
 	std::string error;
 	std::vector<FrameSource> sources;
@@ -295,13 +351,13 @@ int RunAnimate(const Arguments& arguments)
 	bool fromList = false;
 	for (const std::string& argument : positional) {
 		// A frame list named as OUT would be replaced by the animation.
-		if (SameFile(argument, output))
+		if (argument == output || SameFile(argument, output))
 			return Usage(kUsage, "a FRAME and OUT are the same file: '" + output + "'");
 		if (!ExpandArgument(argument, delay, limits, &sources, &listLoop, &fromList, &error))
 			return Fail(error);
 	}
 	for (const FrameSource& source : sources) {
-		if (SameFile(source.path, output))
+		if (source.path == output || SameFile(source.path, output))
 			return Usage(kUsage, "a FRAME and OUT are the same file: '" + output + "'");
 	}
 	if (limits.maxFrames > 0 && int64(sources.size()) > limits.maxFrames)
@@ -312,6 +368,9 @@ int RunAnimate(const Arguments& arguments)
 	BTranslatorRoster roster;
 	if (!LoadRoster(addOnSpecs, &roster, &error))
 		return Fail(error);
+	if (std::string problem = OutputProblem(roster, output, outType, typeFromName, force, limits);
+		!problem.empty())
+		return Usage(kUsage, problem);
 	SettingsVocabulary vocabulary;
 	vocabulary.Learn(roster);
 	for (const std::string& setting : settings) {

@@ -29,3 +29,8 @@ int Usage(const char* usage, const std::string& problem)
 		verb.empty() ? "" : (verb + " ").c_str());
 	return 2;
 }
+
+int Usage(const std::string& usage, const std::string& problem)
+{
+	return Usage(usage.c_str(), problem);
+}

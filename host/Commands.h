@@ -15,6 +15,12 @@ using Arguments = std::vector<std::string>;
 	"                 (repeatable); without it, the files and directories in\n" \
 	"                 TRANSKIT_ADDONS (colon-separated), else the built-in add-ons\n"
 
+// --addon as every verb's option table declares it.
+#define ADDON_OPTION \
+	{ \
+		.name = "addon", .shortName = 'a', .value = OptionValue::kText, .help = ADDON_OPTION_HELP \
+	}
+
 int RunList(const Arguments& arguments);
 int RunIdentify(const Arguments& arguments);
 int RunTranslate(const Arguments& arguments);
@@ -30,6 +36,7 @@ int RunSettingsDoc(const Arguments& arguments);
 // named by addOnSpecs (as --addon takes them; none: the default ones) with
 // their values and defaults. Returns 0.
 int PrintHelp(const char* usage, const std::vector<std::string>& addOnSpecs);
+int PrintHelp(const std::string& usage, const std::vector<std::string>& addOnSpecs);
 
 // Prints "transkit: message" to standard error and returns the exit code.
 int Fail(const std::string& message, int exitCode = 1);
@@ -37,5 +44,6 @@ int Fail(const std::string& message, int exitCode = 1);
 // (the verb taken from the usage text) on standard error and returns 2.
 // Without a problem the usage text itself is printed.
 int Usage(const char* usage, const std::string& problem = "");
+int Usage(const std::string& usage, const std::string& problem = "");
 
 #endif

@@ -1,12 +1,13 @@
 #include "ExtensionArgs.h"
 
 #include <cctype>
-#include <cerrno>
 #include <cstdlib>
 #include <optional>
 #include <vector>
 
 #include "LowerCase.h"
+#include "NearestName.h"
+#include "NumberText.h"
 #include "TypeConstants.h"
 
 namespace {
@@ -21,14 +22,11 @@ std::optional<bool> ParseBool(const std::string& text)
 	return std::nullopt;
 }
 
+// A setting's number, read as every number of the command line is.
 std::optional<int32> ParseInt32(const std::string& text)
 {
-	if (text.empty())
-		return std::nullopt;
-	errno = 0;
-	char* end = nullptr;
-	long long value = strtoll(text.c_str(), &end, 0);
-	if (errno != 0 || *end != '\0' || value < INT32_MIN || value > INT32_MAX)
+	int64 value = 0;
+	if (!ReadNumber(text, {NumberKind::kInteger, INT32_MIN, INT32_MAX}, &value))
 		return std::nullopt;
 	return int32(value);
 }
@@ -180,8 +178,12 @@ bool AddExtensionSetting(BMessage* message, const std::string& setting,
 
 	std::vector<const SettingKey*> entries = vocabulary.Find(key);
 	if (entries.empty()) {
-		*error = "--set: no loaded add-on has a setting '" + key
-			+ "' (use int32:KEY=, bool:KEY= or data:KEY= for other keys)";
+		std::vector<std::string> known;
+		for (const SettingKey& entry : vocabulary.Keys())
+			known.push_back(entry.key);
+		std::string hint = DidYouMean(key, known);
+		*error = "--set: no loaded add-on has a setting '" + key + "'"
+			+ (hint.empty() ? " (use int32:KEY=, bool:KEY= or data:KEY= for other keys)" : hint);
 		return false;
 	}
 	const SettingKey& first = *entries.front();

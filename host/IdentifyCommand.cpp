@@ -26,12 +26,21 @@ void PrintRefusal(const std::string& file, status_t status, bool json)
 	}
 }
 
-const char kUsage[]
+// -j is --jobs wherever it is taken (convert): --json has no short form.
+const std::vector<OptionDefinition> kOptions = {
+	ADDON_OPTION,
+	{.name = "json", .help = "  --json         one JSON object per file\n"},
+	LIMIT_OPTION_SPECS,
+	{.name = "to", .shortName = 't', .value = OptionValue::kText},
+	{.name = "help", .shortName = 'h'},
+};
+
+const std::string kUsage
 	= "usage: transkit identify [--addon A]... [--to TYPE] [--json] FILE...\n"
 	  "Asks every add-on about each file and names the best one's reading.\n"
 	  "TYPE is a four-character code or bits, gif, xpm, png, kmed; 0 (the default) means\n"
-	  "any.\n" ADDON_OPTION_HELP "  --json, -j     one JSON object per file\n" LIMIT_OPTION_HELP
-	  "Short forms: -a (--addon), -t (--to), -j (--json), -h (--help).\n";
+	  "any.\n"
+	+ OptionParser(kOptions).Help() + "Short forms: -a (--addon), -t (--to), -h (--help).\n";
 
 // The details of the one add-on that identified the file.
 IdentifyDetails AskDetails(const BTranslatorRoster& roster, const translator_info& info,
@@ -56,8 +65,7 @@ int RunIdentify(const Arguments& arguments)
 	std::vector<std::string> files;
 	std::vector<ParsedOption> parsed;
 	std::string problem;
-	const OptionParser parser({{"help", 'h', false}, {"json", 'j', false}, {"addon", 'a', true},
-		{"to", 't', true}, LIMIT_OPTION_SPECS});
+	const OptionParser parser(kOptions);
 	if (!parser.Parse(arguments, &parsed, &files, &problem))
 		return Usage(kUsage, problem);
 	LimitOptions limits;
@@ -70,7 +78,7 @@ int RunIdentify(const Arguments& arguments)
 			continue;
 		}
 		if (option.name == "help") {
-			fputs(kUsage, stdout);
+			fputs(kUsage.c_str(), stdout);
 			return 0;
 		}
 		if (option.name == "json") {

@@ -1,36 +1,15 @@
 #include "LimitOptions.h"
 
-#include <cerrno>
 #include <cstdlib>
 
 #include "TranslationLimits.h"
 
 namespace {
 
-// A count: decimal digits, optionally followed by K, M or G (x1024).
+// A limit as the option or the variable gives it.
 bool ParseCount(const std::string& text, int64* count)
 {
-	if (text.empty() || text[0] < '0' || text[0] > '9')
-		return false;
-	errno = 0;
-	char* end = nullptr;
-	unsigned long long value = strtoull(text.c_str(), &end, 10);
-	if (errno != 0)
-		return false;
-	unsigned shift = 0;
-	std::string suffix = end;
-	if (suffix == "K" || suffix == "k")
-		shift = 10;
-	else if (suffix == "M" || suffix == "m")
-		shift = 20;
-	else if (suffix == "G" || suffix == "g")
-		shift = 30;
-	else if (!suffix.empty())
-		return false;
-	if (value > (uint64(INT64_MAX) >> shift))
-		return false;
-	*count = int64(value << shift);
-	return true;
+	return ReadNumber(text, kLimitNumber, count);
 }
 
 int64* Field(const std::string& name, LimitOptions* limits)
@@ -58,8 +37,7 @@ bool ReadLimitEnvironment(LimitOptions* limits, std::string* problem)
 		if (value == nullptr || value[0] == '\0')
 			continue;
 		if (!ParseCount(value, Field(name, limits))) {
-			*problem = std::string(variable) + ": '" + value
-				+ "' is not a count (digits, optionally K, M or G; 0 for no limit)";
+			*problem = NotANumber(variable, value, kLimitNumber);
 			return false;
 		}
 	}
@@ -77,8 +55,7 @@ bool TakeLimitOption(const std::string& name, const std::string& value, LimitOpt
 	if (field == nullptr)
 		return false;
 	if (!ParseCount(value, field)) {
-		*problem = "--" + name + ": '" + value
-			+ "' is not a count (digits, optionally K, M or G; 0 for no limit)";
+		*problem = NotANumber("--" + name, value, kLimitNumber);
 	}
 	return true;
 }

@@ -12,6 +12,8 @@
 #include <string>
 
 #include "Message.h"
+#include "NumberText.h"
+#include "OptionParser.h"
 #include "SupportDefs.h"
 
 struct LimitOptions {
@@ -26,26 +28,40 @@ struct LimitOptions {
 	bool deviceInputs = false;  // --allow-devices: devices named as inputs are read
 };
 
-// The option names LimitOptions takes, for a verb's option table.
-#define LIMIT_OPTION_SPECS \
-	{"max-pixels", 0, true}, {"max-frames", 0, true}, {"max-output", 0, true}, \
-		{"max-input", 0, true}, \
-	{ \
-		"allow-devices", 0, false \
-	}
+// A limit's value: a count, optionally K, M or G (x1024); 0 means no limit.
+constexpr NumberForm kLimitNumber = {NumberKind::kSize, 0, INT64_MAX, "0 for no limit"};
 
-// The help lines of those options.
-#define LIMIT_OPTION_HELP \
-	"  --max-pixels N most pixels of a canvas or frame (default 268435456, 16384^2)\n" \
-	"  --max-frames N most frames of an animation (default 10000)\n" \
-	"  --max-output N most bytes written (default no limit); N may end in K, M or G\n" \
-	"                 (x1024); 0 means no limit; also TRANSKIT_MAX_PIXELS, _FRAMES,\n" \
-	"                 _OUTPUT, _INPUT\n" \
-	"  --max-input N  most bytes of an input held in memory: standard input, a pipe,\n" \
-	"                 a FIFO, a terminal, a list of names or frames (default 2G)\n" \
-	"  --allow-devices\n" \
-	"                 read a device named as an input, such as /dev/sr0 (else\n" \
-	"                 refused; '-' reads standard input whatever it is)\n"
+// The options LimitOptions takes with their help lines, for a verb's
+// option table.
+#define LIMIT_OPTION_SPECS \
+	{.name = "max-pixels", \
+		.value = OptionValue::kNumber, \
+		.number = kLimitNumber, \
+		.help \
+		= "  --max-pixels N most pixels of a canvas or frame (default 268435456, 16384^2)\n"}, \
+		{.name = "max-frames", \
+			.value = OptionValue::kNumber, \
+			.number = kLimitNumber, \
+			.help = "  --max-frames N most frames of an animation (default 10000)\n"}, \
+		{.name = "max-output", \
+			.value = OptionValue::kNumber, \
+			.number = kLimitNumber, \
+			.help \
+			= "  --max-output N most bytes written (default no limit); N may end in K, M or G\n" \
+			  "                 (x1024); 0 means no limit; also TRANSKIT_MAX_PIXELS, _FRAMES,\n" \
+			  "                 _OUTPUT, _INPUT\n"}, \
+		{.name = "max-input", \
+			.value = OptionValue::kNumber, \
+			.number = kLimitNumber, \
+			.help \
+			= "  --max-input N  most bytes of an input held in memory: standard input, a pipe,\n" \
+			  "                 a FIFO, a terminal, a list of names or frames (default 2G)\n"}, \
+	{ \
+		.name = "allow-devices", \
+		.help = "  --allow-devices\n" \
+				"                 read a device named as an input, such as /dev/sr0 (else\n" \
+				"                 refused; '-' reads standard input whatever it is)\n" \
+	}
 
 // Reads the TRANSKIT_MAX_* variables into limits. False with a problem for
 // a value that is not a count.

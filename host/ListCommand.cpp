@@ -9,11 +9,17 @@
 
 namespace {
 
-const char kUsage[]
+// -j is --jobs wherever it is taken (convert): --json has no short form.
+const std::vector<OptionDefinition> kOptions = {
+	ADDON_OPTION,
+	{.name = "json", .help = "  --json         one JSON object per add-on\n"},
+	{.name = "help", .shortName = 'h'},
+};
+
+const std::string kUsage
 	= "usage: transkit list [--addon A]... [--json]\n"
-	  "Lists the loaded add-ons with their names, versions and format tables.\n" ADDON_OPTION_HELP
-	  "  --json, -j     one JSON object per add-on\n"
-	  "Short forms: -a (--addon), -j (--json), -h (--help).\n";
+	  "Lists the loaded add-ons with their names, versions and format tables.\n"
+	+ OptionParser(kOptions).Help() + "Short forms: -a (--addon), -h (--help).\n";
 
 // A format table as the roster hands it out.
 struct FormatRows {
@@ -61,14 +67,14 @@ int RunList(const Arguments& arguments)
 	std::vector<ParsedOption> parsed;
 	std::vector<std::string> operands;
 	std::string problem;
-	const OptionParser parser({{"help", 'h', false}, {"json", 'j', false}, {"addon", 'a', true}});
+	const OptionParser parser(kOptions);
 	if (!parser.Parse(arguments, &parsed, &operands, &problem))
 		return Usage(kUsage, problem);
 	if (!operands.empty())
 		return Usage(kUsage, "unexpected argument '" + operands.front() + "'");
 	for (const ParsedOption& option : parsed) {
 		if (option.name == "help") {
-			fputs(kUsage, stdout);
+			fputs(kUsage.c_str(), stdout);
 			return 0;
 		}
 		if (option.name == "json")

@@ -35,7 +35,7 @@ const char kUsage[]
 	  "them in its settings file ($XDG_CONFIG_HOME/transkit, else ~/.config/transkit;\n"
 	  "never creating a missing home): when it cannot, a warning names the directory\n"
 	  "and the changes hold for this run only.\n"
-	  "Short forms: -s (--set), -d (--do), -p (--png), -w (--window), -j (--json), -h (--help).\n"
+	  "Short forms: -s (--set), -d (--do), -p (--png), -w (--window), -h (--help).\n"
 	  "Exit status: 0 success, 1 failure, 2 usage error (also --window without a display).\n";
 
 constexpr uint32 kMsgAction = FourCC("ACTN");
@@ -79,13 +79,22 @@ struct PanelOptions {
 	bool window = false;
 };
 
+// -j is --jobs wherever it is taken (convert): --json has no short form.
+const std::vector<OptionDefinition> kOptions = {
+	{.name = "set", .shortName = 's', .value = OptionValue::kText},
+	{.name = "do", .shortName = 'd', .value = OptionValue::kText},
+	{.name = "png", .shortName = 'p', .value = OptionValue::kPath},
+	{.name = "window", .shortName = 'w'},
+	{.name = "json"},
+	{.name = "help", .shortName = 'h'},
+};
+
 int ParseOptions(const Arguments& arguments, PanelOptions* options)
 {
 	std::vector<ParsedOption> parsed;
 	std::vector<std::string> operands;
 	std::string problem;
-	const OptionParser parser({{"help", 'h', false}, {"json", 'j', false}, {"set", 's', true},
-		{"do", 'd', true}, {"png", 'p', true}, {"window", 'w', false}});
+	const OptionParser parser(kOptions);
 	if (!parser.Parse(arguments, &parsed, &operands, &problem))
 		return Usage(kUsage, problem);
 	for (const ParsedOption& option : parsed) {

@@ -21,14 +21,22 @@
 
 namespace {
 
-const char kUsage[]
+// -j is --jobs wherever it is taken (convert): --json has no short form.
+const std::vector<OptionDefinition> kOptions = {
+	ADDON_OPTION,
+	{.name = "json"},
+	{.name = "help", .shortName = 'h'},
+};
+
+const std::string kUsage
 	= "usage: transkit prefs [--addon A]... [--json]\n"
 	  "Opens the add-ons' preferences window on the X display (DISPLAY): the loaded\n"
 	  "add-ons on the left, the selected one's settings panel (MakeConfig) on the right.\n"
 	  "Click an add-on, or give the list the focus (Tab) and use Up and Down, to show\n"
 	  "its panel. With --json the window's view tree is printed as JSON lines when the\n"
-	  "window opens. Runs until the window is closed.\n" ADDON_OPTION_HELP
-	  "Exit status: 0 success, 1 failure, 2 usage error (also without a display).\n";
+	  "window opens. Runs until the window is closed.\n"
+	+ OptionParser(kOptions).Help()
+	+ "Exit status: 0 success, 1 failure, 2 usage error (also without a display).\n";
 
 constexpr uint32 kMsgSelect = FourCC("PSEL");
 // The info lines of the list wrap at this width; a longer word stays whole.
@@ -258,14 +266,14 @@ int RunPrefs(const Arguments& arguments)
 	std::vector<ParsedOption> parsed;
 	std::vector<std::string> operands;
 	std::string problem;
-	const OptionParser parser({{"help", 'h', false}, {"json", 'j', false}, {"addon", 'a', true}});
+	const OptionParser parser(kOptions);
 	if (!parser.Parse(arguments, &parsed, &operands, &problem))
 		return Usage(kUsage, problem);
 	bool json = false;
 	std::vector<std::string> wanted;
 	for (const ParsedOption& option : parsed) {
 		if (option.name == "help") {
-			fputs(kUsage, stdout);
+			fputs(kUsage.c_str(), stdout);
 			return 0;
 		}
 		if (option.name == "json")

@@ -12,10 +12,18 @@
 
 namespace {
 
-const char kUsage[] = "usage: transkit settings-doc --bash|--man [--addon A]...\n"
-					  "The settings lines of the bash completion (--bash) or of the manual\n"
-					  "page (--man), from what the add-ons describe.\n"
-					  "\n" ADDON_OPTION_HELP;
+const std::vector<OptionDefinition> kOptions = {
+	ADDON_OPTION,
+	{.name = "bash"},
+	{.name = "man"},
+	{.name = "help", .shortName = 'h'},
+};
+
+const std::string kUsage = "usage: transkit settings-doc --bash|--man [--addon A]...\n"
+						   "The settings lines of the bash completion (--bash) or of the manual\n"
+						   "page (--man), from what the add-ons describe.\n"
+						   "\n"
+	+ OptionParser(kOptions).Help();
 
 }  // namespace
 
@@ -24,8 +32,7 @@ int RunSettingsDoc(const Arguments& arguments)
 	std::vector<ParsedOption> parsed;
 	std::vector<std::string> operands;
 	std::string problem;
-	const OptionParser parser(
-		{{"help", 'h', false}, {"bash", 0, false}, {"man", 0, false}, {"addon", 'a', true}});
+	const OptionParser parser(kOptions);
 	if (!parser.Parse(arguments, &parsed, &operands, &problem))
 		return Usage(kUsage, problem);
 	if (!operands.empty())
@@ -34,7 +41,7 @@ int RunSettingsDoc(const Arguments& arguments)
 	std::string form;
 	for (const ParsedOption& option : parsed) {
 		if (option.name == "help") {
-			fputs(kUsage, stdout);
+			fputs(kUsage.c_str(), stdout);
 			return 0;
 		}
 		if (option.name == "addon")

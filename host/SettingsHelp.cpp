@@ -18,3 +18,8 @@ int PrintHelp(const char* usage, const std::vector<std::string>& addOnSpecs)
 	fputs(vocabulary.HelpText().c_str(), stdout);
 	return 0;
 }
+
+int PrintHelp(const std::string& usage, const std::vector<std::string>& addOnSpecs)
+{
+	return PrintHelp(usage.c_str(), addOnSpecs);
+}

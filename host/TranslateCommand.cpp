@@ -10,6 +10,7 @@
 #include "LimitOptions.h"
 #include "OptionParser.h"
 #include "OutputFile.h"
+#include "OutputType.h"
 #include "RosterOptions.h"
 #include "SettingsVocabulary.h"
 #include "SpoolIO.h"
@@ -20,27 +21,55 @@
 
 namespace {
 
-const char kUsage[]
-	= "usage: transkit translate [-v] [--addon A]... --to TYPE [--via TYPE [--compose]]\n"
-	  "                          [--from TYPE]\n"
+const std::vector<OptionDefinition> kOptions = {
+	{.name = "to",
+		.shortName = 't',
+		.value = OptionValue::kText,
+		.help
+		= "  --to TYPE      wanted type: a four-character code or bits, gif, xpm, png, kmed;\n"
+		  "                 may be left out when OUT ends in .gif, .png, .xpm, .bits or\n"
+		  "                 .kmed, and is refused when OUT's extension names another\n"
+		  "                 type (unless --force)\n"},
+	{.name = "via",
+		.value = OptionValue::kText,
+		.help = "  --via TYPE     with --to png: bits (the default), or kmed for one PNG per\n"
+				"                 frame (OUT-0001.png, ...) of the frame's own rectangle, with\n"
+				"                 each frame's position and running time printed\n"},
+	{.name = "compose",
+		.help = "  --compose      with --via kmed: each frame as the whole screen as a viewer\n"
+				"                 shows it (disposal applied, transparency as alpha), and\n"
+				"                 OUT.json with the loop count and each frame's own delay,\n"
+				"                 disposal, rectangle and transparent index\n"},
+	{.name = "from",
+		.shortName = 'f',
+		.value = OptionValue::kText,
+		.help = "  --from TYPE    take IN to be of TYPE and skip identification\n"},
+	{.name = "force",
+		.help = "  --force        write OUT though its extension names another type than --to\n"},
+	{.name = "verbose",
+		.shortName = 'v',
+		.help = "  -v, --verbose  say which add-ons were used: one, or a reader into bits and a\n"
+				"                 writer of TYPE when no add-on turns IN into TYPE itself\n"},
+	ADDON_OPTION,
+	{.name = "set",
+		.shortName = 's',
+		.value = OptionValue::kText,
+		.help = "  --set K=V      a setting for the add-ons (repeatable): KEY=VALUE for the\n"
+				"                 add-ons' settings listed below, or the raw typed forms\n"
+				"                 int32:KEY=INT bool:KEY=BOOL data:KEY=HEX\n"},
+	LIMIT_OPTION_SPECS,
+	{.name = "help", .shortName = 'h'},
+};
+
+const std::string kUsage
+	= "usage: transkit translate [-v] [--addon A]... [--to TYPE] [--via TYPE [--compose]]\n"
+	  "                          [--from TYPE] [--force]\n"
 	  "                          [--set KEY=VALUE]... IN OUT\n"
 	  "Converts IN into TYPE and writes OUT; either may be '-' (standard input/output).\n"
-	  "  --to TYPE      wanted type: a four-character code or bits, gif, xpm, png, kmed\n"
-	  "  --via TYPE     with --to png: bits (the default), or kmed for one PNG per\n"
-	  "                 frame (OUT-0001.png, ...) of the frame's own rectangle, with\n"
-	  "                 each frame's position and running time printed\n"
-	  "  --compose      with --via kmed: each frame as the whole screen as a viewer\n"
-	  "                 shows it (disposal applied, transparency as alpha), and\n"
-	  "                 OUT.json with the loop count and each frame's own delay,\n"
-	  "                 disposal, rectangle and transparent index\n"
-	  "  --from TYPE    take IN to be of TYPE and skip identification\n"
-	  "  -v, --verbose  say which add-ons were used: one, or a reader into bits and a\n"
-	  "                 writer of TYPE when no add-on turns IN into TYPE itself\n" ADDON_OPTION_HELP
-	  "  --set K=V      a setting for the add-ons (repeatable): KEY=VALUE for the\n"
-	  "                 add-ons' settings listed below, or the raw typed forms\n"
-	  "                 int32:KEY=INT bool:KEY=BOOL data:KEY=HEX\n" LIMIT_OPTION_HELP
-	  "Short forms: -t (--to), -f (--from), -a (--addon), -s (--set), -v (--verbose),\n"
-	  "-h (--help); options take --opt VALUE or --opt=VALUE; -- ends the options.\n"
+	+ OptionParser(kOptions).Help()
+	+ "Short forms: -t (--to), -f (--from), -a (--addon), -s (--set), -v (--verbose),\n"
+	  "-h (--help); options take --opt VALUE or --opt=VALUE (-t VALUE, -tVALUE or\n"
+	  "-t=VALUE); -- ends the options.\n"
 	  "Exit status: 0 success, 1 failure, 2 usage error. A failure leaves a named OUT as\n"
 	  "it was (a new OUT is not created); OUT '-' keeps what was written.\n";
 
@@ -129,6 +158,7 @@ struct TranslateOptions {
 	std::vector<std::string> settings;  // the --set arguments
 	bool hasExtension = false;  // --set given
 	bool verbose = false;
+	bool force = false;  // OUT's extension may name another type than --to
 	LimitOptions limits;
 	std::string input;
 	std::string output;
@@ -143,9 +173,7 @@ int RunTranslate(const Arguments& arguments)
 	std::vector<std::string> positional;
 	std::vector<ParsedOption> parsed;
 	std::string problem;
-	const OptionParser parser({{"help", 'h', false}, {"verbose", 'v', false}, {"addon", 'a', true},
-		{"to", 't', true}, {"from", 'f', true}, {"set", 's', true}, {"via", 0, true},
-		{"compose", 0, false}, LIMIT_OPTION_SPECS});
+	const OptionParser parser(kOptions);
 	if (!parser.Parse(arguments, &parsed, &positional, &problem))
 		return Usage(kUsage, problem);
 	if (!ReadLimitEnvironment(&options.limits, &problem))
@@ -158,6 +186,8 @@ int RunTranslate(const Arguments& arguments)
 			options.verbose = true;
 		} else if (option.name == "compose") {
 			options.png.compose = true;
+		} else if (option.name == "force") {
+			options.force = true;
 		} else if (TakeLimitOption(option.name, value, &options.limits, &problem)) {
 			if (!problem.empty())
 				return Usage(kUsage, problem);
@@ -189,6 +219,9 @@ int RunTranslate(const Arguments& arguments)
 	options.output = positional[1];
 	if (options.input.empty() || options.output.empty())
 		return Usage(kUsage, "IN and OUT need a name, not ''");
+	if (std::string problem = TypeFromOutput(options.output, options.force, &options.outType);
+		!problem.empty())
+		return Usage(kUsage, problem);
 	if (std::string problem = FinishPngRequest(options.png, options.output, &options.outType);
 		!problem.empty())
 		return Usage(kUsage, problem);

@@ -45,6 +45,22 @@ std::optional<uint32> ParseTypeCode(const std::string& rawText)
 	return std::nullopt;
 }
 
+std::optional<uint32> TypeForExtension(const std::string& path)
+{
+	size_t slash = path.rfind('/');
+	std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+	size_t dot = name.rfind('.');
+	// A hidden file's name is not its extension.
+	if (dot == std::string::npos || dot == 0)
+		return std::nullopt;
+	std::string extension = LowerCase(name.substr(dot + 1));
+	for (const char* known : {"gif", "png", "xpm", "bits", "kmed"}) {
+		if (extension == known)
+			return ParseTypeCode(extension);
+	}
+	return std::nullopt;
+}
+
 std::string TypeCodeText(uint32 code)
 {
 	// The code's characters, the first in the most significant byte.

@@ -12,6 +12,10 @@
 // nothing for anything else.
 std::optional<uint32> ParseTypeCode(const std::string& text);
 
+// The type a file name's extension names: .gif, .png, .xpm, .bits or .kmed
+// (any case). Nothing for another extension, none, or "-".
+std::optional<uint32> TypeForExtension(const std::string& path);
+
 // The code as its four characters when all are printable, else "0x%08X".
 std::string TypeCodeText(uint32 code);
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "Commands.h"
+#include "NearestName.h"
 #include "OutputFile.h"
 #include "StatusName.h"
 
@@ -21,10 +22,10 @@ namespace {
 const char kUsage[]
 	= "usage: transkit list [--addon A]... [--json]\n"
 	  "       transkit identify [--addon A]... [--to TYPE] [--json] FILE...\n"
-	  "       transkit translate [-v] [--addon A]... --to TYPE [--via TYPE [--compose]]"
-	  " [--from TYPE] [--set KEY=VALUE]... IN OUT\n"
+	  "       transkit translate [-v] [--addon A]... [--to TYPE] [--via TYPE [--compose]]"
+	  " [--from TYPE] [--force] [--set KEY=VALUE]... IN OUT\n"
 	  "       transkit animate [--addon A]... [--to TYPE] [--delay N] [--loop N|none]"
-	  " [--set KEY=VALUE]... FRAME... OUT\n"
+	  " [--force] [--set KEY=VALUE]... FRAME... OUT\n"
 	  "       transkit convert --to TYPE [-o DIR] [-j N] [--set KEY=VALUE]... [--recursive]"
 	  " [options] INPUT...\n"
 	  "       transkit panel ADDON [--set KEY=VALUE]... [--do ACTION]... [--window] [--png FILE]"
@@ -80,7 +81,10 @@ int Run(int argc, char** argv)
 		printf("transkit %s\n", TRANSKIT_VERSION);
 		return 0;
 	}
-	fprintf(stderr, "transkit: unknown verb '%s'\nsee 'transkit --help'\n", verb.c_str());
+	std::string hint = DidYouMean(verb,
+		{"list", "identify", "translate", "animate", "convert", "panel", "prefs"});
+	fprintf(stderr, "transkit: unknown verb '%s'%s\nsee 'transkit --help'\n", verb.c_str(),
+		hint.c_str());
 	return 2;
 }
 

@@ -38,44 +38,86 @@
 
 namespace {
 
-const char kUsage[]
+const std::vector<OptionDefinition> kOptions = {
+	{.name = "to",
+		.shortName = 't',
+		.value = OptionValue::kText,
+		.help
+		= "  --to TYPE          wanted type: a four-character code or bits, gif, xpm, kmed,\n"
+		  "                     png; outputs are named with its extension (.png, .gif, .xpm,\n"
+		  "                     .bits, .kmed)\n"},
+	{.name = "output",
+		.shortName = 'o',
+		.value = OptionValue::kPath,
+		.help = "  -o, --output DIR   write outputs under DIR, mirroring the inputs' relative\n"
+				"                     paths (default: beside each input)\n"},
+	{.name = "recursive",
+		.shortName = 'r',
+		.help = "  -r, --recursive    take the image files of subdirectories too (.gif .xpm .png\n"
+				"                     .bits .kmed; hidden files are passed over)\n"},
+	{.name = "from-list",
+		.value = OptionValue::kPath,
+		.help = "  --from-list FILE   read more input names from FILE ('-' standard input),\n"
+				"                     NUL-separated (find -print0) or one per line; INPUT '-'\n"
+				"                     is --from-list -\n"},
+	{.name = "jobs",
+		.shortName = 'j',
+		.value = OptionValue::kNumber,
+		.number = {NumberKind::kCount, 1, 4096},
+		.help = "  -j, --jobs N       translations at once (default: the cores this process may\n"
+				"                     use)\n"},
+	{.name = "max-memory",
+		.value = OptionValue::kNumber,
+		.number = {NumberKind::kByteSize, 1, INT64_MAX},
+		.help = "  --max-memory SIZE  the memory running translations may take together, each\n"
+				"                     estimated before it starts (bytes, or with K, M, G, T;\n"
+				"                     default half of physical memory); one larger runs alone\n"},
+	{.name = "skip-existing",
+		.help = "  --skip-existing    pass over an input whose output exists and is not older\n"},
+	{.name = "keep-going", .help = "  --keep-going       go on after a failure (the default)\n"},
+	{.name = "fail-fast",
+		.help = "  --fail-fast        stop handing out files at the first failure\n"},
+	{.name = "progress",
+		.help = "  --progress         not on a terminal: a JSON line per finished file on\n"
+				"                     standard error (on a terminal a progress line is shown)\n"},
+	{.name = "report",
+		.value = OptionValue::kPath,
+		.help = "  --report FILE      write a JSON report: one entry per input\n"},
+	{.name = "shard",
+		.value = OptionValue::kText,
+		.help
+		= "  --shard K/N        take only the K-th of N deterministic shares of the inputs\n"},
+	{.name = "share",
+		.value = OptionValue::kPath,
+		.help = "  --share FILE       with --shard K/N: take the shard's inputs and outputs from\n"
+				"                     FILE, the lines --dry-run --shard K/N printed for the same\n"
+				"                     arguments, instead of listing every INPUT again\n"},
+	{.name = "dry-run",
+		.help = "  --dry-run          convert nothing: print a JSON line for each input (its\n"
+				"                     \"input\" and \"output\") on standard output\n"},
+	{.name = "no-sync",
+		.help = "  --no-sync          do not flush each output to the device before it is renamed\n"
+				"                     into place (faster; a power loss may leave empty files)\n"},
+	{.name = "from",
+		.shortName = 'f',
+		.value = OptionValue::kText,
+		.help = "  --from TYPE        take every input to be of TYPE and skip identification\n"},
+	ADDON_OPTION,
+	{.name = "set",
+		.shortName = 's',
+		.value = OptionValue::kText,
+		.help = "  --set K=V          a setting for the add-on, as for translate\n"},
+	LIMIT_OPTION_SPECS,
+	{.name = "help", .shortName = 'h'},
+};
+
+const std::string kUsage
 	= "usage: transkit convert --to TYPE [-o DIR] [-j N] [--set KEY=VALUE]... [--recursive]\n"
 	  "                        [options] INPUT...\n"
 	  "Translates every INPUT file, and the image files in every INPUT directory, into\n"
 	  "TYPE, each exactly as 'transkit translate' would, on N threads at once.\n"
-	  "  --to TYPE          wanted type: a four-character code or bits, gif, xpm, kmed,\n"
-	  "                     png; outputs are named with its extension (.png, .gif, .xpm,\n"
-	  "                     .bits, .kmed)\n"
-	  "  -o, --output DIR   write outputs under DIR, mirroring the inputs' relative\n"
-	  "                     paths (default: beside each input)\n"
-	  "  -r, --recursive    take the image files of subdirectories too (.gif .xpm .png\n"
-	  "                     .bits .kmed; hidden files are passed over)\n"
-	  "  --from-list FILE   read more input names from FILE ('-' standard input),\n"
-	  "                     NUL-separated (find -print0) or one per line; INPUT '-'\n"
-	  "                     is --from-list -\n"
-	  "  -j, --jobs N       translations at once (default: the cores this process may\n"
-	  "                     use)\n"
-	  "  --max-memory SIZE  the memory running translations may take together, each\n"
-	  "                     estimated before it starts (bytes, or with K, M, G, T;\n"
-	  "                     default half of physical memory); one larger runs alone\n"
-	  "  --skip-existing    pass over an input whose output exists and is not older\n"
-	  "  --keep-going       go on after a failure (the default)\n"
-	  "  --fail-fast        stop handing out files at the first failure\n"
-	  "  --progress         not on a terminal: a JSON line per finished file on\n"
-	  "                     standard error (on a terminal a progress line is shown)\n"
-	  "  --report FILE      write a JSON report: one entry per input\n"
-	  "  --shard K/N        take only the K-th of N deterministic shares of the inputs\n"
-	  "  --share FILE       with --shard K/N: take the shard's inputs and outputs from\n"
-	  "                     FILE, the lines --dry-run --shard K/N printed for the same\n"
-	  "                     arguments, instead of listing every INPUT again\n"
-	  "  --dry-run          convert nothing: print a JSON line for each input (its\n"
-	  "                     \"input\" and \"output\") on standard output\n"
-	  "  --no-sync          do not flush each output to the device before it is renamed\n"
-	  "                     into place (faster; a power loss may leave empty files)\n"
-	  "  --from TYPE        take every input to be of TYPE and skip "
-	  "identification\n" ADDON_OPTION_HELP
-	  "  --set K=V          a setting for the add-on, as for translate\n" LIMIT_OPTION_HELP
-	  "Each output is written to a hidden temporary file and renamed when whole; a run\n"
+	+ OptionParser(kOptions).Help()
+	+ "Each output is written to a hidden temporary file and renamed when whole; a run\n"
 	  "removes the temporaries an interrupted run left. Ctrl-C stops handing out\n"
 	  "files and lets running ones finish; a second Ctrl-C abandons them.\n"
 	  "Exit status: 0 all converted or skipped, 1 any failed or not run, 2 usage error.\n";
@@ -403,12 +445,7 @@ int ParseOptions(const Arguments& arguments, ConvertOptions* options, bool* help
 	std::vector<ParsedOption> parsed;
 	std::vector<std::string> operands;
 	std::string problem;
-	const OptionParser parser({{"help", 'h', false}, {"addon", 'a', true}, {"to", 't', true},
-		{"from", 'f', true}, {"set", 's', true}, {"output", 'o', true}, {"jobs", 'j', true},
-		{"recursive", 'r', false}, {"from-list", 0, true}, {"max-memory", 0, true},
-		{"skip-existing", 0, false}, {"keep-going", 0, false}, {"fail-fast", 0, false},
-		{"progress", 0, false}, {"report", 0, true}, {"shard", 0, true}, {"share", 0, true},
-		{"no-sync", 0, false}, {"dry-run", 0, false}, LIMIT_OPTION_SPECS});
+	const OptionParser parser(kOptions);
 	if (!parser.Parse(arguments, &parsed, &operands, &problem))
 		return Usage(kUsage, problem);
 	TranslationRequest& request = options->request;
@@ -435,15 +472,9 @@ int ParseOptions(const Arguments& arguments, ConvertOptions* options, bool* help
 				request.inType = type;
 			}
 		} else if (name == "output") {
-			if (value.empty())
-				return Usage(kUsage, "--output needs a directory");
 			options->outputDirectory = value;
 		} else if (name == "jobs") {
-			char* end = nullptr;
-			long jobs = strtol(value.c_str(), &end, 10);
-			if (value.empty() || *end != '\0' || jobs < 1 || jobs > 4096)
-				return Usage(kUsage, "--jobs needs a number from 1 to 4096, not '" + value + "'");
-			options->jobs = int(jobs);
+			options->jobs = int(option.number);
 		} else if (name == "set") {
 			// Checked against the add-ons' settings once they are loaded.
 			if (!CheckExtensionSyntax(value, &problem))
@@ -455,9 +486,7 @@ int ParseOptions(const Arguments& arguments, ConvertOptions* options, bool* help
 		} else if (name == "from-list") {
 			options->lists.push_back(value);
 		} else if (name == "max-memory") {
-			if (!ParseByteSize(value, &options->maxMemory))
-				return Usage(kUsage,
-					"--max-memory needs a size such as 512M or 4G, not '" + value + "'");
+			options->maxMemory = option.number;
 		} else if (name == "report") {
 			options->report = value;
 		} else if (name == "shard") {
@@ -465,8 +494,6 @@ int ParseOptions(const Arguments& arguments, ConvertOptions* options, bool* help
 				return Usage(kUsage, "--shard needs K/N with 1 <= K <= N, not '" + value + "'");
 			options->shard = value;
 		} else if (name == "share") {
-			if (value.empty())
-				return Usage(kUsage, "--share needs a file");
 			options->share = value;
 		} else if (name == "recursive") {
 			options->recursive = true;

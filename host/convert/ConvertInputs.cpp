@@ -16,6 +16,7 @@
 
 #include "InputOpening.h"
 #include "LowerCase.h"
+#include "NumberText.h"
 #include "StatusName.h"
 #include "WorkPool.h"
 
@@ -370,14 +371,14 @@ void DescribeInputs(std::vector<ConvertInput>* inputs, int threads)
 
 bool ParseShard(const std::string& text, int* index, int* count)
 {
-	unsigned long k = 0;
-	unsigned long n = 0;
-	char end = '\0';
-	if (text.empty() || !isdigit((unsigned char)text[0])
-		|| sscanf(text.c_str(), "%lu/%lu%c", &k, &n, &end) != 2
-		|| text.find_first_not_of("0123456789/") != std::string::npos)
+	// K and N are counts as every option reads them.
+	size_t slash = text.find('/');
+	if (slash == std::string::npos)
 		return false;
-	if (n < 1 || n > 1000000 || k < 1 || k > n)
+	int64 n = 0;
+	int64 k = 0;
+	if (!ReadNumber(text.substr(slash + 1), {NumberKind::kCount, 1, 1000000}, &n)
+		|| !ReadNumber(text.substr(0, slash), {NumberKind::kCount, 1, n}, &k))
 		return false;
 	*index = int(k);
 	*count = int(n);

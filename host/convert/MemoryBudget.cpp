@@ -1,8 +1,9 @@
 #include "MemoryBudget.h"
 
-#include <cctype>
 #include <climits>
 #include <unistd.h>
+
+#include "NumberText.h"
 
 MemoryBudget::MemoryBudget(int64 limit) :
 	fLimit(limit)
@@ -68,37 +69,5 @@ int64 MemoryBudget::DefaultLimit()
 
 bool ParseByteSize(const std::string& text, int64* bytes)
 {
-	size_t i = 0;
-	uint64 value = 0;
-	while (i < text.size() && isdigit(static_cast<unsigned char>(text[i]))) {
-		if (value > (uint64(INT64_MAX) - 9) / 10)
-			return false;
-		value = value * 10 + uint64(text[i] - '0');
-		i++;
-	}
-	if (i == 0)
-		return false;
-	int shift = 0;
-	if (i < text.size()) {
-		switch (toupper(static_cast<unsigned char>(text[i]))) {
-			case 'K': shift = 10; break;
-			case 'M': shift = 20; break;
-			case 'G': shift = 30; break;
-			case 'T': shift = 40; break;
-			case 'B':
-				shift = 0;
-				i--;
-				break;
-			default: return false;
-		}
-		i++;
-		std::string rest = text.substr(i);
-		if (!(rest.empty() || rest == "B" || rest == "b"
-				|| (shift > 0 && (rest == "iB" || rest == "ib"))))
-			return false;
-	}
-	if (value == 0 || value > (uint64(INT64_MAX) >> shift))
-		return false;
-	*bytes = int64(value << shift);
-	return true;
+	return ReadNumber(text, {NumberKind::kByteSize, 1, INT64_MAX}, bytes);
 }

@@ -96,7 +96,7 @@ TEST_F(Messages, AnimateNamesTheFrameAndEndsWithTheStatus)
 			out
 				+ ": 2 frames, more than --max-frames allows (1):"
 				  " B_LIMIT_REACHED (0x80000010)"},
-		{{"--to", "xpm", bits},
+		{{"--to", "xpm", "--force", bits},
 			out
 				+ ": no add-on writes animations as 'XPM ':"
 				  " B_NO_TRANSLATOR (0x80004800)"},

@@ -4,6 +4,7 @@
 #include "BitmapHeaderBytes.h"
 #include "CliSupport.h"
 #include "FrontFixtures.h"
+#include "NumberText.h"
 #include "OptionParser.h"
 
 namespace {
@@ -12,7 +13,8 @@ class Options : public CliTest { };
 
 std::string Parsed(const std::vector<std::string>& arguments)
 {
-	const OptionParser parser({{"to", 't', true}, {"json", 'j', false}, {"set", 0, true}});
+	const OptionParser parser(
+		{{"to", 't', OptionValue::kText}, {"json", 'j'}, {"set", 0, OptionValue::kText}});
 	std::vector<ParsedOption> options;
 	std::vector<std::string> operands;
 	std::string problem;
@@ -40,13 +42,199 @@ TEST(OptionParser, TakesEveryFormAndRefusesWhatItDoesNotKnow)
 		{{"-", "--", "--to", "-j"}, "[-] [--to] [-j] "},
 		{{"--json=yes"}, "error: option --json takes no value"},
 		{{"-jx"}, "error: option -j takes no value (in '-jx')"},
-		{{"--tx", "a"}, "error: unknown option '--tx'"},
+		{{"--tx", "a"}, "error: unknown option '--tx' (did you mean --to?)"},
+		{{"--jsno"}, "error: unknown option '--jsno' (did you mean --json?)"},
+		{{"--se=a=1"}, "error: unknown option '--se' (did you mean --set?)"},
+		{{"--zebra"}, "error: unknown option '--zebra'"},
+		{{"-t=gif", "a"}, "to=gif [a] "},
+		{{"-t=", "a"}, "to= [a] "},
+		{{"-s"}, "error: unknown option '-s' (did you mean --set?)"},
 		{{"-x"}, "error: unknown option '-x'"},
 		{{"a", "--to"}, "error: --to needs a value"},
 		{{"-t"}, "error: -t needs a value"},
 	};
 	for (const auto& [arguments, expected] : cases)
 		EXPECT_EQ(Parsed(arguments), expected) << testing::PrintToString(arguments);
+}
+
+// Every number the command line takes is read by one grammar: what each
+// form takes and refuses, and the words of a refusal.
+TEST(NumberText, OneGrammarForEveryForm)
+{
+	const NumberForm count = {NumberKind::kCount, 0, 65535};
+	const NumberForm integer = {NumberKind::kInteger, INT32_MIN, INT32_MAX};
+	const NumberForm size = {NumberKind::kSize, 0, INT64_MAX, "0 for no limit"};
+	const NumberForm bytes = {NumberKind::kByteSize, 1, INT64_MAX};
+	struct Case {
+		const char* text;
+		const NumberForm& form;
+		std::optional<int64> value;  // none: refused
+	};
+	const std::vector<Case> cases = {
+		{"0", count, 0},
+		{"65535", count, 65535},
+		{"+7", count, 7},
+		{"010", count, 10},
+		{"65536", count, {}},
+		{"-1", count, {}},
+		{"", count, {}},
+		{"+", count, {}},
+		{" 5", count, {}},
+		{"5 ", count, {}},
+		{"5K", count, {}},
+		{"0x10", count, {}},
+		{"-2147483648", integer, INT32_MIN},
+		{"2147483648", integer, {}},
+		{"0x7fffffff", integer, INT32_MAX},
+		{"-0x10", integer, -16},
+		{"010", integer, 10},
+		{"08", integer, 8},
+		{"0x", integer, {}},
+		{"1e3", integer, {}},
+		{"3k", size, 3072},
+		{"2G", size, int64(2) << 30},
+		{"8589934591G", size, int64(8589934591) << 30},
+		{"8589934592G", size, {}},
+		{"9223372036854775807", size, INT64_MAX},
+		{"9223372036854775808", size, {}},
+		{"99999999999999999999", size, {}},
+		{"2T", size, {}},
+		{"5MB", size, {}},
+		{"5MB", bytes, 5 << 20},
+		{"5mib", bytes, 5 << 20},
+		{"7B", bytes, 7},
+		{"1T", bytes, int64(1) << 40},
+		{"0", bytes, {}},
+		{"5BB", bytes, {}},
+		{"5iB", bytes, {}},
+	};
+	for (const Case& test : cases) {
+		int64 value = -12345;
+		bool read = ReadNumber(test.text, test.form, &value);
+		EXPECT_EQ(read, test.value.has_value()) << test.text;
+		EXPECT_EQ(value, test.value.value_or(-12345)) << test.text;
+	}
+	EXPECT_EQ(NotANumber("--delay", "x", count),
+		"--delay: 'x' is not a count (digits; 0 to 65535)");
+	EXPECT_EQ(NotANumber("--max-pixels", "2T", size),
+		"--max-pixels: '2T' is not a count (digits, optionally K, M or G; 0 for no limit)");
+	EXPECT_EQ(NumberWords(bytes),
+		"a size (digits, optionally K, M, G or T, and B or iB; at least 1)");
+	EXPECT_EQ(NumberWords(integer),
+		"an integer (digits with an optional sign, or 0x and hexadecimal digits; -2147483648 to "
+		"2147483647)");
+}
+
+// Every verb's numbers are refused with the same words, exit status 2 and
+// nothing written; a value within range is taken.
+TEST_F(Options, EveryVerbRefusesABadNumberInTheSameWords)
+{
+	std::string bits = File("in.bits", SmallBits());
+	const std::string out = Path("out.gif");
+	const std::string limit = "is not a count (digits, optionally K, M or G; 0 for no limit)";
+	struct Case {
+		std::vector<std::string> arguments;
+		std::vector<std::string> environment;
+		std::string problem;
+	};
+	const std::vector<Case> cases = {
+		{{"convert", "--to", "png", "-j", "0", bits}, {},
+			"--jobs: '0' is not a count (digits; 1 to 4096)"},
+		{{"convert", "--to", "png", "--jobs=4097", bits}, {},
+			"--jobs: '4097' is not a count (digits; 1 to 4096)"},
+		{{"convert", "--to", "png", "-j", "two", bits}, {},
+			"--jobs: 'two' is not a count (digits; 1 to 4096)"},
+		{{"convert", "--to", "png", "--max-memory", "4X", bits}, {},
+			"--max-memory: '4X' is not a size (digits, optionally K, M, G or T, and B or iB; at "
+			"least 1)"},
+		{{"convert", "--to", "png", "--max-frames", "-1", bits}, {}, "--max-frames: '-1' " + limit},
+		{{"animate", "--delay", "65536", bits, out}, {},
+			"--delay: '65536' is not a count (digits; 0 to 65535)"},
+		{{"animate", "-d", "1.5", bits, out}, {},
+			"--delay: '1.5' is not a count (digits; 0 to 65535)"},
+		{{"animate", "--loop", "never", bits, out}, {},
+			"--loop: 'never' is not a count (digits; 0 to 65535) or none"},
+		{{"animate", "--max-output", "99999999999999999999", bits, out}, {},
+			"--max-output: '99999999999999999999' " + limit},
+		{{"identify", "--max-input", "1KB", bits}, {}, "--max-input: '1KB' " + limit},
+		{{"translate", "--to", "gif", bits, out}, {"TRANSKIT_MAX_PIXELS=1e6"},
+			"TRANSKIT_MAX_PIXELS: '1e6' " + limit},
+	};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(testing::PrintToString(test.arguments));
+		CommandResult result = RunTranskit(test.arguments, "", test.environment);
+		EXPECT_EQ(result.exitCode, 2);
+		EXPECT_EQ(result.err,
+			"transkit: " + test.problem + "\nsee 'transkit " + test.arguments[0] + " --help'\n");
+		EXPECT_EQ(Listing(), std::set<std::string>{"in.bits"});
+	}
+	CommandResult taken
+		= RunTranskit({"animate", "--delay", "+65535", "--loop=010", "-d7", bits, out});
+	EXPECT_EQ(taken.exitCode, 0) << taken.err;
+	EXPECT_EQ(Contents(out).substr(0, 6), "GIF89a");
+}
+
+// -j is --jobs wherever it is taken; the verbs whose --json has no short
+// form refuse it and point at --json. Unknown names get the nearest known
+// one as a hint.
+TEST_F(Options, UnknownOptionsAndSettingsGetTheNearestName)
+{
+	std::string bits = File("in.bits", SmallBits());
+	const std::string out = Path("out.gif");
+	const std::string json = "unknown option '-j' (did you mean --json?)";
+	const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+		{{"list", "-j"}, json},
+		{{"identify", "-j", bits}, json},
+		{{"panel", "Wicket", "-j"}, json},
+		{{"prefs", "-j"}, json},
+		{{"translate", "-j", "2", bits, out}, "unknown option '-j'"},
+		{{"translate", "--form", "gif", bits, out},
+			"unknown option '--form' (did you mean --from?)"},
+		{{"translate", "--verbos", bits, out},
+			"unknown option '--verbos' (did you mean --verbose?)"},
+		{{"convert", "--to", "png", "--recursve", bits},
+			"unknown option '--recursve' (did you mean --recursive?)"},
+		{{"convert", "--to", "png", "--skip", bits},
+			"unknown option '--skip' (did you mean --skip-existing?)"},
+		{{"convert", "--to", "png", "--max", bits}, "unknown option '--max'"},
+		{{"animate", "--lop", "2", bits, out}, "unknown option '--lop' (did you mean --loop?)"},
+		{{"translate", "--set", "palete=optimized", bits, out},
+			"--set: no loaded add-on has a setting 'palete' (did you mean palette?)"},
+		{{"animate", "--set", "Dither=on", bits, out},
+			"--set: no loaded add-on has a setting 'Dither' (did you mean dither?)"},
+		{{"translate", "--set", "zebra=1", bits, out},
+			"--set: no loaded add-on has a setting 'zebra' (use int32:KEY=, bool:KEY= or data:KEY= "
+			"for other keys)"},
+	};
+	for (const auto& [arguments, problem] : cases) {
+		SCOPED_TRACE(testing::PrintToString(arguments));
+		CommandResult result = RunTranskit(arguments);
+		EXPECT_EQ(result.exitCode, 2);
+		EXPECT_EQ(result.err,
+			"transkit: " + problem + "\nsee 'transkit " + arguments[0] + " --help'\n");
+	}
+	CommandResult verb = RunTranskit({"idenitfy", bits});
+	EXPECT_EQ(verb.exitCode, 2);
+	EXPECT_EQ(verb.err,
+		"transkit: unknown verb 'idenitfy' (did you mean identify?)\nsee 'transkit --help'\n");
+	EXPECT_EQ(Listing(), std::set<std::string>{"in.bits"});
+}
+
+// "-t=xpm" is "-t xpm" as "--to=xpm" is "--to xpm", not the type '=xpm'.
+TEST_F(Options, AShortOptionTakesAValueAfterAnEqualsSign)
+{
+	std::string bits = File("in.bits", SmallBits());
+	for (const char* form : {"-t=xpm", "--to=xpm", "-txpm"}) {
+		SCOPED_TRACE(form);
+		CommandResult result = RunTranskit({"translate", form, bits, Path("out")});
+		EXPECT_EQ(result.exitCode, 0) << result.err;
+		EXPECT_EQ(Contents(Path("out")).substr(0, 9), "/* XPM */");
+		unlink(Path("out").c_str());
+	}
+	CommandResult set
+		= RunTranskit({"translate", "-t=gif", "-s=palette=greyscale", bits, Path("g")});
+	EXPECT_EQ(set.exitCode, 0) << set.err;
+	EXPECT_EQ(Contents(Path("g")).substr(0, 3), "GIF");
 }
 
 TEST_F(Options, VerbsTakeEqualsDashDashAndShortForms)
@@ -59,7 +247,7 @@ TEST_F(Options, VerbsTakeEqualsDashDashAndShortForms)
 	EXPECT_EQ(relative.exitCode, 0) << relative.err;
 	EXPECT_EQ(Contents(Path("-out.xpm")).substr(0, 9), "/* XPM */");
 
-	CommandResult json = RunTranskit({"identify", "-j", bits});
+	CommandResult json = RunTranskit({"identify", "--json", bits});
 	EXPECT_EQ(json.exitCode, 0) << json.err;
 	EXPECT_EQ(json.out.compare(0, 9, "{\"file\":\""), 0) << json.out;
 

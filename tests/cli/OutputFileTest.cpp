@@ -77,7 +77,7 @@ TEST_F(OutputFiles, SuccessReplacesOutWholeWithTheUsualPermissions)
 	EXPECT_EQ(FileMode(out), 0600);
 	// A write-only OUT is taken, and stays write-only.
 	chmod(out.c_str(), 0200);
-	CommandResult writeOnly = RunTranskit({"translate", "--to", "xpm", bits, out});
+	CommandResult writeOnly = RunTranskit({"translate", "--to", "xpm", "--force", bits, out});
 	EXPECT_EQ(writeOnly.exitCode, 0) << writeOnly.err;
 	EXPECT_EQ(FileMode(out), 0200);
 	chmod(out.c_str(), 0600);

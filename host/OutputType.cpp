@@ -1,0 +1,19 @@
+#include "OutputType.h"
+
+#include "TypeCode.h"
+
+std::string TypeFromOutput(const std::string& output, bool force, std::optional<uint32>* outType)
+{
+	std::optional<uint32> named = output == "-" ? std::nullopt : TypeForExtension(output);
+	if (!named)
+		return "";
+	if (!*outType) {
+		*outType = named;
+		return "";
+	}
+	// --to 0 asks for no type of its own (IN's bytes as they are).
+	if (**outType == *named || **outType == 0 || force)
+		return "";
+	return "OUT '" + output + "' is named as " + TypeWord(*named) + " but --to asks for "
+		+ TypeWord(**outType) + " (--force writes it all the same)";
+}
