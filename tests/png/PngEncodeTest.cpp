@@ -3,6 +3,7 @@
 // pixels; the compression level; bad input and failing output.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <random>
 #include <thread>
@@ -205,6 +206,57 @@ TEST_F(PngEncode, CompressionLevel)
 		std::vector<uint8> png;
 		EXPECT_EQ(Encode(bits, &png, &settings), B_BAD_VALUE);
 		EXPECT_TRUE(png.empty());
+	}
+}
+
+// Photographs: smooth light with sensor noise on it. The default level
+// writes them within 3 % of the size libpng writes at zlib's level 6 (its
+// own default), in the same colour type, and to the same pixels.
+TEST_F(PngEncode, DefaultLevelWritesPhotosNearZlibSixSize)
+{
+	struct PhotoCase {
+		const char* name;
+		int colorType;
+		int channels;
+	};
+	const PhotoCase cases[] = {
+		{"colour", PNG_COLOR_TYPE_RGB, 3},
+		{"grey", PNG_COLOR_TYPE_GRAY, 1},
+		{"colour with an alpha ramp", PNG_COLOR_TYPE_RGB_ALPHA, 4},
+	};
+	constexpr uint32 kWidth = 256, kHeight = 192;
+	for (const PhotoCase& c : cases) {
+		SCOPED_TRACE(c.name);
+		std::mt19937 random(11);
+		std::vector<uint8> samples;
+		std::vector<Rgba> pixels = Pixels(kWidth, kHeight, [&](uint32 x, uint32 y) {
+			auto light = [&](double phase) {
+				double smooth = 128 + 60 * std::sin(x / 37.0 + phase) * std::cos(y / 29.0 - phase)
+					+ 0.15 * (double(x) - double(y));
+				int noisy = int(smooth) + int(random() % 9) - 4;
+				return uint8(noisy < 0 ? 0 : noisy > 255 ? 255 : noisy);
+			};
+			Rgba pixel
+				= c.channels == 1 ? Grey(light(0)) : Rgba{light(0), light(1.3), light(2.1), 255};
+			if (c.channels == 4)
+				pixel.alpha = uint8(255 - x / 2);
+			const uint8 all[4] = {pixel.red, pixel.green, pixel.blue, pixel.alpha};
+			samples.insert(samples.end(), all, all + c.channels);
+			return pixel;
+		});
+		std::vector<uint8> bits = MakeBitmap(kWidth, kHeight, pixels);
+		std::vector<uint8> png;
+		ASSERT_EQ(Encode(bits, &png), B_OK);
+		PngRead read = ReadPngWithLibpng(png);
+		ASSERT_TRUE(read.ok);
+		ASSERT_EQ(read.colorType, c.colorType);
+		EXPECT_EQ(BitmapOfBgra(kWidth, kHeight, read.bgra), bits);
+
+		std::vector<uint8> zlibSix
+			= WritePngWithLibpng({kWidth, kHeight, c.colorType, 8, false, samples, {}, {}});
+		ASSERT_FALSE(zlibSix.empty());
+		EXPECT_LE(double(png.size()), 1.03 * double(zlibSix.size()))
+			<< png.size() << " bytes against zlib level 6's " << zlibSix.size();
 	}
 }
 

@@ -3,6 +3,7 @@
 #include <csetjmp>
 #include <memory>
 #include <new>
+#include <zlib.h>
 
 #include "BitmapHeader.h"
 #include "ColorCensus.h"
@@ -126,6 +127,8 @@ status_t Encode(PngEncode* encode)
 			png_set_tRNS(png, info, alpha, int(layout.transparentCount), nullptr);
 	}
 	png_set_compression_level(png, encode->level);
+	if (RunLengthMatching(encode->level, layout.colorType, layout.bitDepth))
+		png_set_compression_strategy(png, Z_RLE);
 	// zlib's largest hash memory (256 KiB more than its default) makes
 	// deflate faster at every level; IDAT chunks of 256 KiB.
 	png_set_compression_mem_level(png, 9);
