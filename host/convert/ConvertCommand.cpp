@@ -77,7 +77,8 @@ const char kUsage[]
 	  "  --set K=V          a setting for the add-on, as for translate\n" LIMIT_OPTION_HELP
 	  "Each output is written to a hidden temporary file and renamed when whole; a run\n"
 	  "removes the temporaries an interrupted run left. Ctrl-C stops handing out\n"
-	  "files and lets running ones finish; a second Ctrl-C abandons them.\n"
+	  "files and lets running ones finish; a second Ctrl-C abandons them. A full or\n"
+	  "read-only output device stops handing out files, said once; the rest are not run.\n"
 	  "Exit status: 0 all converted or skipped, 1 any failed or not run, 2 usage error.\n";
 
 struct ConvertOptions {
@@ -144,6 +145,12 @@ std::string DirectoryOf(const std::string& path)
 	return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The outputs' device takes no more: full (ENOSPC, EDQUOT) or read-only.
+bool OutputsRefused(status_t status)
+{
+	return status == B_DEVICE_FULL || status == B_READ_ONLY_DEVICE;
+}
+
 int64 ModifiedNs(const struct stat& info)
 {
 	return int64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
@@ -200,6 +207,7 @@ private:
 	std::vector<bool> fRunning;
 	bool fAbandoned = false;
 	std::atomic<bool> fFailed{false};
+	std::atomic<bool> fDeviceRefused{false};  // a file met a full or read-only device
 	std::atomic<bool> fStopping{false};
 	MemoryBudget& fBudget;
 	ConvertProgress& fProgress;
@@ -231,6 +239,27 @@ void ConvertJob::_Record(size_t index, const ConvertOutcome& outcome)
 			return;
 		fOutcomes[index] = outcome;
 	}
+	ConvertOutcome recorded = outcome;
+	if (outcome.result == ConvertResult::kFailed && OutputsRefused(outcome.status)) {
+		// A full or read-only device fails every file still to come in
+		// the same words: said once, by the first; a file that was
+		// running beside it and met the same counts as not run.
+		if (fDeviceRefused.exchange(true)) {
+			recorded.result = ConvertResult::kNotRun;
+			recorded.bytesOut = 0;
+			std::lock_guard<std::mutex> lock(fLock);
+			fOutcomes[index] = recorded;
+		} else {
+			fProgress.Finished(fInputs[index], recorded);
+			fProgress.Tell(DirectoryOf(fInputs[index].output) + ": " + StatusWords(outcome.status)
+				+ "; the files not converted yet are not run");
+		}
+		fStopping = true;
+		fBudget.Cancel();
+		if (recorded.result == ConvertResult::kFailed)
+			fFailed = true;
+		return;
+	}
 	if (outcome.result == ConvertResult::kFailed) {
 		fFailed = true;
 		if (fOptions.failFast) {
@@ -238,7 +267,7 @@ void ConvertJob::_Record(size_t index, const ConvertOutcome& outcome)
 			fBudget.Cancel();
 		}
 	}
-	fProgress.Finished(fInputs[index], outcome);
+	fProgress.Finished(fInputs[index], recorded);
 }
 
 void ConvertJob::Convert(size_t index)
