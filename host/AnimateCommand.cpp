@@ -13,7 +13,6 @@
 #include "Commands.h"
 #include "ExtensionArgs.h"
 #include "FrameList.h"
-#include "GuardedOutput.h"
 #include "HostStreams.h"
 #include "InputOpening.h"
 #include "KmedBuilder.h"
@@ -27,6 +26,7 @@
 #include "SpoolIO.h"
 #include "SpoolName.h"
 #include "StatusName.h"
+#include "Translation.h"
 #include "TranslationLimits.h"
 #include "TranslatorExtensions.h"
 #include "TypeCode.h"
@@ -140,57 +140,35 @@ bool AddFrame(const BTranslatorRoster& roster, const FrameSource& source,
 	if (!input)
 		return false;
 	BSpoolIO bits;
-	GuardedOutput guarded(&bits, 0);
+	TranslationCall call;
+	call.source = input.get();
+	call.sourceName = InputName(source.path);
+	call.destination = &bits;
+	call.destinationName = SpoolName(bits);
+	call.outType = B_TRANSLATOR_BITMAP;
+	call.limits = limits;
 	BMessage settings;
-	AddLimits(&settings, limits);
-	input->Seek(0, SEEK_SET);
-	status_t status
-		= roster.Translate(input.get(), nullptr, &settings, &guarded, B_TRANSLATOR_BITMAP);
-	if (status == B_OK && guarded.WriteError() != B_OK)
-		status = guarded.WriteError();
-	// A stream input that ran past --max-input, or whose read failed, is
-	// told as such (a refused write of the temporary is told below).
-	if (std::string problem = status != B_OK && guarded.WriteError() == B_OK
-			? InputReadProblem(input.get(), source.path, limits, &status)
-			: std::string();
-		!problem.empty()) {
-		*error = problem;
-		return false;
-	}
-	if (status != B_OK) {
-		// The add-on reports a refused write as its own status: the
-		// temporary's own error tells what happened.
-		if (guarded.WriteError() != B_OK) {
-			*error = SpoolName(bits) + ": cannot write: " + StatusMessage(guarded.WriteError());
-			return false;
-		}
-		if (std::string words = ExceededLimitWords(settings, limits); !words.empty()) {
-			*error = source.path + ": " + words + ": " + DescribeStatus(status);
-			return false;
-		}
-		// The kind of data, for the words, as the add-ons find it.
-		translator_info found{};
-		input->Seek(0, SEEK_SET);
-		if (roster.Identify(input.get(), nullptr, &found) != B_OK)
-			found.type = 0;
-		*error = source.path + ": "
-			+ StatusMessage(status, found.type != 0 ? TypeWord(found.type) : "");
+	TranslationResult result = TranslateAndExplain(roster, call, &settings);
+	for (const std::string& warning : result.warnings)
+		fprintf(stderr, "transkit: %s\n", warning.c_str());
+	if (result.status != B_OK) {
+		*error = result.message;
 		return false;
 	}
 	input.reset();
 	BitsImage image;
 	if (status_t read = ReadBitsStream(&bits, &image, error); read != B_OK) {
-		*error = (read == B_ILLEGAL_DATA ? source.path : SpoolName(bits)) + ": " + *error;
+		*error = (read == B_ILLEGAL_DATA ? call.sourceName : SpoolName(bits)) + ": " + *error;
 		return false;
 	}
 	// A bitmap stream is copied, not read by an add-on: its size is checked here.
 	if (limits.maxPixels > 0 && uint64(image.width) * image.height > uint64(limits.maxPixels)) {
 		settings.AddString(B_TRANSLATION_LIMIT_EXCEEDED, B_TRANSLATION_MAX_PIXELS);
-		*error = source.path + ": " + ExceededLimitWords(settings, limits) + ": "
+		*error = call.sourceName + ": " + ExceededLimitWords(settings, limits) + ": "
 			+ DescribeStatus(B_LIMIT_REACHED);
 		return false;
 	}
-	status = builder->BeginFrame(image.width, image.height, source.delay);
+	status_t status = builder->BeginFrame(image.width, image.height, source.delay);
 	bool reading = false;
 	if (status == B_OK)
 		status = CopyPixels(&bits, image, builder, &reading);
@@ -278,6 +256,170 @@ std::string OutputProblem(const BTranslatorRoster& roster, const std::string& ou
 		+ TypeWord(outType) + " (--force writes over it)";
 }
 
+// What animate was asked, once its options are read.
+struct AnimateRequest {
+	const std::vector<std::string>& addOnSpecs;
+	const std::vector<std::string>& frames;  // the FRAME arguments
+	const std::string& output;
+	const std::vector<std::string>& settings;  // the --set arguments
+	const LimitOptions& limits;
+	int32 delay;
+	std::optional<int32> loop;  // unset: the list's, else forever
+	bool noLoop;
+	uint32 outType;
+	bool typeFromName;  // outType is what OUT's extension names
+	bool force;  // --force
+};
+
+// The frames the arguments name, in order, with the loop count of a frame
+// list among them. 0, or the exit code of the failure (told).
+int GatherFrames(const AnimateRequest& request, std::vector<FrameSource>* sources,
+	std::optional<int32>* listLoop, bool* fromList)
+{
+	std::string error;
+	for (const std::string& argument : request.frames) {
+		// A frame list named as OUT would be replaced by the animation.
+		if (argument == request.output || SameFile(argument, request.output))
+			return Usage(kUsage, "a FRAME and OUT are the same file: '" + request.output + "'");
+		if (!ExpandArgument(argument, request.delay, request.limits, sources, listLoop, fromList,
+				&error))
+			return Fail(error);
+	}
+	for (const FrameSource& source : *sources) {
+		if (source.path == request.output || SameFile(source.path, request.output))
+			return Usage(kUsage, "a FRAME and OUT are the same file: '" + request.output + "'");
+	}
+	const int64 maxFrames = request.limits.maxFrames;
+	if (maxFrames > 0 && int64(sources->size()) > maxFrames)
+		return Fail(request.output + ": " + std::to_string(sources->size())
+			+ " frames, more than --max-frames allows (" + std::to_string(maxFrames)
+			+ "): " + DescribeStatus(B_LIMIT_REACHED));
+	return 0;
+}
+
+// The animated bitmap stream, built as the frames are read: in memory
+// while small, else in a temporary file, so the host holds a piece of one
+// frame at a time however many there are. 0, or the exit code of the
+// failure (told).
+int BuildAnimation(const BTranslatorRoster& roster, const std::vector<FrameSource>& sources,
+	const AnimateRequest& request, BSpoolIO* kmed)
+{
+	const bool progress = isatty(STDERR_FILENO) != 0;
+	KmedBuilder builder(kmed);
+	if (status_t status = builder.Begin(uint32(sources.size())); status != B_OK)
+		return Fail(SpoolName(*kmed) + ": cannot write: " + StatusMessage(status));
+	std::string error;
+	for (size_t i = 0; i < sources.size(); i++) {
+		if (progress)
+			fprintf(stderr, "\rtranskit: reading frame %zu of %zu", i + 1, sources.size());
+		if (!AddFrame(roster, sources[i], request.limits, *kmed, &builder, &error)) {
+			if (progress)
+				fputc('\n', stderr);
+			return Fail(error);
+		}
+	}
+	if (progress) {
+		fprintf(stderr, "\rtranskit: writing %zu frames to %s\n", sources.size(),
+			request.output.c_str());
+	}
+	if (status_t status = builder.Finish(); status != B_OK)
+		return Fail(SpoolName(*kmed) + ": cannot write: " + StatusMessage(status));
+	return 0;
+}
+
+// The writer's settings beside the --set ones: the frames are whole
+// pictures; the loop block as asked, else the list's, else forever; the
+// palette the one the writer describes as "best" unless one is set.
+void AddAnimationSettings(const AnimateRequest& request, const SettingsVocabulary& vocabulary,
+	std::optional<int32> listLoop, bool fromList, BMessage* extension)
+{
+	extension->AddBool(B_TRANSLATOR_EXT_COMPOSED, true);
+	// The writer's "loop" counts -1 as no loop block and 0 as forever.
+	constexpr int32 kNoLoopBlock = -1;
+	constexpr int32 kLoopForever = 0;
+	int32 loopSetting = kLoopForever;
+	if (request.noLoop)
+		loopSetting = kNoLoopBlock;
+	else if (request.loop)
+		loopSetting = *request.loop;
+	else if (fromList)
+		loopSetting = listLoop.value_or(kNoLoopBlock);
+	extension->RemoveName("loop");
+	extension->AddInt32("loop", loopSetting);
+	int32 palette;
+	std::optional<int32> best = vocabulary.ValueOf("palette", "best");
+	if (extension->FindInt32("palette", &palette) != B_OK && best)
+		extension->AddInt32("palette", *best);
+}
+
+// The animated bitmap stream written as OUT by the add-on that writes
+// animations of the wanted type; OUT is replaced only when it is whole.
+int WriteAnimation(const BTranslatorRoster& roster, const AnimateRequest& request, BSpoolIO* kmed,
+	BMessage* extension)
+{
+	translator_info info{};
+	if (roster.FindTranslator(B_TRANSLATOR_ANIMATED_BITMAP, request.outType, &info) != B_OK)
+		return Fail(request.output + ": no add-on writes animations as '"
+			+ TypeCodeText(request.outType) + "': " + DescribeStatus(B_NO_TRANSLATOR));
+	std::string error;
+	OutputFile file;
+	if (file.Open(request.output, &error) != B_OK)
+		return Fail(error);
+	TranslationCall call;
+	call.source = kmed;
+	call.sourceName = SpoolName(*kmed);
+	// The frames are the user's, the stream of them the host's: the words
+	// about the data name the animation being written.
+	call.subject = request.output;
+	call.sourceInfo = info;
+	call.destination = file.Stream();
+	call.destinationName = request.output;
+	call.outType = request.outType;
+	call.limits = request.limits;
+	if (request.limits.maxOutput > 0)
+		call.outputRoom = request.limits.maxOutput;
+	TranslationResult result = TranslateAndExplain(roster, call, extension);
+	for (const std::string& warning : result.warnings)
+		fprintf(stderr, "transkit: %s\n", warning.c_str());
+	if (result.status != B_OK) {
+		file.Discard();
+		return Fail(result.message);
+	}
+	if (file.Commit(&error) != B_OK)
+		return Fail(error);
+	return 0;
+}
+
+// What animate does once its options are read.
+int Animate(const AnimateRequest& request)
+{
+	std::vector<FrameSource> sources;
+	std::optional<int32> listLoop;
+	bool fromList = false;
+	if (int code = GatherFrames(request, &sources, &listLoop, &fromList); code != 0)
+		return code;
+	BTranslatorRoster roster;
+	std::string error;
+	if (!LoadRoster(request.addOnSpecs, &roster, &error))
+		return Fail(error);
+	if (std::string problem = OutputProblem(roster, request.output, request.outType,
+			request.typeFromName, request.force, request.limits);
+		!problem.empty())
+		return Usage(kUsage, problem);
+	SettingsVocabulary vocabulary;
+	vocabulary.Learn(roster);
+	BMessage extension;
+	for (const std::string& setting : request.settings) {
+		if (!AddExtensionSetting(&extension, setting, vocabulary, &error))
+			return Usage(kUsage, error);
+	}
+	BSpoolIO kmed;
+	if (int code = BuildAnimation(roster, sources, request, &kmed); code != 0)
+		return code;
+	AddAnimationSettings(request, vocabulary, listLoop, fromList, &extension);
+	return WriteAnimation(roster, request, &kmed, &extension);
+}
+
 }  // namespace
 
 int RunAnimate(const Arguments& arguments)
@@ -297,7 +439,6 @@ int RunAnimate(const Arguments& arguments)
 	bool noLoop = false;
 	std::optional<uint32> toType;  // --to
 	bool force = false;
-	BMessage extension;
 	std::vector<std::string> settings;
 	bool wantsHelp = false;
 	for (const ParsedOption& option : parsed) {
@@ -345,108 +486,7 @@ int RunAnimate(const Arguments& arguments)
 	const uint32 outType = namedType.value_or(B_GIF_FORMAT);
 	const bool typeFromName = !toType && namedType;
 
-	std::string error;
-	std::vector<FrameSource> sources;
-	std::optional<int32> listLoop;
-	bool fromList = false;
-	for (const std::string& argument : positional) {
-		// A frame list named as OUT would be replaced by the animation.
-		if (argument == output || SameFile(argument, output))
-			return Usage(kUsage, "a FRAME and OUT are the same file: '" + output + "'");
-		if (!ExpandArgument(argument, delay, limits, &sources, &listLoop, &fromList, &error))
-			return Fail(error);
-	}
-	for (const FrameSource& source : sources) {
-		if (source.path == output || SameFile(source.path, output))
-			return Usage(kUsage, "a FRAME and OUT are the same file: '" + output + "'");
-	}
-	if (limits.maxFrames > 0 && int64(sources.size()) > limits.maxFrames)
-		return Fail(output + ": " + std::to_string(sources.size())
-			+ " frames, more than --max-frames allows (" + std::to_string(limits.maxFrames)
-			+ "): " + DescribeStatus(B_LIMIT_REACHED));
-
-	BTranslatorRoster roster;
-	if (!LoadRoster(addOnSpecs, &roster, &error))
-		return Fail(error);
-	if (std::string problem = OutputProblem(roster, output, outType, typeFromName, force, limits);
-		!problem.empty())
-		return Usage(kUsage, problem);
-	SettingsVocabulary vocabulary;
-	vocabulary.Learn(roster);
-	for (const std::string& setting : settings) {
-		if (!AddExtensionSetting(&extension, setting, vocabulary, &error))
-			return Usage(kUsage, error);
-	}
-
-	// The animated bitmap stream, built as the frames are read: in memory
-	// while small, else in a temporary file, so the host holds a piece of
-	// one frame at a time however many there are.
-	const bool progress = isatty(STDERR_FILENO) != 0;
-	BSpoolIO kmed;
-	KmedBuilder builder(&kmed);
-	if (status_t status = builder.Begin(uint32(sources.size())); status != B_OK)
-		return Fail(SpoolName(kmed) + ": cannot write: " + StatusMessage(status));
-	for (size_t i = 0; i < sources.size(); i++) {
-		if (progress)
-			fprintf(stderr, "\rtranskit: reading frame %zu of %zu", i + 1, sources.size());
-		if (!AddFrame(roster, sources[i], limits, kmed, &builder, &error)) {
-			if (progress)
-				fputc('\n', stderr);
-			return Fail(error);
-		}
-	}
-	if (progress)
-		fprintf(stderr, "\rtranskit: writing %zu frames to %s\n", sources.size(), output.c_str());
-	if (status_t status = builder.Finish(); status != B_OK)
-		return Fail(SpoolName(kmed) + ": cannot write: " + StatusMessage(status));
-
-	// The frames are whole pictures; the loop block as asked, else the
-	// list's, else forever.
-	extension.AddBool(B_TRANSLATOR_EXT_COMPOSED, true);
-	// The writer's "loop" counts -1 as no loop block and 0 as forever; its
-	// "palette" is the one it describes as "best" unless one is set.
-	constexpr int32 kNoLoopBlock = -1;
-	constexpr int32 kLoopForever = 0;
-	int32 loopSetting = kLoopForever;
-	if (noLoop)
-		loopSetting = kNoLoopBlock;
-	else if (loop)
-		loopSetting = *loop;
-	else if (fromList)
-		loopSetting = listLoop.value_or(kNoLoopBlock);
-	extension.RemoveName("loop");
-	extension.AddInt32("loop", loopSetting);
-	int32 palette;
-	std::optional<int32> best = vocabulary.ValueOf("palette", "best");
-	if (extension.FindInt32("palette", &palette) != B_OK && best)
-		extension.AddInt32("palette", *best);
-	AddLimits(&extension, limits);
-
-	translator_info info{};
-	if (roster.FindTranslator(B_TRANSLATOR_ANIMATED_BITMAP, outType, &info) != B_OK)
-		return Fail(output + ": no add-on writes animations as '" + TypeCodeText(outType)
-			+ "': " + DescribeStatus(B_NO_TRANSLATOR));
-	OutputFile file;
-	if (file.Open(output, &error) != B_OK)
-		return Fail(error);
-	kmed.Seek(0, SEEK_SET);
-	GuardedOutput guarded(file.Stream(), limits.maxOutput);
-	status_t status = roster.Translate(&kmed, &info, &extension, &guarded, outType);
-	if (status == B_OK && guarded.LimitReached())
-		status = B_LIMIT_REACHED;
-	if (status != B_OK) {
-		file.Discard();
-		if (guarded.LimitReached()) {
-			return Fail(
-				output + ": " + OutputLimitWords(limits) + ": " + DescribeStatus(B_LIMIT_REACHED));
-		}
-		if (guarded.WriteError() != B_OK)
-			return Fail(output + ": cannot write: " + StatusMessage(guarded.WriteError()));
-		if (std::string words = ExceededLimitWords(extension, limits); !words.empty())
-			return Fail(output + ": " + words + ": " + DescribeStatus(status));
-		return Fail(output + ": " + DescribeStatus(status));
-	}
-	if (file.Commit(&error) != B_OK)
-		return Fail(error);
-	return 0;
+	AnimateRequest request{addOnSpecs, positional, output, settings, limits, delay, loop, noLoop,
+		outType, typeFromName, force};
+	return Animate(request);
 }

@@ -18,6 +18,7 @@
 #include "LimitOptions.h"
 #include "OutputFile.h"
 #include "SpoolIO.h"
+#include "Translation.h"
 #include "TranslatorRoster.h"
 
 struct TranslationRequest {
@@ -58,7 +59,7 @@ public:
 	const BMessage& Extension() const { return fExtension; }
 	// What the add-on said it read otherwise than written (after Write or
 	// TranslateToSpool), each as "INPUT: words".
-	std::vector<std::string> Warnings() const;
+	const std::vector<std::string>& Warnings() const { return fWarnings; }
 	// The size of the finished output.
 	int64 BytesOut() const { return fBytesOut; }
 	// Which add-ons the translation went through (after Write or
@@ -67,7 +68,9 @@ public:
 
 private:
 	status_t _Fail(status_t status, const std::string& message);
-	status_t _Translate(BPositionIO* destination, int64 maxOutput, const std::string& outputName);
+	// Through TranslateAndExplain; outputRoom is --max-output, none for no limit.
+	status_t _Translate(BPositionIO* destination, std::optional<int64> outputRoom,
+		const std::string& outputName);
 
 	const BTranslatorRoster& fRoster;
 	const TranslationRequest& fRequest;
@@ -78,6 +81,7 @@ private:
 	translation_route fRoute{};
 	OutputFile fOutput;
 	std::string fMessage;
+	std::vector<std::string> fWarnings;
 	int64 fBytesOut = 0;
 };
 

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "Commands.h"
-#include "GuardedOutput.h"
 #include "KmedReader.h"
 #include "OutputFile.h"
 #include "StatusName.h"
 #include "StreamSlice.h"
+#include "Translation.h"
 #include "TranslatorFormats.h"
 
 std::string FramePngPath(const std::string& output, size_t frame)
@@ -32,46 +32,37 @@ namespace {
 // *used is what earlier files took and grows by this one.
 status_t WriteOnePng(const BTranslatorRoster& roster, BPositionIO* frames,
 	const std::string& framesName, const KmedFrame& frame, const BMessage& settings,
-	const std::string& path, OutputFile* output, int64 maxOutput, int64* used, std::string* message)
+	const std::string& path, OutputFile* output, const LimitOptions& limits, int64* used,
+	std::string* message)
 {
 	std::string error;
 	if (status_t opened = output->Open(path, &error); opened != B_OK) {
 		*message = error;
 		return opened;
 	}
-	// Earlier files may have used the whole budget already.
-	bool spent = maxOutput > 0 && *used >= maxOutput;
-	GuardedOutput guarded(output->Stream(), maxOutput > 0 ? maxOutput - *used : 0);
-	status_t status = B_LIMIT_REACHED;
 	StreamSlice bits(frames, frame.bitsOffset, off_t(frame.bitsSize));
-	if (!spent) {
-		BMessage extension(settings);
-		translator_info info{};
-		info.type = B_TRANSLATOR_BITMAP;
-		translation_route route{};
-		status
-			= roster.TranslateRouted(&bits, &info, &extension, &guarded, B_PNG_FORMAT, 0, &route);
-		if (status == B_OK && guarded.WriteError() != B_OK)
-			status = guarded.WriteError();
-		if (status == B_OK && guarded.LimitReached())
-			status = B_LIMIT_REACHED;
-	}
-	*used += guarded.Reach();
-	if (status != B_OK) {
-		if (spent || guarded.LimitReached()) {
-			*message = OutputName(path) + ": the output would be larger than --max-output allows ("
-				+ std::to_string(maxOutput) + " bytes): " + DescribeStatus(B_LIMIT_REACHED);
-			status = B_LIMIT_REACHED;
-		} else if (guarded.WriteError() != B_OK) {
-			*message = OutputName(path) + ": cannot write: " + StatusMessage(guarded.WriteError());
-		} else if (bits.ReadError() != B_OK) {
-			*message = framesName + ": cannot read: " + StatusMessage(bits.ReadError());
-		} else {
-			*message
-				= OutputName(path) + ": cannot write the frame as PNG: " + StatusMessage(status);
-		}
+	TranslationCall call;
+	call.source = &bits;
+	call.sourceName = framesName;
+	call.subject = OutputName(path);
+	call.doing = "cannot write the frame as PNG";
+	call.sourceInfo = translator_info{};
+	call.sourceInfo->type = B_TRANSLATOR_BITMAP;
+	call.destination = output->Stream();
+	call.destinationName = OutputName(path);
+	call.outType = B_PNG_FORMAT;
+	call.limits = limits;
+	if (limits.maxOutput > 0)
+		call.outputRoom = limits.maxOutput - *used;
+	BMessage extension(settings);
+	TranslationResult result = TranslateAndExplain(roster, call, &extension);
+	*used += result.reach;
+	for (const std::string& warning : result.warnings)
+		fprintf(stderr, "transkit: %s\n", warning.c_str());
+	if (result.status != B_OK) {
+		*message = result.message;
 		output->Discard();
-		return status;
+		return result.status;
 	}
 	if (status_t finished = output->Finish(&error); finished != B_OK) {
 		*message = error;
@@ -84,7 +75,7 @@ status_t WriteOnePng(const BTranslatorRoster& roster, BPositionIO* frames,
 
 int WriteFramePngs(const BTranslatorRoster& roster, BPositionIO* frames,
 	const std::string& framesName, const BMessage& settings, const std::string& output,
-	int64 maxOutput)
+	const LimitOptions& limits)
 {
 	std::string error;
 	KmedStream animation;
@@ -106,7 +97,7 @@ int WriteFramePngs(const BTranslatorRoster& roster, BPositionIO* frames,
 		std::string path = FramePngPath(output, i + 1);
 		files.push_back(std::make_unique<OutputFile>());
 		if (WriteOnePng(roster, frames, framesName, frame, settings, path, files.back().get(),
-				maxOutput, &used, &error)
+				limits, &used, &error)
 			!= B_OK)
 			return Fail(error);
 		printf("frame %zu: %u x %u at (%d, %d), time %u (%.2f s): %s\n", i + 1,

@@ -8,18 +8,19 @@
 #include <string>
 
 #include "DataIO.h"
+#include "LimitOptions.h"
 #include "Message.h"
 #include "TranslatorRoster.h"
 
 // Writes each frame of the animated bitmap stream in frames as output
 // with -0001, -0002, ... inserted before ".png", printing each frame's
-// position and running time; settings go to the PNG writer. maxOutput (0
-// for none) bounds the bytes of all files together. All files appear or
+// position and running time; settings go to the PNG writer, with the
+// limits, whose --max-output bounds the bytes of all files together. All files appear or
 // none. framesName names the stream when a read of it fails. Returns the
 // exit code: 0, or 1 after a message.
 int WriteFramePngs(const BTranslatorRoster& roster, BPositionIO* frames,
 	const std::string& framesName, const BMessage& settings, const std::string& output,
-	int64 maxOutput = 0);
+	const LimitOptions& limits);
 
 // "out-0003.png" for frame 3 of "out.png"; the number is appended (with
 // ".png") when output does not end in ".png".

@@ -14,6 +14,34 @@ std::optional<std::pair<int32, int32>> SettingKey::Bounds() const
 	return std::nullopt;
 }
 
+namespace {
+
+// The value of field as --set would write it (a name for an enumerated
+// key's named value), or "" when the description holds none.
+std::string ValueText(const BMessage& description, const std::string& field,
+	const std::vector<std::string>& names)
+{
+	int32 number;
+	bool flag;
+	const void* data = nullptr;
+	ssize_t size = 0;
+	if (description.FindInt32(field.c_str(), &number) == B_OK) {
+		if (number >= 0 && size_t(number) < names.size())
+			return names[size_t(number)];
+		return std::to_string(number);
+	}
+	if (description.FindBool(field.c_str(), &flag) == B_OK)
+		return flag ? "true" : "false";
+	if (description.FindData(field.c_str(), B_RGB_COLOR_TYPE, &data, &size) == B_OK && size >= 4) {
+		const auto* bytes = static_cast<const uint8*>(data);
+		return std::to_string(bytes[0]) + "," + std::to_string(bytes[1]) + ","
+			+ std::to_string(bytes[2]) + "," + std::to_string(bytes[3]);
+	}
+	return "";
+}
+
+}  // namespace
+
 void SettingsVocabulary::Learn(const BTranslatorRoster& roster)
 {
 	for (int32 id = 1; id <= roster.CountTranslators(); id++)
@@ -60,24 +88,10 @@ void SettingsVocabulary::Add(const std::string& addOn, const BMessage& descripti
 		if (description.FindString((prefix + B_TRANSLATOR_EXT_KEY_HELP).c_str(), &help) == B_OK)
 			entry.help = help;
 
-		std::string defaultKey = prefix + B_TRANSLATOR_EXT_KEY_DEFAULT;
-		int32 number;
-		bool flag;
-		const void* data = nullptr;
-		ssize_t size = 0;
-		if (description.FindInt32(defaultKey.c_str(), &number) == B_OK) {
-			if (number >= 0 && size_t(number) < entry.names.size())
-				entry.defaultText = entry.names[size_t(number)];
-			else
-				entry.defaultText = std::to_string(number);
-		} else if (description.FindBool(defaultKey.c_str(), &flag) == B_OK) {
-			entry.defaultText = flag ? "true" : "false";
-		} else if (description.FindData(defaultKey.c_str(), B_RGB_COLOR_TYPE, &data, &size) == B_OK
-			&& size >= 4) {
-			const auto* bytes = static_cast<const uint8*>(data);
-			entry.defaultText = std::to_string(bytes[0]) + "," + std::to_string(bytes[1]) + ","
-				+ std::to_string(bytes[2]) + "," + std::to_string(bytes[3]);
-		}
+		entry.defaultText
+			= ValueText(description, prefix + B_TRANSLATOR_EXT_KEY_DEFAULT, entry.names);
+		entry.currentText
+			= ValueText(description, prefix + B_TRANSLATOR_EXT_KEY_CURRENT, entry.names);
 		fKeys.push_back(std::move(entry));
 	}
 }
@@ -129,8 +143,13 @@ std::string SettingsVocabulary::HelpText() const
 			values = "INT";
 		}
 		text += "  " + entry.key + "=" + values;
-		if (!entry.defaultText.empty())
-			text += "  (default " + entry.defaultText + ")";
+		if (!entry.defaultText.empty()) {
+			text += "  (default " + entry.defaultText;
+			// The add-on's saved settings, which only its panel writes.
+			if (!entry.currentText.empty())
+				text += "; " + entry.key + " " + entry.currentText + ", saved by the panel";
+			text += ")";
+		}
 		text += "\n";
 		if (!entry.help.empty())
 			text += "      " + entry.help + "\n";

@@ -20,6 +20,9 @@ struct SettingKey {
 	std::vector<std::string> names;  // value i is names[i]
 	std::optional<std::pair<int32, int32>> range;
 	std::string defaultText;  // the default as --set would write it
+	// The value in effect, as --set would write it, where the add-on's
+	// saved settings change it; empty where the default holds.
+	std::string currentText;
 	std::string help;
 
 	// The meaningful values of an int32 key: its range, else 0 to the last

@@ -164,6 +164,88 @@ struct TranslateOptions {
 	std::string output;
 };
 
+// The add-ons loaded and the named settings checked against what they
+// describe, before anything is read or written; without any, the add-ons
+// are not asked for them. 0, or the exit code of the failure (told).
+int LoadAddOns(TranslateOptions* options, BTranslatorRoster* roster)
+{
+	std::string error;
+	if (!LoadRoster(options->addOnSpecs, roster, &error))
+		return Fail(error);
+	SettingsVocabulary vocabulary;
+	if (!options->settings.empty())
+		vocabulary.Learn(*roster);
+	for (const std::string& setting : options->settings) {
+		if (!AddExtensionSetting(&options->extension, setting, vocabulary, &error))
+			return Usage(kUsage, error);
+	}
+	if (options->png.compose) {
+		// The add-on composes the frames and tells their details.
+		options->extension.AddBool(B_TRANSLATOR_EXT_COMPOSED, true);
+	}
+	return 0;
+}
+
+// --via kmed: one PNG per frame of the animated bitmap stream in frames,
+// each frame's bitmap stream written by the add-on that writes PNG; with
+// --compose the frame list beside them. details is what the reader told.
+int WriteFrames(const BTranslatorRoster& roster, const TranslateOptions& options, BSpoolIO* frames,
+	const BMessage& details)
+{
+	FrameList list;
+	if (options.png.compose) {
+		std::string error;
+		status_t status = MakeFrameList(frames, details, options.output, &list, &error);
+		if (status != B_OK && status != B_ILLEGAL_DATA)
+			return Fail(SpoolName(*frames) + ": " + error);
+		if (status != B_OK) {
+			return Fail(InputName(options.input) + ": the frames were not composed (" + error
+				+ "): " + DescribeStatus(B_NO_TRANSLATOR));
+		}
+	}
+	int written = WriteFramePngs(roster, frames, SpoolName(*frames), options.extension,
+		options.output, options.limits);
+	if (written != 0 || !options.png.compose)
+		return written;
+	return WriteFrameList(list, options.output);
+}
+
+// What translate does once its options are read.
+int TranslateFile(TranslateOptions* options)
+{
+	BTranslatorRoster roster;
+	if (int code = LoadAddOns(options, &roster); code != 0)
+		return code;
+	TranslationRequest request;
+	request.outType = *options->outType;
+	request.inType = options->inType;
+	request.settings = options->extension;
+	request.reencode = options->hasExtension;
+	request.limits = options->limits;
+	FileTranslation translation(roster, request);
+	if (translation.Prepare(options->input) != B_OK)
+		return Fail(translation.Message());
+	// --via kmed: the animated bitmap stream in memory while small, else in
+	// a temporary file, read back a frame at a time.
+	BSpoolIO frames;
+	bool perFrame = options->png.via && *options->outType == B_TRANSLATOR_ANIMATED_BITMAP;
+	status_t status
+		= perFrame ? translation.TranslateToSpool(&frames) : translation.Write(options->output);
+	for (const std::string& warning : translation.Warnings())
+		fprintf(stderr, "transkit: %s\n", warning.c_str());
+	if (status != B_OK)
+		return Fail(translation.Message());
+	if (options->verbose) {
+		fprintf(stderr, "transkit: %s: %s\n", options->input.c_str(),
+			DescribeRoute(roster, translation.Route(), *options->outType).c_str());
+	}
+	if (perFrame)
+		return WriteFrames(roster, *options, &frames, translation.Extension());
+	if (translation.Commit() != B_OK)
+		return Fail(translation.Message());
+	return 0;
+}
+
 }  // namespace
 
 int RunTranslate(const Arguments& arguments)
@@ -232,68 +314,5 @@ int RunTranslate(const Arguments& arguments)
 	if (options.output == "-" && IsStandardOutput(options.input))
 		return Usage(kUsage, "IN and standard output are the same file: '" + options.input + "'");
 
-	BTranslatorRoster roster;
-	std::string error;
-	if (!LoadRoster(options.addOnSpecs, &roster, &error))
-		return Fail(error);
-	// The named settings are the add-ons' own, checked before anything is
-	// read or written; without any, the add-ons are not asked for them.
-	SettingsVocabulary vocabulary;
-	if (!options.settings.empty())
-		vocabulary.Learn(roster);
-	for (const std::string& setting : options.settings) {
-		if (!AddExtensionSetting(&options.extension, setting, vocabulary, &error))
-			return Usage(kUsage, error);
-	}
-
-	if (options.png.compose) {
-		// The add-on composes the frames and tells their details.
-		options.extension.AddBool(B_TRANSLATOR_EXT_COMPOSED, true);
-	}
-
-	TranslationRequest request;
-	request.outType = *options.outType;
-	request.inType = options.inType;
-	request.settings = options.extension;
-	request.reencode = options.hasExtension;
-	request.limits = options.limits;
-	FileTranslation translation(roster, request);
-	if (translation.Prepare(options.input) != B_OK)
-		return Fail(translation.Message());
-	// --via kmed: the animated bitmap stream in memory while small, else in
-	// a temporary file, read back a frame at a time.
-	BSpoolIO frames;
-	bool perFrame = options.png.via && *options.outType == B_TRANSLATOR_ANIMATED_BITMAP;
-	status_t status
-		= perFrame ? translation.TranslateToSpool(&frames) : translation.Write(options.output);
-	for (const std::string& warning : translation.Warnings())
-		fprintf(stderr, "transkit: %s\n", warning.c_str());
-	if (status != B_OK)
-		return Fail(translation.Message());
-	if (options.verbose) {
-		fprintf(stderr, "transkit: %s: %s\n", options.input.c_str(),
-			DescribeRoute(roster, translation.Route(), *options.outType).c_str());
-	}
-	// --via kmed: one PNG per frame, each frame's bitmap stream written by
-	// the add-on that writes PNG.
-	if (perFrame) {
-		FrameList list;
-		if (options.png.compose) {
-			status = MakeFrameList(&frames, translation.Extension(), options.output, &list, &error);
-			if (status != B_OK && status != B_ILLEGAL_DATA)
-				return Fail(SpoolName(frames) + ": " + error);
-			if (status != B_OK) {
-				return Fail(InputName(options.input) + ": the frames were not composed (" + error
-					+ "): " + DescribeStatus(B_NO_TRANSLATOR));
-			}
-		}
-		int written = WriteFramePngs(roster, &frames, SpoolName(frames), options.extension,
-			options.output, options.limits.maxOutput);
-		if (written != 0 || !options.png.compose)
-			return written;
-		return WriteFrameList(list, options.output);
-	}
-	if (translation.Commit() != B_OK)
-		return Fail(translation.Message());
-	return 0;
+	return TranslateFile(&options);
 }

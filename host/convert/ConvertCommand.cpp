@@ -119,7 +119,8 @@ const std::string kUsage
 	+ OptionParser(kOptions).Help()
 	+ "Each output is written to a hidden temporary file and renamed when whole; a run\n"
 	  "removes the temporaries an interrupted run left. Ctrl-C stops handing out\n"
-	  "files and lets running ones finish; a second Ctrl-C abandons them.\n"
+	  "files and lets running ones finish; a second Ctrl-C abandons them. A full or\n"
+	  "read-only output device stops handing out files, said once; the rest are not run.\n"
 	  "Exit status: 0 all converted or skipped, 1 any failed or not run, 2 usage error.\n";
 
 struct ConvertOptions {
@@ -186,6 +187,12 @@ std::string DirectoryOf(const std::string& path)
 	return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The outputs' device takes no more: full (ENOSPC, EDQUOT) or read-only.
+bool OutputsRefused(status_t status)
+{
+	return status == B_DEVICE_FULL || status == B_READ_ONLY_DEVICE;
+}
+
 int64 ModifiedNs(const struct stat& info)
 {
 	return int64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
@@ -227,6 +234,8 @@ private:
 	// set) nothing yet: the output waits for its rename in the queue, which
 	// records the outcome.
 	ConvertOutcome _Translate(size_t index, bool* queued);
+	// The translated file handed to the queue for its rename.
+	void _Queue(size_t index, std::unique_ptr<FileTranslation> translation, ConvertOutcome outcome);
 	void _Record(size_t index, const ConvertOutcome& outcome);
 	// MakeDirectories, asked once per directory of the run: many outputs
 	// share one.
@@ -240,6 +249,7 @@ private:
 	std::vector<bool> fRunning;
 	bool fAbandoned = false;
 	std::atomic<bool> fFailed{false};
+	std::atomic<bool> fDeviceRefused{false};  // a file met a full or read-only device
 	std::atomic<bool> fStopping{false};
 	MemoryBudget& fBudget;
 	ConvertProgress& fProgress;
@@ -271,6 +281,27 @@ void ConvertJob::_Record(size_t index, const ConvertOutcome& outcome)
 			return;
 		fOutcomes[index] = outcome;
 	}
+	ConvertOutcome recorded = outcome;
+	if (outcome.result == ConvertResult::kFailed && OutputsRefused(outcome.status)) {
+		// A full or read-only device fails every file still to come in
+		// the same words: said once, by the first; a file that was
+		// running beside it and met the same counts as not run.
+		if (fDeviceRefused.exchange(true)) {
+			recorded.result = ConvertResult::kNotRun;
+			recorded.bytesOut = 0;
+			std::lock_guard<std::mutex> lock(fLock);
+			fOutcomes[index] = recorded;
+		} else {
+			fProgress.Finished(fInputs[index], recorded);
+			fProgress.Tell(DirectoryOf(fInputs[index].output) + ": " + StatusWords(outcome.status)
+				+ "; the files not converted yet are not run");
+		}
+		fStopping = true;
+		fBudget.Cancel();
+		if (recorded.result == ConvertResult::kFailed)
+			fFailed = true;
+		return;
+	}
 	if (outcome.result == ConvertResult::kFailed) {
 		fFailed = true;
 		if (fOptions.failFast) {
@@ -278,7 +309,7 @@ void ConvertJob::_Record(size_t index, const ConvertOutcome& outcome)
 			fBudget.Cancel();
 		}
 	}
-	fProgress.Finished(fInputs[index], outcome);
+	fProgress.Finished(fInputs[index], recorded);
 }
 
 void ConvertJob::Convert(size_t index)
@@ -301,58 +332,86 @@ void ConvertJob::Convert(size_t index)
 	_Record(index, outcome);
 }
 
+namespace {
+
+// A file's working time: from its start, less what it waited for memory.
+class WorkClock {
+public:
+	void StartWaiting() { fWaitStart = std::chrono::steady_clock::now(); }
+	void StopWaiting() { fWaited += std::chrono::steady_clock::now() - fWaitStart; }
+	double Milliseconds() const
+	{
+		return std::chrono::duration<double, std::milli>(
+			std::chrono::steady_clock::now() - fStarted - fWaited)
+			.count();
+	}
+
+private:
+	std::chrono::steady_clock::time_point fStarted = std::chrono::steady_clock::now();
+	std::chrono::steady_clock::time_point fWaitStart;
+	std::chrono::steady_clock::duration fWaited{};
+};
+
+ConvertOutcome Failed(ConvertOutcome outcome, status_t status, const std::string& message,
+	const WorkClock& clock)
+{
+	outcome.result = ConvertResult::kFailed;
+	outcome.status = status;
+	outcome.message = message;
+	outcome.milliseconds = clock.Milliseconds();
+	return outcome;
+}
+
+// translate's words, with the file named where they do not name it.
+std::string NamingTheFile(const std::string& message, const ConvertInput& input)
+{
+	if (message.find(input.path) != std::string::npos
+		|| message.find(input.output) != std::string::npos)
+		return message;
+	return input.path + ": " + message;
+}
+
+// --skip-existing: an output not older than its input counts as done (file
+// systems with coarse times give a fresh output the input's time); an
+// empty file is never a finished output.
+bool UpToDate(const ConvertInput& input)
+{
+	struct stat info;
+	return stat(input.output.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0
+		&& ModifiedNs(info) >= input.modifiedNs;
+}
+
+}  // namespace
+
 ConvertOutcome ConvertJob::_Translate(size_t index, bool* queued)
 {
 	const ConvertInput& input = fInputs[index];
 	ConvertOutcome outcome;
-	auto started = std::chrono::steady_clock::now();
-	std::chrono::steady_clock::duration waited{};
-	auto fail = [&](status_t status, const std::string& message) {
-		outcome.result = ConvertResult::kFailed;
-		outcome.status = status;
-		outcome.message = message;
-		outcome.milliseconds = std::chrono::duration<double, std::milli>(
-			std::chrono::steady_clock::now() - started - waited)
-								   .count();
-		return outcome;
-	};
+	WorkClock clock;
 	if (input.listStatus != B_OK)
-		return fail(input.listStatus, input.listMessage);
-
-	if (fOptions.skipExisting) {
-		struct stat info;
-		// Not older counts as done (file systems with coarse times give a
-		// fresh output the input's time); an empty file is never a
-		// finished output.
-		if (stat(input.output.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0
-			&& ModifiedNs(info) >= input.modifiedNs) {
-			outcome.result = ConvertResult::kSkipped;
-			outcome.status = B_OK;
-			return outcome;
-		}
+		return Failed(outcome, input.listStatus, input.listMessage, clock);
+	if (fOptions.skipExisting && UpToDate(input)) {
+		outcome.result = ConvertResult::kSkipped;
+		outcome.status = B_OK;
+		return outcome;
 	}
-
 	outcome.bytesIn = input.size > 0 ? input.size : 0;
 
 	auto owned = std::make_unique<FileTranslation>(fRoster, fOptions.request);
 	FileTranslation& translation = *owned;
 	BMessage details;
 	status_t status = translation.Prepare(input.path, &details);
-	if (status != B_OK) {
-		// translate's words, with the file named where they do not.
-		const std::string& message = translation.Message();
-		return fail(status,
-			message.find(input.path) == std::string::npos ? input.path + ": " + message : message);
-	}
+	if (status != B_OK)
+		return Failed(outcome, status, NamingTheFile(translation.Message(), input), clock);
 	PeakInputs peak = PeakInputsFromDetails(details, outcome.bytesIn);
 	peak.animatedOutput = fOptions.request.outType == B_TRANSLATOR_ANIMATED_BITMAP;
 	// Prepare only opens and identifies: the estimate comes from what the
 	// add-ons tell of the input.
 	int64 estimate = EstimatePeak(peak);
-	auto beforeWait = std::chrono::steady_clock::now();
+	clock.StartWaiting();
 	if (!fBudget.Admit(estimate))
 		return ConvertOutcome();
-	waited = std::chrono::steady_clock::now() - beforeWait;
+	clock.StopWaiting();
 	struct Admitted {
 		MemoryBudget& budget;
 		int64 bytes;
@@ -361,29 +420,28 @@ ConvertOutcome ConvertJob::_Translate(size_t index, bool* queued)
 
 	if (!_MakeDirectory(DirectoryOf(input.output))) {
 		status = StatusFromErrno(errno);
-		return fail(status,
-			input.output + ": cannot create its directory: " + DescribeStatus(status));
+		return Failed(outcome, status,
+			input.output + ": cannot create its directory: " + DescribeStatus(status), clock);
 	}
 	status = translation.Write(input.output);
 	outcome.warnings = translation.Warnings();
-	if (status != B_OK) {
-		const std::string& message = translation.Message();
-		return fail(status,
-			message.find(input.path) == std::string::npos
-					&& message.find(input.output) == std::string::npos
-				? input.path + ": " + message
-				: message);
-	}
+	if (status != B_OK)
+		return Failed(outcome, status, NamingTheFile(translation.Message(), input), clock);
 	outcome.result = ConvertResult::kConverted;
 	outcome.status = B_OK;
 	outcome.bytesOut = translation.BytesOut();
-	outcome.milliseconds = std::chrono::duration<double, std::milli>(
-		std::chrono::steady_clock::now() - started - waited)
-							   .count();
+	outcome.milliseconds = clock.Milliseconds();
+	*queued = true;
+	_Queue(index, std::move(owned), outcome);
+	return outcome;
+}
+
+void ConvertJob::_Queue(size_t index, std::unique_ptr<FileTranslation> translation,
+	ConvertOutcome outcome)
+{
 	// Renamed into place by the queue (unless a second Ctrl-C comes first),
 	// which then records the outcome.
-	*queued = true;
-	fCommits.Add(std::move(owned), DirectoryOf(input.output),
+	fCommits.Add(std::move(translation), DirectoryOf(fInputs[index].output),
 		[this, index, outcome](status_t committed, const std::string& message) mutable {
 			if (committed != B_OK) {
 				outcome.result = ConvertResult::kFailed;
@@ -393,7 +451,6 @@ ConvertOutcome ConvertJob::_Translate(size_t index, bool* queued)
 			}
 			_Record(index, outcome);
 		});
-	return outcome;
 }
 
 std::vector<ConvertOutcome> ConvertJob::Abandon()
@@ -560,6 +617,262 @@ int ListJob(const ConvertOptions& options, const std::vector<std::string>& names
 	return 0;
 }
 
+// The add-ons loaded and the named settings, the add-ons' own, checked
+// before any file is touched. 0, or the exit code of the failure (told).
+int LoadAddOns(ConvertOptions* options, BTranslatorRoster* roster)
+{
+	std::string error;
+	if (!LoadRoster(options->addOnSpecs, roster, &error))
+		return Fail(error);
+	SettingsVocabulary vocabulary;
+	vocabulary.Learn(*roster);
+	for (const std::string& setting : options->settings) {
+		if (!AddExtensionSetting(&options->request.settings, setting, vocabulary, &error))
+			return Usage(kUsage, error);
+	}
+	return 0;
+}
+
+// The threads asked for (or the cores), fewer when each would hold more
+// files open than the process may: every running translation and every
+// output waiting for its rename holds files open.
+int CountThreads(const ConvertOptions& options, OpenFileShare* files)
+{
+	int threads = options.jobs > 0 ? options.jobs : WorkPool::AvailableCores();
+	*files = ShareOpenFiles(RaiseOpenFileLimit(), threads);
+	if (files->threads < threads) {
+		fprintf(stderr,
+			"transkit: %d threads would hold more files open than this process may; running %d\n",
+			threads, files->threads);
+		threads = files->threads;
+	}
+	return threads;
+}
+
+// The INPUT names and those the name lists hold; a share is a listing made
+// already, of names read from these lists. 0, or the exit code of the
+// failure (told).
+int ReadNames(const ConvertOptions& options, std::vector<std::string>* names)
+{
+	*names = options.names;
+	for (size_t i = 0; options.share.empty() && i < options.lists.size(); i++) {
+		std::string error;
+		if (!ReadNameList(options.lists[i], options.request.limits, names, &error))
+			return Fail(error);
+	}
+	return 0;
+}
+
+// The inputs of this run, each with its output: the whole job's listing, or
+// this shard's part of it, checked for clashes with each other and with the
+// report. 0, or the exit code of the failure (told).
+int ListRun(const ConvertOptions& options, const std::vector<std::string>& names,
+	const std::string& extension, int threads, std::vector<ConvertInput>* inputs)
+{
+	std::string error;
+	if (!options.share.empty()) {
+		// The job was listed, named and checked for clashes as a whole
+		// (by --dry-run); this shard's part of that listing is read back.
+		if (!ReadShare(options.share, options.request.limits, inputs, &error))
+			return Fail(error);
+	} else if (int code = ListJob(options, names, extension, threads, inputs); code != 0) {
+		return code;
+	}
+	// The report is written last: over an input, an output or a name list
+	// it would destroy what the run read or wrote.
+	if (!options.report.empty() && options.report != "-") {
+		std::string clash = FindReportClash(options.report, options.lists, options.share, *inputs);
+		if (!clash.empty())
+			return Usage(kUsage, "--report " + options.report + " is " + clash);
+	}
+	if (options.shardCount > 0) {
+		// A shard examines only its share of the files; whether an output
+		// is the same file as an input by another name is asked among
+		// those (the driver's listing, without --shard, asks it of all).
+		if (options.share.empty())
+			SelectShard(inputs, options.shardIndex, options.shardCount);
+		DescribeInputs(inputs, threads);
+		std::vector<std::string> collisions = FindCollisions(*inputs, OutputLookup::kEachOutput);
+		if (!collisions.empty()) {
+			TellCollisions(collisions);
+			return Fail("outputs would collide; nothing was written", 2);
+		}
+	}
+	return 0;
+}
+
+// --dry-run: a JSON line per input; main flushes standard output and
+// reports a failed write once, with its status.
+int PrintDryRun(const std::vector<ConvertInput>& inputs)
+{
+	for (const ConvertInput& input : inputs) {
+		printf("{\"input\":%s,\"output\":%s}\n", JsonString(input.path).c_str(),
+			JsonString(input.output).c_str());
+	}
+	return 0;
+}
+
+// Biggest first: a large file started last would hold up the end.
+std::vector<size_t> BiggestFirst(const std::vector<ConvertInput>& inputs)
+{
+	std::vector<size_t> order(inputs.size());
+	for (size_t i = 0; i < order.size(); i++)
+		order[i] = i;
+	std::stable_sort(order.begin(), order.end(),
+		[&](size_t a, size_t b) { return inputs[a].size > inputs[b].size; });
+	return order;
+}
+
+ConvertProgress::Mode ProgressMode(const ConvertOptions& options)
+{
+	if (isatty(STDERR_FILENO))
+		return ConvertProgress::Mode::kLine;
+	return options.progress ? ConvertProgress::Mode::kJsonLines : ConvertProgress::Mode::kQuiet;
+}
+
+// Ctrl-C and SIGTERM caught while the job runs, the handlers before put
+// back after it.
+class InterruptWatch {
+public:
+	InterruptWatch()
+	{
+		sInterrupts = 0;
+		sTerminated = 0;
+		struct sigaction action = {};
+		action.sa_handler = OnInterrupt;
+		sigemptyset(&action.sa_mask);
+		sigaction(SIGINT, &action, &fOldInterrupt);
+		action.sa_handler = OnTerminate;
+		sigaction(SIGTERM, &action, &fOldTerminate);
+	}
+	~InterruptWatch()
+	{
+		sigaction(SIGINT, &fOldInterrupt, nullptr);
+		sigaction(SIGTERM, &fOldTerminate, nullptr);
+	}
+	InterruptWatch(const InterruptWatch&) = delete;
+	InterruptWatch& operator=(const InterruptWatch&) = delete;
+
+	bool Stopping() const { return sInterrupts > 0 || sTerminated; }
+	bool Abandoning() const { return sInterrupts > 1 || sTerminated; }
+
+private:
+	struct sigaction fOldInterrupt;
+	struct sigaction fOldTerminate;
+};
+
+// The summary on standard error and the report. False with a message when
+// the report cannot be written.
+bool Account(const ConvertOptions& options, const std::vector<ConvertInput>& inputs,
+	const std::vector<ConvertOutcome>& outcomes, double seconds, ConvertProgress* progress,
+	ConvertTotals* totals, std::string* error)
+{
+	progress->End();
+	*totals = AddUp(inputs, outcomes, seconds);
+	fputs(SummaryText(*totals).c_str(), stderr);
+	return options.report.empty()
+		|| WriteReport(options.report, options.shard, inputs, outcomes, *totals, error);
+}
+
+// The whole job's parts, made once the inputs are listed.
+struct ConvertRun {
+	const ConvertOptions& options;
+	std::vector<ConvertInput>& inputs;
+	int threads;
+	ConvertProgress& progress;
+	MemoryBudget& budget;
+	CommitQueue& commits;
+	ConvertJob& job;
+};
+
+// After a second Ctrl-C (or SIGTERM): the account as it stands, and the
+// process ends under the running translations, which cannot be stopped
+// from outside; their outputs are never renamed.
+[[noreturn]] void Abandon(const ConvertRun& run, double seconds)
+{
+	std::vector<ConvertOutcome> outcomes = run.job.Abandon();
+	ConvertTotals totals;
+	std::string error;
+	if (!Account(run.options, run.inputs, outcomes, seconds, &run.progress, &totals, &error))
+		fprintf(stderr, "transkit: %s\n", error.c_str());
+	run.job.RemoveAbandonedTemporaries();
+	fflush(stdout);
+	fflush(stderr);
+	_exit(1);
+}
+
+// Hands out every file to the threads, biggest first, until all are done
+// or Ctrl-C stops it; the outputs still waiting are renamed into place.
+void RunJob(const ConvertRun& run, std::chrono::steady_clock::time_point started)
+{
+	const std::vector<size_t> order = BiggestFirst(run.inputs);
+	InterruptWatch interrupts;
+	WorkPool pool(run.inputs.size(), run.threads,
+		[&](size_t item) { run.job.Convert(order[item]); });
+	bool stopped = false;
+	while (!pool.WaitFor(std::chrono::milliseconds(20))) {
+		run.progress.Tick();
+		if (!stopped && interrupts.Stopping()) {
+			stopped = true;
+			run.job.Stop();
+			pool.StopHandingOut();
+			run.budget.Cancel();
+		}
+		if (interrupts.Abandoning()) {
+			Abandon(run,
+				std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+		}
+	}
+	run.commits.Drain();
+}
+
+// Converts the listed inputs; the exit code.
+int ConvertAll(ConvertOptions* options, const BTranslatorRoster& roster, int threads,
+	const OpenFileShare& files, std::vector<ConvertInput>* inputs)
+{
+	std::set<std::string> directories;
+	for (const ConvertInput& input : *inputs)
+		directories.insert(DirectoryOf(input.output));
+	for (const std::string& directory : directories)
+		RemoveStaleTemporaries(directory);
+	int64 totalBytes = 0;
+	for (const ConvertInput& input : *inputs)
+		totalBytes += input.size > 0 ? input.size : 0;
+
+	ConvertProgress progress(ProgressMode(*options), inputs->size(), totalBytes);
+	MemoryBudget budget(options->maxMemory > 0 ? options->maxMemory : MemoryBudget::DefaultLimit());
+	// Each output is flushed with its batch in the queue, not one by one.
+	options->request.durable = false;
+	// Many threads write into the same directories: one change of the
+	// directory per output, not two.
+	options->request.unnamed = true;
+	// A worker never waits on a FIFO or reads a device: only regular files
+	// are read and replaced.
+	options->request.filesOnly = true;
+	CommitQueue commits(options->durable, files.waiting);
+	ConvertJob job(*options, roster, *inputs, budget, progress, commits);
+	auto started = std::chrono::steady_clock::now();
+	RunJob(ConvertRun{*options, *inputs, threads, progress, budget, commits, job}, started);
+	// Once more at the end: a process that died while this one ran (the
+	// earlier attempt of a shard run again elsewhere) left its temporaries
+	// among these outputs. Not for a share of a listed job: the driver's
+	// shards end with the worker that runs them, so an earlier attempt of
+	// this one was gone when it started, and its temporaries with it;
+	// every shard reading again the directories they all write into would
+	// cost more than the whole listing.
+	for (const std::string& directory : directories) {
+		if (options->share.empty())
+			RemoveStaleTemporaries(directory);
+	}
+	double seconds
+		= std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+	ConvertTotals totals;
+	std::string error;
+	if (!Account(*options, *inputs, job.Outcomes(), seconds, &progress, &totals, &error))
+		return Fail(error);
+	return totals.converted + totals.skipped == totals.files ? 0 : 1;
+}
+
 }  // namespace
 
 int RunConvert(const Arguments& arguments)
@@ -570,184 +883,21 @@ int RunConvert(const Arguments& arguments)
 		return code;
 	if (help)
 		return PrintHelp(kUsage, options.addOnSpecs);
-	const TranslationRequest& request = options.request;
-	std::string extension = ExtensionForType(request.outType);
+	std::string extension = ExtensionForType(options.request.outType);
 	if (extension.empty())
-		return Usage(kUsage, "no file extension for type " + TypeCodeText(request.outType));
-
-	std::vector<std::string> names = options.names;
-	// A share is a listing made already, of names read from these lists.
-	for (size_t i = 0; options.share.empty() && i < options.lists.size(); i++) {
-		std::string error;
-		if (!ReadNameList(options.lists[i], request.limits, &names, &error))
-			return Fail(error);
-	}
-
-	BTranslatorRoster roster;
-	std::string error;
-	if (!LoadRoster(options.addOnSpecs, &roster, &error))
-		return Fail(error);
-	// The named settings are the add-ons' own, checked before any file is
-	// touched.
-	SettingsVocabulary vocabulary;
-	vocabulary.Learn(roster);
-	for (const std::string& setting : options.settings) {
-		if (!AddExtensionSetting(&options.request.settings, setting, vocabulary, &error))
-			return Usage(kUsage, error);
-	}
-
-	int threads = options.jobs > 0 ? options.jobs : WorkPool::AvailableCores();
-	// Every running translation and every output waiting for its rename
-	// holds files open: the job keeps within what the process may open.
-	OpenFileShare files = ShareOpenFiles(RaiseOpenFileLimit(), threads);
-	if (files.threads < threads) {
-		fprintf(stderr,
-			"transkit: %d threads would hold more files open than this process may; running %d\n",
-			threads, files.threads);
-		threads = files.threads;
-	}
-	std::vector<ConvertInput> inputs;
-	if (!options.share.empty()) {
-		// The job was listed, named and checked for clashes as a whole
-		// (by --dry-run); this shard's part of that listing is read back.
-		if (!ReadShare(options.share, request.limits, &inputs, &error))
-			return Fail(error);
-	} else if (int code = ListJob(options, names, extension, threads, &inputs); code != 0) {
+		return Usage(kUsage, "no file extension for type " + TypeCodeText(options.request.outType));
+	std::vector<std::string> names;
+	if (int code = ReadNames(options, &names); code != 0)
 		return code;
-	}
-	// The report is written last: over an input, an output or a name list
-	// it would destroy what the run read or wrote.
-	if (!options.report.empty() && options.report != "-") {
-		std::string clash = FindReportClash(options.report, options.lists, options.share, inputs);
-		if (!clash.empty())
-			return Usage(kUsage, "--report " + options.report + " is " + clash);
-	}
-	if (options.shardCount > 0) {
-		// A shard examines only its share of the files; whether an output
-		// is the same file as an input by another name is asked among
-		// those (the driver's listing, without --shard, asks it of all).
-		if (options.share.empty())
-			SelectShard(&inputs, options.shardIndex, options.shardCount);
-		DescribeInputs(&inputs, threads);
-		std::vector<std::string> collisions = FindCollisions(inputs, OutputLookup::kEachOutput);
-		if (!collisions.empty()) {
-			TellCollisions(collisions);
-			return Fail("outputs would collide; nothing was written", 2);
-		}
-	}
-
-	if (options.dryRun) {
-		for (const ConvertInput& input : inputs) {
-			printf("{\"input\":%s,\"output\":%s}\n", JsonString(input.path).c_str(),
-				JsonString(input.output).c_str());
-		}
-		// main flushes standard output and reports a failed write once, with its status.
-		return 0;
-	}
-
-	std::set<std::string> directories;
-	for (const ConvertInput& input : inputs)
-		directories.insert(DirectoryOf(input.output));
-	for (const std::string& directory : directories)
-		RemoveStaleTemporaries(directory);
-
-	// Biggest first: a large file started last would hold up the end.
-	std::vector<size_t> order(inputs.size());
-	for (size_t i = 0; i < order.size(); i++)
-		order[i] = i;
-	std::stable_sort(order.begin(), order.end(),
-		[&](size_t a, size_t b) { return inputs[a].size > inputs[b].size; });
-	int64 totalBytes = 0;
-	for (const ConvertInput& input : inputs)
-		totalBytes += input.size > 0 ? input.size : 0;
-
-	ConvertProgress::Mode mode = isatty(STDERR_FILENO) ? ConvertProgress::Mode::kLine
-		: options.progress                             ? ConvertProgress::Mode::kJsonLines
-													   : ConvertProgress::Mode::kQuiet;
-	ConvertProgress progress(mode, inputs.size(), totalBytes);
-	MemoryBudget budget(options.maxMemory > 0 ? options.maxMemory : MemoryBudget::DefaultLimit());
-	// Each output is flushed with its batch in the queue, not one by one.
-	options.request.durable = false;
-	// Many threads write into the same directories: one change of the
-	// directory per output, not two.
-	options.request.unnamed = true;
-	// A worker never waits on a FIFO or reads a device: only regular files
-	// are read and replaced.
-	options.request.filesOnly = true;
-	CommitQueue commits(options.durable, files.waiting);
-	ConvertJob job(options, roster, inputs, budget, progress, commits);
-
-	sInterrupts = 0;
-	sTerminated = 0;
-	struct sigaction action = {};
-	action.sa_handler = OnInterrupt;
-	sigemptyset(&action.sa_mask);
-	struct sigaction oldInterrupt;
-	struct sigaction oldTerminate;
-	sigaction(SIGINT, &action, &oldInterrupt);
-	action.sa_handler = OnTerminate;
-	sigaction(SIGTERM, &action, &oldTerminate);
-
-	auto started = std::chrono::steady_clock::now();
-	bool abandoned = false;
-	std::vector<ConvertOutcome> outcomes;
-	{
-		WorkPool pool(inputs.size(), threads, [&](size_t item) { job.Convert(order[item]); });
-		bool stopped = false;
-		while (!pool.WaitFor(std::chrono::milliseconds(20))) {
-			progress.Tick();
-			if (!stopped && (sInterrupts > 0 || sTerminated)) {
-				stopped = true;
-				job.Stop();
-				pool.StopHandingOut();
-				budget.Cancel();
-			}
-			if (sInterrupts > 1 || sTerminated) {
-				abandoned = true;
-				break;
-			}
-		}
-		if (!abandoned)
-			commits.Drain();
-		if (abandoned) {
-			outcomes = job.Abandon();
-			double seconds
-				= std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-			progress.End();
-			ConvertTotals totals = AddUp(inputs, outcomes, seconds);
-			fputs(SummaryText(totals).c_str(), stderr);
-			if (!options.report.empty()
-				&& !WriteReport(options.report, options.shard, inputs, outcomes, totals, &error))
-				fprintf(stderr, "transkit: %s\n", error.c_str());
-			job.RemoveAbandonedTemporaries();
-			fflush(stdout);
-			fflush(stderr);
-			// The running translations cannot be stopped from outside: the
-			// process ends under them, their outputs never renamed.
-			_exit(1);
-		}
-	}
-	sigaction(SIGINT, &oldInterrupt, nullptr);
-	sigaction(SIGTERM, &oldTerminate, nullptr);
-	// Once more at the end: a process that died while this one ran (the
-	// earlier attempt of a shard run again elsewhere) left its temporaries
-	// among these outputs. Not for a share of a listed job: the driver's
-	// shards end with the worker that runs them, so an earlier attempt of
-	// this one was gone when it started, and its temporaries with it;
-	// every shard reading again the directories they all write into would
-	// cost more than the whole listing.
-	for (const std::string& directory : directories) {
-		if (options.share.empty())
-			RemoveStaleTemporaries(directory);
-	}
-	outcomes = job.Outcomes();
-	double seconds
-		= std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-	progress.End();
-	ConvertTotals totals = AddUp(inputs, outcomes, seconds);
-	fputs(SummaryText(totals).c_str(), stderr);
-	if (!options.report.empty()
-		&& !WriteReport(options.report, options.shard, inputs, outcomes, totals, &error))
-		return Fail(error);
-	return totals.converted + totals.skipped == totals.files ? 0 : 1;
+	BTranslatorRoster roster;
+	if (int code = LoadAddOns(&options, &roster); code != 0)
+		return code;
+	OpenFileShare files;
+	int threads = CountThreads(options, &files);
+	std::vector<ConvertInput> inputs;
+	if (int code = ListRun(options, names, extension, threads, &inputs); code != 0)
+		return code;
+	if (options.dryRun)
+		return PrintDryRun(inputs);
+	return ConvertAll(&options, roster, threads, files, &inputs);
 }

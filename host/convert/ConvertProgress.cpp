@@ -54,6 +54,17 @@ void ConvertProgress::Finished(const ConvertInput& input, const ConvertOutcome& 
 	}
 }
 
+void ConvertProgress::Tell(const std::string& line)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	if (fMode == Mode::kLine) {
+		fHeldBack.push_back("transkit: " + line + "\n");
+	} else if (fMode == Mode::kQuiet) {
+		fprintf(fStream, "transkit: %s\n", line.c_str());
+		fflush(fStream);
+	}
+}
+
 void ConvertProgress::Tick()
 {
 	if (fMode != Mode::kLine)

@@ -24,6 +24,9 @@ public:
 
 	// A worker's file is done (any thread).
 	void Finished(const ConvertInput& input, const ConvertOutcome& outcome);
+	// A line about the whole run ("transkit: " before it), told as a
+	// failure is: held back under the line, none among the JSON lines.
+	void Tell(const std::string& line);
 	// Redraws the line when a tenth of a second has passed since the last
 	// time (the main thread calls it while it waits).
 	void Tick();

@@ -15,6 +15,9 @@
 //   "KEY:range"       int32, two items: the lowest and highest meaningful value
 //   "KEY:default"     the default value, in the key's own type
 //   "KEY:help"        string, one short line for a host's --help
+//   "KEY:current"     the value in effect, in the key's own type, added only
+//                     where the add-on's saved settings (what its panel
+//                     saved) make it differ from the default
 #define B_TRANSLATOR_EXT_DESCRIBE "settings:describe"
 // The answer's list of keys, and the endings of the fields named after each
 // key ("palette" + B_TRANSLATOR_EXT_KEY_NAMES is "palette:names").
@@ -23,6 +26,7 @@
 #define B_TRANSLATOR_EXT_KEY_NAMES ":names"
 #define B_TRANSLATOR_EXT_KEY_RANGE ":range"
 #define B_TRANSLATOR_EXT_KEY_DEFAULT ":default"
+#define B_TRANSLATOR_EXT_KEY_CURRENT ":current"
 #define B_TRANSLATOR_EXT_KEY_HELP ":help"
 
 // Identification details. A host puts the bool B_TRANSLATOR_EXT_DETAILS

@@ -112,6 +112,43 @@ TEST_F(Messages, AnimateNamesTheFrameAndEndsWithTheStatus)
 	}
 }
 
+// One failure reads the same on every route that runs into it: translate,
+// the frames animate reads and the animation it writes, the frames of
+// --via kmed. Each case is one route; the words after the file's name are
+// the status's, whoever met it.
+TEST_F(Messages, EveryRouteWordsTheSameFailureAlike)
+{
+	std::string bits = File("in.bits", SmallBits());
+	std::string gif = File("tiny.gif", TinyGif());
+	const std::string badValue = ": a setting or value is out of range: B_BAD_VALUE (0x80000005)\n";
+	const std::string damaged
+		= ": the GIF data is damaged or ends early: B_ILLEGAL_DATA (0x80004801)\n";
+	struct Case {
+		std::vector<std::string> arguments;
+		std::string input;  // standard input
+		std::string message;
+	};
+	const std::vector<Case> cases = {
+		{{"translate", "--to", "gif", "--set", "int32:palette=9", bits, Path("t.gif")}, "",
+			bits + badValue},
+		// The stream of the frames is the host's own: the animation is named.
+		{{"animate", "--set", "int32:palette=9", bits, Path("a.gif")}, "",
+			Path("a.gif") + badValue},
+		{{"translate", "--to", "png", "--via", "kmed", "--set", "int32:compression=12", gif,
+			 Path("v.png")},
+			"", Path("v-0001.png") + ": cannot write the frame as PNG" + badValue},
+		{{"translate", "--to", "bits", "-", Path("t.bits")}, CutGif(), "standard input" + damaged},
+		{{"animate", "-", Path("a.gif")}, CutGif(), "standard input" + damaged},
+	};
+	for (const Case& test : cases) {
+		CommandResult result = RunTranskit(test.arguments, test.input);
+		EXPECT_EQ(result.exitCode, 1) << testing::PrintToString(test.arguments);
+		EXPECT_EQ(result.err, "transkit: " + test.message)
+			<< testing::PrintToString(test.arguments);
+	}
+	EXPECT_EQ(Listing(), (std::set<std::string>{"in.bits", "tiny.gif"}));
+}
+
 // convert words its failures to open or read an input as translate does.
 TEST_F(Messages, ConvertWordsItsFailuresAsTranslateDoes)
 {
@@ -176,8 +213,8 @@ TEST_F(Messages, AWindowWithoutItsDisplayNamesIt)
 }
 
 // A colour name no add-on knows is read as black and said once per file, on
-// every verb that reads the file: translate and convert on standard error,
-// identify in the file's details.
+// every verb that reads the file: translate, convert and animate on standard
+// error, identify in the file's details.
 TEST_F(Messages, UnknownColourNamesAreToldOncePerFile)
 {
 	std::string xpm = File("icon.xpm",
@@ -207,6 +244,10 @@ TEST_F(Messages, UnknownColourNamesAreToldOncePerFile)
 	EXPECT_EQ(converted.err.substr(0, warning.size()), warning);
 	EXPECT_EQ(converted.err.find("unknown colour", warning.size()), std::string::npos)
 		<< converted.err;
+
+	CommandResult animated = RunTranskit({"animate", xpm, known, Path("icon.gif")});
+	EXPECT_EQ(animated.exitCode, 0) << animated.err;
+	EXPECT_EQ(animated.err, warning);
 
 	CommandResult identified = RunTranskit({"identify", xpm});
 	EXPECT_EQ(identified.exitCode, 0);

@@ -3,6 +3,9 @@
 // means what the add-on says it means.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "CliSupport.h"
 #include "Message.h"
 #include "TranslatorExtensions.h"
@@ -98,4 +101,46 @@ TEST_F(Settings, ANameMeansWhatTheAddOnPublishes)
 	EXPECT_NE(help.out.find("dither=BOOL  (default false)"), std::string::npos);
 	EXPECT_NE(help.out.find("Settings of Sorrel"), std::string::npos);
 	EXPECT_NE(help.out.find("threshold=0..256  (default 1)"), std::string::npos);
+}
+
+// --help shows the settings in effect where the GIF add-on's saved
+// settings (what its panel saved in KX_Wicket) change them, and only there.
+TEST_F(Settings, HelpShowsTheSavedSettingsInEffect)
+{
+	ASSERT_EQ(mkdir((fDir + "/transkit").c_str(), 0755), 0);
+	// transparency 2 (alpha) and threshold 128 as by default, palette 4
+	// (best) and dither on.
+	std::string record(20, '\0');
+	record[0] = 2;
+	record[4] = 4;
+	record[8] = char(128);
+	record[13] = char(255);
+	record[14] = char(255);
+	record[17] = 1;
+	File("transkit/KX_Wicket", record);
+	CommandResult help = RunTranskit({"translate", "--help"}, "", Environment());
+	EXPECT_EQ(help.exitCode, 0);
+	std::string palette = "palette=";
+	for (const std::string& name : PublishedNames("Wicket", "palette"))
+		palette += name + "|";
+	EXPECT_NE(help.out.find(palette + "INT  (default websafe; palette best, saved by the panel)\n"),
+		std::string::npos)
+		<< help.out;
+	EXPECT_NE(help.out.find("dither=BOOL  (default false; dither true, saved by the panel)\n"),
+		std::string::npos)
+		<< help.out;
+	EXPECT_NE(help.out.find("threshold=0..256  (default 128)\n"), std::string::npos) << help.out;
+	EXPECT_NE(help.out.find("transparency=none|chromakey|alpha|INT  (default alpha)\n"),
+		std::string::npos)
+		<< help.out;
+	size_t saved = 0;
+	for (size_t at = help.out.find("saved by"); at != std::string::npos;
+		 at = help.out.find("saved by", at + 1))
+		saved++;
+	EXPECT_EQ(saved, 2u) << help.out;
+
+	// Without the file every value is the default.
+	ASSERT_EQ(unlink((fDir + "/transkit/KX_Wicket").c_str()), 0);
+	CommandResult plain = RunTranskit({"translate", "--help"}, "", Environment());
+	EXPECT_EQ(plain.out.find("saved by"), std::string::npos) << plain.out;
 }

@@ -2,6 +2,7 @@
 // the system colour map.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -291,4 +292,17 @@ TEST(SystemColors, PaletteAndIndexMapAreConsistent)
 			24)
 			<< i;
 	}
+}
+
+// A device that takes no more is told as such, whichever way the kernel
+// says it: a quota met is as full as a full disk.
+TEST(Errors, ADeviceThatTakesNoMoreKeepsItsStatus)
+{
+	const std::pair<int, status_t> cases[] = {
+		{ENOSPC, B_DEVICE_FULL},
+		{EDQUOT, B_DEVICE_FULL},
+		{EROFS, B_READ_ONLY_DEVICE},
+	};
+	for (const auto& [error, status] : cases)
+		EXPECT_EQ(StatusFromErrno(error), status) << strerror(error);
 }

@@ -981,3 +981,91 @@ TEST_F(Convert, TinyMemoryBudgetStillConvertsEverything)
 	EXPECT_EQ(result.exitCode, 0) << result.err;
 	EXPECT_EQ(FilesUnder(fDir + "/out").size(), 9u);
 }
+
+// An output device that is full or read-only fails every file that is
+// still to come: the run stops handing out files after the first such
+// failure, says it once, and reports the rest as not run. The devices are
+// a small tmpfs, and one remounted read-only, in a mount namespace of the
+// test's own.
+TEST_F(Convert, AFullOrReadOnlyDeviceStopsTheRunAndIsSaidOnce)
+{
+	if (CommandOutput("unshare -rm sh -c 'mount -t tmpfs -o size=64k none \"$0\" && echo mounted' '"
+			+ fDir + "' 2>/dev/null")
+			.find("mounted")
+		== std::string::npos)
+		GTEST_SKIP() << "needs unshare and a tmpfs mount in a user namespace";
+	// Each output takes 16 KiB and more: a few fill 64 KiB.
+	constexpr int kFiles = 24;
+	std::vector<std::string> inputs;
+	for (int i = 0; i < kFiles; i++) {
+		inputs.push_back(fDir + "/in/f" + std::to_string(100 + i) + ".bits");
+		PutFile(inputs.back(), PatternBits(64, 64, i));
+	}
+	struct Case {
+		const char* name;
+		const char* mount;  // run with the output directory as $0
+		const char* statusName;
+		std::string said;  // the line that tells the stop
+		bool someConverted;
+	};
+	const std::string out = fDir + "/out";
+	const std::vector<Case> cases = {
+		{"full", "mount -t tmpfs -o size=64k none \"$0\"", "B_DEVICE_FULL",
+			"transkit: " + out
+				+ ": no space left on the device; the files not converted yet are not run\n",
+			true},
+		{"read-only", "mount -t tmpfs none \"$0\" && mount -o remount,ro \"$0\"",
+			"B_READ_ONLY_DEVICE",
+			"transkit: " + out
+				+ ": read-only file system; the files not converted yet are not run\n",
+			false},
+	};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.name);
+		ASSERT_EQ(system(("rm -rf '" + out + "' && mkdir '" + out + "'").c_str()), 0);
+		const std::string report = fDir + "/" + test.name + ".json";
+		std::string command = std::string(TRANSKIT_BINARY) + " convert --to bits -j 3 -o \"$0\""
+			+ " --report '" + report + "'";
+		for (const std::string& input : inputs)
+			command += " '" + input + "'";
+		// The listing of the device before the namespace (and its mount) goes.
+		std::string run = CommandOutput("unshare -rm sh -c '" + std::string(test.mount) + " && "
+			+ command + " 2>\"$0.err\"; echo exit=$?; cd \"$0\" && ls -A' '" + out + "'");
+		std::string err = FileText(out + ".err");
+		EXPECT_NE(run.find("exit=1\n"), std::string::npos) << run << err;
+		size_t told = 0;
+		for (size_t at = err.find(test.statusName); at != std::string::npos;
+			 at = err.find(test.statusName, at + 1))
+			told++;
+		EXPECT_EQ(told, 1u) << err;
+		EXPECT_NE(err.find(test.said), std::string::npos) << err;
+
+		std::vector<std::map<std::string, std::string>> entries = ReportEntries(FileText(report));
+		ASSERT_EQ(entries.size(), size_t(kFiles));
+		std::set<std::string> written;
+		size_t converted = 0, failed = 0, notRun = 0;
+		for (const auto& entry : entries) {
+			const std::string& result = entry.at("result");
+			if (result == "converted") {
+				converted++;
+				written.insert(entry.at("output").substr(out.size() + 1));
+			} else if (result == "failed") {
+				failed++;
+				EXPECT_EQ(entry.at("status_name"), test.statusName);
+			} else {
+				EXPECT_EQ(result, "not-run");
+				notRun++;
+			}
+		}
+		EXPECT_EQ(failed, 1u);
+		EXPECT_EQ(converted > 0, test.someConverted);
+		// Most files never started: three were running at most.
+		EXPECT_GE(notRun, size_t(kFiles) - converted - 3);
+		EXPECT_NE(err.find(", " + std::to_string(notRun) + " not run\n"), std::string::npos) << err;
+		// Only the whole outputs are on the device, no temporary.
+		std::string listed;
+		for (const std::string& name : written)
+			listed += name + "\n";
+		EXPECT_EQ(run.substr(run.find("exit=1\n") + 7), listed);
+	}
+}

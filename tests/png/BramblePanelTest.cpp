@@ -1,6 +1,7 @@
 // The PNG add-on's settings panel and the compression level it sets.
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 
 #include "CompressionLevel.h"
 #include "ConfigView.h"
@@ -40,6 +41,12 @@ TEST_F(BramblePanelTest, HeadingAndSlider)
 	EXPECT_STREQ(dynamic_cast<BStringView*>(view->FindView("title"))->Text(), "PNG Translator");
 	ASSERT_NE(view->FindView("info"), nullptr);
 	ASSERT_NE(view->FindView("author"), nullptr);
+	// The version line is this add-on's own, the one its info string
+	// carries, not the GIF add-on's.
+	const std::string version = dynamic_cast<BStringView*>(view->FindView("info"))->Text();
+	EXPECT_EQ(version, "Version 1.0");
+	EXPECT_NE(std::string(translatorInfo).find(" " + version + " "), std::string::npos)
+		<< translatorInfo;
 	BSlider* slider = SliderOf(view.get());
 	ASSERT_NE(slider, nullptr);
 	EXPECT_EQ(slider->Value(), 1);

@@ -120,6 +120,15 @@ TEST(StartupLibraries, WithoutTheQuantizerOnlyTheBestPaletteFailsAndSaysWhy)
 		<< failed;
 	EXPECT_NE(failed.find("exit=1"), std::string::npos) << failed;
 	EXPECT_NE(access((directory + "/best.gif").c_str(), F_OK), 0) << "nothing written";
+	// animate's palette is Best unless one is set: it says why the same way.
+	std::string animated
+		= withoutQuantizer("animate '" + many + "' '" + directory + "/animated.gif'");
+	EXPECT_NE(animated.find("transkit: " + directory
+				  + "/animated.gif: the Best palette needs libimagequant.so.0, which cannot be "
+					"loaded: B_ENTRY_NOT_FOUND"),
+		std::string::npos)
+		<< animated;
+	EXPECT_NE(access((directory + "/animated.gif").c_str(), F_OK), 0) << "nothing written";
 
 	std::string optimized = withoutQuantizer("translate --to gif --set palette=optimized '" + many
 		+ "' '" + directory + "/optimized.gif'");

@@ -13,6 +13,7 @@
 
 // The maker's notice, short enough for a panel's 200-pixel width.
 constexpr char kPanelNotice[] = "\u00A9 2026 the transkit authors";
+// The version line of the GIF and XPM panels; the PNG add-on shows its own.
 constexpr char kPanelVersion[] = "Version 1.0 Apr 21 2003";
 
 // Adds child to parent and hands over its ownership. Each control is held by
@@ -29,9 +30,11 @@ T* AdoptChild(BView* parent, std::unique_ptr<T>& child)
 // or keep its own left and right and take only the view's bottom.
 enum class HeadingStacking { kTakeFrame, kTakeBottom };
 
-// Adds the three string views at rect, each resized to its preferred size,
-// and returns the working rectangle moved down past them.
-inline BRect AddPanelHeading(BView* parent, BRect rect, const char* title, HeadingStacking stacking)
+// Adds the three string views at rect (the title, the version line, the
+// notice), each resized to its preferred size, and returns the working
+// rectangle moved down past them.
+inline BRect AddPanelHeading(BView* parent, BRect rect, const char* title, const char* version,
+	HeadingStacking stacking)
 {
 	BFont bold;
 	GetOurOnScreenBoldFont(&bold);
@@ -43,7 +46,7 @@ inline BRect AddPanelHeading(BView* parent, BRect rect, const char* title, Headi
 		const BFont* font;
 	} const strings[] = {
 		{"title", title, &bold},
-		{"info", kPanelVersion, &plain},
+		{"info", version, &plain},
 		{"author", kPanelNotice, &plain},
 	};
 	for (const auto& string : strings) {

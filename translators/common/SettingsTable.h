@@ -160,6 +160,40 @@ status_t DescribeTable(SettingsTable<Record> table, BMessage* message)
 	return B_OK;
 }
 
+// Adds "KEY:current" (TranslatorExtensions.h) in the key's type for each
+// key whose member in current differs from a default-made record's. B_OK,
+// or the first failure to add a field.
+template<typename Record>
+status_t DescribeCurrent(SettingsTable<Record> table, const Record& current, BMessage* message)
+{
+	const Record defaults{};
+	for (const SettingEntry<Record>& entry : table) {
+		const std::string name = std::string(entry.key) + B_TRANSLATOR_EXT_KEY_CURRENT;
+		status_t status = B_OK;
+		switch (entry.kind) {
+			case SettingKind::kFlag:
+				if ((current.*entry.flag != 0) != (defaults.*entry.flag != 0))
+					status = message->AddBool(name.c_str(), current.*entry.flag != 0);
+				break;
+			case SettingKind::kEnum:
+			case SettingKind::kNumber:
+				if (current.*entry.number != defaults.*entry.number)
+					status = message->AddInt32(name.c_str(), current.*entry.number);
+				break;
+			case SettingKind::kColor:
+				if (memcmp(&(current.*entry.color), &(defaults.*entry.color), sizeof(rgb_color))
+					!= 0) {
+					status = message->AddData(name.c_str(), B_RGB_COLOR_TYPE,
+						&(current.*entry.color), sizeof(rgb_color));
+				}
+				break;
+		}
+		if (status != B_OK)
+			return status;
+	}
+	return B_OK;
+}
+
 // Reads each key of the table that message holds in the key's type into
 // record; an absent or mistyped key leaves its member, and so does a colour
 // of fewer than four bytes. An int32 outside its range is handled as the

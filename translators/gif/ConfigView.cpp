@@ -51,7 +51,7 @@ ConfigView::ConfigView(const BMessage* ioExtension) :
 {
 	float fontHeight = PlainFontHeight();
 	// The working rectangle takes each string view's frame in turn.
-	BRect rect = AddPanelHeading(this, Bounds().InsetByCopy(8, 8), "GIF Translator",
+	BRect rect = AddPanelHeading(this, Bounds().InsetByCopy(8, 8), "GIF Translator", kPanelVersion,
 		HeadingStacking::kTakeFrame);
 
 	GifSettings settings;

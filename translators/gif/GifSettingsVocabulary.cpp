@@ -91,5 +91,12 @@ SettingsTable<GifCallSettings> GifSettingsTable()
 
 status_t DescribeGifSettings(BMessage* message)
 {
-	return DescribeTable(GifSettingsTable(), message);
+	status_t status = DescribeTable(GifSettingsTable(), message);
+	if (status != B_OK)
+		return status;
+	// The shared record, read from the settings file as a translation
+	// would read it; the settings of a call alone stay at their defaults.
+	GifCallSettings current;
+	LoadSettings(&current);
+	return DescribeCurrent(GifSettingsTable(), current, message);
 }

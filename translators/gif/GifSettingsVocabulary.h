@@ -25,8 +25,9 @@ inline const SettingEntry<GifCallSettings>& GifSetting(const char* key)
 	return SettingOf(GifSettingsTable(), key);
 }
 
-// Adds the table to message (the fields of TranslatorExtensions.h).
-// B_OK, or the first failure to add a field.
+// Adds the table to message (the fields of TranslatorExtensions.h), with
+// the current value of each key the settings file changes. B_OK, or the
+// first failure to add a field.
 status_t DescribeGifSettings(BMessage* message);
 
 #endif

@@ -5,12 +5,13 @@
 #include "CompressionLevel.h"
 #include "PanelHeading.h"
 #include "PngSettingsTable.h"
+#include "PngVersion.h"
 
 ConfigView::ConfigView(const BMessage* ioExtension) :
 	BView(BRect(0, 0, 200, 300), "PNG Translator", B_FOLLOW_NONE, B_WILL_DRAW)
 {
 	BRect rect = AddPanelHeading(this, Bounds().InsetByCopy(8, 8), "PNG Translator",
-		HeadingStacking::kTakeBottom);
+		PNG_VERSION_LINE, HeadingStacking::kTakeBottom);
 
 	// A level outside 0..9 in the message is not taken: translations would
 	// refuse it, so the panel keeps the level it had.

@@ -17,13 +17,14 @@
 #include "PngHeader.h"
 #include "PngSettingsTable.h"
 #include "PngToBitmap.h"
+#include "PngVersion.h"
 #include "TranslatorAddOn.h"
 #include "TranslatorExtensions.h"
 
 DebugSwitch gDebugSwitch("PNG_DEBUG");
 
 const char translatorName[] = "PNG Translator";
-const char translatorInfo[] = "PNG Translator Version 1.0 " ADD_ON_MAKERS_NOTICE;
+const char translatorInfo[] = "PNG Translator " PNG_VERSION_LINE " " ADD_ON_MAKERS_NOTICE;
 const int32 translatorVersion = 100;
 
 // PNG keeps every pixel: its output row claims full quality.

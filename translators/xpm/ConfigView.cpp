@@ -15,7 +15,7 @@ ConfigView::ConfigView(const BMessage* ioExtension) :
 	BView(BRect(0, 0, 200, 300), "XPM Translator", B_FOLLOW_NONE, B_WILL_DRAW)
 {
 	// Each string view keeps the full width of the working rectangle.
-	BRect rect = AddPanelHeading(this, Bounds().InsetByCopy(8, 8), "XPM Translator",
+	BRect rect = AddPanelHeading(this, Bounds().InsetByCopy(8, 8), "XPM Translator", kPanelVersion,
 		HeadingStacking::kTakeBottom);
 
 	int32 threshold = LookupThreshold(ioExtension);
