@@ -376,6 +376,50 @@ TEST_F(Options, TheAddOnsLimitsAreNamedInTheMessage)
 	}
 }
 
+// A verb reads its options in the order given. identify and convert take
+// --help as they come to it: a bad value before it is a usage error, one
+// after it is never looked at. panel checks every option and its ADDON
+// first. prefs takes --help before it looks at its operands.
+TEST_F(Options, HelpIsTakenWhereEachVerbComesToIt)
+{
+	struct Case {
+		std::vector<std::string> arguments;
+		std::string problem;  // "" when the verb's help is shown
+	};
+	const std::vector<Case> cases = {
+		{{"identify", "--help", "--to", "bogus"}, ""},
+		{{"identify", "--to", "bogus", "--help"}, "not a type code: 'bogus'"},
+		{{"identify", "--help", "--max-input", "1KB"},
+			"--max-input: '1KB' is not a count (digits, optionally K, M or G; 0 for no limit)"},
+		{{"convert", "--help", "--shard", "0/1"}, ""},
+		{{"convert", "--shard", "0/1", "--help"}, "--shard needs K/N with 1 <= K <= N, not '0/1'"},
+		{{"convert", "--help", "--set", "bad"}, ""},
+		{{"convert", "--to", "png", "--set", "bad", "--help"}, "--set needs KEY=VALUE, not 'bad'"},
+		{{"panel", "--help", "--set", "bad"}, "--set needs KEY=VALUE, not 'bad'"},
+		{{"panel", "--help", "--do", "bogus"}, "action 'bogus' needs a control: VERB NAME[=VALUE]"},
+		{{"panel", "--help", "Wicket", "Sorrel"}, "one ADDON only"},
+		{{"prefs", "--help", "extra"}, ""},
+		{{"prefs", "extra", "--addon", "x", "--help"}, ""},
+		{{"prefs", "extra"}, "unexpected 'extra'"},
+	};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(testing::PrintToString(test.arguments));
+		CommandResult result = RunTranskit(test.arguments);
+		const std::string& verb = test.arguments[0];
+		if (test.problem.empty()) {
+			EXPECT_EQ(result.exitCode, 0) << result.err;
+			EXPECT_EQ(result.out.rfind("usage: transkit " + verb + " ", 0), 0u) << result.out;
+			EXPECT_EQ(result.err, "");
+		} else {
+			EXPECT_EQ(result.exitCode, 2);
+			EXPECT_EQ(result.out, "");
+			EXPECT_EQ(result.err,
+				"transkit: " + test.problem + "\nsee 'transkit " + verb + " --help'\n");
+		}
+	}
+	EXPECT_EQ(Listing(), std::set<std::string>{});
+}
+
 // `transkit --help` gives each verb's synopsis as the verb's own --help does,
 // and every help that names the type words names all of them.
 TEST_F(Options, TheOverallUsageGivesEachVerbsSynopsis)
