@@ -134,6 +134,126 @@ int ParseOptions(const Arguments& arguments, PanelOptions* options)
 	return -1;
 }
 
+// The roster holds the one add-on named, as its first.
+constexpr translator_id kAddOn = 1;
+
+// The add-on named loaded into the roster, with its name for the window's
+// title. 0, or the exit code of the failure (told).
+int LoadAddOn(const std::string& spec, BTranslatorRoster* roster, const char** addOnName)
+{
+	std::string error;
+	if (!LoadRoster({spec}, roster, &error))
+		return Fail(error);
+	if (roster->CountTranslators() != 1)
+		return Fail("'" + spec + "' holds several add-ons; name one");
+	roster->GetTranslatorInfo(kAddOn, addOnName, nullptr, nullptr);
+	return 0;
+}
+
+// The add-on's settings panel, made with the --set settings and its extent.
+// The settings are checked against the add-on's own before the panel
+// (which saves what it is given) is built. 0, or the exit code of the
+// failure (told).
+int BuildPanel(const BTranslatorRoster& roster, PanelOptions* options, BView** view, BRect* extent)
+{
+	SettingsVocabulary vocabulary;
+	vocabulary.Learn(roster, kAddOn);
+	std::string error;
+	for (const std::string& setting : options->settings) {
+		if (!AddExtensionSetting(&options->extension, setting, vocabulary, &error))
+			return Usage(kUsage, error);
+	}
+	status_t status = roster.MakeConfigurationView(kAddOn,
+		options->hasExtension ? &options->extension : nullptr, view, extent);
+	if (status != B_OK || *view == nullptr)
+		return Fail(
+			TranslatorStem(roster, kAddOn) + " has no settings panel: " + StatusMessage(status));
+	return 0;
+}
+
+// The panel's window, sized to the extent the add-on reported, holding the
+// view and the action handler, with its thread running: on the X display
+// when shown is set, else off screen. The window owns the view from here
+// on; it is gone before the roster unloads the add-on. 0 with *window set,
+// or the exit code of the failure (told; the window is gone).
+int StartWindow(const BTranslatorRoster& roster, BView* view, BRect extent, const char* addOnName,
+	bool shown, ActionHandler* actions, BWindow** window)
+{
+	*window = new BWindow(BRect(100, 100, 100 + extent.Width(), 100 + extent.Height()), addOnName,
+		shown ? 0 : B_OFFSCREEN_WINDOW);
+	(*window)->AddHandler(actions);
+	(*window)->Lock();
+	(*window)->AddChild(view);
+	(*window)->Unlock();
+	try {
+		(*window)->Run();
+	} catch (const std::system_error&) {
+		// No thread for the window (no memory or too many threads).
+		(*window)->RemoveHandler(actions);
+		(*window)->Quit();
+		return Fail(TranslatorStem(roster, kAddOn)
+			+ ": cannot start the panel's window thread: " + StatusMessage(B_NO_MEMORY));
+	}
+	return 0;
+}
+
+// The --do actions performed in order on the window's thread, up to the
+// first that fails (its error is the handler's).
+void PerformActions(BWindow* window, ActionHandler* actions,
+	const std::vector<std::string>& actionTexts)
+{
+	for (const std::string& action : actionTexts) {
+		BMessage message(kMsgAction);
+		message.AddString("action", action.c_str());
+		window->PostMessage(&message, actions);
+		// The first sync sees the action performed; the control's message is
+		// queued by then, and the second sees it handled.
+		window->Sync();
+		window->Sync();
+		if (!actions->Error().empty())
+			break;
+	}
+}
+
+// The window shown on the X display for the user to work with, until it
+// is closed (for --window, when the actions went well). 0, or the exit code
+// of the failure (told; the window is gone).
+int LetUserWork(BWindow* window, ActionHandler* actions)
+{
+	std::string reason;
+	if (status_t shown = window->Show(&reason); shown != B_OK) {
+		window->RemoveHandler(actions);
+		window->Quit();
+		return Fail("cannot open the panel's window on the display '"
+			+ std::string(getenv("DISPLAY")) + "': " + reason + ": " + DescribeStatus(shown));
+	}
+	// The user's changes reach the add-on as the controls' messages, on
+	// the window's thread, until the window is closed.
+	window->WaitForQuitRequest();
+	return 0;
+}
+
+// The panel's result: the failed action told, else its view tree printed
+// and drawn to the --png file; then the window is gone. The exit code.
+int ShowResult(BWindow* window, BView* view, ActionHandler* actions, const PanelOptions& options)
+{
+	int exitCode = 0;
+	std::string error;
+	window->Lock();
+	if (!actions->Error().empty()) {
+		exitCode = Fail(actions->Error());
+	} else {
+		for (const std::string& line : DescribeTree(view, options.json))
+			printf("%s\n", line.c_str());
+		if (!options.png.empty() && !RenderWindowToPng(window, options.png, &error))
+			exitCode = Fail(error);
+	}
+	window->RemoveHandler(actions);
+	window->Unlock();
+	window->Quit();
+	return exitCode;
+}
+
 }  // namespace
 
 int RunPanel(const Arguments& arguments)
@@ -143,93 +263,27 @@ int RunPanel(const Arguments& arguments)
 		return code;
 	if (options.window && !HasDisplay())
 		return Fail("panel --window needs an X display, and DISPLAY is not set", 2);
-
 	BTranslatorRoster roster;
-	std::string error;
-	if (!LoadRoster({options.addOn}, &roster, &error))
-		return Fail(error);
-	if (roster.CountTranslators() != 1)
-		return Fail("'" + options.addOn + "' holds several add-ons; name one");
-	const translator_id addOn = 1;
 	const char* addOnName = nullptr;
-	roster.GetTranslatorInfo(addOn, &addOnName, nullptr, nullptr);
-
-	// The settings are checked against the add-on's own before the panel
-	// (which saves what it is given) is built.
-	SettingsVocabulary vocabulary;
-	vocabulary.Learn(roster, addOn);
-	for (const std::string& setting : options.settings) {
-		if (!AddExtensionSetting(&options.extension, setting, vocabulary, &error))
-			return Usage(kUsage, error);
-	}
-
+	if (int code = LoadAddOn(options.addOn, &roster, &addOnName); code != 0)
+		return code;
 	BView* view = nullptr;
 	BRect extent;
-	status_t status = roster.MakeConfigurationView(addOn,
-		options.hasExtension ? &options.extension : nullptr, &view, &extent);
-	if (status != B_OK || view == nullptr)
-		return Fail(
-			TranslatorStem(roster, addOn) + " has no settings panel: " + StatusMessage(status));
-
-	// The window is sized to the extent the add-on reported and owns the view
-	// from here on; it is gone before the roster unloads the add-on.
-	BWindow* window = new BWindow(BRect(100, 100, 100 + extent.Width(), 100 + extent.Height()),
-		addOnName, options.window ? 0 : B_OFFSCREEN_WINDOW);
+	if (int code = BuildPanel(roster, &options, &view, &extent); code != 0)
+		return code;
 	ActionHandler actions(view);
-	window->AddHandler(&actions);
-	window->Lock();
-	window->AddChild(view);
-	window->Unlock();
-	try {
-		window->Run();
-	} catch (const std::system_error&) {
-		// No thread for the window (no memory or too many threads).
-		window->RemoveHandler(&actions);
-		window->Quit();
-		return Fail(TranslatorStem(roster, addOn)
-			+ ": cannot start the panel's window thread: " + StatusMessage(B_NO_MEMORY));
-	}
-
-	for (const std::string& action : options.actions) {
-		BMessage message(kMsgAction);
-		message.AddString("action", action.c_str());
-		window->PostMessage(&message, &actions);
-		// The first sync sees the action performed; the control's message is
-		// queued by then, and the second sees it handled.
-		window->Sync();
-		window->Sync();
-		if (!actions.Error().empty())
-			break;
-	}
-
+	BWindow* window = nullptr;
+	if (int code = StartWindow(roster, view, extent, addOnName, options.window, &actions, &window);
+		code != 0)
+		return code;
+	PerformActions(window, &actions, options.actions);
 	if (options.window && actions.Error().empty()) {
-		std::string reason;
-		if (status_t shown = window->Show(&reason); shown != B_OK) {
-			window->RemoveHandler(&actions);
-			window->Quit();
-			return Fail("cannot open the panel's window on the display '"
-				+ std::string(getenv("DISPLAY")) + "': " + reason + ": " + DescribeStatus(shown));
-		}
-		// The user's changes reach the add-on as the controls' messages, on
-		// the window's thread, until the window is closed.
-		window->WaitForQuitRequest();
+		if (int code = LetUserWork(window, &actions); code != 0)
+			return code;
 	}
-
-	int exitCode = 0;
-	window->Lock();
-	if (!actions.Error().empty()) {
-		exitCode = Fail(actions.Error());
-	} else {
-		for (const std::string& line : DescribeTree(view, options.json))
-			printf("%s\n", line.c_str());
-		if (!options.png.empty() && !RenderWindowToPng(window, options.png, &error))
-			exitCode = Fail(error);
-	}
-	window->RemoveHandler(&actions);
-	window->Unlock();
-	window->Quit();
+	int exitCode = ShowResult(window, view, &actions, options);
 	// A change the add-on could not save still held for this run; the user
 	// is told, and the exit status stays what the panel's work gave.
-	WarnOfUnsavedSettings(roster, addOn);
+	WarnOfUnsavedSettings(roster, kAddOn);
 	return exitCode;
 }
