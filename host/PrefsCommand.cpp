@@ -259,9 +259,9 @@ std::vector<std::string> WrapText(const BFont& font, const std::string& text, fl
 	return lines;
 }
 
-}  // namespace
-
-int RunPrefs(const Arguments& arguments)
+// Reads the arguments: --json into *json, the --addon specs into *wanted.
+// -1 to go on, else the exit code (0 after --help).
+int ParseOptions(const Arguments& arguments, bool* json, std::vector<std::string>* wanted)
 {
 	std::vector<ParsedOption> parsed;
 	std::vector<std::string> operands;
@@ -269,34 +269,58 @@ int RunPrefs(const Arguments& arguments)
 	const OptionParser parser(kOptions);
 	if (!parser.Parse(arguments, &parsed, &operands, &problem))
 		return Usage(kUsage, problem);
-	bool json = false;
-	std::vector<std::string> wanted;
 	for (const ParsedOption& option : parsed) {
 		if (option.name == "help") {
 			fputs(kUsage.c_str(), stdout);
 			return 0;
 		}
 		if (option.name == "json")
-			json = true;
+			*json = true;
 		else
-			wanted.push_back(option.value);
+			wanted->push_back(option.value);
 	}
 	if (!operands.empty())
 		return Usage(kUsage, "unexpected '" + operands.front() + "'");
-	if (!HasDisplay())
-		return Fail("prefs needs an X display, and DISPLAY is not set", 2);
+	return -1;
+}
 
-	BTranslatorRoster roster;
-	std::string error;
-	if (!LoadRoster(wanted, &roster, &error))
-		return Fail(error);
+// The add-on's entry of the list, its panel built (a missing panel is told
+// and the entry goes without). *extent is the panel's, when it has one.
+AddOnEntry MakeEntry(const BTranslatorRoster& roster, translator_id id, BRect* extent)
+{
+	AddOnEntry entry;
+	const char* name = nullptr;
+	const char* info = nullptr;
+	int32 version = 0;
+	roster.GetTranslatorInfo(id, &name, &info, &version);
+	entry.name = name != nullptr ? name : "";
+	entry.info = info != nullptr ? info : "";
+	char text[48];
+	snprintf(text, sizeof(text), "Version %d.%d.%d", int(version / 100), int(version / 10 % 10),
+		int(version % 10));
+	entry.version = text;
+	status_t status = roster.MakeConfigurationView(id, nullptr, &entry.panel, extent);
+	if (status != B_OK || entry.panel == nullptr) {
+		fprintf(stderr, "transkit: %s has no settings panel: %s\n", entry.name.c_str(),
+			StatusMessage(status).c_str());
+		entry.panel = nullptr;
+	}
+	return entry;
+}
 
-	translator_id* ids = nullptr;
-	int32 count = 0;
-	roster.GetAllTranslators(&ids, &count);
-	std::unique_ptr<translator_id[]> idList(ids);
+// The list's entries and the sizes the window is laid out by.
+struct PrefsLayout {
+	std::vector<AddOnEntry> entries;
+	float listWidth = 0;  // with the entries' margins
+	float listHeight = 0;
+	float panelWidth = 0;  // of the largest panel
+	float panelHeight = 0;
+};
 
-	// Each add-on's panel is built once, so the window fits the largest.
+// Each add-on's entry, its panel built once, so the window fits the
+// largest; the entries' rows measured in the list's fonts. The layout.
+PrefsLayout LayOutEntries(const BTranslatorRoster& roster, const translator_id* ids, int32 count)
+{
 	BFont plain;
 	GetOurOnScreenPlainFont(&plain);
 	BFont bold;
@@ -304,72 +328,91 @@ int RunPrefs(const Arguments& arguments)
 	font_height metrics;
 	plain.GetHeight(&metrics);
 	float line = std::ceil(metrics.ascent + metrics.descent + metrics.leading);
-	std::vector<AddOnEntry> entries;
-	float listWidth = 0;
-	float listHeight = 0;
-	float panelWidth = 0;
-	float panelHeight = 0;
+	PrefsLayout layout;
 	for (int32 i = 0; i < count; i++) {
-		AddOnEntry entry;
-		const char* name = nullptr;
-		const char* info = nullptr;
-		int32 version = 0;
-		roster.GetTranslatorInfo(idList[size_t(i)], &name, &info, &version);
-		entry.name = name != nullptr ? name : "";
-		entry.info = info != nullptr ? info : "";
-		char text[48];
-		snprintf(text, sizeof(text), "Version %d.%d.%d", int(version / 100), int(version / 10 % 10),
-			int(version % 10));
-		entry.version = text;
 		BRect extent;
-		status_t status
-			= roster.MakeConfigurationView(idList[size_t(i)], nullptr, &entry.panel, &extent);
-		if (status != B_OK || entry.panel == nullptr) {
-			fprintf(stderr, "transkit: %s has no settings panel: %s\n", entry.name.c_str(),
-				StatusMessage(status).c_str());
-			entry.panel = nullptr;
-		} else {
-			panelWidth = std::max(panelWidth, extent.Width());
-			panelHeight = std::max(panelHeight, extent.Height());
+		AddOnEntry entry = MakeEntry(roster, ids[size_t(i)], &extent);
+		if (entry.panel != nullptr) {
+			layout.panelWidth = std::max(layout.panelWidth, extent.Width());
+			layout.panelHeight = std::max(layout.panelHeight, extent.Height());
 		}
 		entry.infoLines = WrapText(plain, entry.info, kInfoWidth);
-		listWidth = std::max({listWidth, std::ceil(bold.StringWidth(entry.name.c_str())),
-			std::ceil(plain.StringWidth(entry.version.c_str()))});
+		layout.listWidth
+			= std::max({layout.listWidth, std::ceil(bold.StringWidth(entry.name.c_str())),
+				std::ceil(plain.StringWidth(entry.version.c_str()))});
 		for (const std::string& text : entry.infoLines)
-			listWidth = std::max(listWidth, std::ceil(plain.StringWidth(text.c_str())));
+			layout.listWidth
+				= std::max(layout.listWidth, std::ceil(plain.StringWidth(text.c_str())));
 		entry.height = float(entry.infoLines.size() + 2) * line + 6;
-		listHeight += entry.height;
-		entries.push_back(std::move(entry));
+		layout.listHeight += entry.height;
+		layout.entries.push_back(std::move(entry));
 	}
-	listWidth += 12;
-	float width = std::ceil(listWidth + 10 + panelWidth);
-	float height = std::ceil(std::max(panelHeight, 8 + listHeight + 2));
+	layout.listWidth += 12;
+	return layout;
+}
 
-	// The window owns the shown panel; all are gone before the roster
-	// unloads the add-ons.
-	auto* window
-		= new PrefsWindow(BRect(50, 50, 50 + width, 50 + height), std::move(entries), listWidth);
+// The preferences window made from the layout and shown on the X display.
+// The window owns the shown panel; all are gone before the roster unloads
+// the add-ons. 0 with *window set, or the exit code of the failure (told;
+// the window is gone).
+int OpenWindow(PrefsLayout layout, PrefsWindow** window)
+{
+	float width = std::ceil(layout.listWidth + 10 + layout.panelWidth);
+	float height = std::ceil(std::max(layout.panelHeight, 8 + layout.listHeight + 2));
+	*window = new PrefsWindow(BRect(50, 50, 50 + width, 50 + height), std::move(layout.entries),
+		layout.listWidth);
 	std::string reason;
 	status_t shown = B_ERROR;
 	try {
-		shown = window->Show(&reason);
+		shown = (*window)->Show(&reason);
 	} catch (const std::system_error&) {
 		reason = "no thread for the window";
 	}
 	if (shown != B_OK) {
-		window->Quit();
+		(*window)->Quit();
 		return Fail("cannot open the preferences window on the display '"
 			+ std::string(getenv("DISPLAY")) + "': " + reason + ": " + DescribeStatus(shown));
 	}
-	if (json) {
-		window->Lock();
-		for (int32 i = 0; i < window->CountChildren(); i++) {
-			for (const std::string& line : DescribeTree(window->ChildAt(i), true))
-				printf("%s\n", line.c_str());
-		}
-		window->Unlock();
-		fflush(stdout);
+	return 0;
+}
+
+// The window's view tree printed as JSON lines, as it is when it opens.
+void PrintWindowTree(BWindow* window)
+{
+	window->Lock();
+	for (int32 i = 0; i < window->CountChildren(); i++) {
+		for (const std::string& line : DescribeTree(window->ChildAt(i), true))
+			printf("%s\n", line.c_str());
 	}
+	window->Unlock();
+	fflush(stdout);
+}
+
+}  // namespace
+
+int RunPrefs(const Arguments& arguments)
+{
+	bool json = false;
+	std::vector<std::string> wanted;
+	if (int code = ParseOptions(arguments, &json, &wanted); code >= 0)
+		return code;
+	if (!HasDisplay())
+		return Fail("prefs needs an X display, and DISPLAY is not set", 2);
+
+	BTranslatorRoster roster;
+	std::string error;
+	if (!LoadRoster(wanted, &roster, &error))
+		return Fail(error);
+	translator_id* ids = nullptr;
+	int32 count = 0;
+	roster.GetAllTranslators(&ids, &count);
+	std::unique_ptr<translator_id[]> idList(ids);
+
+	PrefsWindow* window = nullptr;
+	if (int code = OpenWindow(LayOutEntries(roster, idList.get(), count), &window); code != 0)
+		return code;
+	if (json)
+		PrintWindowTree(window);
 	window->WaitForQuitRequest();
 	window->Quit();
 	for (int32 i = 0; i < count; i++)
