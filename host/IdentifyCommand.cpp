@@ -55,24 +55,28 @@ IdentifyDetails AskDetails(const BTranslatorRoster& roster, const translator_inf
 	return IdentifyDetails::From(question);
 }
 
-}  // namespace
-
-int RunIdentify(const Arguments& arguments)
-{
+// What identify was asked.
+struct IdentifyOptions {
 	bool json = false;
-	uint32 outType = 0;
+	uint32 outType = 0;  // --to; 0 is any
 	std::vector<std::string> addOnSpecs;
 	std::vector<std::string> files;
+	LimitOptions limits;
+};
+
+// Reads the arguments and the limits of the environment. -1 to go on,
+// else the exit code (0 after --help).
+int ParseOptions(const Arguments& arguments, IdentifyOptions* options)
+{
 	std::vector<ParsedOption> parsed;
 	std::string problem;
 	const OptionParser parser(kOptions);
-	if (!parser.Parse(arguments, &parsed, &files, &problem))
+	if (!parser.Parse(arguments, &parsed, &options->files, &problem))
 		return Usage(kUsage, problem);
-	LimitOptions limits;
-	if (!ReadLimitEnvironment(&limits, &problem))
+	if (!ReadLimitEnvironment(&options->limits, &problem))
 		return Usage(kUsage, problem);
 	for (const ParsedOption& option : parsed) {
-		if (TakeLimitOption(option.name, option.value, &limits, &problem)) {
+		if (TakeLimitOption(option.name, option.value, &options->limits, &problem)) {
 			if (!problem.empty())
 				return Usage(kUsage, problem);
 			continue;
@@ -82,80 +86,105 @@ int RunIdentify(const Arguments& arguments)
 			return 0;
 		}
 		if (option.name == "json") {
-			json = true;
+			options->json = true;
 		} else if (option.name == "addon") {
-			addOnSpecs.push_back(option.value);
+			options->addOnSpecs.push_back(option.value);
 		} else {
 			std::optional<uint32> type = ParseTypeCode(option.value);
 			if (!type)
 				return Usage(kUsage, "not a type code: '" + option.value + "'");
-			outType = *type;
+			options->outType = *type;
 		}
 	}
-	if (files.empty())
+	if (options->files.empty())
 		return Usage(kUsage, "no file named");
+	return -1;
+}
 
+// The line of a file an add-on identified, with the details it gave.
+void PrintIdentified(const std::string& file, const translator_info& info, const std::string& stem,
+	const IdentifyDetails& details, bool json)
+{
+	if (json) {
+		JsonObject line;
+		line.Add("file", file)
+			.Add("status", 0)
+			.Add("addon", stem)
+			.Add("type", TypeCodeText(info.type))
+			.Add("group", TypeCodeText(info.group))
+			.AddFloat("quality", info.quality)
+			.AddFloat("capability", info.capability)
+			.Add("name", info.name)
+			.Add("mime", info.MIME);
+		details.AddTo(&line);
+		printf("%s\n", line.Text().c_str());
+	} else {
+		printf("%s: %s ('%s', group '%s', %s) by %s, quality %s, capability %s%s\n", file.c_str(),
+			info.name, TypeCodeText(info.type).c_str(), TypeCodeText(info.group).c_str(), info.MIME,
+			stem.c_str(), JsonFloat(info.quality).c_str(), JsonFloat(info.capability).c_str(),
+			details.Text().c_str());
+	}
+}
+
+// One file asked of the add-ons and its line printed. 0, or 1 when it was
+// not identified or could not be read (told).
+int IdentifyFile(const BTranslatorRoster& roster, const std::string& file,
+	const IdentifyOptions& options)
+{
+	std::string error;
+	status_t openStatus = B_OK;
+	std::unique_ptr<BPositionIO> source = OpenInput(file, options.limits, &error, &openStatus);
+	if (!source) {
+		// Every file named gets its JSON line; the reason goes to
+		// standard error too.
+		int exitCode = Fail(error);
+		if (options.json)
+			PrintRefusal(file, openStatus, options.json);
+		return exitCode;
+	}
+	translator_info info;
+	// The limits let an add-on refuse a file that claims too much.
+	BMessage extension;
+	AddLimits(&extension, options.limits);
+	status_t status = roster.Identify(source.get(), &extension, &info, 0, nullptr, options.outType);
+	// A stream not read on past --max-input was not refused by the
+	// add-ons: it was not read.
+	if (std::string problem = status != B_OK
+			? InputReadProblem(source.get(), InputName(file), options.limits, &status)
+			: std::string();
+		!problem.empty()) {
+		int exitCode = Fail(problem);
+		if (options.json)
+			PrintRefusal(file, status, options.json);
+		return exitCode;
+	}
+	if (status != B_OK) {
+		PrintRefusal(file, status, options.json);
+		return 1;
+	}
+	std::string stem = TranslatorStem(roster, info.translator);
+	source->Seek(0, SEEK_SET);
+	IdentifyDetails details
+		= AskDetails(roster, info, source.get(), options.limits, options.outType);
+	PrintIdentified(file, info, stem, details, options.json);
+	return 0;
+}
+
+}  // namespace
+
+int RunIdentify(const Arguments& arguments)
+{
+	IdentifyOptions options;
+	if (int code = ParseOptions(arguments, &options); code >= 0)
+		return code;
 	BTranslatorRoster roster;
 	std::string error;
-	if (!LoadRoster(addOnSpecs, &roster, &error))
+	if (!LoadRoster(options.addOnSpecs, &roster, &error))
 		return Fail(error);
-
 	int exitCode = 0;
-	for (const std::string& file : files) {
-		status_t openStatus = B_OK;
-		std::unique_ptr<BPositionIO> source = OpenInput(file, limits, &error, &openStatus);
-		if (!source) {
-			// Every file named gets its JSON line; the reason goes to
-			// standard error too.
-			exitCode = Fail(error);
-			if (json)
-				PrintRefusal(file, openStatus, json);
-			continue;
-		}
-		translator_info info;
-		// The limits let an add-on refuse a file that claims too much.
-		BMessage extension;
-		AddLimits(&extension, limits);
-		status_t status = roster.Identify(source.get(), &extension, &info, 0, nullptr, outType);
-		// A stream not read on past --max-input was not refused by the
-		// add-ons: it was not read.
-		if (std::string problem = status != B_OK
-				? InputReadProblem(source.get(), InputName(file), limits, &status)
-				: std::string();
-			!problem.empty()) {
-			exitCode = Fail(problem);
-			if (json)
-				PrintRefusal(file, status, json);
-			continue;
-		}
-		if (status != B_OK) {
-			exitCode = 1;
-			PrintRefusal(file, status, json);
-			continue;
-		}
-		std::string stem = TranslatorStem(roster, info.translator);
-		source->Seek(0, SEEK_SET);
-		IdentifyDetails details = AskDetails(roster, info, source.get(), limits, outType);
-		if (json) {
-			JsonObject line;
-			line.Add("file", file)
-				.Add("status", 0)
-				.Add("addon", stem)
-				.Add("type", TypeCodeText(info.type))
-				.Add("group", TypeCodeText(info.group))
-				.AddFloat("quality", info.quality)
-				.AddFloat("capability", info.capability)
-				.Add("name", info.name)
-				.Add("mime", info.MIME);
-			details.AddTo(&line);
-			printf("%s\n", line.Text().c_str());
-		} else {
-			printf("%s: %s ('%s', group '%s', %s) by %s, quality %s, capability %s%s\n",
-				file.c_str(), info.name, TypeCodeText(info.type).c_str(),
-				TypeCodeText(info.group).c_str(), info.MIME, stem.c_str(),
-				JsonFloat(info.quality).c_str(), JsonFloat(info.capability).c_str(),
-				details.Text().c_str());
-		}
+	for (const std::string& file : options.files) {
+		if (int code = IdentifyFile(roster, file, options); code != 0)
+			exitCode = code;
 	}
 	return exitCode;
 }
