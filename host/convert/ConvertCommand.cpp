@@ -496,78 +496,81 @@ std::vector<ConvertOutcome> ConvertJob::Outcomes()
 	return fOutcomes;
 }
 
-// Reads the arguments; returns 0, or the exit code of a usage error.
-int ParseOptions(const Arguments& arguments, ConvertOptions* options, bool* help)
+// Sets the switch (an option without a value) named.
+void TakeSwitch(const std::string& name, ConvertOptions* options)
 {
-	std::vector<ParsedOption> parsed;
-	std::vector<std::string> operands;
-	std::string problem;
-	const OptionParser parser(kOptions);
-	if (!parser.Parse(arguments, &parsed, &operands, &problem))
-		return Usage(kUsage, problem);
+	if (name == "recursive")
+		options->recursive = true;
+	else if (name == "skip-existing")
+		options->skipExisting = true;
+	else if (name == "keep-going")
+		options->failFast = false;
+	else if (name == "fail-fast")
+		options->failFast = true;
+	else if (name == "progress")
+		options->progress = true;
+	else if (name == "dry-run")
+		options->dryRun = true;
+	else if (name == "no-sync")
+		options->durable = false;
+}
+
+// Takes one option (not --help) into the options; returns 0, or the exit
+// code of a usage error (told).
+int TakeOption(const ParsedOption& option, ConvertOptions* options)
+{
+	const std::string& name = option.name;
+	const std::string& value = option.value;
 	TranslationRequest& request = options->request;
-	if (!ReadLimitEnvironment(&request.limits, &problem))
-		return Usage(kUsage, problem);
-	for (const ParsedOption& option : parsed) {
-		const std::string& name = option.name;
-		const std::string& value = option.value;
-		if (name == "help") {
-			*help = true;
-			return 0;
+	std::string problem;
+	if (TakeLimitOption(name, value, &request.limits, &problem)) {
+		if (!problem.empty())
+			return Usage(kUsage, problem);
+	} else if (name == "to" || name == "from") {
+		std::optional<uint32> type = ParseTypeCode(value);
+		if (!type)
+			return Usage(kUsage, "not a type code: '" + value + "'");
+		if (name == "to") {
+			request.outType = *type;
+			options->hasType = true;
+		} else {
+			request.inType = type;
 		}
-		if (TakeLimitOption(name, value, &request.limits, &problem)) {
-			if (!problem.empty())
-				return Usage(kUsage, problem);
-		} else if (name == "to" || name == "from") {
-			std::optional<uint32> type = ParseTypeCode(value);
-			if (!type)
-				return Usage(kUsage, "not a type code: '" + value + "'");
-			if (name == "to") {
-				request.outType = *type;
-				options->hasType = true;
-			} else {
-				request.inType = type;
-			}
-		} else if (name == "output") {
-			options->outputDirectory = value;
-		} else if (name == "jobs") {
-			options->jobs = int(option.number);
-		} else if (name == "set") {
-			// Checked against the add-ons' settings once they are loaded.
-			if (!CheckExtensionSyntax(value, &problem))
-				return Usage(kUsage, problem);
-			options->settings.push_back(value);
-			request.reencode = true;
-		} else if (name == "addon") {
-			options->addOnSpecs.push_back(value);
-		} else if (name == "from-list") {
-			options->lists.push_back(value);
-		} else if (name == "max-memory") {
-			options->maxMemory = option.number;
-		} else if (name == "report") {
-			options->report = value;
-		} else if (name == "shard") {
-			if (!ParseShard(value, &options->shardIndex, &options->shardCount))
-				return Usage(kUsage, "--shard needs K/N with 1 <= K <= N, not '" + value + "'");
-			options->shard = value;
-		} else if (name == "share") {
-			options->share = value;
-		} else if (name == "recursive") {
-			options->recursive = true;
-		} else if (name == "skip-existing") {
-			options->skipExisting = true;
-		} else if (name == "keep-going") {
-			options->failFast = false;
-		} else if (name == "fail-fast") {
-			options->failFast = true;
-		} else if (name == "progress") {
-			options->progress = true;
-		} else if (name == "dry-run") {
-			options->dryRun = true;
-		} else if (name == "no-sync") {
-			options->durable = false;
-		}
+	} else if (name == "output") {
+		options->outputDirectory = value;
+	} else if (name == "jobs") {
+		options->jobs = int(option.number);
+	} else if (name == "set") {
+		// Checked against the add-ons' settings once they are loaded.
+		if (!CheckExtensionSyntax(value, &problem))
+			return Usage(kUsage, problem);
+		options->settings.push_back(value);
+		request.reencode = true;
+	} else if (name == "addon") {
+		options->addOnSpecs.push_back(value);
+	} else if (name == "from-list") {
+		options->lists.push_back(value);
+	} else if (name == "max-memory") {
+		options->maxMemory = option.number;
+	} else if (name == "report") {
+		options->report = value;
+	} else if (name == "shard") {
+		if (!ParseShard(value, &options->shardIndex, &options->shardCount))
+			return Usage(kUsage, "--shard needs K/N with 1 <= K <= N, not '" + value + "'");
+		options->shard = value;
+	} else if (name == "share") {
+		options->share = value;
+	} else {
+		TakeSwitch(name, options);
 	}
+	return 0;
+}
+
+// Takes the operands as input names ("-": a list on standard input) and
+// checks that the options make a job; returns 0, or the exit code of a
+// usage error (told).
+int TakeOperands(const std::vector<std::string>& operands, ConvertOptions* options)
+{
 	for (const std::string& operand : operands) {
 		if (operand == "-")
 			options->lists.push_back("-");
@@ -581,6 +584,29 @@ int ParseOptions(const Arguments& arguments, ConvertOptions* options, bool* help
 	if (!options->share.empty() && options->shardCount == 0)
 		return Usage(kUsage, "--share needs --shard K/N");
 	return 0;
+}
+
+// Reads the arguments, in order, up to a --help (*help set); returns 0, or
+// the exit code of a usage error (told).
+int ParseOptions(const Arguments& arguments, ConvertOptions* options, bool* help)
+{
+	std::vector<ParsedOption> parsed;
+	std::vector<std::string> operands;
+	std::string problem;
+	const OptionParser parser(kOptions);
+	if (!parser.Parse(arguments, &parsed, &operands, &problem))
+		return Usage(kUsage, problem);
+	if (!ReadLimitEnvironment(&options->request.limits, &problem))
+		return Usage(kUsage, problem);
+	for (const ParsedOption& option : parsed) {
+		if (option.name == "help") {
+			*help = true;
+			return 0;
+		}
+		if (int code = TakeOption(option, options); code != 0)
+			return code;
+	}
+	return TakeOperands(operands, options);
 }
 
 void TellCollisions(const std::vector<std::string>& collisions)
