@@ -92,6 +92,73 @@ private:
 		return _Fail("unterminated string");
 	}
 
+	// An object's members, from its '{' on, each a value one level deeper.
+	// False with the problem set when it is not well formed.
+	bool _Object(JsonValue* value, int depth)
+	{
+		value->kind = JsonValue::kObject;
+		fAt++;
+		_Space();
+		if (fAt < fText.size() && fText[fAt] == '}') {
+			fAt++;
+			return true;
+		}
+		for (;;) {
+			_Space();
+			if (fAt >= fText.size() || fText[fAt] != '"')
+				return _Fail("expected a member name");
+			std::string name;
+			if (!_String(&name))
+				return false;
+			_Space();
+			if (fAt >= fText.size() || fText[fAt] != ':')
+				return _Fail("expected ':'");
+			fAt++;
+			if (!_Value(&value->members[name], depth + 1))
+				return false;
+			_Space();
+			if (fAt < fText.size() && fText[fAt] == ',') {
+				fAt++;
+				continue;
+			}
+			if (fAt < fText.size() && fText[fAt] == '}') {
+				fAt++;
+				return true;
+			}
+			return _Fail("expected ',' or '}'");
+		}
+	}
+
+	// An array's items, from its '[' on, each a value one level deeper.
+	// False with the problem set when it is not well formed.
+	bool _Array(JsonValue* value, int depth)
+	{
+		value->kind = JsonValue::kArray;
+		fAt++;
+		_Space();
+		if (fAt < fText.size() && fText[fAt] == ']') {
+			fAt++;
+			return true;
+		}
+		for (;;) {
+			value->items.emplace_back();
+			if (!_Value(&value->items.back(), depth + 1))
+				return false;
+			_Space();
+			if (fAt < fText.size() && fText[fAt] == ',') {
+				fAt++;
+				continue;
+			}
+			if (fAt < fText.size() && fText[fAt] == ']') {
+				fAt++;
+				return true;
+			}
+			return _Fail("expected ',' or ']'");
+		}
+	}
+
+	// The value at the reading place, depth levels in. False with the
+	// problem set when it is not well formed or nested too deep.
 	bool _Value(JsonValue* value, int depth)
 	{
 		if (depth > kMaxDepth)
@@ -100,63 +167,10 @@ private:
 		if (fAt >= fText.size())
 			return _Fail("missing value");
 		char c = fText[fAt];
-		if (c == '{') {
-			value->kind = JsonValue::kObject;
-			fAt++;
-			_Space();
-			if (fAt < fText.size() && fText[fAt] == '}') {
-				fAt++;
-				return true;
-			}
-			for (;;) {
-				_Space();
-				if (fAt >= fText.size() || fText[fAt] != '"')
-					return _Fail("expected a member name");
-				std::string name;
-				if (!_String(&name))
-					return false;
-				_Space();
-				if (fAt >= fText.size() || fText[fAt] != ':')
-					return _Fail("expected ':'");
-				fAt++;
-				if (!_Value(&value->members[name], depth + 1))
-					return false;
-				_Space();
-				if (fAt < fText.size() && fText[fAt] == ',') {
-					fAt++;
-					continue;
-				}
-				if (fAt < fText.size() && fText[fAt] == '}') {
-					fAt++;
-					return true;
-				}
-				return _Fail("expected ',' or '}'");
-			}
-		}
-		if (c == '[') {
-			value->kind = JsonValue::kArray;
-			fAt++;
-			_Space();
-			if (fAt < fText.size() && fText[fAt] == ']') {
-				fAt++;
-				return true;
-			}
-			for (;;) {
-				value->items.emplace_back();
-				if (!_Value(&value->items.back(), depth + 1))
-					return false;
-				_Space();
-				if (fAt < fText.size() && fText[fAt] == ',') {
-					fAt++;
-					continue;
-				}
-				if (fAt < fText.size() && fText[fAt] == ']') {
-					fAt++;
-					return true;
-				}
-				return _Fail("expected ',' or ']'");
-			}
-		}
+		if (c == '{')
+			return _Object(value, depth);
+		if (c == '[')
+			return _Array(value, depth);
 		if (c == '"') {
 			value->kind = JsonValue::kString;
 			return _String(&value->text);
