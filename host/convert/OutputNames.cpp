@@ -1,6 +1,7 @@
 #include "OutputNames.h"
 
 #include <dirent.h>
+#include <optional>
 #include <string_view>
 #include <sys/stat.h>
 #include <unordered_map>
@@ -48,53 +49,113 @@ void NameOutputs(std::vector<ConvertInput>* inputs, const std::string& directory
 	}
 }
 
-std::vector<std::string> FindCollisions(const std::vector<ConvertInput>& inputs,
-	OutputLookup lookup)
-{
-	// Problems are told in the order of the inputs; the tables only look up
-	// (their keys view the inputs' own strings, or cleanPaths).
-	struct FileHash {
-		size_t operator()(const std::pair<dev_t, ino_t>& file) const
-		{
-			return std::hash<ino_t>()(file.second) * 31 + std::hash<dev_t>()(file.first);
-		}
-	};
-	std::vector<std::string> problems;
+namespace {
+
+struct FileHash {
+	size_t operator()(const std::pair<dev_t, ino_t>& file) const
+	{
+		return std::hash<ino_t>()(file.second) * 31 + std::hash<dev_t>()(file.first);
+	}
+};
+
+// The inputs that were listed, by their clean paths and, those described,
+// by their files. The tables only look up: the keys of byPath view
+// cleanPaths, which holds one path per input and so never grows past it.
+struct InputIndex {
 	std::vector<std::string> cleanPaths;
-	cleanPaths.reserve(inputs.size());
-	std::unordered_map<std::string_view, const ConvertInput*> byOutput;
 	std::unordered_map<std::string_view, const ConvertInput*> byPath;
 	std::unordered_map<std::pair<dev_t, ino_t>, const ConvertInput*, FileHash> byFile;
-	byOutput.reserve(inputs.size());
-	byPath.reserve(inputs.size());
-	byFile.reserve(inputs.size());
+};
+
+// Fills the index with the inputs that were listed.
+void IndexInputs(const std::vector<ConvertInput>& inputs, InputIndex* index)
+{
+	index->cleanPaths.reserve(inputs.size());
+	index->byPath.reserve(inputs.size());
+	index->byFile.reserve(inputs.size());
 	for (const ConvertInput& input : inputs) {
 		if (input.listStatus != B_OK)
 			continue;
-		cleanPaths.push_back(CleanPath(input.path));
-		byPath.emplace(cleanPaths.back(), &input);
+		index->cleanPaths.push_back(CleanPath(input.path));
+		index->byPath.emplace(index->cleanPaths.back(), &input);
 		if (input.size >= 0)
-			byFile.emplace(std::make_pair(input.device, input.inode), &input);
+			index->byFile.emplace(std::make_pair(input.device, input.inode), &input);
 	}
-	auto directoryOf = [](const std::string& output) {
-		size_t slash = output.rfind('/');
-		return slash == std::string::npos ? std::string_view(".")
-										  : std::string_view(output).substr(0, slash + 1);
-	};
-	// Which outputs exist already, one directory listing each, so that
-	// only those are examined (unless each is to be looked up anyway).
-	std::unordered_map<std::string_view, std::unordered_set<std::string>> existing;
-	for (size_t i = 0; lookup == OutputLookup::kListDirectories && i < inputs.size(); i++) {
-		std::string_view directory = directoryOf(inputs[i].output);
-		auto [names, added] = existing.try_emplace(directory);
+}
+
+// The directory part of an output ("dir/" of "dir/a.png"), "." for a bare
+// name; it views output.
+std::string_view OutputDirectory(const std::string& output)
+{
+	size_t slash = output.rfind('/');
+	return slash == std::string::npos ? std::string_view(".")
+									  : std::string_view(output).substr(0, slash + 1);
+}
+
+// The names each output directory holds, its key viewing an input's output.
+using DirectoryNames = std::unordered_map<std::string_view, std::unordered_set<std::string>>;
+
+// Which outputs exist already, one directory listing each, so that only
+// those are examined. The names of every output's directory (none for one
+// that cannot be listed).
+DirectoryNames ListOutputDirectories(const std::vector<ConvertInput>& inputs)
+{
+	DirectoryNames existing;
+	for (const ConvertInput& input : inputs) {
+		auto [names, added] = existing.try_emplace(OutputDirectory(input.output));
 		if (!added)
 			continue;
-		if (DIR* dir = opendir(std::string(directory).c_str())) {
+		if (DIR* dir = opendir(std::string(names->first).c_str())) {
 			while (dirent* entry = readdir(dir))
 				names->second.insert(entry->d_name);
 			closedir(dir);
 		}
 	}
+	return existing;
+}
+
+// The clash of an input whose output is one of the inputs: by name, or by
+// being the same file as one described (looked up when the listings, if
+// taken, show it). "" when it is none.
+std::string OutputIsInput(const ConvertInput& input, const InputIndex& index,
+	const DirectoryNames* existing)
+{
+	if (auto same = index.byPath.find(input.output); same != index.byPath.end())
+		return input.path + " would become " + input.output + ", which is the input "
+			+ same->second->path;
+	if (existing != nullptr) {
+		// A directory not there yet, or empty, holds no output.
+		auto names = existing->find(OutputDirectory(input.output));
+		if (names == existing->end() || names->second.empty())
+			return "";
+		size_t slash = input.output.rfind('/');
+		if (!names->second.count(input.output.substr(slash + 1)))
+			return "";
+	}
+	struct stat info;
+	if (stat(input.output.c_str(), &info) != 0)
+		return "";
+	auto same = index.byFile.find(std::make_pair(info.st_dev, info.st_ino));
+	if (same == index.byFile.end())
+		return "";
+	return input.path + " would become " + input.output + ", which is the input "
+		+ same->second->path;
+}
+
+}  // namespace
+
+std::vector<std::string> FindCollisions(const std::vector<ConvertInput>& inputs,
+	OutputLookup lookup)
+{
+	// Problems are told in the order of the inputs.
+	InputIndex index;
+	IndexInputs(inputs, &index);
+	std::optional<DirectoryNames> existing;
+	if (lookup == OutputLookup::kListDirectories)
+		existing = ListOutputDirectories(inputs);
+	std::vector<std::string> problems;
+	std::unordered_map<std::string_view, const ConvertInput*> byOutput;
+	byOutput.reserve(inputs.size());
 	for (const ConvertInput& input : inputs) {
 		if (input.listStatus != B_OK)
 			continue;
@@ -104,28 +165,9 @@ std::vector<std::string> FindCollisions(const std::vector<ConvertInput>& inputs,
 				place->second->path + " and " + input.path + " would both become " + input.output);
 			continue;
 		}
-		if (auto same = byPath.find(input.output); same != byPath.end()) {
-			problems.push_back(input.path + " would become " + input.output
-				+ ", which is the input " + same->second->path);
-			continue;
-		}
-		if (lookup == OutputLookup::kListDirectories) {
-			// A directory not there yet, or empty, holds no output.
-			std::string_view directory = directoryOf(input.output);
-			auto names = existing.find(directory);
-			if (names == existing.end() || names->second.empty())
-				continue;
-			size_t slash = input.output.rfind('/');
-			if (!names->second.count(input.output.substr(slash + 1)))
-				continue;
-		}
-		struct stat info;
-		if (stat(input.output.c_str(), &info) != 0)
-			continue;
-		auto same = byFile.find(std::make_pair(info.st_dev, info.st_ino));
-		if (same != byFile.end())
-			problems.push_back(input.path + " would become " + input.output
-				+ ", which is the input " + same->second->path);
+		if (std::string problem = OutputIsInput(input, index, existing ? &*existing : nullptr);
+			!problem.empty())
+			problems.push_back(problem);
 	}
 	return problems;
 }
