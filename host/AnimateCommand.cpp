@@ -27,6 +27,7 @@
 #include "TranslationLimits.h"
 #include "TranslatorExtensions.h"
 #include "TypeCode.h"
+#include "WorkPool.h"
 
 namespace {
 
@@ -362,6 +363,9 @@ int RunAnimate(const Arguments& arguments)
 	if (extension.FindInt32("palette", &palette) != B_OK && best)
 		extension.AddInt32("palette", *best);
 	AddLimits(&extension, limits);
+	// One animation written: the writer may use the cores this process may
+	// run on (each frame's Best table is fitted in turn).
+	extension.AddInt32(B_TRANSLATOR_EXT_THREADS, WorkPool::AvailableCores());
 
 	translator_info info{};
 	if (roster.FindTranslator(B_TRANSLATOR_ANIMATED_BITMAP, outType, &info) != B_OK)

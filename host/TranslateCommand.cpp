@@ -17,6 +17,7 @@
 #include "StatusName.h"
 #include "TranslatorExtensions.h"
 #include "TypeCode.h"
+#include "WorkPool.h"
 
 namespace {
 
@@ -224,6 +225,8 @@ int RunTranslate(const Arguments& arguments)
 	request.settings = options.extension;
 	request.reencode = options.hasExtension;
 	request.limits = options.limits;
+	// One translation: the add-on may use the cores this process may run on.
+	request.threads = WorkPool::AvailableCores();
 	FileTranslation translation(roster, request);
 	if (translation.Prepare(options.input) != B_OK)
 		return Fail(translation.Message());

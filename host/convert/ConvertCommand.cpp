@@ -647,6 +647,9 @@ int RunConvert(const Arguments& arguments)
 	// A worker never waits on a FIFO or reads a device: only regular files
 	// are read and replaced.
 	options.request.filesOnly = true;
+	// The workers are the job's threads: an add-on's library starts none
+	// of its own beside them.
+	options.request.threads = 1;
 	CommitQueue commits(options.durable, files.waiting);
 	ConvertJob job(options, roster, inputs, budget, progress, commits);
 
