@@ -49,8 +49,15 @@ for policy in passive active; do
 	printf '  %-34s %6s s wall %6s s CPU  %.2fx one thread'"'"'s CPU%s\n' \
 		"$cores cores, OpenMP waits $policy" "$wall" "$cpu" \
 		"$(echo "$cpu $one_cpu" | awk '{ print $1 / $2 }')" \
-		"$([ "$policy" = passive ] && echo ' (goal <= 1.2)' || echo ' (as before)')"
+		"$([ "$policy" = passive ] && echo ' (goal <= 1.2)' || echo '')"
 done
+
+# Best dithers in libimagequant's remapping (the other palettes' dithering
+# is timed by gif_encode_bench, bench-gif-encode.sh).
+read -r dither_wall dither_cpu < <(measure taskset -c 0 "${encode[@]:0:6}" --set dither=true \
+	"$photo" "$work/out/dithered.gif")
+printf '  %-34s %6s s wall %6s s CPU  %.2fx undithered (goal <= 1.5)\n' "1 core, dithered" \
+	"$dither_wall" "$dither_cpu" "$(echo "$dither_wall $one_wall" | awk '{ print $1 / $2 }')"
 
 preload="$BUILD/tests/anim/preload/ThreadPeak.so"
 if [ ! -f "$preload" ]; then
