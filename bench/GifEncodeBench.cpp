@@ -219,6 +219,22 @@ int Time(const std::string& path)
 	double giflibDithered = giflibAlone(ditheredRows);
 	GifFreeMapObject(map);
 
+	// Dithered against plain for every palette of the mapping kernels (Best
+	// dithers in libimagequant, bench-best.sh).
+	struct PaletteRatio {
+		const char* name;
+		int32 palette;
+		double plain;
+		double dithered;
+	} palettes[] = {{"web-safe", 0, webSafe, dithered}, {"greyscale", 1, 0, 0},
+		{"optimized", 2, optimized, 0}, {"system", 3, 0, 0}};
+	for (PaletteRatio& ratio : palettes) {
+		if (ratio.plain == 0)
+			ratio.plain = encode(ratio.palette, false);
+		if (ratio.dithered == 0)
+			ratio.dithered = encode(ratio.palette, true);
+	}
+
 	printf("%ux%u in memory, best of three:\n", unsigned(width), unsigned(height));
 	printf("  giflib EGifPutLine alone   %7.3f s\n", giflib);
 	printf("  web-safe encode            %7.3f s   %.2fx giflib (goal <= 1.3)\n", webSafe,
@@ -231,6 +247,11 @@ int Time(const std::string& path)
 		   "                                         undithered mapping and reading)\n",
 		giflibDithered, (dithered - giflibDithered) - (webSafe - giflib),
 		(dithered - giflibDithered) / (webSafe - giflib));
+	printf("  dithered against plain, each palette (goal <= 1.5):\n");
+	for (const PaletteRatio& ratio : palettes) {
+		printf("    %-10s %7.3f s plain %7.3f s dithered   %.2fx\n", ratio.name, ratio.plain,
+			ratio.dithered, ratio.dithered / ratio.plain);
+	}
 	return 0;
 }
 

@@ -30,6 +30,7 @@
 #include "TranslationLimits.h"
 #include "TranslatorExtensions.h"
 #include "TypeCode.h"
+#include "WorkPool.h"
 
 namespace {
 
@@ -350,6 +351,9 @@ void AddAnimationSettings(const AnimateRequest& request, const SettingsVocabular
 	std::optional<int32> best = vocabulary.ValueOf("palette", "best");
 	if (extension->FindInt32("palette", &palette) != B_OK && best)
 		extension->AddInt32("palette", *best);
+	// One animation written: the writer may use the cores this process may
+	// run on (each frame's Best table is fitted in turn).
+	extension->AddInt32(B_TRANSLATOR_EXT_THREADS, WorkPool::AvailableCores());
 }
 
 // The animated bitmap stream written as OUT by the add-on that writes

@@ -34,6 +34,10 @@ status_t FileTranslation::Prepare(const std::string& input, BMessage* details)
 
 	// The settings message always carries the limits (0 where there is none).
 	AddLimits(&fExtension, fRequest.limits);
+	if (fRequest.threads > 0) {
+		fExtension.RemoveName(B_TRANSLATOR_EXT_THREADS);
+		fExtension.AddInt32(B_TRANSLATOR_EXT_THREADS, fRequest.threads);
+	}
 	// --from names the type; with one add-on loaded, that add-on reads it,
 	// else the format tables choose. Without it the roster identifies IN.
 	if (fRequest.inType) {

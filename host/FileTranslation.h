@@ -35,6 +35,9 @@ struct TranslationRequest {
 	// or a socket at the input's or the output's name is refused, never
 	// opened, so no worker waits on one.
 	bool filesOnly = false;
+	// The most threads the add-on may keep busy (B_TRANSLATOR_EXT_THREADS),
+	// 0 to leave it to the add-on's libraries.
+	int32 threads = 0;
 };
 
 class FileTranslation {

@@ -18,6 +18,7 @@
 #include "StatusName.h"
 #include "TranslatorExtensions.h"
 #include "TypeCode.h"
+#include "WorkPool.h"
 
 namespace {
 
@@ -222,6 +223,8 @@ int TranslateFile(TranslateOptions* options)
 	request.settings = options->extension;
 	request.reencode = options->hasExtension;
 	request.limits = options->limits;
+	// One translation: the add-on may use the cores this process may run on.
+	request.threads = WorkPool::AvailableCores();
 	FileTranslation translation(roster, request);
 	if (translation.Prepare(options->input) != B_OK)
 		return Fail(translation.Message());

@@ -12,6 +12,7 @@
 #include "NearestName.h"
 #include "OutputFile.h"
 #include "StatusName.h"
+#include "WaitingThreads.h"
 
 #ifndef TRANSKIT_VERSION
 #define TRANSKIT_VERSION "1.0"
@@ -106,6 +107,8 @@ int FinishStandardOutput(int exitCode)
 
 int main(int argc, char** argv)
 {
+	// Before any thread starts or any library loads.
+	WaitPassively();
 	HoldClosedStandardDescriptors();
 	RemoveTemporariesOnSignals();
 	int exitCode;

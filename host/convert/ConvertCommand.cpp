@@ -64,8 +64,8 @@ const std::vector<OptionDefinition> kOptions = {
 		.shortName = 'j',
 		.value = OptionValue::kNumber,
 		.number = {NumberKind::kCount, 1, 4096},
-		.help = "  -j, --jobs N       translations at once (default: the cores this process may\n"
-				"                     use)\n"},
+		.help = "  -j, --jobs N       translations at once, each on one thread (default: the\n"
+				"                     cores this process may use)\n"},
 	{.name = "max-memory",
 		.value = OptionValue::kNumber,
 		.number = {NumberKind::kByteSize, 1, INT64_MAX},
@@ -598,6 +598,9 @@ int ParseOptions(const Arguments& arguments, ConvertOptions* options, bool* help
 		return Usage(kUsage, problem);
 	if (!ReadLimitEnvironment(&options->request.limits, &problem))
 		return Usage(kUsage, problem);
+	// The workers are the job's threads: an add-on's library starts none
+	// of its own beside them.
+	options->request.threads = 1;
 	for (const ParsedOption& option : parsed) {
 		if (option.name == "help") {
 			*help = true;

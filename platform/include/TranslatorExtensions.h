@@ -107,4 +107,18 @@
 #define B_TRANSLATOR_EXT_FRAME_TRANSPARENT "frames:transparent"
 #define B_TRANSLATOR_EXT_LOOP "frames:loop"
 
+// Thread budget. A host puts the int32 B_TRANSLATOR_EXT_THREADS into the
+// message it hands to Translate: the most threads the translation may keep
+// busy at once, the calling thread included (1, as any value below it: no
+// thread besides it). An
+// add-on whose libraries start threads of their own (the GIF add-on's
+// libimagequant, through OpenMP) holds them to it for that call, and runs
+// fewer where more would not be quicker. Without the field the libraries
+// choose for themselves (OpenMP: one thread for each core the process may
+// use). OpenMP's waiting threads spin between parallel parts unless its
+// environment says otherwise: a host that gives more than 1 sets
+// OMP_WAIT_POLICY=PASSIVE before the library loads (transkit does, first
+// thing in main).
+#define B_TRANSLATOR_EXT_THREADS "threads:max"
+
 #endif

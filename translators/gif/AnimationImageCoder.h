@@ -162,6 +162,7 @@ private:
 		BestOptions options;
 		options.dither = best && fSettings.dither != 0;
 		options.speed = fExtra.speed;
+		options.threads = fExtra.threads;
 		options.transparentEntry = transparentEntry;
 		options.exactOnly = true;
 		QuantizedImage quantized;

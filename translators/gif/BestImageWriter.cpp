@@ -70,6 +70,7 @@ GifWriteResult WriteBestImage(GifWriter& writer, const GifSettings& settings,
 	BestOptions options;
 	options.dither = settings.dither != 0;
 	options.speed = extra.speed;
+	options.threads = extra.threads;
 	options.transparentEntry = transparency;
 	QuantizedImage image;
 	if (status_t status = QuantizeBest(pixels.data(), rowPixelBytes, width, height,

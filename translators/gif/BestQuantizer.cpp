@@ -6,6 +6,7 @@
 
 #include "Checked.h"
 #include "ImageQuantLibrary.h"
+#include "ImageQuantThreads.h"
 
 namespace {
 
@@ -175,6 +176,8 @@ status_t QuantizeWithLibrary(const uint8* pixels, size_t stride, uint32 width, u
 		liq->imageCreateRgba(attr.get(), rgba.get(), int(width), int(height), 0));
 	if (!image)
 		return B_NO_MEMORY;
+	// Every parallel part of libimagequant runs in the two calls below.
+	ImageQuantThreads threads(*liq, options.threads);
 	liq_result* quantized = nullptr;
 	liq_error error = liq->imageQuantize(image.get(), attr.get(), &quantized);
 	if (error != LIQ_OK)

@@ -44,6 +44,9 @@ struct BestOptions {
 	// Without the library: an image with more colours than the table holds
 	// is left to the caller (result->exact false, B_OK).
 	bool exactOnly = false;
+	// The host's thread budget for libimagequant (ImageQuantThreads.h), 0
+	// when it gave none.
+	int32 threads = 0;
 };
 
 // pixels: width x height pixels, 4 bytes each, rows stride bytes apart.

@@ -1,6 +1,7 @@
 #include "GifExtraSettings.h"
 
 #include "GifSettingsVocabulary.h"
+#include "TranslatorExtensions.h"
 
 GifExtraSettings ReadExtraSettings(const BMessage* ioExtension)
 {
@@ -8,5 +9,9 @@ GifExtraSettings ReadExtraSettings(const BMessage* ioExtension)
 	// gives: the default speed; below 0 no loop block, above 65535 that.
 	GifCallSettings settings{};
 	ApplyTable(GifSettingsTable(), ioExtension, &settings);
+	int32 threads;
+	if (ioExtension != nullptr
+		&& ioExtension->FindInt32(B_TRANSLATOR_EXT_THREADS, &threads) == B_OK)
+		settings.threads = threads < 1 ? 1 : threads;
 	return settings;
 }

@@ -8,6 +8,8 @@
 //                              played again, 0 forever (the default), -1 no
 //                              loop block (played once)
 // Both are entries of the add-on's settings table (GifSettingsVocabulary.cpp).
+// Beside them, read from the same message but no setting of the table: the
+// host's thread budget (B_TRANSLATOR_EXT_THREADS).
 #ifndef GIF_EXTRA_SETTINGS_H
 #define GIF_EXTRA_SETTINGS_H
 
@@ -23,6 +25,7 @@ constexpr int32 kMostLoops = 65535;
 struct GifExtraSettings {
 	int32 speed = kDefaultBestSpeed;
 	int32 loop = kLoopForever;
+	int32 threads = 0;  // the host's thread budget, 0 when it gave none
 };
 
 GifExtraSettings ReadExtraSettings(const BMessage* ioExtension);

@@ -21,6 +21,13 @@ bool Open(ImageQuantLibrary* entries)
 	void* library = dlopen(kImageQuantFile, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
 	if (library == nullptr)
 		return false;
+	// Looked up through the library's handle, so they are those of the
+	// runtime it was linked with; a build without OpenMP has neither.
+	if (!Find(library, "omp_get_max_threads", &entries->getMaxThreads)
+		|| !Find(library, "omp_set_num_threads", &entries->setNumThreads)) {
+		entries->getMaxThreads = nullptr;
+		entries->setNumThreads = nullptr;
+	}
 	return Find(library, "liq_attr_create", &entries->attrCreate)
 		&& Find(library, "liq_attr_destroy", &entries->attrDestroy)
 		&& Find(library, "liq_set_max_colors", &entries->setMaxColors)

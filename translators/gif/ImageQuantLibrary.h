@@ -24,6 +24,11 @@ struct ImageQuantLibrary {
 	decltype(&liq_write_remapped_image) writeRemappedImage;
 	decltype(&liq_get_palette) getPalette;
 	decltype(&liq_result_destroy) resultDestroy;
+	// The OpenMP runtime the library runs its threads on, when it has one
+	// (null otherwise): the number of threads the calling thread's next
+	// parallel parts use, to read and to set.
+	int (*getMaxThreads)();
+	void (*setNumThreads)(int);
 };
 
 // The library, opened once per process (thread-safe); null when it or one of

@@ -119,56 +119,70 @@ private:
 		// Each dithered pixel waits for the one to its left, so one row is a
 		// single long chain of dependent steps. The rows of a group run as a
 		// wavefront instead, each kRowLag columns behind the row above: pixel
-		// x of a row needs the errors of columns up to x + 1 of the row above,
-		// stored when that row did column x + 2, and the row above no longer
-		// reads triple x when this row overwrites it. The chains of the rows
-		// then overlap in the processor.
+		// x of a row needs what the row above gives column x, stored when that
+		// row did column x + 1, and the row above no longer reads triple x
+		// when this row overwrites it. The chains of the rows then overlap in
+		// the processor. Each row has one step more than it has columns: the
+		// one after its last (Finish).
 		ErrorTriple left[kRowGroup] = {};
-		uint32 steps = fWidth + kRowLag * (count - 1);
+		ErrorTriple before[kRowGroup] = {};
+		uint32 steps = fWidth + 1 + kRowLag * (count - 1);
 		uint32 step = 0;
 		// Where every row of a full group has a column, the rows are stepped
-		// by an unrolled loop without tests, their left errors in registers.
+		// by an unrolled loop without tests, their errors in registers.
 		constexpr uint32 kFullFrom = kRowLag * (kRowGroup - 1);
 		if (count == kRowGroup && fWidth > kFullFrom) {
 			for (; step < kFullFrom; step++)
-				DitherStep<Lookup, kMode>(lookup, rows, count, step, left);
-			DitherFullSteps<Lookup, kMode>(lookup, rows, step, fWidth, left,
+				DitherStep<Lookup, kMode>(lookup, rows, count, step, left, before);
+			DitherFullSteps<Lookup, kMode>(lookup, rows, step, fWidth, left, before,
 				std::make_integer_sequence<uint32, kRowGroup / 2>());
 			step = fWidth;
 		}
 		for (; step < steps; step++)
-			DitherStep<Lookup, kMode>(lookup, rows, count, step, left);
+			DitherStep<Lookup, kMode>(lookup, rows, count, step, left, before);
 	}
 
 	// Steps from ... to - 1 with every row of the group, in pairs (see
 	// DitherPair); the result is that of DitherStep, as a row needs nothing
-	// that another row does in the same step, whatever their order. The left
-	// errors are copied into a local array used only at constant places,
+	// that another row does in the same step, whatever their order. The
+	// errors are copied into local arrays used only at constant places,
 	// which the compiler keeps in registers.
 	template<typename Lookup, TransparencyMode kMode, uint32... kPairs>
 	void DitherFullSteps(Lookup lookup, const Rows& rows, uint32 from, uint32 to, ErrorTriple* left,
-		std::integer_sequence<uint32, kPairs...>)
+		ErrorTriple* before, std::integer_sequence<uint32, kPairs...>)
 	{
 		constexpr uint32 kHalf = kRowGroup / 2;
-		ErrorTriple held[kHalf] = {JoinPair(left[kPairs], left[kPairs + kHalf])...};
+		ErrorTriple heldLeft[kHalf] = {JoinPair(left[kPairs], left[kPairs + kHalf])...};
+		ErrorTriple heldBefore[kHalf] = {JoinPair(before[kPairs], before[kPairs + kHalf])...};
 		// A copy of its own, which no store of a byte can reach.
 		const Rows local = rows;
-		for (uint32 step = from; step < to; step++)
-			(DitherPair<Lookup, kMode>(lookup, local, kPairs, step, held[kPairs]), ...);
-		((left[kPairs] = LowerHalf(held[kPairs]), left[kPairs + kHalf] = UpperHalf(held[kPairs])),
+		for (uint32 step = from; step < to; step++) {
+			(DitherPair<Lookup, kMode>(lookup, local, kPairs, step, heldLeft[kPairs],
+				 heldBefore[kPairs]),
+				...);
+		}
+		((left[kPairs] = LowerHalf(heldLeft[kPairs]),
+			 left[kPairs + kHalf] = UpperHalf(heldLeft[kPairs])),
+			...);
+		((before[kPairs] = LowerHalf(heldBefore[kPairs]),
+			 before[kPairs + kHalf] = UpperHalf(heldBefore[kPairs])),
 			...);
 	}
 
-	// One step of the wavefront: the rows that have a column at this step.
+	// One step of the wavefront: the rows that have a column at this step,
+	// and those just past their last.
 	template<typename Lookup, TransparencyMode kMode>
-	void DitherStep(Lookup lookup, const Rows& rows, uint32 count, uint32 step, ErrorTriple* left)
+	void DitherStep(Lookup lookup, const Rows& rows, uint32 count, uint32 step, ErrorTriple* left,
+		ErrorTriple* before)
 	{
 		for (uint32 r = 0; r < count; r++) {
 			if (step < kRowLag * r)
 				break;
 			uint32 x = step - kRowLag * r;
 			if (x < fWidth)
-				DitherPixel<Lookup, kMode>(lookup, rows, r, x, left[r]);
+				DitherPixel<Lookup, kMode>(lookup, rows, r, x, left[r], before[r]);
+			else if (x == fWidth)
+				Finish(rows, left[r], before[r]);
 		}
 	}
 
@@ -210,13 +224,12 @@ private:
 		}
 	}
 
-	// The dithered colour of a pixel from its bytes, its left error and the
-	// errors above it (see DitherPixel); for pairs too.
-	static ErrorTriple Dithered(ErrorTriple pixel, ErrorTriple left, ErrorTriple u0, ErrorTriple u1,
-		ErrorTriple u2)
+	// The dithered colour of a pixel from its bytes, its left error and what
+	// the row above gives it (see DitherPixel); for pairs too.
+	static ErrorTriple Dithered(ErrorTriple pixel, ErrorTriple left, ErrorTriple above)
 	{
-		// The multiplications are shifts and additions, which are quicker.
-		ErrorTriple sum = ((left << 3) - left) + (u0 + (u1 << 2) + u1 + (u2 << 1) + u2);
+		// The multiplication is a shift and a subtraction, which are quicker.
+		ErrorTriple sum = ((left << 3) - left) + above;
 		// Division by 16 truncated toward zero.
 		ErrorTriple value = pixel + ((sum + ((sum >> 15) & 15)) >> 4);
 		// Clamped to 0 ... 255.
@@ -224,11 +237,18 @@ private:
 		return value > 255 ? 255 : value;
 	}
 
+	// What a row gives column x - 1 of the row below, from its errors of
+	// columns x - 2, x - 1 and x: weights 1, 5 and 3 (for pairs too).
+	static ErrorTriple Given(ErrorTriple before, ErrorTriple left, ErrorTriple error)
+	{
+		return before + ((left << 2) + left) + ((error << 1) + error);
+	}
+
 	// DitherPixel for the rows pair and pair + kRowGroup / 2 at once. Always
 	// inlined, as the steps' loops are the whole point.
 	template<typename Lookup, TransparencyMode kMode>
 	[[gnu::always_inline]] void DitherPair(Lookup lookup, const Rows& rows, uint32 pair,
-		uint32 step, ErrorTriple& left)
+		uint32 step, ErrorTriple& left, ErrorTriple& before)
 	{
 		const uint32 rowB = pair + kRowGroup / 2;
 		const uint32 xA = step - kRowLag * pair;
@@ -237,11 +257,8 @@ private:
 		const uint8* pixelB = rows.Pixel(rowB, xB);
 		uint8* aboveA = rows.errors + size_t(xA) * kTripleBytes;
 		uint8* aboveB = rows.errors + size_t(xB) * kTripleBytes;
-		ErrorTriple value
-			= Dithered(Lanes::LoadPixelPair(pixelA, pixelB), left, Lanes::LoadPair(aboveA, aboveB),
-				Lanes::LoadPair(aboveA + kTripleBytes, aboveB + kTripleBytes),
-				Lanes::LoadPair(aboveA + 2 * kTripleBytes, aboveB + 2 * kTripleBytes));
-		Lanes::StorePair(aboveA, aboveB, left);
+		ErrorTriple value = Dithered(Lanes::LoadPixelPair(pixelA, pixelB), left,
+			Lanes::LoadPair(aboveA + kTripleBytes, aboveB + kTripleBytes));
 		PairParts parts = Lanes::PartsOf(value);
 		uint8 indexA
 			= DitheredIndex<Lookup, kMode>(lookup, parts.address[0], parts.packed[0], pixelA[3]);
@@ -249,31 +266,50 @@ private:
 			= DitheredIndex<Lookup, kMode>(lookup, parts.address[1], parts.packed[1], pixelB[3]);
 		*rows.Index(pair, xA) = indexA;
 		*rows.Index(rowB, xB) = indexB;
-		left = value
+		ErrorTriple error = value
 			- Lanes::LoadPair(rows.entries + size_t(indexA) * kTripleBytes,
 				rows.entries + size_t(indexB) * kTripleBytes);
+		Lanes::StorePair(aboveA, aboveB, Given(before, left, error));
+		before = left;
+		left = error;
 	}
 
+	// Floyd-Steinberg's weights, gathered at the receiving pixel: 7 of its
+	// left error, and 1, 5 and 3 of the errors of columns x - 1, x and x + 1
+	// of the row above, for the three channels at once. Each row hands the
+	// row below the sum of those three for each column, in triple x + 1 for
+	// column x: pixel x reads one triple, and once its own error is known,
+	// puts what its row gives column x - 1 in triple x (left is the error of
+	// column x - 1, before that of x - 2).
 	template<typename Lookup, TransparencyMode kMode>
 	[[gnu::always_inline]] void DitherPixel(Lookup lookup, const Rows& rows, uint32 r, uint32 x,
-		ErrorTriple& left)
+		ErrorTriple& left, ErrorTriple& before)
 	{
 		const uint8* pixel = rows.Pixel(r, x);
-		// Floyd-Steinberg weights, gathered at the receiving pixel: the left
-		// error and the errors of columns x - 1, x, x + 1 of the row above
-		// (triples x, x + 1, x + 2), for the three channels at once.
 		uint8* above = rows.errors + size_t(x) * kTripleBytes;
-		ErrorTriple value = Dithered(Lanes::LoadPixel(pixel), left, Lanes::LoadTriple(above),
-			Lanes::LoadTriple(above + kTripleBytes), Lanes::LoadTriple(above + 2 * kTripleBytes));
-		// Triple x now holds this row's error of column x - 1.
-		Lanes::StoreTriple(above, left);
-
+		ErrorTriple value
+			= Dithered(Lanes::LoadPixel(pixel), left, Lanes::LoadTriple(above + kTripleBytes));
 		uint8 index = DitheredIndex<Lookup, kMode>(lookup, Lanes::AddressOf(value),
 			Lanes::PackTriple(value), pixel[3]);
 		*rows.Index(r, x) = index;
 		// Transparent pixels pass on their error too, taken against the colour
 		// of their index.
-		left = value - Lanes::LoadTriple(rows.entries + size_t(index) * kTripleBytes);
+		ErrorTriple error = value - Lanes::LoadTriple(rows.entries + size_t(index) * kTripleBytes);
+		Lanes::StoreTriple(above, Given(before, left, error));
+		before = left;
+		left = error;
+	}
+
+	// The step after a row's last column w - 1. The error of that column
+	// reaches no pixel below (as it always has: the row below takes it as
+	// 0), so it is taken back out of what the row gives column w - 2, and
+	// column w - 1 below is given the error of column w - 2 alone.
+	void Finish(const Rows& rows, ErrorTriple left, ErrorTriple before)
+	{
+		uint8* last = rows.errors + size_t(fWidth) * kTripleBytes;
+		uint8* given = last - kTripleBytes;
+		Lanes::StoreTriple(given, Lanes::LoadTriple(given) - ((left << 1) + left));
+		Lanes::StoreTriple(last, before);
 	}
 
 	const GifSettings& fSettings;
