@@ -1,5 +1,7 @@
 #include "WebpImageInfo.h"
 
+#include <cstring>
+
 #include <webp/decode.h>
 #include <webp/demux.h>
 
@@ -7,8 +9,29 @@
 #include "PixelLimit.h"
 #include "WebpSettingsTable.h"
 
-status_t ReadWebpImageInfo(const std::vector<uint8>& file, WebpImageInfo* info)
+uint32 CountWebpFrameChunks(const std::vector<uint8>& file)
 {
+	uint32 frames = 0;
+	// The chunks follow the 12-byte RIFF header, each an 8-byte header and
+	// its payload padded to an even size.
+	for (size_t at = 12; file.size() >= 8 && at <= file.size() - 8;) {
+		const uint8* chunk = file.data() + at;
+		uint64 size = uint64(chunk[4]) | uint64(chunk[5]) << 8 | uint64(chunk[6]) << 16
+			| uint64(chunk[7]) << 24;
+		if (memcmp(chunk, "ANMF", 4) == 0)
+			frames++;
+		uint64 next = uint64(at) + 8 + size + (size & 1);
+		if (next > file.size())
+			break;
+		at = size_t(next);
+	}
+	return frames;
+}
+
+status_t ReadWebpImageInfo(const std::vector<uint8>& file, BMessage* settings, WebpImageInfo* info)
+{
+	if (ExceedsFrameLimit(settings, CountWebpFrameChunks(file)))
+		return B_LIMIT_REACHED;
 	WebPData data{file.data(), file.size()};
 	WebPDemuxer* demux = WebPDemux(&data);
 	if (demux == nullptr)

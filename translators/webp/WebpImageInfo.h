@@ -22,8 +22,16 @@ struct WebpImageInfo {
 	uint64 durationMs = 0;  // all frames together
 };
 
-// Parses the whole file. B_OK with *info filled, else B_ILLEGAL_DATA.
-status_t ReadWebpImageInfo(const std::vector<uint8>& file, WebpImageInfo* info);
+// The frames a file's top-level chunks hold (ANMF chunks, walked by their
+// sizes without parsing them; 0 for a still image), as cheap as the chunk
+// count: libwebp's demuxer takes time growing with the square of the frames.
+uint32 CountWebpFrameChunks(const std::vector<uint8>& file);
+
+// Parses the whole file. B_OK with *info filled, else B_ILLEGAL_DATA; first
+// B_LIMIT_REACHED (the limit named) when the frame chunks alone are more
+// than the host's B_TRANSLATION_MAX_FRAMES of settings (may be null), so a
+// file of very many frames is refused before the demuxer works through it.
+status_t ReadWebpImageInfo(const std::vector<uint8>& file, BMessage* settings, WebpImageInfo* info);
 
 // The canvas and frame count against what a translation may make: the
 // host's limits of settings (B_LIMIT_REACHED, the limit named in

@@ -34,7 +34,7 @@ status_t OpenWebp(BPositionIO* source, BMessage* settings, std::vector<uint8>* f
 		return B_ILLEGAL_DATA;
 	if (status != B_OK)
 		return status;
-	if (status = ReadWebpImageInfo(*file, info); status != B_OK)
+	if (status = ReadWebpImageInfo(*file, settings, info); status != B_OK)
 		return status;
 	return CheckWebpLimits(*info, settings);
 }

@@ -99,7 +99,7 @@ status_t IdentifyWebp(BPositionIO* source, BMessage* ioExtension, translator_inf
 	if (status != B_OK)
 		return status;
 	WebpImageInfo info;
-	if (status = ReadWebpImageInfo(file, &info); status != B_OK) {
+	if (status = ReadWebpImageInfo(file, ioExtension, &info); status != B_OK) {
 		if (gDebugSwitch.IsOn())
 			fprintf(stderr, "WebP Translator - the RIFF header is not followed by sound chunks\n");
 		return status;
