@@ -1,5 +1,7 @@
 #include "FileTranslation.h"
 
+#include "FrameKeepingTypes.h"
+
 #include "HostStreams.h"
 #include "SpoolIO.h"
 #include "SpoolName.h"
@@ -67,9 +69,90 @@ status_t FileTranslation::_Translate(BPositionIO* target, std::optional<int64> o
 	call.flags = fRequest.reencode ? uint32(B_TRANSLATE_REENCODE) : 0u;
 	call.limits = fRequest.limits;
 	call.outputRoom = outputRoom;
+	if (_ReadsFrames())
+		return _TranslateFrames(call);
 	TranslationResult result = TranslateAndExplain(fRoster, call, &fExtension);
 	fRoute = result.route;
 	fWarnings = std::move(result.warnings);
+	if (result.status != B_OK)
+		return _Fail(result.status, result.message);
+	fBytesOut = result.reach;
+	return B_OK;
+}
+
+bool FileTranslation::_ReadsFrames()
+{
+	// A bitmap is one picture, and an animated bitmap stream is what the
+	// reader writes itself.
+	if (fRequest.outType == B_TRANSLATOR_BITMAP || fRequest.outType == B_TRANSLATOR_ANIMATED_BITMAP)
+		return false;
+	// The add-on that reads the source as an animated bitmap stream, if any;
+	// a source already of the wanted type is copied unless re-encoded, and
+	// one already a 'kmed' stream goes straight to the writer.
+	BMessage probe(fExtension);
+	translator_info info{};
+	status_t status = fRequest.inType
+		? fRoster.FindTranslator(*fRequest.inType, B_TRANSLATOR_ANIMATED_BITMAP, &info)
+		: fRoster.Identify(fSource.get(), &probe, &info, 0, nullptr, B_TRANSLATOR_ANIMATED_BITMAP);
+	fSource->Seek(0, SEEK_SET);
+	if (status != B_OK || info.type == B_TRANSLATOR_ANIMATED_BITMAP
+		|| (info.type == fRequest.outType && !fRequest.reencode))
+		return false;
+	if (!fRequest.inType && info.group != B_TRANSLATOR_ANIMATED_BITMAP)
+		return false;
+	translator_info writer{};
+	if (!KeepsFrames(info.type, fRequest.outType)
+		|| fRoster.FindTranslator(B_TRANSLATOR_ANIMATED_BITMAP, fRequest.outType, &writer) != B_OK)
+		return false;
+	fFramesReader = info;
+	return true;
+}
+
+status_t FileTranslation::_TranslateFrames(TranslationCall call)
+{
+	// The frames composed by the reader, in memory while small, else in a
+	// temporary file.
+	BSpoolIO frames;
+	TranslationCall read = call;
+	read.sourceInfo = fFramesReader;
+	read.destination = &frames;
+	read.destinationName = SpoolName(frames);
+	read.outType = B_TRANSLATOR_ANIMATED_BITMAP;
+	read.flags = 0;
+	read.outputRoom = std::nullopt;
+	BMessage readSettings(fExtension);
+	readSettings.AddBool(B_TRANSLATOR_EXT_COMPOSED, true);
+	TranslationResult result = TranslateAndExplain(fRoster, read, &readSettings);
+	fWarnings = std::move(result.warnings);
+	if (result.status != B_OK)
+		return _Fail(result.status, result.message);
+	const translator_id reader = result.route.reader;
+
+	// The writer takes each frame as a whole picture, and the loop count the
+	// reader told unless the settings name one.
+	BMessage writeSettings(fExtension);
+	writeSettings.AddBool(B_TRANSLATOR_EXT_COMPOSED, true);
+	int32 loop = 0;
+	if (writeSettings.FindInt32("loop", &loop) != B_OK
+		&& readSettings.FindInt32(B_TRANSLATOR_EXT_LOOP, &loop) == B_OK)
+		writeSettings.AddInt32("loop", loop);
+	frames.Seek(0, SEEK_SET);
+	call.source = &frames;
+	call.sourceName = SpoolName(frames);
+	call.subject = InputName(fInput);
+	translator_info kmed{};
+	kmed.type = B_TRANSLATOR_ANIMATED_BITMAP;
+	call.sourceInfo = kmed;
+	call.flags = 0;
+	result = TranslateAndExplain(fRoster, call, &writeSettings);
+	fRoute = result.route;
+	fRoute.writer = fRoute.reader;
+	fRoute.reader = reader;
+	fRoute.sourceType = fFramesReader.type;
+	fRoute.through = B_TRANSLATOR_ANIMATED_BITMAP;
+	for (std::string& warning : result.warnings)
+		fWarnings.push_back(std::move(warning));
+	fExtension = writeSettings;
 	if (result.status != B_OK)
 		return _Fail(result.status, result.message);
 	fBytesOut = result.reach;

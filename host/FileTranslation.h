@@ -74,6 +74,12 @@ private:
 	// Through TranslateAndExplain; outputRoom is --max-output, none for no limit.
 	status_t _Translate(BPositionIO* destination, std::optional<int64> outputRoom,
 		const std::string& outputName);
+	// Whether the route keeps an animated source's frames
+	// (FrameKeepingTypes.h): an add-on reads the source as frames and one
+	// writes the wanted type from them; then fFramesReader names the reader.
+	bool _ReadsFrames();
+	// The source through its composed frames into the wanted type.
+	status_t _TranslateFrames(TranslationCall call);
 
 	const BTranslatorRoster& fRoster;
 	const TranslationRequest& fRequest;
@@ -82,6 +88,7 @@ private:
 	BMessage fExtension;  // this call's own: an add-on may add to it
 	translator_info fInfo{};
 	translation_route fRoute{};
+	translator_info fFramesReader{};
 	OutputFile fOutput;
 	std::string fMessage;
 	std::vector<std::string> fWarnings;

@@ -27,10 +27,11 @@ const std::vector<OptionDefinition> kOptions = {
 		.shortName = 't',
 		.value = OptionValue::kText,
 		.help
-		= "  --to TYPE      wanted type: a four-character code or bits, gif, xpm, png, kmed;\n"
-		  "                 may be left out when OUT ends in .gif, .png, .xpm, .bits or\n"
-		  "                 .kmed, and is refused when OUT's extension names another\n"
-		  "                 type (unless --force)\n"},
+		= "  --to TYPE      wanted type: a four-character code or bits, gif, xpm, png, kmed,\n"
+		  "                 webp; may be left out when OUT ends in .gif, .png, .xpm,\n"
+		  "                 .bits, .kmed or .webp, and is refused when OUT's extension\n"
+		  "                 names another type (unless --force); to and from webp an\n"
+		  "                 animation keeps its frames, delays and loop count\n"},
 	{.name = "via",
 		.value = OptionValue::kText,
 		.help = "  --via TYPE     with --to png: bits (the default), or kmed for one PNG per\n"

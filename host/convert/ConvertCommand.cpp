@@ -42,10 +42,9 @@ const std::vector<OptionDefinition> kOptions = {
 	{.name = "to",
 		.shortName = 't',
 		.value = OptionValue::kText,
-		.help
-		= "  --to TYPE          wanted type: a four-character code or bits, gif, xpm, kmed,\n"
-		  "                     png; outputs are named with its extension (.png, .gif, .xpm,\n"
-		  "                     .bits, .kmed)\n"},
+		.help = "  --to TYPE          wanted type: a four-character code or bits, gif, xpm, kmed,\n"
+				"                     png, webp; outputs are named with its extension (.png,\n"
+				"                     .gif, .xpm, .bits, .kmed, .webp)\n"},
 	{.name = "output",
 		.shortName = 'o',
 		.value = OptionValue::kPath,
@@ -54,7 +53,7 @@ const std::vector<OptionDefinition> kOptions = {
 	{.name = "recursive",
 		.shortName = 'r',
 		.help = "  -r, --recursive    take the image files of subdirectories too (.gif .xpm .png\n"
-				"                     .bits .kmed; hidden files are passed over)\n"},
+				"                     .bits .kmed .webp; hidden files are passed over)\n"},
 	{.name = "from-list",
 		.value = OptionValue::kPath,
 		.help = "  --from-list FILE   read more input names from FILE ('-' standard input),\n"

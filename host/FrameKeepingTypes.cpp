@@ -1,0 +1,12 @@
+#include "FrameKeepingTypes.h"
+
+#include <initializer_list>
+
+bool KeepsFrames(uint32 sourceType, uint32 outType)
+{
+	for (uint32 type : {FourCC("WEBP")}) {
+		if (sourceType == type || outType == type)
+			return true;
+	}
+	return false;
+}

@@ -1,0 +1,65 @@
+#!/usr/bin/env python3
+"""Prints what a viewer shows of an animation, as Pillow reads it: one line
+per stretch of time in which the picture stays the same, "START END DIGEST",
+milliseconds and the SHA-1 of the RGBA pixels (every fully transparent pixel
+taken as 0, 0, 0, 0). Consecutive frames that show the same picture make one
+line, so an encoder that merges a frame that changes nothing into the one
+before tells the same. Then a line "plays N" or "plays forever": a GIF's
+loop count N plays N + 1 times, a GIF without one once; WebP stores the
+plays themselves.
+
+The durations of a WebP file's frames come from libwebp's webpinfo, which
+parses the container itself: Pillow 9 gives each WebP frame the duration of
+the frame before it."""
+import hashlib
+import re
+import subprocess
+import sys
+
+from PIL import Image, ImageSequence
+
+
+def digest(frame):
+    rgba = frame.convert("RGBA")
+    data = bytearray(rgba.tobytes())
+    for i in range(0, len(data), 4):
+        if data[i + 3] == 0:
+            data[i:i + 4] = b"\0\0\0\0"
+    return hashlib.sha1(bytes(data)).hexdigest()
+
+
+def webp_durations(path):
+    text = subprocess.run(["webpinfo", path], check=True, capture_output=True,
+                          text=True).stdout
+    return [int(found) for found in re.findall(r"Duration: *(\d+)", text)]
+
+
+def main():
+    image = Image.open(sys.argv[1])
+    durations = webp_durations(sys.argv[1]) if image.format == "WEBP" else None
+    stretches = []
+    time = 0
+    for index, frame in enumerate(ImageSequence.Iterator(image)):
+        if durations is not None:
+            duration = durations[index] if index < len(durations) else 0
+        else:
+            duration = int(frame.info.get("duration", 0))
+        shown = digest(frame)
+        if stretches and stretches[-1][2] == shown:
+            stretches[-1][1] = time + duration
+        else:
+            stretches.append([time, time + duration, shown])
+        time += duration
+    for start, end, shown in stretches:
+        print(start, end, shown)
+    loop = image.info.get("loop")
+    if loop == 0:
+        plays = "forever"
+    elif image.format == "WEBP":
+        plays = loop if loop is not None else 1
+    else:
+        plays = loop + 1 if loop is not None else 1
+    print("plays", plays)
+
+
+main()
