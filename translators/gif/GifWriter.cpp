@@ -57,3 +57,27 @@ bool GifWriter::Close()
 	Record(result != GIF_OK ? error : E_GIF_ERR_WRITE_FAILED);
 	return false;
 }
+
+int GifWriter::WriteCoded(void* writer, const uint8* buffer, int length)
+{
+	return WriteNoted(static_cast<GifWriter*>(writer)->fGif, buffer, length);
+}
+
+void GifWriter::StartImageData()
+{
+	// EGifPutImageDesc succeeds only with a table, the image's or the
+	// screen's, and writes the code size of the one the image uses.
+	const ColorMapObject* map
+		= fGif->Image.ColorMap != nullptr ? fGif->Image.ColorMap : fGif->SColorMap;
+	fEncoder.Start(map->BitsPerPixel, uint64(fGif->Image.Width) * uint64(fGif->Image.Height),
+		WriteCoded, this);
+}
+
+bool GifWriter::PutLine(uint8* row, uint32 width)
+{
+	if (int code = fEncoder.PutPixels(row, width); code != 0) {
+		fGif->Error = code;
+		return false;
+	}
+	return !Failed();
+}
