@@ -1,10 +1,11 @@
 // The LZW coder of a GIF image's data, code for code what giflib's
 // EGifPutLine writes, and written through the same output function in the
 // same pieces: each full sub-block (its count byte and 255 bytes) in one
-// write when the byte after it is coded, and at the image's last pixel the
+// write once a byte after it is coded, and at the image's last pixel the
 // part block and then the empty block that ends the data, each in one write.
-// What a failed write leaves behind, and the row at which it is reported,
-// are thus giflib's too.
+// A row's blocks may go out later within the row than giflib's, never in
+// another row, so what a failed write leaves behind, and the row at which it
+// is reported, are giflib's too.
 //
 // The codes: a clear code first; codes start one bit wider than the image's
 // code size and grow a bit when the next free code reaches the width's limit,
@@ -14,8 +15,8 @@
 // the table starts again. The last pixel's code is followed by the end code
 // and the bits are flushed whole bytes at a time.
 //
-// Pixels are masked to the colour table's bits in place, as giflib masks
-// the rows it is given.
+// Pixels are masked in place to the bits of the code size (2 for a table of
+// two colours), as giflib masks the rows it is given.
 #ifndef GIF_LZW_ENCODER_H
 #define GIF_LZW_ENCODER_H
 
@@ -47,12 +48,20 @@ public:
 	uint64 Remaining() const { return fRemaining; }
 
 private:
-	static constexpr uint32 kTableSlots = 8192;  // a power of two, twice the codes
+	static constexpr uint32 kTableSlots = 16384;  // a power of two, at least twice the codes
+	static constexpr uint32 kSlotShift = 18;  // 32 less the bits of a slot
 	static constexpr uint32 kEmpty = 0xFFFFFFFF;
+	// Coded bytes wait here until a byte follows a whole block of them; the
+	// blocks go out when this many wait.
+	static constexpr uint32 kPendingFlush = 4096;
 
 	void _ClearTable();
-	bool _Put(uint32 code);
-	bool _Byte(uint8 byte);
+	// Moves the whole bytes of the bit buffer to the waiting bytes.
+	void _TakeBytes();
+	// Writes the waiting blocks that a byte follows. False when a write
+	// failed.
+	bool _WriteBlocks();
+	bool _Write(const uint8* buffer, int length);
 	bool _Finish();
 
 	WriteFunction fWrite = nullptr;
@@ -65,14 +74,18 @@ private:
 	uint32 fRunningBits = 0;
 	uint32 fRunningCode = 0;
 	uint32 fMaxCode = 0;
-	// The code of the pixels seen since the last code went out; kEmpty
+	// The held code of the pixels seen since the last code went out; kEmpty
 	// before the first pixel.
 	uint32 fCurrent = kEmpty;
 	uint64 fBits = 0;
 	uint32 fBitCount = 0;
-	// A sub-block: its count byte, then up to 255 data bytes.
-	uint8 fBlock[256];
-	// Each slot holds (prefix code << 8 | pixel) << 12 | code, or kEmpty.
+	// The waiting bytes, and room for the codes of a pixel run (4 bytes at a
+	// time) past kPendingFlush.
+	uint32 fPendingCount = 0;
+	uint8 fPending[kPendingFlush + 64];
+	// Each slot holds (held prefix << 8 | pixel) << 12 | held code (see
+	// Held in the .cpp), or kEmpty, which no entry can be: a code is never
+	// its own prefix. 64 KiB, wiped at each clear code.
 	uint32 fTable[kTableSlots];
 };
 
