@@ -121,15 +121,38 @@ status_t GifImageReader::NextImage(GifImage* image, bool* found)
 		image->control = control;
 
 		try {
-			if (fRow.size() < image->width)
-				fRow.resize(image->width);
+			if (fRow.size() < image->width + GifLzwDecoder::kRowSlack)
+				fRow.resize(image->width + GifLzwDecoder::kRowSlack);
 		} catch (const std::bad_alloc&) {
 			return B_NO_MEMORY;
 		}
 		fRowsLeft = image->height;
+		// DGifGetImageDesc's last read is the code size byte.
+		const GifStreamContext& context = fReader.Context();
+		fReader.ClearLog();
+		fRowsDecoded = 0;
+		fFast = context.lastLength == 1 && GifLzwDecoder::Takes(context.lastByte);
+		if (fFast) {
+			fDecoder.Start(context.lastByte, uint64(image->width) * image->height,
+				GifReader::ReadLogged, &fReader);
+		}
 		*found = true;
 		return B_OK;
 	}
+}
+
+status_t GifImageReader::_FallBack()
+{
+	fFast = false;
+	if (fReader.LogFailed())
+		return B_NO_MEMORY;
+	fReader.ReplayLog();
+	GifFileType* gif = fReader.Handle();
+	for (uint32 y = 0; y < fRowsDecoded; y++) {
+		if (DGifGetLine(gif, fRow.data(), gif->Image.Width) == GIF_ERROR)
+			return _Failed();
+	}
+	return B_OK;
 }
 
 status_t GifImageReader::ReadRow(const uint8** row)
@@ -137,6 +160,17 @@ status_t GifImageReader::ReadRow(const uint8** row)
 	if (fRowsLeft == 0)
 		return B_ERROR;
 	GifFileType* gif = fReader.Handle();
+	if (fFast) {
+		if (fDecoder.DecodeRow(fRow.data(), uint32(gif->Image.Width))) {
+			fRowsDecoded++;
+			if (--fRowsLeft == 0)
+				fReader.ClearLog();
+			*row = fRow.data();
+			return B_OK;
+		}
+		if (status_t status = _FallBack(); status != B_OK)
+			return status;
+	}
 	if (DGifGetLine(gif, fRow.data(), gif->Image.Width) == GIF_ERROR)
 		return _Failed();
 	fRowsLeft--;
