@@ -1,8 +1,27 @@
 #include "GifImageReader.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "GifErrors.h"
+
+namespace {
+
+std::atomic<bool> gUseOwnDecoder{true};
+std::atomic<uint64> gOwnDecodes{0};
+std::atomic<uint64> gGiflibDecodes{0};
+
+}  // namespace
+
+GifDecodeCounts GifDecodeCountsForTesting()
+{
+	return GifDecodeCounts{gOwnDecodes.load(), gGiflibDecodes.load()};
+}
+
+void UseOwnLzwDecoderForTesting(bool use)
+{
+	gUseOwnDecoder = use;
+}
 
 status_t GifImageReader::Open(BPositionIO* source)
 {
@@ -131,10 +150,13 @@ status_t GifImageReader::NextImage(GifImage* image, bool* found)
 		const GifStreamContext& context = fReader.Context();
 		fReader.ClearLog();
 		fRowsDecoded = 0;
-		fFast = context.lastLength == 1 && GifLzwDecoder::Takes(context.lastByte);
+		fFast = gUseOwnDecoder.load(std::memory_order_relaxed) && context.lastLength == 1
+			&& GifLzwDecoder::Takes(context.lastByte);
 		if (fFast) {
 			fDecoder.Start(context.lastByte, uint64(image->width) * image->height,
 				GifReader::ReadLogged, &fReader);
+		} else {
+			gGiflibDecodes.fetch_add(1, std::memory_order_relaxed);
 		}
 		*found = true;
 		return B_OK;
@@ -144,6 +166,7 @@ status_t GifImageReader::NextImage(GifImage* image, bool* found)
 status_t GifImageReader::_FallBack()
 {
 	fFast = false;
+	gGiflibDecodes.fetch_add(1, std::memory_order_relaxed);
 	if (fReader.LogFailed())
 		return B_NO_MEMORY;
 	fReader.ReplayLog();
@@ -163,8 +186,10 @@ status_t GifImageReader::ReadRow(const uint8** row)
 	if (fFast) {
 		if (fDecoder.DecodeRow(fRow.data(), uint32(gif->Image.Width))) {
 			fRowsDecoded++;
-			if (--fRowsLeft == 0)
+			if (--fRowsLeft == 0) {
 				fReader.ClearLog();
+				gOwnDecodes.fetch_add(1, std::memory_order_relaxed);
+			}
 			*row = fRow.data();
 			return B_OK;
 		}

@@ -68,6 +68,19 @@ struct GifImage {
 	GifImageControl control;
 };
 
+// How the images of this process were decoded: by our own decoder to their
+// end, or by giflib from their start (after an anomaly, or for a code size
+// our decoder does not take). For tests.
+struct GifDecodeCounts {
+	uint64 own = 0;
+	uint64 giflib = 0;
+};
+GifDecodeCounts GifDecodeCountsForTesting();
+
+// With false every image goes to giflib from its start, as if our decoder
+// were not there: tests and fuzzing set the two ways side by side.
+void UseOwnLzwDecoderForTesting(bool use);
+
 class GifImageReader {
 public:
 	GifImageReader() = default;

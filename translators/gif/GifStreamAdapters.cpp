@@ -9,6 +9,7 @@
 void GifReadLog::Clear()
 {
 	reads.clear();
+	start = -1;
 	bytes.clear();
 	replaying = false;
 	replayed = 0;
@@ -17,8 +18,9 @@ void GifReadLog::Clear()
 
 namespace {
 
-int Replay(GifReadLog& log, GifByteType* buffer, int length)
+int Replay(GifStreamContext* context, GifByteType* buffer, int length)
 {
+	GifReadLog& log = context->log;
 	const GifReadLog::Read read = log.reads[log.replayed++];
 	if (log.replayed == log.reads.size())
 		log.replaying = false;
@@ -26,10 +28,23 @@ int Replay(GifReadLog& log, GifByteType* buffer, int length)
 		log.replaying = false;
 		return -1;
 	}
-	if (read.result > 0) {
+	if (read.result <= 0)
+		return read.result;
+	if (log.start < 0) {
 		memcpy(buffer, log.bytes.data() + log.replayedBytes, size_t(read.result));
-		log.replayedBytes += size_t(read.result);
+	} else {
+		ssize_t got = -1;
+		try {
+			got = context->stream->ReadAt(log.start + off_t(log.replayedBytes), buffer,
+				size_t(read.result));
+		} catch (...) {
+			got = -1;
+		}
+		// A stream that does not give the same bytes again fails the read.
+		if (got != read.result)
+			return -1;
 	}
+	log.replayedBytes += size_t(read.result);
 	return read.result;
 }
 
@@ -42,7 +57,7 @@ int ReadFromStream(GifFileType* gif, GifByteType* buffer, int length)
 		return -1;
 	context->lastLength = length;
 	if (context->log.replaying) {
-		const int replayed = Replay(context->log, buffer, length);
+		const int replayed = Replay(context, buffer, length);
 		if (replayed > 0)
 			context->lastByte = buffer[replayed - 1];
 		return replayed;
@@ -113,7 +128,7 @@ int GifReader::ReadLogged(void* reader, uint8* buffer, int length)
 	const int result = ReadFromStream(self->fGif, buffer, length);
 	try {
 		log.reads.push_back(GifReadLog::Read{length, result});
-		if (result > 0)
+		if (result > 0 && log.start < 0)
 			log.bytes.insert(log.bytes.end(), buffer, buffer + result);
 	} catch (const std::bad_alloc&) {
 		// Without its log the read cannot be handed to giflib again: the
@@ -122,6 +137,19 @@ int GifReader::ReadLogged(void* reader, uint8* buffer, int length)
 		return -1;
 	}
 	return result;
+}
+
+void GifReader::ClearLog()
+{
+	fContext.log.Clear();
+	fLogFailed = false;
+	try {
+		fContext.log.start = fContext.stream->Position();
+	} catch (...) {
+		fContext.log.start = -1;
+	}
+	if (fContext.log.start < 0)
+		fContext.log.start = -1;
 }
 
 void GifReader::ReplayLog()

@@ -10,15 +10,18 @@
 
 // Reads made beside giflib (by our own LZW decoder, GifImageReader.h), each
 // kept so that giflib can be handed the same results again, in the same
-// order, when it must decode the same data after all.
+// order, when it must decode the same data after all. Where the stream has a
+// position the bytes are read again from it (ReadAt, which moves nothing);
+// elsewhere the log keeps them.
 struct GifReadLog {
 	struct Read {
 		int length;  // asked for
 		int result;  // what the stream's read gave
 	};
 	std::vector<Read> reads;
-	std::vector<uint8> bytes;  // what the reads gave, one after the other
-	// While replaying: the reads handed to giflib so far.
+	off_t start = -1;  // where the first read started, -1 when unknown
+	std::vector<uint8> bytes;  // what the reads gave, when start is unknown
+	// While replaying: the reads handed to giflib so far, and their bytes.
 	bool replaying = false;
 	size_t replayed = 0;
 	size_t replayedBytes = 0;
@@ -78,12 +81,9 @@ public:
 	// A read of the stream beside giflib, kept in the context's log (reader
 	// is the GifReader); GifLzwDecoder's read function.
 	static int ReadLogged(void* reader, uint8* buffer, int length);
-	// The log is cleared, or handed to giflib's next reads.
-	void ClearLog()
-	{
-		fContext.log.Clear();
-		fLogFailed = false;
-	}
+	// The log starts again at the stream's position, or is handed to
+	// giflib's next reads.
+	void ClearLog();
 	void ReplayLog();
 	// A read was made that the log had no memory to keep.
 	bool LogFailed() const { return fLogFailed; }
