@@ -90,6 +90,17 @@ status_t GifImageReader::_ReadExtension(GifImageControl* control)
 status_t GifImageReader::NextImage(GifImage* image, bool* found)
 {
 	*found = false;
+	if (fFast && fRowsLeft > 0) {
+		// Rows left unread: our decoder checks them without spelling them.
+		if (fDecoder.SkipRest()) {
+			fRowsLeft = 0;
+			fFast = false;
+			fReader.ClearLog();
+			gOwnDecodes.fetch_add(1, std::memory_order_relaxed);
+		} else if (status_t status = _FallBack(); status != B_OK) {
+			return status;
+		}
+	}
 	while (fRowsLeft > 0) {
 		const uint8* row;
 		if (status_t status = ReadRow(&row); status != B_OK)

@@ -63,7 +63,7 @@ bool GifLzwDecoder::_NextBlock()
 	return true;
 }
 
-bool GifLzwDecoder::_SkipRest()
+bool GifLzwDecoder::_SkipBlocks()
 {
 	for (;;) {
 		uint8 count = 0;
@@ -88,6 +88,110 @@ void GifLzwDecoder::_Spell(uint32 code, uint8* out, uint32 length) const
 	}
 }
 
+inline bool GifLzwDecoder::_Fill(uint64& bits, uint32& bitCount, uint32 width)
+{
+	if (fBlockSize - fBlockPosition >= 8) {
+		// Whole bytes of the block, as many as the buffer holds.
+		uint64 word;
+		memcpy(&word, fBlock + fBlockPosition, 8);
+		bits |= word << bitCount;
+		const uint32 taken = (63 - bitCount) >> 3;
+		fBlockPosition += taken;
+		bitCount += taken * 8;
+		bits &= (uint64(1) << bitCount) - 1;
+		return true;
+	}
+	while (bitCount < width) {
+		if (fBlockPosition == fBlockSize && !_NextBlock())
+			return false;
+		bits |= uint64(fBlock[fBlockPosition++]) << bitCount;
+		bitCount += 8;
+	}
+	return true;
+}
+
+// The decoding loops keep the coder's state in locals, and take the common
+// code (a colour or a code of the table, after the first code that follows a
+// clear code, the table not full) on one test: code <= accept, which is -1
+// while such a code would be an anomaly, and not the clear or end code.
+struct GifLzwDecoder::Loop {
+	uint64 bits;
+	uint32 bitCount;
+	uint32 width;
+	uint32 mask;
+	uint32 limit;  // the next free code at which codes grow a bit
+	uint32 nextFree;
+	uint32 previous;
+	int32 accept;
+
+	explicit Loop(const GifLzwDecoder& decoder) :
+		bits(decoder.fBits),
+		bitCount(decoder.fBitCount),
+		width(decoder.fWidth),
+		mask((1u << width) - 1),
+		limit(1u << width),
+		nextFree(decoder.fNextFree),
+		previous(decoder.fPrevious),
+		accept(previous == kNone || nextFree >= kMaxCodes ? -1 : int32(nextFree))
+	{
+	}
+
+	void Save(GifLzwDecoder& decoder) const
+	{
+		decoder.fBits = bits;
+		decoder.fBitCount = bitCount;
+		decoder.fWidth = width;
+		decoder.fNextFree = nextFree;
+		decoder.fPrevious = previous;
+	}
+
+	void Clear(const GifLzwDecoder& decoder)
+	{
+		width = decoder.fCodeSize + 1;
+		mask = (1u << width) - 1;
+		limit = 1u << width;
+		nextFree = decoder.fClearCode + 2;
+		previous = kNone;
+		accept = -1;
+	}
+
+	// After a code of the table went in.
+	void Added()
+	{
+		nextFree++;
+		accept = int32(nextFree);
+		if (nextFree == limit) {
+			if (width < kMaxCodeBits) {
+				width++;
+				mask = (1u << width) - 1;
+				limit <<= 1;
+			} else {
+				accept = -1;  // the table is full
+			}
+		}
+	}
+};
+
+// The codes that are not the common one: true when the loop goes on with
+// the next code, false on an anomaly; *pixel is the colour of the first code
+// after a clear code, or -1.
+inline bool GifLzwDecoder::_Uncommon(Loop& loop, uint32 code, int32* pixel)
+{
+	*pixel = -1;
+	if (code == fClearCode) {
+		loop.Clear(*this);
+		fStarted = true;
+		return true;
+	}
+	if (!fStarted || code == fClearCode + 1 || loop.previous != kNone || code > fClearCode)
+		return false;
+	// The first code after a clear code: a colour.
+	*pixel = int32(code);
+	loop.previous = code;
+	loop.accept = int32(loop.nextFree);
+	return true;
+}
+
 bool GifLzwDecoder::DecodeRow(uint8* row, uint32 count)
 {
 	if (fFailed || count > fRemaining) {
@@ -103,73 +207,34 @@ bool GifLzwDecoder::DecodeRow(uint8* row, uint32 count)
 		out += taken;
 	}
 
-	// The coder's state in locals for the loop.
-	uint64 bits = fBits;
-	uint32 bitCount = fBitCount;
-	uint32 width = fWidth;
-	uint32 nextFree = fNextFree;
-	uint32 previous = fPrevious;
+	Loop loop(*this);
 	const uint32 clearCode = fClearCode;
-	auto fail = [&] {
-		fFailed = true;
-		return false;
-	};
 	while (out < end) {
-		if (bitCount < width) {
-			if (fBlockSize - fBlockPosition >= 8) {
-				// Whole bytes of the block, as many as the buffer holds.
-				uint64 word;
-				memcpy(&word, fBlock + fBlockPosition, 8);
-				bits |= word << bitCount;
-				const uint32 taken = (63 - bitCount) >> 3;
-				fBlockPosition += taken;
-				bitCount += taken * 8;
-				if (bitCount < 64)
-					bits &= (uint64(1) << bitCount) - 1;
-			} else {
-				while (bitCount < width) {
-					if (fBlockPosition == fBlockSize && !_NextBlock())
-						return false;
-					bits |= uint64(fBlock[fBlockPosition++]) << bitCount;
-					bitCount += 8;
-				}
-			}
-		}
-		const uint32 code = uint32(bits) & ((1u << width) - 1);
-		bits >>= width;
-		bitCount -= width;
+		if (loop.bitCount < loop.width && !_Fill(loop.bits, loop.bitCount, loop.width))
+			return false;
+		const uint32 code = uint32(loop.bits) & loop.mask;
+		loop.bits >>= loop.width;
+		loop.bitCount -= loop.width;
 
-		if (code >= clearCode) {
-			if (code == clearCode) {
-				width = fCodeSize + 1;
-				nextFree = clearCode + 2;
-				previous = kNone;
-				fStarted = true;
-				continue;
+		if (int32(code) > loop.accept || code - clearCode <= 1) [[unlikely]] {
+			int32 pixel;
+			if (!_Uncommon(loop, code, &pixel)) {
+				fFailed = true;
+				return false;
 			}
-			if (code == clearCode + 1)
-				return fail();
-		}
-		if (!fStarted)
-			return fail();
-		if (previous == kNone) {
-			// The first code after a clear code: a colour.
-			if (code > clearCode)
-				return fail();
-			*out++ = uint8(code);
-			previous = code;
+			if (pixel >= 0)
+				*out++ = uint8(pixel);
 			continue;
 		}
-		if (nextFree >= kMaxCodes || code > nextFree)
-			return fail();
 
 		// The new code: the previous string and the first byte of this one
 		// (of the previous, when this is the new code itself).
+		const uint32 previous = loop.previous;
+		const uint32 nextFree = loop.nextFree;
 		const uint32 before = fLength[previous];
 		const uint8 byte = code == nextFree ? fFirst[previous] : fFirst[code];
-		const uint32 tailBytes = ((before - 1) & 7) + 1;
-		if (tailBytes < 8) {
-			fTail[nextFree] = fTail[previous] | (uint64(byte) << (8 * tailBytes));
+		if ((before & 7) != 0) {
+			fTail[nextFree] = fTail[previous] | (uint64(byte) << (8 * (before & 7)));
 			fHead[nextFree] = fHead[previous];
 		} else {
 			fTail[nextFree] = byte;
@@ -177,14 +242,12 @@ bool GifLzwDecoder::DecodeRow(uint8* row, uint32 count)
 		}
 		fLength[nextFree] = uint16(before + 1);
 		fFirst[nextFree] = fFirst[previous];
-		nextFree++;
-		if (nextFree == (1u << width) && width < kMaxCodeBits)
-			width++;
-		previous = code;
+		loop.Added();
+		loop.previous = code;
 
 		const uint32 length = fLength[code];
 		const uint32 room = uint32(end - out);
-		if (length <= room) {
+		if (length <= room) [[likely]] {
 			_Spell(code, out, length);
 			out += length;
 		} else {
@@ -195,17 +258,58 @@ bool GifLzwDecoder::DecodeRow(uint8* row, uint32 count)
 			out = end;
 		}
 	}
-	fBits = bits;
-	fBitCount = bitCount;
-	fWidth = width;
-	fNextFree = nextFree;
-	fPrevious = previous;
+	loop.Save(*this);
 
 	fRemaining -= count;
 	if (fRemaining > 0)
 		return true;
 	// Pixels past the image's last are giflib's to judge.
-	if (fLeftStart < fLeftEnd)
-		return fail();
-	return _SkipRest();
+	if (fLeftStart < fLeftEnd) {
+		fFailed = true;
+		return false;
+	}
+	return _SkipBlocks();
+}
+
+bool GifLzwDecoder::SkipRest()
+{
+	if (fFailed)
+		return false;
+	// Nothing is decoded after the skip, so only the lengths are kept: the
+	// decoder is spent whatever comes.
+	fFailed = true;
+	uint64 left = fRemaining;
+	const uint32 leftover = fLeftEnd - fLeftStart;
+	if (leftover > left)
+		return false;
+	left -= leftover;
+	fLeftStart = fLeftEnd;
+
+	Loop loop(*this);
+	const uint32 clearCode = fClearCode;
+	while (left > 0) {
+		if (loop.bitCount < loop.width && !_Fill(loop.bits, loop.bitCount, loop.width))
+			return false;
+		const uint32 code = uint32(loop.bits) & loop.mask;
+		loop.bits >>= loop.width;
+		loop.bitCount -= loop.width;
+
+		if (int32(code) > loop.accept || code - clearCode <= 1) [[unlikely]] {
+			int32 pixel;
+			if (!_Uncommon(loop, code, &pixel))
+				return false;
+			if (pixel >= 0)
+				left--;
+			continue;
+		}
+		fLength[loop.nextFree] = uint16(fLength[loop.previous] + 1);
+		loop.Added();
+		loop.previous = code;
+		const uint32 length = fLength[code];
+		if (length > left)
+			return false;
+		left -= length;
+	}
+	fRemaining = 0;
+	return _SkipBlocks();
 }

@@ -44,14 +44,25 @@ public:
 	// left). False on an anomaly: the decoder is then spent.
 	bool DecodeRow(uint8* row, uint32 count);
 
+	// Passes over the image's pixels that are left, checking their codes as
+	// DecodeRow would but spelling none, and reads the rest of its data.
+	// False on an anomaly: the decoder is then spent.
+	bool SkipRest();
+
 	// Bytes a row buffer handed to DecodeRow must have past its count: the
 	// decoder stores 8 bytes at a time.
 	static constexpr size_t kRowSlack = 8;
 
 private:
+	struct Loop;
+
 	bool _Read(uint8* buffer, int length);
+	bool _Uncommon(Loop& loop, uint32 code, int32* pixel);
 	bool _NextBlock();
-	bool _SkipRest();
+	// Takes bytes into the bit buffer until it holds width bits. False when
+	// the data fails or ends.
+	bool _Fill(uint64& bits, uint32& bitCount, uint32 width);
+	bool _SkipBlocks();
 	// Writes the string of code into out, its length bytes, back to front;
 	// may store up to 7 bytes past them.
 	void _Spell(uint32 code, uint8* out, uint32 length) const;
