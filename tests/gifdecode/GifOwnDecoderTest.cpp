@@ -196,7 +196,7 @@ TEST(GifOwnDecoder, AnomaliesGoToGiflibWithTheSameResult)
 		{"codes after the last pixel", Pack(2, {4, 0, 1, 2, 3, 6, 8, 0, 1, 2, 5}), true},
 		{"no end code", Pack(2, {4, 0, 1, 2, 3, 6, 8}), true},
 		{"a clear code in the middle", Pack(2, {4, 0, 1, 2, 4, 3, 0, 1, 2, 3, 5}), true},
-		{"no opening clear code", Pack(2, {0, 1, 2, 3, 6, 8, 5}), false},
+		{"no opening clear code", Pack(2, {0, 1, 2, 3, 6, 8, 5}), true},
 		{"a code beyond the table", Pack(2, {4, 0, 1, 9, 3, 5}), false},
 		{"the new code right after a clear code", Pack(2, {4, 6, 1, 2, 3, 5}), false},
 		{"the end code too soon", Pack(2, {4, 0, 1, 5}), false},
@@ -217,24 +217,31 @@ TEST(GifOwnDecoder, AnomaliesGoToGiflibWithTheSameResult)
 	}
 }
 
-// A table that fills without a clear code after it: giflib decides.
-TEST(GifOwnDecoder, AFullTableWithoutAClearCodeGoesToGiflib)
+// A table that fills and goes on without a clear code: its codes add
+// nothing until one comes, as giflib reads them.
+TEST(GifOwnDecoder, AFullTableGoesOnWithoutAClearCode)
 {
-	// Code size 2: literals 0 ... 3; each code after the first adds an
-	// entry, so 4090 codes fill the table to 4096 entries.
+	// Code size 2: colours 0 ... 3; each code after the first adds an
+	// entry, so 4091 codes fill the table to 4096 entries. Then codes of
+	// the full table, a clear code, and a few codes of a new table.
 	std::vector<uint32> codes{4};
-	for (uint32 i = 0; i < 4092; i++)
+	for (uint32 i = 0; i < 4091; i++)
 		codes.push_back(i % 4);
-	codes.push_back(2);
+	const std::vector<uint32> after = {2, 4095, 300, 7, 4094, 1, 4, 3, 0, 6, 2};
+	codes.insert(codes.end(), after.begin(), after.end());
 	codes.push_back(5);
-	const uint16 width = 64;
-	const uint16 height = uint16(4093 / width + 1);
+	// Pixels: the 4091 colours; then 2, four codes of two colours each (every
+	// code of the table is two colours), 1; after the clear code 3, 0, "30"
+	// and 2: 4106 in all.
 	std::vector<uint8> data = Pack(2, codes);
-	Outcome theirs;
-	Outcome ours = DecodeBothWays(WithData(width, height, 4, data), &theirs);
-	ExpectSame(ours, theirs);
-	EXPECT_EQ(ours.counts.own, 0u);
-	EXPECT_GE(ours.counts.giflib, 2u);
+	for (uint16 width : {2, 1}) {
+		SCOPED_TRACE(width);
+		Outcome theirs;
+		Outcome ours = DecodeBothWays(WithData(width, uint16(4106 / width), 4, data), &theirs);
+		EXPECT_EQ(theirs.bits.status, B_OK);
+		ExpectSame(ours, theirs);
+		EXPECT_EQ(ours.counts.giflib, 0u);
+	}
 }
 
 // A file cut at every byte of its image data, and every byte of it changed

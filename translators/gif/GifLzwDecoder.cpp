@@ -22,7 +22,6 @@ void GifLzwDecoder::Start(int codeSize, uint64 pixelCount, ReadFunction read, vo
 	fWidth = fCodeSize + 1;
 	fNextFree = fClearCode + 2;
 	fPrevious = kNone;
-	fStarted = false;
 	fBits = 0;
 	fBitCount = 0;
 	fBlockSize = 0;
@@ -172,24 +171,31 @@ struct GifLzwDecoder::Loop {
 	}
 };
 
-// The codes that are not the common one: true when the loop goes on with
-// the next code, false on an anomaly; *pixel is the colour of the first code
-// after a clear code, or -1.
-inline bool GifLzwDecoder::_Uncommon(Loop& loop, uint32 code, int32* pixel)
+// The codes that are not the common one: a clear code (the loop goes on
+// with the next code), the first code after a clear code or at the start,
+// which must be a colour, and a code of a full table, which adds none (both
+// spelled and nothing added); anything else is an anomaly.
+enum class GifLzwDecoder::Uncommon { kNext, kSpell, kAnomaly };
+
+inline GifLzwDecoder::Uncommon GifLzwDecoder::_Uncommon(Loop& loop, uint32 code)
 {
-	*pixel = -1;
 	if (code == fClearCode) {
 		loop.Clear(*this);
-		fStarted = true;
-		return true;
+		return Uncommon::kNext;
 	}
-	if (!fStarted || code == fClearCode + 1 || loop.previous != kNone || code > fClearCode)
-		return false;
-	// The first code after a clear code: a colour.
-	*pixel = int32(code);
+	if (code == fClearCode + 1)
+		return Uncommon::kAnomaly;
+	if (loop.previous == kNone) {
+		if (code > fClearCode)
+			return Uncommon::kAnomaly;
+		loop.previous = code;
+		loop.accept = int32(loop.nextFree);
+		return Uncommon::kSpell;
+	}
+	if (loop.nextFree < kMaxCodes)
+		return Uncommon::kAnomaly;  // a code beyond the table
 	loop.previous = code;
-	loop.accept = int32(loop.nextFree);
-	return true;
+	return Uncommon::kSpell;
 }
 
 bool GifLzwDecoder::DecodeRow(uint8* row, uint32 count)
@@ -207,6 +213,22 @@ bool GifLzwDecoder::DecodeRow(uint8* row, uint32 count)
 		out += taken;
 	}
 
+	// The code's string at out, or as much as the row has room for, the rest
+	// kept for the next row.
+	auto spell = [&](uint32 code) {
+		const uint32 length = fLength[code];
+		const uint32 room = uint32(end - out);
+		if (length <= room) [[likely]] {
+			_Spell(code, out, length);
+			out += length;
+		} else {
+			_Spell(code, fLeft, length);
+			memcpy(out, fLeft, room);
+			fLeftStart = room;
+			fLeftEnd = length;
+			out = end;
+		}
+	};
 	Loop loop(*this);
 	const uint32 clearCode = fClearCode;
 	while (out < end) {
@@ -217,13 +239,13 @@ bool GifLzwDecoder::DecodeRow(uint8* row, uint32 count)
 		loop.bitCount -= loop.width;
 
 		if (int32(code) > loop.accept || code - clearCode <= 1) [[unlikely]] {
-			int32 pixel;
-			if (!_Uncommon(loop, code, &pixel)) {
+			const Uncommon kind = _Uncommon(loop, code);
+			if (kind == Uncommon::kAnomaly) {
 				fFailed = true;
 				return false;
 			}
-			if (pixel >= 0)
-				*out++ = uint8(pixel);
+			if (kind == Uncommon::kSpell)
+				spell(code);
 			continue;
 		}
 
@@ -244,19 +266,7 @@ bool GifLzwDecoder::DecodeRow(uint8* row, uint32 count)
 		fFirst[nextFree] = fFirst[previous];
 		loop.Added();
 		loop.previous = code;
-
-		const uint32 length = fLength[code];
-		const uint32 room = uint32(end - out);
-		if (length <= room) [[likely]] {
-			_Spell(code, out, length);
-			out += length;
-		} else {
-			_Spell(code, fLeft, length);
-			memcpy(out, fLeft, room);
-			fLeftStart = room;
-			fLeftEnd = length;
-			out = end;
-		}
+		spell(code);
 	}
 	loop.Save(*this);
 
@@ -295,11 +305,14 @@ bool GifLzwDecoder::SkipRest()
 		loop.bitCount -= loop.width;
 
 		if (int32(code) > loop.accept || code - clearCode <= 1) [[unlikely]] {
-			int32 pixel;
-			if (!_Uncommon(loop, code, &pixel))
+			const Uncommon kind = _Uncommon(loop, code);
+			if (kind == Uncommon::kAnomaly)
 				return false;
-			if (pixel >= 0)
-				left--;
+			if (kind == Uncommon::kSpell) {
+				if (fLength[code] > left)
+					return false;
+				left -= fLength[code];
+			}
 			continue;
 		}
 		fLength[loop.nextFree] = uint16(fLength[loop.previous] + 1);

@@ -8,12 +8,13 @@
 // giflib would make, one for one, and giflib can be handed their results
 // again should the data turn out to be more than this decoder takes on.
 //
-// Well formed here: the data starts with a clear code; every code after a
-// clear code and before the image's last pixel is a colour, a clear code, a
-// code of the table, or the code the table is about to get when there is a
-// code before it; a full table (4096 codes) is followed by a clear code; the
-// end code and the empty block come no sooner than the last pixel, and every
-// read gives all it was asked for. Anything else is an anomaly: the decoder
+// Well formed here: the first code, and the first after each clear code, is
+// a colour (the opening clear code that coders write may be left out); every
+// other code before the image's last pixel is a colour, a clear code, a code
+// of the table, or the code the table is about to get; once the table is
+// full (4096 codes) codes add nothing until a clear code; the end code and
+// the empty block come no sooner than the last pixel, and every read gives
+// all it was asked for. Anything else is an anomaly: the decoder
 // stops and says so, and what it has decoded up to there is what giflib
 // decodes too.
 #ifndef GIF_LZW_DECODER_H
@@ -55,9 +56,10 @@ public:
 
 private:
 	struct Loop;
+	enum class Uncommon;
 
 	bool _Read(uint8* buffer, int length);
-	bool _Uncommon(Loop& loop, uint32 code, int32* pixel);
+	Uncommon _Uncommon(Loop& loop, uint32 code);
 	bool _NextBlock();
 	// Takes bytes into the bit buffer until it holds width bits. False when
 	// the data fails or ends.
@@ -75,8 +77,7 @@ private:
 	uint32 fCodeSize = 0;
 	uint32 fWidth = 0;
 	uint32 fNextFree = 0;
-	uint32 fPrevious = 0;  // the last code, kNone after a clear code
-	bool fStarted = false;  // the opening clear code was read
+	uint32 fPrevious = 0;  // the last code, kNone at the start and after a clear code
 	uint64 fBits = 0;
 	uint32 fBitCount = 0;
 	uint32 fBlockSize = 0;
