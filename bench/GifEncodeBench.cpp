@@ -3,8 +3,9 @@
 //     a photo-like picture, smooth gradients with deterministic noise.
 // gif_encode_bench time FILE.bits
 //     times BitmapToGif on the file held in memory (best of three runs) with
-//     the web-safe, optimized and dithered settings, and giflib's own
-//     EGifPutLine for the web-safe index rows, and prints the ratios.
+//     the web-safe, optimized and dithered settings, giflib's own
+//     EGifPutLine for the web-safe index rows and our LZW encoder on the same
+//     rows (its file compared with giflib's), and prints the ratios.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

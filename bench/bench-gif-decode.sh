@@ -127,3 +127,25 @@ $have_magick || echo "ImageMagick skipped: convert (imagemagick) not found"
 $have_wuffs || echo "wuffs skipped: its peer folder (../shared/peers/wuffs) or a C compiler not found"
 echo "goals with our LZW decoder: big bits/giflib <= 0.8 and bits/wuffs <= 1.0;"
 echo "  anim kmed/giflib <= 0.9 and kmed/wuffs <= 1.0"
+
+# The real animated GIFs installed here (gdk-pixbuf-tests and the bench
+# packages bring most): gif-compare's times of each decode, summed over the
+# files of more than one image that both read. Goal: at most 0.8 x giflib.
+compare="$BUILD/bin/gif-compare"
+if [ -x "$compare" ]; then
+	find /usr/share /usr/lib /usr/libexec -xdev -type f -iname '*.gif' 2>/dev/null | sort \
+		| "$compare" - 2>/dev/null | awk '
+		$1 == "match" && $0 !~ / frames=[01] / {
+			for (i = 1; i <= NF; i++)
+				if ($i ~ /^time=/) {
+					split(substr($i, 6), t, "/"); bits += t[1]; kmed += t[2]; giflib += t[3]; n++
+				}
+		}
+		END {
+			if (n == 0) { print "real animated GIFs: none installed"; exit }
+			printf "real animated GIFs (%d files): to bits %.1f ms, to kmed %.1f ms, giflib %.1f ms;", n, bits, kmed, giflib
+			printf " bits/giflib %.2f, kmed/giflib %.2f (goal <= 0.8)\n", bits / giflib, kmed / giflib
+		}'
+else
+	echo "real animated GIFs skipped: $compare is not built"
+fi
