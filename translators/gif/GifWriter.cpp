@@ -1,6 +1,19 @@
 #include "GifWriter.h"
 
+#include <atomic>
+
 #include "GifErrors.h"
+
+namespace {
+
+std::atomic<bool> gUseOwnEncoder{true};
+
+}  // namespace
+
+void UseOwnLzwEncoderForTesting(bool use)
+{
+	gUseOwnEncoder = use;
+}
 
 int GifWriter::WriteNoted(GifFileType* gif, const GifByteType* buffer, int length)
 {
@@ -67,6 +80,7 @@ void GifWriter::StartImageData()
 {
 	// EGifPutImageDesc succeeds only with a table, the image's or the
 	// screen's, and writes the code size of the one the image uses.
+	fOwnEncoder = gUseOwnEncoder.load(std::memory_order_relaxed);
 	const ColorMapObject* map
 		= fGif->Image.ColorMap != nullptr ? fGif->Image.ColorMap : fGif->SColorMap;
 	fEncoder.Start(map->BitsPerPixel, uint64(fGif->Image.Width) * uint64(fGif->Image.Height),
@@ -75,6 +89,8 @@ void GifWriter::StartImageData()
 
 bool GifWriter::PutLine(uint8* row, uint32 width)
 {
+	if (!fOwnEncoder)
+		return EGifPutLine(fGif, row, int(width)) == GIF_OK && !Failed();
 	if (int code = fEncoder.PutPixels(row, width); code != 0) {
 		fGif->Error = code;
 		return false;

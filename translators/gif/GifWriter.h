@@ -19,6 +19,10 @@
 #include "GifLzwEncoder.h"
 #include "GifStreamAdapters.h"
 
+// With false, GifWriter::PutLine hands the rows to EGifPutLine, as if our
+// encoder were not there: tests set the two ways side by side.
+void UseOwnLzwEncoderForTesting(bool use);
+
 class GifWriter {
 public:
 	GifWriter() = default;
@@ -75,6 +79,7 @@ private:
 	GifFileType* fGif = nullptr;
 	int fError = 0;
 	GifLzwEncoder fEncoder;
+	bool fOwnEncoder = true;  // for the image started last
 };
 
 #endif
