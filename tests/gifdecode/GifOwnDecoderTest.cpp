@@ -3,6 +3,7 @@
 // stays with our decoder to the end; data with an anomaly goes to giflib.
 #include <functional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -332,6 +333,59 @@ TEST(GifOwnDecoder, AStreamWithoutAPositionIsHandedOverFromTheLog)
 	Decoded theirs = decode(false, &counts);
 	EXPECT_EQ(ours.status, theirs.status);
 	EXPECT_EQ(ours.out, theirs.out);
+}
+
+// A memory stream whose n-th read throws.
+class ThrowingAtRead : public BMemoryIO {
+public:
+	ThrowingAtRead(const std::vector<uint8>& bytes, int n) :
+		BMemoryIO(static_cast<const void*>(bytes.data()), bytes.size()),
+		fThrowAt(n)
+	{
+	}
+	ssize_t Read(void* buffer, size_t size) override
+	{
+		if (++fReads == fThrowAt)
+			throw std::runtime_error("read");
+		return BMemoryIO::Read(buffer, size);
+	}
+	int Reads() const { return fReads; }
+
+private:
+	int fThrowAt;
+	int fReads = 0;
+};
+
+// A read that throws during an image's data comes out of the decoder the
+// same way, after the same rows, with our decoder as with giflib.
+TEST(GifOwnDecoder, AReadThatThrowsComesOutAsWithGiflib)
+{
+	std::mt19937 random(4);
+	GiflibFrame frame;
+	frame.width = 40;
+	frame.height = 30;
+	frame.raster = Raster(1200, [&](uint32) { return uint8(random() % 64); });
+	const std::vector<uint8> gif = WriteWithGiflib(40, 30, Map(64), {frame, frame});
+	ThrowingAtRead probe(gif, 0);
+	BMallocIO sink;
+	ASSERT_EQ(GifToBitmap(&probe, &sink), B_OK);
+	for (int n = 1; n <= probe.Reads(); n++) {
+		SCOPED_TRACE(n);
+		std::string outcome[2];
+		for (bool own : {true, false}) {
+			UseOwnLzwDecoderForTesting(own);
+			ThrowingAtRead source(gif, n);
+			BMallocIO destination;
+			try {
+				outcome[own] = "status " + std::to_string(GifToBitmap(&source, &destination));
+			} catch (const std::runtime_error&) {
+				outcome[own] = "thrown";
+			}
+			outcome[own] += ", " + std::to_string(destination.BufferLength()) + " bytes";
+			UseOwnLzwDecoderForTesting(true);
+		}
+		EXPECT_EQ(outcome[1], outcome[0]);
+	}
 }
 
 }  // namespace
