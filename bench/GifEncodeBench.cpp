@@ -3,8 +3,9 @@
 //     a photo-like picture, smooth gradients with deterministic noise.
 // gif_encode_bench time FILE.bits
 //     times BitmapToGif on the file held in memory (best of three runs) with
-//     the web-safe, optimized and dithered settings, and giflib's own
-//     EGifPutLine for the web-safe index rows, and prints the ratios.
+//     the web-safe, optimized and dithered settings, giflib's own
+//     EGifPutLine for the web-safe index rows and our LZW encoder on the same
+//     rows (its file compared with giflib's), and prints the ratios.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "BitmapToGif.h"
 #include "ByteOrder.h"
 #include "ColorMapper.h"
+#include "GifWriter.h"
 #include "WebSafePalette.h"
 
 namespace {
@@ -182,6 +184,45 @@ int Time(const std::string& path)
 	};
 	double giflib = giflibAlone(indices);
 
+	// Our LZW encoder alone on the same rows, through GifWriter as the
+	// encoder writes them; its file must be giflib's byte for byte.
+	auto oursAlone = [&](std::vector<uint8>& rows, BMallocIO* keep) {
+		return BestOfThree([&] {
+			BMallocIO file;
+			GifWriter writer;
+			writer.Open(&file);
+			GifFileType* gif = writer.Handle();
+			EGifSetGifVersion(gif, true);
+			EGifPutScreenDesc(gif, int(width), int(height), 8, 0, map);
+			EGifPutImageDesc(gif, 0, 0, int(width), int(height), false, nullptr);
+			writer.StartImageData();
+			for (uint32 y = 0; y < height; y++)
+				writer.PutLine(&rows[size_t(y) * width], width);
+			writer.Close();
+			if (keep != nullptr) {
+				keep->SetSize(0);
+				keep->WriteAt(0, file.Buffer(), file.BufferLength());
+			}
+		});
+	};
+	BMallocIO ourFile;
+	double ours = oursAlone(indices, &ourFile);
+	bool identical = false;
+	{
+		BMallocIO theirFile;
+		GifWriter writer;
+		writer.Open(&theirFile);
+		GifFileType* gif = writer.Handle();
+		EGifSetGifVersion(gif, true);
+		EGifPutScreenDesc(gif, int(width), int(height), 8, 0, map);
+		EGifPutImageDesc(gif, 0, 0, int(width), int(height), false, nullptr);
+		for (uint32 y = 0; y < height; y++)
+			EGifPutLine(gif, &indices[size_t(y) * width], int(width));
+		writer.Close();
+		identical = theirFile.BufferLength() == ourFile.BufferLength()
+			&& memcmp(theirFile.Buffer(), ourFile.Buffer(), ourFile.BufferLength()) == 0;
+	}
+
 	// The dithered rows are noisier and cost LZW more: giflib alone on them
 	// (read back from the encoder's own output) is their floor.
 	BMallocIO ditheredFile;
@@ -237,6 +278,9 @@ int Time(const std::string& path)
 
 	printf("%ux%u in memory, best of three:\n", unsigned(width), unsigned(height));
 	printf("  giflib EGifPutLine alone   %7.3f s\n", giflib);
+	printf("  our LZW encoder alone      %7.3f s   %.2fx giflib, bytes %s\n", ours, ours / giflib,
+		identical ? "identical" : "DIFFER");
+	printf("  web-safe encode vs giflib  %.2fx (goal <= 0.7)\n", webSafe / giflib);
 	printf("  web-safe encode            %7.3f s   %.2fx giflib (goal <= 1.3)\n", webSafe,
 		webSafe / giflib);
 	printf("  optimized encode           %7.3f s   %.2fx web-safe (goal <= 1.5)\n", optimized,

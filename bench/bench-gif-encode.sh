@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The GIF encoder on a deterministic 4096 x 4096 photo-like picture: the
-# encoder against giflib's own row writing, optimized and dithered against
+# encoder against giflib's own row writing (and our LZW encoder alone beside
+# EGifPutLine, its file compared byte for byte), optimized and dithered against
 # plain web-safe, transkit against ImageMagick and Pillow writing a 256-colour
 # GIF from the same pixels, and the peak memory of a file-to-file encode.
 set -euo pipefail

@@ -95,11 +95,11 @@ GifWriteResult WriteBestImage(GifWriter& writer, const GifSettings& settings,
 	if (EGifPutImageDesc(gif, 0, 0, int(width), int(height), interlace, nullptr) != GIF_OK
 		|| writer.Failed())
 		return GiflibFailed(writer);
-	// giflib masks the rows it is given in place; they are ours to lose.
-	auto putRow = [&](uint32 y) {
-		return EGifPutLine(gif, image.indices.data() + size_t(y) * width, int(width)) == GIF_OK
-			&& !writer.Failed();
-	};
+	writer.StartImageData();
+	// The rows are masked in place as giflib masks them; they are ours to
+	// lose.
+	auto putRow
+		= [&](uint32 y) { return writer.PutLine(image.indices.data() + size_t(y) * width, width); };
 	if (!interlace) {
 		for (uint32 y = 0; y < height; y++) {
 			if (!putRow(y))

@@ -45,7 +45,7 @@ Outcome GiflibFailed(GifWriter& writer)
 
 bool PutLine(GifWriter& writer, uint8* row, uint32 width)
 {
-	return EGifPutLine(writer.Handle(), row, int(width)) == GIF_OK && !writer.Failed();
+	return writer.PutLine(row, width);
 }
 
 // The rows top to bottom, each group written as soon as it is mapped. A
@@ -201,8 +201,10 @@ Outcome WriteImage(GifWriter& writer, const GifSettings& settings, ColorMapper& 
 	if (EGifPutImageDesc(gif, 0, 0, int(width), int(height), interlace, nullptr) != GIF_OK
 		|| writer.Failed())
 		return GiflibFailed(writer);
+	writer.StartImageData();
 
-	// giflib masks each row it is given in place: the rows passed are ours.
+	// The rows are masked in place as giflib masks them: the rows passed are
+	// ours.
 	if (interlace)
 		return WriteRowsInterlaced(writer, encoder, rows, held, repeated.get(), width, height);
 	return WriteRowsInOrder(writer, encoder, rows, width, height);

@@ -1,8 +1,27 @@
 #include "GifImageReader.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "GifErrors.h"
+
+namespace {
+
+std::atomic<bool> gUseOwnDecoder{true};
+std::atomic<uint64> gOwnDecodes{0};
+std::atomic<uint64> gGiflibDecodes{0};
+
+}  // namespace
+
+GifDecodeCounts GifDecodeCountsForTesting()
+{
+	return GifDecodeCounts{gOwnDecodes.load(), gGiflibDecodes.load()};
+}
+
+void UseOwnLzwDecoderForTesting(bool use)
+{
+	gUseOwnDecoder = use;
+}
 
 status_t GifImageReader::Open(BPositionIO* source)
 {
@@ -71,6 +90,17 @@ status_t GifImageReader::_ReadExtension(GifImageControl* control)
 status_t GifImageReader::NextImage(GifImage* image, bool* found)
 {
 	*found = false;
+	if (fFast && fRowsLeft > 0) {
+		// Rows left unread: our decoder checks them without spelling them.
+		if (fDecoder.SkipRest()) {
+			fRowsLeft = 0;
+			fFast = false;
+			fReader.ClearLog();
+			gOwnDecodes.fetch_add(1, std::memory_order_relaxed);
+		} else if (status_t status = _FallBack(); status != B_OK) {
+			return status;
+		}
+	}
 	while (fRowsLeft > 0) {
 		const uint8* row;
 		if (status_t status = ReadRow(&row); status != B_OK)
@@ -121,15 +151,42 @@ status_t GifImageReader::NextImage(GifImage* image, bool* found)
 		image->control = control;
 
 		try {
-			if (fRow.size() < image->width)
-				fRow.resize(image->width);
+			if (fRow.size() < image->width + GifLzwDecoder::kRowSlack)
+				fRow.resize(image->width + GifLzwDecoder::kRowSlack);
 		} catch (const std::bad_alloc&) {
 			return B_NO_MEMORY;
 		}
 		fRowsLeft = image->height;
+		// DGifGetImageDesc's last read is the code size byte.
+		const GifStreamContext& context = fReader.Context();
+		fReader.ClearLog();
+		fRowsDecoded = 0;
+		fFast = gUseOwnDecoder.load(std::memory_order_relaxed) && context.lastLength == 1
+			&& GifLzwDecoder::Takes(context.lastByte);
+		if (fFast) {
+			fDecoder.Start(context.lastByte, uint64(image->width) * image->height,
+				GifReader::ReadLogged, &fReader);
+		} else {
+			gGiflibDecodes.fetch_add(1, std::memory_order_relaxed);
+		}
 		*found = true;
 		return B_OK;
 	}
+}
+
+status_t GifImageReader::_FallBack()
+{
+	fFast = false;
+	gGiflibDecodes.fetch_add(1, std::memory_order_relaxed);
+	if (fReader.LogFailed())
+		return B_NO_MEMORY;
+	fReader.ReplayLog();
+	GifFileType* gif = fReader.Handle();
+	for (uint32 y = 0; y < fRowsDecoded; y++) {
+		if (DGifGetLine(gif, fRow.data(), gif->Image.Width) == GIF_ERROR)
+			return _Failed();
+	}
+	return B_OK;
 }
 
 status_t GifImageReader::ReadRow(const uint8** row)
@@ -137,6 +194,19 @@ status_t GifImageReader::ReadRow(const uint8** row)
 	if (fRowsLeft == 0)
 		return B_ERROR;
 	GifFileType* gif = fReader.Handle();
+	if (fFast) {
+		if (fDecoder.DecodeRow(fRow.data(), uint32(gif->Image.Width))) {
+			fRowsDecoded++;
+			if (--fRowsLeft == 0) {
+				fReader.ClearLog();
+				gOwnDecodes.fetch_add(1, std::memory_order_relaxed);
+			}
+			*row = fRow.data();
+			return B_OK;
+		}
+		if (status_t status = _FallBack(); status != B_OK)
+			return status;
+	}
 	if (DGifGetLine(gif, fRow.data(), gif->Image.Width) == GIF_ERROR)
 		return _Failed();
 	fRowsLeft--;

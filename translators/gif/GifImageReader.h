@@ -18,12 +18,21 @@
 // Nothing is held per image beyond the current one: giflib's own copy of
 // every descriptor is dropped as it is made, so memory stays flat however
 // many images a file holds.
+//
+// The rows come from our own LZW decoder (GifLzwDecoder.h) while the data
+// is well formed, else from giflib's DGifGetLine: at the first anomaly
+// giflib decodes the image again from its start, its reads answered from
+// the log of what the decoder read (the same reads it would have made
+// itself, GifStreamAdapters.h), the rows already handed over dropped, and
+// goes on from there. The rows, statuses and reads are thus giflib's; the
+// log holds the image's data read so far (never more than the file has).
 #ifndef GIF_IMAGE_READER_H
 #define GIF_IMAGE_READER_H
 
 #include <vector>
 
 #include "DataIO.h"
+#include "GifLzwDecoder.h"
 #include "GifPalette.h"
 #include "GifStreamAdapters.h"
 
@@ -59,6 +68,19 @@ struct GifImage {
 	GifImageControl control;
 };
 
+// How the images of this process were decoded: by our own decoder to their
+// end, or by giflib from their start (after an anomaly, or for a code size
+// our decoder does not take). For tests.
+struct GifDecodeCounts {
+	uint64 own = 0;
+	uint64 giflib = 0;
+};
+GifDecodeCounts GifDecodeCountsForTesting();
+
+// With false every image goes to giflib from its start, as if our decoder
+// were not there: tests and fuzzing set the two ways side by side.
+void UseOwnLzwDecoderForTesting(bool use);
+
 class GifImageReader {
 public:
 	GifImageReader() = default;
@@ -85,12 +107,18 @@ public:
 private:
 	status_t _Failed();
 	status_t _ReadExtension(GifImageControl* control);
+	// Hands the image to giflib after an anomaly of our decoder.
+	status_t _FallBack();
 
 	GifReader fReader;
 	uint32 fImageCount = 0;
 	int32 fLoopCount = kNoLoopCount;
 	uint32 fRowsLeft = 0;
 	std::vector<uint8> fRow;
+	// Our decoder has the image; the rows it handed over.
+	bool fFast = false;
+	uint32 fRowsDecoded = 0;
+	GifLzwDecoder fDecoder;
 };
 
 #endif

@@ -1,6 +1,19 @@
 #include "GifWriter.h"
 
+#include <atomic>
+
 #include "GifErrors.h"
+
+namespace {
+
+std::atomic<bool> gUseOwnEncoder{true};
+
+}  // namespace
+
+void UseOwnLzwEncoderForTesting(bool use)
+{
+	gUseOwnEncoder = use;
+}
 
 int GifWriter::WriteNoted(GifFileType* gif, const GifByteType* buffer, int length)
 {
@@ -56,4 +69,31 @@ bool GifWriter::Close()
 		return true;
 	Record(result != GIF_OK ? error : E_GIF_ERR_WRITE_FAILED);
 	return false;
+}
+
+int GifWriter::WriteCoded(void* writer, const uint8* buffer, int length)
+{
+	return WriteNoted(static_cast<GifWriter*>(writer)->fGif, buffer, length);
+}
+
+void GifWriter::StartImageData()
+{
+	// EGifPutImageDesc succeeds only with a table, the image's or the
+	// screen's, and writes the code size of the one the image uses.
+	fOwnEncoder = gUseOwnEncoder.load(std::memory_order_relaxed);
+	const ColorMapObject* map
+		= fGif->Image.ColorMap != nullptr ? fGif->Image.ColorMap : fGif->SColorMap;
+	fEncoder.Start(map->BitsPerPixel, uint64(fGif->Image.Width) * uint64(fGif->Image.Height),
+		WriteCoded, this);
+}
+
+bool GifWriter::PutLine(uint8* row, uint32 width)
+{
+	if (!fOwnEncoder)
+		return EGifPutLine(fGif, row, int(width)) == GIF_OK && !Failed();
+	if (int code = fEncoder.PutPixels(row, width); code != 0) {
+		fGif->Error = code;
+		return false;
+	}
+	return !Failed();
 }

@@ -16,7 +16,12 @@
 #include <gif_lib.h>
 
 #include "DataIO.h"
+#include "GifLzwEncoder.h"
 #include "GifStreamAdapters.h"
+
+// With false, GifWriter::PutLine hands the rows to EGifPutLine, as if our
+// encoder were not there: tests set the two ways side by side.
+void UseOwnLzwEncoderForTesting(bool use);
 
 class GifWriter {
 public:
@@ -48,6 +53,17 @@ public:
 	// The recorded giflib code, 0 when nothing failed.
 	int Error() const { return fError; }
 
+	// Starts the pixels of the image whose descriptor EGifPutImageDesc has
+	// just written: they are coded by our own encoder (GifLzwEncoder.h),
+	// which writes what EGifPutLine would, through the handle's output.
+	void StartImageData();
+
+	// In place of EGifPutLine: codes the next width pixels of the image,
+	// masking them in place as giflib does. False when a write failed or the
+	// row is more than the image has left; giflib's code for it is then on
+	// the handle (its Error), as EGifPutLine leaves it.
+	bool PutLine(uint8* row, uint32 width);
+
 private:
 	// What the handle's UserData points at.
 	struct Context : GifStreamContext {
@@ -56,11 +72,14 @@ private:
 	};
 
 	static int WriteNoted(GifFileType* gif, const GifByteType* buffer, int length);
+	static int WriteCoded(void* writer, const uint8* buffer, int length);
 	void Record(int code);
 
 	Context fContext;
 	GifFileType* fGif = nullptr;
 	int fError = 0;
+	GifLzwEncoder fEncoder;
+	bool fOwnEncoder = true;  // for the image started last
 };
 
 #endif

@@ -73,10 +73,9 @@ Outcome WriteCodedImage(GifWriter& writer, CodedImage& image, bool interlace)
 			EGifPutImageDesc(gif, int(image.area.x0), int(image.area.y0), int(width), int(height),
 				interlace, image.localColors.empty() ? nullptr : &table)))
 		return GiflibFailed(writer);
-	auto putRow = [&](uint32 y) {
-		return PutOk(writer,
-			EGifPutLine(gif, image.indices.data() + size_t(y) * width, int(width)));
-	};
+	writer.StartImageData();
+	auto putRow
+		= [&](uint32 y) { return writer.PutLine(image.indices.data() + size_t(y) * width, width); };
 	if (!interlace) {
 		for (uint32 y = 0; y < height; y++) {
 			if (!putRow(y))

@@ -1,0 +1,216 @@
+#include "GifLzwEncoder.h"
+
+#include <cstring>
+#include <initializer_list>
+
+#include <gif_lib.h>
+
+namespace {
+
+// The next free code at which the table counts as full.
+constexpr uint32 kFullTable = 4095;
+
+// A sub-block's data bytes.
+constexpr uint32 kBlockData = 255;
+
+// The table works on codes in another order: a code c is held as
+// (c * kScramble) mod 4096, a one-to-one map undone by kUnscramble, so that
+// the slot of (prefix, pixel) is the held prefix with the pixel's own bits
+// laid over it. The loop following the codes of a run of pixels then takes
+// the next slot from an entry with one instruction; the codes of one pixel
+// still land apart.
+constexpr uint32 kScramble = 2531;
+constexpr uint32 kUnscramble = 971;  // kScramble * kUnscramble = 1 mod 4096
+static_assert((kScramble * kUnscramble) % 4096 == 1);
+
+inline uint32 Held(uint32 code)
+{
+	return (code * kScramble) & 0xFFF;
+}
+
+inline uint32 CodeOf(uint32 held)
+{
+	return (held * kUnscramble) & 0xFFF;
+}
+
+inline uint32 PixelBits(uint32 pixel, uint32 shift)
+{
+	return (pixel * 2654435761u) >> shift;
+}
+
+}  // namespace
+
+void GifLzwEncoder::Start(int bitsPerPixel, uint64 pixelCount, WriteFunction write, void* context)
+{
+	fWrite = write;
+	fContext = context;
+	fRemaining = pixelCount;
+	fFailed = false;
+	fCodeSize = bitsPerPixel < 2 ? 2 : uint32(bitsPerPixel);
+	fMask = uint8((1u << fCodeSize) - 1);
+	fClearCode = 1u << fCodeSize;
+	fRunningBits = fCodeSize + 1;
+	fRunningCode = fClearCode + 2;
+	fMaxCode = 1u << fRunningBits;
+	fCurrent = kEmpty;
+	fBits = fClearCode;
+	fBitCount = fRunningBits;
+	fPendingCount = 0;
+	_ClearTable();
+}
+
+void GifLzwEncoder::_ClearTable()
+{
+	memset(fTable, 0xFF, sizeof(fTable));
+}
+
+void GifLzwEncoder::_TakeBytes()
+{
+	while (fBitCount >= 8) {
+		fPending[fPendingCount++] = uint8(fBits);
+		fBits >>= 8;
+		fBitCount -= 8;
+	}
+}
+
+bool GifLzwEncoder::_Write(const uint8* buffer, int length)
+{
+	if (fWrite(fContext, buffer, length) != length) {
+		fFailed = true;
+		return false;
+	}
+	return true;
+}
+
+bool GifLzwEncoder::_WriteBlocks()
+{
+	uint32 start = 0;
+	uint8 block[kBlockData + 1];
+	block[0] = kBlockData;
+	while (fPendingCount - start > kBlockData) {
+		memcpy(block + 1, fPending + start, kBlockData);
+		if (!_Write(block, sizeof(block)))
+			return false;
+		start += kBlockData;
+	}
+	fPendingCount -= start;
+	memmove(fPending, fPending + start, fPendingCount);
+	return true;
+}
+
+bool GifLzwEncoder::_Finish()
+{
+	for (uint32 code : {CodeOf(fCurrent), fClearCode + 1}) {
+		fBits |= uint64(code) << fBitCount;
+		fBitCount += fRunningBits;
+		_TakeBytes();
+		if (fRunningCode >= fMaxCode && fRunningBits < 12)
+			fMaxCode = 1u << ++fRunningBits;
+	}
+	if (fBitCount > 0) {
+		fPending[fPendingCount++] = uint8(fBits);
+		fBits = 0;
+		fBitCount = 0;
+	}
+	if (!_WriteBlocks())
+		return false;
+	if (fPendingCount > 0) {
+		uint8 block[kBlockData + 1];
+		block[0] = uint8(fPendingCount);
+		memcpy(block + 1, fPending, fPendingCount);
+		if (!_Write(block, int(fPendingCount) + 1))
+			return false;
+		fPendingCount = 0;
+	}
+	const uint8 end = 0;
+	return _Write(&end, 1);
+}
+
+int GifLzwEncoder::PutPixels(uint8* pixels, size_t count)
+{
+	if (fFailed)
+		return E_GIF_ERR_DISK_IS_FULL;
+	if (count > fRemaining)
+		return E_GIF_ERR_DATA_TOO_BIG;
+	if (count == 0)
+		return 0;
+	fRemaining -= count;
+	if (fMask != 0xFF) {
+		for (size_t i = 0; i < count; i++)
+			pixels[i] &= fMask;
+	}
+
+	// The coder's state in locals for the loop.
+	uint32* const table = fTable;
+	uint8* const pending = fPending;
+	uint32 pendingCount = fPendingCount;
+	uint64 bits = fBits;
+	uint32 bitCount = fBitCount;
+	uint32 runningBits = fRunningBits;
+	uint32 runningCode = fRunningCode;
+	uint32 maxCode = fMaxCode;
+	auto put = [&](uint32 code) {
+		bits |= uint64(code) << bitCount;
+		bitCount += runningBits;
+		if (bitCount >= 32) {
+			const uint32 word = uint32(bits);
+			memcpy(pending + pendingCount, &word, 4);  // little-endian order
+			pendingCount += 4;
+			bits >>= 32;
+			bitCount -= 32;
+		}
+		if (runningCode >= maxCode && runningBits < 12)
+			maxCode = 1u << ++runningBits;
+	};
+	auto save = [&] {
+		fPendingCount = pendingCount;
+		fBits = bits;
+		fBitCount = bitCount;
+		fRunningBits = runningBits;
+		fRunningCode = runningCode;
+		fMaxCode = maxCode;
+	};
+
+	// current is the held form of the code (Held).
+	size_t i = 0;
+	uint32 current = fCurrent;
+	if (current == kEmpty)
+		current = Held(pixels[i++]);
+	for (; i < count; i++) {
+		const uint32 pixel = pixels[i];
+		const uint32 key = (current << 8) | pixel;
+		uint32 slot = current ^ PixelBits(pixel, kSlotShift);
+		uint32 entry = table[slot];
+		while ((entry >> 12) != key && entry != kEmpty) {
+			slot = (slot + 1) & (kTableSlots - 1);
+			entry = table[slot];
+		}
+		if (entry != kEmpty) {
+			current = entry & 0xFFF;
+			continue;
+		}
+		put(CodeOf(current));
+		current = Held(pixel);
+		if (runningCode >= kFullTable) {
+			put(fClearCode);
+			runningCode = fClearCode + 2;
+			runningBits = fCodeSize + 1;
+			maxCode = 1u << runningBits;
+			_ClearTable();
+		} else {
+			table[slot] = (key << 12) | Held(runningCode++);
+		}
+		if (pendingCount >= kPendingFlush) {
+			save();
+			if (!_WriteBlocks())
+				return E_GIF_ERR_DISK_IS_FULL;
+			pendingCount = fPendingCount;
+		}
+	}
+	fCurrent = current;
+	save();
+	_TakeBytes();
+	if (fRemaining == 0)
+		return _Finish() ? 0 : E_GIF_ERR_DISK_IS_FULL;
+	return _WriteBlocks() ? 0 : E_GIF_ERR_DISK_IS_FULL;
+}

@@ -1,0 +1,92 @@
+// The LZW coder of a GIF image's data, code for code what giflib's
+// EGifPutLine writes, and written through the same output function in the
+// same pieces: each full sub-block (its count byte and 255 bytes) in one
+// write once a byte after it is coded, and at the image's last pixel the
+// part block and then the empty block that ends the data, each in one write.
+// A row's blocks may go out later within the row than giflib's, never in
+// another row, so what a failed write leaves behind, and the row at which it
+// is reported, are giflib's too.
+//
+// The codes: a clear code first; codes start one bit wider than the image's
+// code size and grow a bit when the next free code reaches the width's limit,
+// checked after each code goes out, so the first code of the new width is
+// the one after the code that filled the old; when the next free code
+// reaches 4095 the code that found it full is followed by a clear code and
+// the table starts again. The last pixel's code is followed by the end code
+// and the bits are flushed whole bytes at a time.
+//
+// Pixels are masked in place to the bits of the code size (2 for a table of
+// two colours), as giflib masks the rows it is given.
+#ifndef GIF_LZW_ENCODER_H
+#define GIF_LZW_ENCODER_H
+
+#include <cstddef>
+
+#include "SupportDefs.h"
+
+class GifLzwEncoder {
+public:
+	// Where the bytes go: returns the count written (less, or negative, on
+	// failure), as giflib's output functions do.
+	using WriteFunction = int (*)(void* context, const uint8* buffer, int length);
+
+	GifLzwEncoder() = default;
+	GifLzwEncoder(const GifLzwEncoder&) = delete;
+	GifLzwEncoder& operator=(const GifLzwEncoder&) = delete;
+
+	// Starts the data of an image of pixelCount pixels whose colour table has
+	// bitsPerPixel bits (1 ... 8); giflib has written the code size byte.
+	void Start(int bitsPerPixel, uint64 pixelCount, WriteFunction write, void* context);
+
+	// Codes count pixels. Returns 0, or the giflib code of the failure:
+	// E_GIF_ERR_DATA_TOO_BIG for more pixels than the image has left (nothing
+	// is coded), E_GIF_ERR_DISK_IS_FULL for a write that failed (the encoder
+	// writes nothing more).
+	int PutPixels(uint8* pixels, size_t count);
+
+	// Pixels the image has left.
+	uint64 Remaining() const { return fRemaining; }
+
+private:
+	static constexpr uint32 kTableSlots = 16384;  // a power of two, at least twice the codes
+	static constexpr uint32 kSlotShift = 18;  // 32 less the bits of a slot
+	static constexpr uint32 kEmpty = 0xFFFFFFFF;
+	// Coded bytes wait here until a byte follows a whole block of them; the
+	// blocks go out when this many wait.
+	static constexpr uint32 kPendingFlush = 4096;
+
+	void _ClearTable();
+	// Moves the whole bytes of the bit buffer to the waiting bytes.
+	void _TakeBytes();
+	// Writes the waiting blocks that a byte follows. False when a write
+	// failed.
+	bool _WriteBlocks();
+	bool _Write(const uint8* buffer, int length);
+	bool _Finish();
+
+	WriteFunction fWrite = nullptr;
+	void* fContext = nullptr;
+	uint64 fRemaining = 0;
+	bool fFailed = false;
+	uint8 fMask = 0xFF;
+	uint32 fCodeSize = 0;
+	uint32 fClearCode = 0;
+	uint32 fRunningBits = 0;
+	uint32 fRunningCode = 0;
+	uint32 fMaxCode = 0;
+	// The held code of the pixels seen since the last code went out; kEmpty
+	// before the first pixel.
+	uint32 fCurrent = kEmpty;
+	uint64 fBits = 0;
+	uint32 fBitCount = 0;
+	// The waiting bytes, and room for the codes of a pixel run (4 bytes at a
+	// time) past kPendingFlush.
+	uint32 fPendingCount = 0;
+	uint8 fPending[kPendingFlush + 64];
+	// Each slot holds (held prefix << 8 | pixel) << 12 | held code (see
+	// Held in the .cpp), or kEmpty, which no entry can be: a code is never
+	// its own prefix. 64 KiB, wiped at each clear code.
+	uint32 fTable[kTableSlots];
+};
+
+#endif
