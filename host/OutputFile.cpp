@@ -135,8 +135,23 @@ void DisarmCleanup(void** slot)
 	*slot = nullptr;
 }
 
+// Temporaries being made and not yet armed, and whether the handler has
+// begun: the handler, on whichever thread takes the signal, lets those
+// being made be armed before it removes what is armed, and a thread that
+// would start making one once it has begun makes none.
+std::atomic<int> sCreating{0};
+std::atomic<bool> sEnding{false};
+
 void RemoveTemporariesAndEnd(int signalNumber)
 {
+	sEnding.store(true);
+	// A thread making a temporary holds these signals back, so it is never
+	// this one; it arms its slot in a moment (at most about a second is
+	// waited, for a file system that hangs).
+	for (int waited = 0; sCreating.load() != 0 && waited < 10000; waited++) {
+		struct timespec pause = {0, 100 * 1000};
+		nanosleep(&pause, nullptr);
+	}
 	for (CleanupBlock* block = &sCleanup; block != nullptr; block = block->next.load()) {
 		for (CleanupSlot& slot : block->slots) {
 			if (slot.state.load() == 2)
@@ -149,8 +164,9 @@ void RemoveTemporariesAndEnd(int signalNumber)
 
 // Holds back the signals whose handler removes temporaries while a
 // temporary is created and its slot armed, so none can end the process with a
-// file on disk that no slot names. (A signal another thread takes meanwhile
-// still can; the verbs that arm slots write from one thread.)
+// file on disk that no slot names; a signal another thread takes meanwhile
+// waits for the slot (sCreating), so frames written on several threads are
+// covered too.
 class CleanupSignalsHeld {
 public:
 	CleanupSignalsHeld()
@@ -160,8 +176,19 @@ public:
 		for (int signalNumber : {SIGINT, SIGTERM, SIGHUP})
 			sigaddset(&held, signalNumber);
 		pthread_sigmask(SIG_BLOCK, &held, &fPrevious);
+		sCreating.fetch_add(1);
+		if (sEnding.load()) {
+			// The process is ending: nothing more is made.
+			sCreating.fetch_sub(1);
+			for (;;)
+				pause();
+		}
 	}
-	~CleanupSignalsHeld() { pthread_sigmask(SIG_SETMASK, &fPrevious, nullptr); }
+	~CleanupSignalsHeld()
+	{
+		sCreating.fetch_sub(1);
+		pthread_sigmask(SIG_SETMASK, &fPrevious, nullptr);
+	}
 	CleanupSignalsHeld(const CleanupSignalsHeld&) = delete;
 	CleanupSignalsHeld& operator=(const CleanupSignalsHeld&) = delete;
 
@@ -345,6 +372,8 @@ status_t OutputFile::_LinkUnnamed()
 			// before it has the name.
 			status = B_FILE_EXISTS;
 			LockTemporary(fLinkFd);
+			// Named and armed together, as a new temporary is.
+			CleanupSignalsHeld held;
 			std::string stem = TemporaryStem(fTarget);
 			for (int attempt = 0; attempt < 100 && status == B_FILE_EXISTS; attempt++) {
 				char suffix[8];

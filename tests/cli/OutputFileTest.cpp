@@ -327,7 +327,9 @@ TEST_F(OutputFiles, ASignalLeavesNoFrameTemporaryBehind)
 	}
 	std::string noise = File("noise.bits", bits);
 	std::vector<std::string> animate = {"animate", "--set", "palette=websafe"};
-	for (int i = 0; i < 80; i++)
+	// Enough frames that the signal finds many written and more to come,
+	// with the frames written on every core at once.
+	for (int i = 0; i < 400; i++)
 		animate.push_back(noise);
 	animate.push_back(Path("anim.gif"));
 	ASSERT_EQ(RunTranskit(animate).exitCode, 0);
