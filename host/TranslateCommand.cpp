@@ -239,11 +239,16 @@ int TranslateFile(TranslateOptions* options)
 		fprintf(stderr, "transkit: %s: %s\n", options->input.c_str(),
 			DescribeRoute(roster, translation.Route(), *options->outType).c_str());
 	}
-	if (perFrame)
-		return WriteFrames(roster, *options, &frames, translation.Extension());
+	// An output made of data that ended early or was damaged is kept, as
+	// libjpeg's tools keep theirs, and the run ends with status 1.
+	int incomplete = translation.Incomplete() ? 1 : 0;
+	if (perFrame) {
+		int written = WriteFrames(roster, *options, &frames, translation.Extension());
+		return written != 0 ? written : incomplete;
+	}
 	if (translation.Commit() != B_OK)
 		return Fail(translation.Message());
-	return 0;
+	return incomplete;
 }
 
 }  // namespace
