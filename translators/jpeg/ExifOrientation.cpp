@@ -7,6 +7,8 @@ namespace {
 constexpr uint8 kExifPrefix[6] = {'E', 'x', 'i', 'f', 0, 0};
 constexpr uint16 kOrientationTag = 0x0112;
 constexpr uint16 kShortType = 3;
+constexpr uint16 kLongType = 4;
+constexpr uint16 kSignedLongType = 9;
 
 // The TIFF structure after the prefix, in its own byte order.
 struct Tiff {
@@ -55,9 +57,18 @@ int32 ExifOrientation(const uint8* data, size_t size)
 			return 0;
 		if (tiff.Short(entry) != kOrientationTag)
 			continue;
-		if (tiff.Short(entry + 2) != kShortType || tiff.Long(entry + 4) != 1)
+		// The tag is a SHORT; cameras and tools have also been seen to write
+		// it as a LONG or SLONG, which other readers take as well.
+		uint16 type = tiff.Short(entry + 2);
+		if (tiff.Long(entry + 4) != 1)
 			return 0;
-		uint16 value = tiff.Short(entry + 8);
+		uint32 value;
+		if (type == kShortType)
+			value = tiff.Short(entry + 8);
+		else if (type == kLongType || type == kSignedLongType)
+			value = tiff.Long(entry + 8);
+		else
+			return 0;
 		return value >= 1 && value <= 8 ? int32(value) : 0;
 	}
 	return 0;

@@ -26,26 +26,20 @@ struct JpegDecode {
 	BMessage* settings = nullptr;
 	JpegSettings options;
 	bool created = false;
-	bool adobe = false;  // the CMYK inks are stored inverted
 	uint8* chunk = nullptr;  // a chunk of output rows
 	uint8* canvas = nullptr;  // the whole image as stored, when it is turned
 	JSAMPROW* rows = nullptr;  // row pointers into chunk or canvas
 };
 
-// CMYK pixels from libjpeg into B_RGBA32, in place.
-void CmykToBgra(uint8* pixels, size_t count, bool inverted)
+// CMYK pixels from libjpeg into B_RGBA32, in place. The inks are taken as
+// stored inverted, 255 for no ink (see JpegToBitmap.h).
+void CmykToBgra(uint8* pixels, size_t count)
 {
 	for (size_t i = 0; i < count; i++, pixels += 4) {
 		int c = pixels[0];
 		int m = pixels[1];
 		int y = pixels[2];
 		int k = pixels[3];
-		if (!inverted) {
-			c = 255 - c;
-			m = 255 - m;
-			y = 255 - y;
-			k = 255 - k;
-		}
 		// Rounded to nearest, as djpeg's conversion of CMYK to RGB.
 		pixels[0] = uint8((y * k + 127) / 255);
 		pixels[1] = uint8((m * k + 127) / 255);
@@ -65,7 +59,7 @@ void ReadRows(JpegDecode* decode, JSAMPROW* rows, JDIMENSION count)
 			ERREXIT(cinfo, JERR_INPUT_EMPTY);
 		if (cinfo->out_color_space == JCS_CMYK) {
 			for (JDIMENSION i = 0; i < got; i++)
-				CmykToBgra(rows[done + i], cinfo->output_width, decode->adobe);
+				CmykToBgra(rows[done + i], cinfo->output_width);
 		}
 		done += got;
 	}
@@ -148,7 +142,6 @@ status_t Decode(JpegDecode* decode)
 	// libjpeg's defaults.
 	bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
 	cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
-	decode->adobe = cinfo->saw_Adobe_marker != 0;
 	int32 orientation = upright ? StoredOrientation(cinfo) : 1;
 
 	jpeg_start_decompress(cinfo);

@@ -2,9 +2,10 @@
 // grey, YCbCr, RGB, CMYK and YCCK, with restart markers, decoded as djpeg
 // decodes them (the accurate integer IDCT, smooth upsampling) into B_RGBA32
 // pixels, opaque. CMYK and YCCK come out of libjpeg as CMYK and are turned
-// into RGB as djpeg does: a file with Adobe's marker stores its inks
-// inverted (Photoshop's way, 255 for no ink), so R = C x K / 255; a file
-// without it stores them plainly, R = (255 - C) x (255 - K) / 255.
+// into RGB as djpeg and ImageMagick do: the inks are taken as stored
+// inverted, Adobe's way (255 for no ink), so R = C x K / 255 rounded, with
+// or without Adobe's marker (a file without it, such as gdk-pixbuf's
+// premature-end.jpg, is read the same by both).
 //
 // The EXIF orientation is applied unless the settings say "keep": a file
 // stored mirrored or on its side comes out upright (orientations 3 to 8 put
