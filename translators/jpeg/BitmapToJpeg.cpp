@@ -65,7 +65,9 @@ status_t Encode(JpegEncode* encode)
 	cinfo->input_components = 4;
 	cinfo->in_color_space = JCS_EXT_BGRX;
 	jpeg_set_defaults(cinfo);
-	jpeg_set_quality(cinfo, encode->options.quality, TRUE);
+	// As cjpeg without -baseline: below quality 25 the tables take values
+	// over 255 (16-bit tables, which every libjpeg reads).
+	jpeg_set_quality(cinfo, encode->options.quality, FALSE);
 	if (encode->options.subsampling == kSubsampling444) {
 		cinfo->comp_info[0].h_samp_factor = 1;
 		cinfo->comp_info[0].v_samp_factor = 1;
