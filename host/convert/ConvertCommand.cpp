@@ -121,7 +121,8 @@ const std::string kUsage
 	  "removes the temporaries an interrupted run left. Ctrl-C stops handing out\n"
 	  "files and lets running ones finish; a second Ctrl-C abandons them. A full or\n"
 	  "read-only output device stops handing out files, said once; the rest are not run.\n"
-	  "Exit status: 0 all converted or skipped, 1 any failed or not run, 2 usage error.\n";
+	  "Exit status: 0 all converted or skipped, 1 any failed or not run (or made of a file\n"
+	  "cut short or damaged, as a JPEG's), 2 usage error.\n";
 
 struct ConvertOptions {
 	std::vector<std::string> addOnSpecs;
@@ -425,6 +426,7 @@ ConvertOutcome ConvertJob::_Translate(size_t index, bool* queued)
 	}
 	status = translation.Write(input.output);
 	outcome.warnings = translation.Warnings();
+	outcome.incomplete = translation.Incomplete();
 	if (status != B_OK)
 		return Failed(outcome, status, NamingTheFile(translation.Message(), input), clock);
 	outcome.result = ConvertResult::kConverted;
@@ -870,6 +872,10 @@ int ConvertAll(ConvertOptions* options, const BTranslatorRoster& roster, int thr
 	std::string error;
 	if (!Account(*options, *inputs, job.Outcomes(), seconds, &progress, &totals, &error))
 		return Fail(error);
+	for (const ConvertOutcome& outcome : job.Outcomes()) {
+		if (outcome.incomplete)
+			return 1;
+	}
 	return totals.converted + totals.skipped == totals.files ? 0 : 1;
 }
 

@@ -170,6 +170,16 @@ TEST_F(JpegDecode, CutShortFileDecodesAsFarAsItGoes)
 	ASSERT_TRUE(cmyk.ok);
 	EXPECT_TRUE(cmyk.rgb == Peer("djpeg " + Quoted(premature)).rgb);
 
+	// convert keeps the output too, tells, and ends with 1.
+	std::string tree = MakeTempDir("jpeg-cut-convert");
+	WriteFileBytes(tree + "/cut.jpg", ReadFileBytes(cut));
+	CommandResult converted = RunTranskit({"convert", "--to", "bits", tree});
+	EXPECT_EQ(converted.exitCode, 1);
+	EXPECT_NE(converted.err.find("cut.jpg: the JPEG data ends early"), std::string::npos)
+		<< converted.err;
+	BitmapImage kept = ReadBitmap(ReadFileBytes(tree + "/cut.bits"));
+	EXPECT_TRUE(kept.ok && kept.rgb == djpeg.rgb);
+
 	// A whole file says nothing and ends with 0.
 	Decode(whole, {}, &result);
 	EXPECT_EQ(result.exitCode, 0);
