@@ -15,6 +15,8 @@ namespace {
 
 // The largest side libjpeg writes.
 constexpr uint32 kMaxJpegSide = JPEG_MAX_DIMENSION;
+// Rows read at once: as many as fit this, one at least.
+constexpr size_t kChunkBytes = 1024 * 1024;
 
 struct JpegEncode {
 	jpeg_compress_struct cinfo;
@@ -28,13 +30,27 @@ struct JpegEncode {
 	JpegSettings options;
 	bool created = false;
 	bool composed = false;  // some pixel was not opaque
-	uint8* row = nullptr;  // one bitmap row
+	uint8* rows = nullptr;  // chunkRows bitmap rows, packed
+	JSAMPROW* pointers = nullptr;  // into rows
+	uint32 chunkRows = 1;
 };
+
+// Whether every pixel of the row has alpha 255: the alpha bytes ANDed
+// together, in a loop the compiler vectorizes (most bitmaps are opaque).
+bool RowIsOpaque(const uint8* row, uint32 width)
+{
+	uint8 all = 255;
+	for (uint32 x = 0; x < width; x++)
+		all &= row[size_t(x) * 4 + 3];
+	return all == 255;
+}
 
 // Composes a row's pixels onto the background where they are not opaque.
 // True when one was not.
 bool ComposeRow(uint8* row, uint32 width, rgb_color background)
 {
+	if (RowIsOpaque(row, width))
+		return false;
 	bool any = false;
 	for (uint32 x = 0; x < width; x++, row += 4) {
 		uint32 a = row[3];
@@ -77,17 +93,32 @@ status_t Encode(JpegEncode* encode)
 	jpeg_start_compress(cinfo, TRUE);
 
 	size_t pixelBytes = size_t(encode->width) * 4;
-	for (uint32 y = 0; y < encode->height; y++) {
-		off_t position = off_t(kBitmapHeaderSize) + off_t(y) * encode->rowBytes;
-		ssize_t got = encode->source->ReadAt(position, encode->row, pixelBytes);
-		if (got < 0 || size_t(got) != pixelBytes) {
-			encode->error.status = got < 0 ? status_t(got) : B_ILLEGAL_DATA;
-			ERREXIT(cinfo, JERR_FILE_READ);
+	// Rows that lie packed in the stream are read a chunk at a time; others
+	// one by one.
+	bool packed = encode->rowBytes == pixelBytes;
+	for (uint32 y = 0; y < encode->height;) {
+		uint32 count
+			= encode->height - y < encode->chunkRows ? encode->height - y : encode->chunkRows;
+		for (uint32 i = 0; i < count;) {
+			uint32 take = packed ? count : 1;
+			off_t position = off_t(kBitmapHeaderSize) + off_t(y + i) * encode->rowBytes;
+			size_t size = pixelBytes * take;
+			ssize_t got = encode->source->ReadAt(position, encode->pointers[i], size);
+			if (got < 0 || size_t(got) != size) {
+				encode->error.status = got < 0 ? status_t(got) : B_ILLEGAL_DATA;
+				ERREXIT(cinfo, JERR_FILE_READ);
+			}
+			i += take;
 		}
-		if (encode->alpha && ComposeRow(encode->row, encode->width, encode->options.background))
-			encode->composed = true;
-		JSAMPROW row = encode->row;
-		jpeg_write_scanlines(cinfo, &row, 1);
+		if (encode->alpha) {
+			for (uint32 i = 0; i < count; i++) {
+				if (ComposeRow(encode->pointers[i], encode->width, encode->options.background))
+					encode->composed = true;
+			}
+		}
+		for (uint32 done = 0; done < count;)
+			done += jpeg_write_scanlines(cinfo, encode->pointers + done, count - done);
+		y += count;
 	}
 	jpeg_finish_compress(cinfo);
 	return B_OK;
@@ -132,11 +163,19 @@ status_t WriteJPEG(BPositionIO* inSource, BPositionIO* outDestination, BMessage*
 
 	std::unique_ptr<JpegDestination> destination(new (std::nothrow) JpegDestination);
 	std::unique_ptr<JpegEncode> encode(new (std::nothrow) JpegEncode);
-	// The header's checks bound the row by the data the stream claims; the
-	// first read shows whether it is there.
-	std::unique_ptr<uint8[]> row(new (std::nothrow) uint8[size_t(extent.width) * 4]);
-	if (destination == nullptr || encode == nullptr || row == nullptr)
+	// The header's checks bound a row by the data the stream claims, and a
+	// chunk is at most kChunkBytes or one row; the first read shows whether
+	// the data is there.
+	size_t pixelBytes = size_t(extent.width) * 4;
+	uint32 chunkRows = pixelBytes >= kChunkBytes ? 1 : uint32(kChunkBytes / pixelBytes);
+	if (chunkRows > extent.height)
+		chunkRows = extent.height;
+	std::unique_ptr<uint8[]> rows(new (std::nothrow) uint8[pixelBytes * chunkRows]);
+	std::unique_ptr<JSAMPROW[]> pointers(new (std::nothrow) JSAMPROW[chunkRows]);
+	if (destination == nullptr || encode == nullptr || rows == nullptr || pointers == nullptr)
 		return B_NO_MEMORY;
+	for (uint32 i = 0; i < chunkRows; i++)
+		pointers[i] = rows.get() + pixelBytes * i;
 	destination->stream = outDestination;
 	encode->destination = destination.get();
 	encode->source = inSource;
@@ -145,7 +184,9 @@ status_t WriteJPEG(BPositionIO* inSource, BPositionIO* outDestination, BMessage*
 	encode->rowBytes = header.rowBytes;
 	encode->alpha = header.colorSpace == B_RGBA32;
 	encode->options = options;
-	encode->row = row.get();
+	encode->rows = rows.get();
+	encode->pointers = pointers.get();
+	encode->chunkRows = chunkRows;
 	encode->cinfo.err = UseJpegError(&encode->error);
 	status_t status = Encode(encode.get());
 	if (status == B_OK)
