@@ -4,6 +4,8 @@
 // and of the size Identify told (turned by the orientation it told); a JPEG
 // written from it, or from the input taken as a bitmap, reads back to a
 // bitmap of the same size; the writer makes the same bytes twice.
+#include <cmath>
+
 #include "FuzzSupport.h"
 #include "StreamChecks.h"
 #include "TranslatorExtensions.h"
@@ -13,14 +15,17 @@ namespace {
 constexpr uint32 kJpeg = FourCC("JPEG");
 constexpr uint32 kBits = FourCC("bits");
 
-uint32 WidthOf(const std::vector<uint8>& bits)
+// The size a bitmap stream's bounds give (BitmapStreamFormat.h).
+double WidthOf(const std::vector<uint8>& bits)
 {
-	return uint32(DecodeBitmapHeader(bits.data()).right) + 1;
+	BitmapHeader header = DecodeBitmapHeader(bits.data());
+	return std::ceil(double(header.right) - double(header.left)) + 1;
 }
 
-uint32 HeightOf(const std::vector<uint8>& bits)
+double HeightOf(const std::vector<uint8>& bits)
 {
-	return uint32(DecodeBitmapHeader(bits.data()).bottom) + 1;
+	BitmapHeader header = DecodeBitmapHeader(bits.data());
+	return std::ceil(double(header.bottom) - double(header.top)) + 1;
 }
 
 // The bitmap the add-on reads back from jpeg, checked whole, sound and
@@ -108,8 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8* data, size_t size)
 			&& details.FindInt32(B_TRANSLATOR_EXT_DETAIL_HEIGHT, &height) == B_OK) {
 			details.FindInt32(B_TRANSLATOR_EXT_DETAIL_ORIENTATION, &orientation);
 			bool swapped = orientation >= 5 && orientation <= 8;
-			FuzzCheck(WidthOf(bits.Bytes()) == uint32(swapped ? height : width)
-					&& HeightOf(bits.Bytes()) == uint32(swapped ? width : height),
+			FuzzCheck(WidthOf(bits.Bytes()) == (swapped ? height : width)
+					&& HeightOf(bits.Bytes()) == (swapped ? width : height),
 				"the decoded size is not the size Identify told");
 		}
 		bool incomplete = false;
