@@ -180,6 +180,20 @@ TEST_F(JpegDecode, CutShortFileDecodesAsFarAsItGoes)
 	BitmapImage kept = ReadBitmap(ReadFileBytes(tree + "/cut.bits"));
 	EXPECT_TRUE(kept.ok && kept.rgb == djpeg.rgb);
 
+	// Damage libjpeg reads past is told in its words and ends with 1: two
+	// stray bytes after the start-of-image marker.
+	std::vector<uint8> stray = bytes;
+	stray.insert(stray.begin() + 2, {0x12, 0x34});
+	std::string damaged = fDir + "/stray.jpg";
+	WriteFileBytes(damaged, stray);
+	BitmapImage read = Decode(damaged, {}, &result);
+	EXPECT_EQ(result.exitCode, 1);
+	EXPECT_NE(result.err.find("stray.jpg: damaged JPEG data read past: Corrupt JPEG data: 2 "
+							  "extraneous bytes before marker 0xe0"),
+		std::string::npos)
+		<< result.err;
+	EXPECT_TRUE(read.ok && read.rgb == Peer("djpeg " + Quoted(damaged)).rgb);
+
 	// A whole file says nothing and ends with 0.
 	Decode(whole, {}, &result);
 	EXPECT_EQ(result.exitCode, 0);

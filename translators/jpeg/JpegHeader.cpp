@@ -26,12 +26,13 @@ const char* ColorSpaceName(J_COLOR_SPACE space)
 
 status_t ReadJpegSignature(BPositionIO* source)
 {
-	uint8 signature[3];
+	// libjpeg asks for the start-of-image marker alone: what follows it may
+	// be stray bytes it reads past with a warning, as djpeg does.
+	uint8 signature[2];
 	ssize_t count = source->Read(signature, sizeof(signature));
 	if (count < 0)
 		return status_t(count);
-	if (count != ssize_t(sizeof(signature)) || signature[0] != 0xFF || signature[1] != 0xD8
-		|| signature[2] != 0xFF)
+	if (count != ssize_t(sizeof(signature)) || signature[0] != 0xFF || signature[1] != 0xD8)
 		return B_NO_TRANSLATOR;
 	return B_OK;
 }

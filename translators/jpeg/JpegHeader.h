@@ -13,9 +13,9 @@
 #include "DataIO.h"
 #include "Message.h"
 
-// Reads 3 bytes at the stream's position. B_OK when they open a JPEG (the
-// start-of-image marker and the next marker's first byte), B_NO_TRANSLATOR
-// when they do not (or fewer came), or the stream's negative status.
+// Reads 2 bytes at the stream's position. B_OK when they are the
+// start-of-image marker, B_NO_TRANSLATOR when they are not (or fewer came),
+// or the stream's negative status.
 status_t ReadJpegSignature(BPositionIO* source);
 
 // The orientation (1 to 8) of the EXIF block among the APP1 markers libjpeg
