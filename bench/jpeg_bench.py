@@ -1,6 +1,7 @@
 """The JPEG add-on beside libjpeg-turbo's own tools, Pillow and ImageMagick.
 
-Decoding: a 24 Mpx photograph (gdk-pixbuf's test photo issue70.jpg, scaled
+Decoding: a 24 Mpx photograph (matplotlib's grace_hopper.jpg laid 12 times
+across and 7 times down at its own scale, so the texture stays a photo's, cut
 to 6000 x 4000 and written by cjpeg -quality 90) to a raw bitmap by
 transkit (to `bits`), djpeg (to PPM), Pillow (decoded and its bytes written)
 and ImageMagick (`convert ... rgba:`); then 2,000 tiles of it, 120 x 100
@@ -24,8 +25,8 @@ import time
 import numpy as np
 from PIL import Image
 
-PHOTO = "/usr/libexec/installed-tests/gdk-pixbuf/issue70.jpg"
-QUANT_PHOTO = "/usr/share/matplotlib/mpl-data/sample_data/grace_hopper.jpg"
+PHOTO = "/usr/share/matplotlib/mpl-data/sample_data/grace_hopper.jpg"
+QUANT_PHOTO = PHOTO
 
 
 def run(command, shell=False):
@@ -71,7 +72,12 @@ def make_inputs(work):
     big_jpg = os.path.join(work, "photo-24mpx.jpg")
     tiles = os.path.join(work, "tiles")
     if not os.path.exists(big_jpg):
-        Image.open(PHOTO).convert("RGB").resize((6000, 4000), Image.LANCZOS).save(big_ppm)
+        photo = Image.open(PHOTO).convert("RGB")
+        canvas = Image.new("RGB", (6000, 4000))
+        for y in range(0, 4000, photo.height):
+            for x in range(0, 6000, photo.width):
+                canvas.paste(photo, (x, y))
+        canvas.save(big_ppm)
         run(f"cjpeg -quality 90 '{big_ppm}' > '{big_jpg}'", shell=True)
     if not os.path.isdir(tiles) or len(os.listdir(tiles)) != 2000:
         shutil.rmtree(tiles, ignore_errors=True)
@@ -94,10 +100,9 @@ def main():
     parser.add_argument("--transkit", required=True)
     parser.add_argument("--work", required=True)
     args = parser.parse_args()
-    for need in (PHOTO, QUANT_PHOTO):
-        if not os.path.exists(need):
-            print(f"skipped: {need} is missing (bench/jpeg-packages.txt)")
-            return 0
+    if not os.path.exists(PHOTO):
+        print(f"skipped: {PHOTO} is missing (bench/jpeg-packages.txt)")
+        return 0
     for tool in ("djpeg", "cjpeg"):
         if not have(tool):
             print(f"skipped: {tool} is missing (libjpeg-turbo-progs)")
