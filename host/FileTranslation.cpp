@@ -74,6 +74,7 @@ status_t FileTranslation::_Translate(BPositionIO* target, std::optional<int64> o
 	TranslationResult result = TranslateAndExplain(fRoster, call, &fExtension);
 	fRoute = result.route;
 	fWarnings = std::move(result.warnings);
+	fIncomplete = result.incomplete;
 	if (result.status != B_OK)
 		return _Fail(result.status, result.message);
 	fBytesOut = result.reach;

@@ -63,6 +63,9 @@ public:
 	// What the add-on said it read otherwise than written (after Write or
 	// TranslateToSpool), each as "INPUT: words".
 	const std::vector<std::string>& Warnings() const { return fWarnings; }
+	// Whether the add-on said its output was made of data that ended early
+	// or was damaged (after Write or TranslateToSpool).
+	bool Incomplete() const { return fIncomplete; }
 	// The size of the finished output.
 	int64 BytesOut() const { return fBytesOut; }
 	// Which add-ons the translation went through (after Write or
@@ -92,6 +95,7 @@ private:
 	OutputFile fOutput;
 	std::string fMessage;
 	std::vector<std::string> fWarnings;
+	bool fIncomplete = false;
 	int64 fBytesOut = 0;
 };
 

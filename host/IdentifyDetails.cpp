@@ -52,6 +52,13 @@ IdentifyDetails IdentifyDetails::From(const BMessage& message)
 		&& unknownColor != nullptr)
 		details.unknownColor = unknownColor;
 	details.bitDepth = Int32Field(message, B_TRANSLATOR_EXT_DETAIL_BIT_DEPTH);
+	details.components = Int32Field(message, B_TRANSLATOR_EXT_DETAIL_COMPONENTS);
+	const char* subsampling = nullptr;
+	if (message.FindString(B_TRANSLATOR_EXT_DETAIL_SUBSAMPLING, &subsampling) == B_OK
+		&& subsampling != nullptr)
+		details.subsampling = subsampling;
+	details.progressive = BoolField(message, B_TRANSLATOR_EXT_DETAIL_PROGRESSIVE);
+	details.orientation = Int32Field(message, B_TRANSLATOR_EXT_DETAIL_ORIENTATION);
 	return details;
 }
 
@@ -71,6 +78,14 @@ std::string IdentifyDetails::Text() const
 		add(std::to_string(*bitDepth) + "-bit");
 	if (charsPerPixel)
 		add(Count(*charsPerPixel, "char per pixel", "chars per pixel"));
+	if (components)
+		add(Count(*components, "component", "components"));
+	if (subsampling)
+		add(*subsampling);
+	if (progressive)
+		add(*progressive ? "progressive" : "baseline");
+	if (orientation)
+		add("orientation " + std::to_string(*orientation));
 	if (transparent)
 		add(*transparent ? "transparent" : "opaque");
 	if (interlaced)
@@ -113,4 +128,12 @@ void IdentifyDetails::AddTo(JsonObject* object) const
 		object->Add("bit_depth", *bitDepth);
 	if (unknownColor)
 		object->Add("unknown_color", *unknownColor);
+	if (components)
+		object->Add("components", *components);
+	if (subsampling)
+		object->Add("subsampling", *subsampling);
+	if (progressive)
+		object->AddBool("progressive", *progressive);
+	if (orientation)
+		object->Add("orientation", *orientation);
 }

@@ -1,7 +1,7 @@
 // What an add-on tells of a file it identified, when asked through
 // B_TRANSLATOR_EXT_DETAILS (TranslatorExtensions.h): size, frames, colours,
 // transparency, interlace, loop and duration, chars per pixel, colour type
-// and bit depth. The host reads the answer; it parses no image format.
+// and bit depth, components, subsampling, progressive and orientation. The host reads the answer; it parses no image format.
 #ifndef IDENTIFY_DETAILS_H
 #define IDENTIFY_DETAILS_H
 
@@ -25,6 +25,12 @@ struct IdentifyDetails {
 	std::optional<int32> bitDepth;
 	// A colour name the add-on did not know (read as opaque black).
 	std::optional<std::string> unknownColor;
+	// JPEG: components stored, chroma subsampling, progressive scans, the
+	// EXIF orientation (1 upright to 8).
+	std::optional<int32> components;
+	std::optional<std::string> subsampling;
+	std::optional<bool> progressive;
+	std::optional<int32> orientation;
 
 	// Reads the fields an add-on added to message.
 	static IdentifyDetails From(const BMessage& message);
@@ -35,7 +41,8 @@ struct IdentifyDetails {
 	// The same as fields of the file's JSON line: "width", "height",
 	// "frames", "colors", "transparent", "interlaced", "loop",
 	// "duration_ms", "chars_per_pixel", "color_type", "bit_depth",
-	// "unknown_color".
+	// "unknown_color", "components", "subsampling", "progressive",
+	// "orientation".
 	void AddTo(JsonObject* object) const;
 };
 

@@ -28,10 +28,11 @@ const std::vector<OptionDefinition> kOptions = {
 		.value = OptionValue::kText,
 		.help
 		= "  --to TYPE      wanted type: a four-character code or bits, gif, xpm, png, kmed,\n"
-		  "                 webp; may be left out when OUT ends in .gif, .png, .xpm,\n"
-		  "                 .bits, .kmed or .webp, and is refused when OUT's extension\n"
-		  "                 names another type (unless --force); to and from webp an\n"
-		  "                 animation keeps its frames, delays and loop count\n"},
+		  "                 webp, jpeg (or jpg); may be left out when OUT ends in .gif,\n"
+		  "                 .png, .xpm, .bits, .kmed, .webp, .jpg or .jpeg, and is\n"
+		  "                 refused when OUT's extension names another type (unless\n"
+		  "                 --force); to and from webp an animation keeps its frames,\n"
+		  "                 delays and loop count\n"},
 	{.name = "via",
 		.value = OptionValue::kText,
 		.help = "  --via TYPE     with --to png: bits (the default), or kmed for one PNG per\n"
@@ -243,11 +244,16 @@ int TranslateFile(TranslateOptions* options)
 		fprintf(stderr, "transkit: %s: %s\n", options->input.c_str(),
 			DescribeRoute(roster, translation.Route(), *options->outType).c_str());
 	}
-	if (perFrame)
-		return WriteFrames(roster, *options, &frames, translation.Extension());
+	// An output made of data that ended early or was damaged is kept, as
+	// libjpeg's tools keep theirs, and the run ends with status 1.
+	int incomplete = translation.Incomplete() ? 1 : 0;
+	if (perFrame) {
+		int written = WriteFrames(roster, *options, &frames, translation.Extension());
+		return written != 0 ? written : incomplete;
+	}
 	if (translation.Commit() != B_OK)
 		return Fail(translation.Message());
-	return 0;
+	return incomplete;
 }
 
 }  // namespace

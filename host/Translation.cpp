@@ -100,7 +100,8 @@ std::string Explain(const BTranslatorRoster& roster, const TranslationCall& call
 void AskForWords(BMessage* settings)
 {
 	for (const char* name : {B_TRANSLATOR_EXT_PROBLEM_WANTED, B_TRANSLATOR_EXT_PROBLEM,
-			 B_TRANSLATOR_EXT_WARNINGS_WANTED, B_TRANSLATOR_EXT_WARNING})
+			 B_TRANSLATOR_EXT_WARNINGS_WANTED, B_TRANSLATOR_EXT_WARNING,
+			 B_TRANSLATOR_EXT_INCOMPLETE})
 		settings->RemoveName(name);
 	settings->AddBool(B_TRANSLATOR_EXT_PROBLEM_WANTED, true);
 	settings->AddBool(B_TRANSLATOR_EXT_WARNINGS_WANTED, true);
@@ -144,6 +145,9 @@ TranslationResult TranslateAndExplain(const BTranslatorRoster& roster, const Tra
 		status = B_LIMIT_REACHED;
 	result.reach = destination.Reach();
 	result.warnings = WarningsOf(call, *settings);
+	bool incomplete = false;
+	result.incomplete
+		= settings->FindBool(B_TRANSLATOR_EXT_INCOMPLETE, &incomplete) == B_OK && incomplete;
 	if (status != B_OK)
 		result.message = Explain(roster, call, destination, result.route, *settings, &status);
 	result.status = status;

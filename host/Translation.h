@@ -49,6 +49,9 @@ struct TranslationResult {
 	// What the add-on read otherwise than written, each "SUBJECT: words";
 	// told whether the translation succeeded or not.
 	std::vector<std::string> warnings;
+	// The add-on made the output of data that ended early or was damaged
+	// (B_TRANSLATOR_EXT_INCOMPLETE): kept, but the run ends with status 1.
+	bool incomplete = false;
 	int64 reach = 0;  // the furthest byte written to the destination
 	translation_route route{};
 };

@@ -43,8 +43,8 @@ const std::vector<OptionDefinition> kOptions = {
 		.shortName = 't',
 		.value = OptionValue::kText,
 		.help = "  --to TYPE          wanted type: a four-character code or bits, gif, xpm, kmed,\n"
-				"                     png, webp; outputs are named with its extension (.png,\n"
-				"                     .gif, .xpm, .bits, .kmed, .webp)\n"},
+				"                     png, webp, jpeg (jpg); outputs are named with its\n"
+				"                     extension (.png, .gif, .xpm, .bits, .kmed, .webp, .jpeg)\n"},
 	{.name = "output",
 		.shortName = 'o',
 		.value = OptionValue::kPath,
@@ -53,7 +53,8 @@ const std::vector<OptionDefinition> kOptions = {
 	{.name = "recursive",
 		.shortName = 'r',
 		.help = "  -r, --recursive    take the image files of subdirectories too (.gif .xpm .png\n"
-				"                     .bits .kmed .webp; hidden files are passed over)\n"},
+				"                     .bits .kmed .webp .jpg .jpeg; hidden files are passed\n"
+				"                     over)\n"},
 	{.name = "from-list",
 		.value = OptionValue::kPath,
 		.help = "  --from-list FILE   read more input names from FILE ('-' standard input),\n"
@@ -120,7 +121,8 @@ const std::string kUsage
 	  "removes the temporaries an interrupted run left. Ctrl-C stops handing out\n"
 	  "files and lets running ones finish; a second Ctrl-C abandons them. A full or\n"
 	  "read-only output device stops handing out files, said once; the rest are not run.\n"
-	  "Exit status: 0 all converted or skipped, 1 any failed or not run, 2 usage error.\n";
+	  "Exit status: 0 all converted or skipped, 1 any failed or not run (or made of a file\n"
+	  "cut short or damaged, as a JPEG's), 2 usage error.\n";
 
 struct ConvertOptions {
 	std::vector<std::string> addOnSpecs;
@@ -424,6 +426,7 @@ ConvertOutcome ConvertJob::_Translate(size_t index, bool* queued)
 	}
 	status = translation.Write(input.output);
 	outcome.warnings = translation.Warnings();
+	outcome.incomplete = translation.Incomplete();
 	if (status != B_OK)
 		return Failed(outcome, status, NamingTheFile(translation.Message(), input), clock);
 	outcome.result = ConvertResult::kConverted;
@@ -898,6 +901,10 @@ int ConvertAll(ConvertOptions* options, const BTranslatorRoster& roster, int thr
 	std::string error;
 	if (!Account(*options, *inputs, job.Outcomes(), seconds, &progress, &totals, &error))
 		return Fail(error);
+	for (const ConvertOutcome& outcome : job.Outcomes()) {
+		if (outcome.incomplete)
+			return 1;
+	}
 	return totals.converted + totals.skipped == totals.files ? 0 : 1;
 }
 

@@ -20,7 +20,8 @@
 #include "StatusName.h"
 #include "WorkPool.h"
 
-const char* const kImageExtensions[] = {"gif", "xpm", "png", "bits", "kmed", "webp", nullptr};
+const char* const kImageExtensions[]
+	= {"gif", "xpm", "png", "bits", "kmed", "webp", "jpg", "jpeg", nullptr};
 
 namespace {
 

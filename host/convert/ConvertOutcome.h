@@ -21,6 +21,9 @@ struct ConvertOutcome {
 	std::string message;
 	// What an add-on read otherwise than written, each "INPUT: words".
 	std::vector<std::string> warnings;
+	// The output was made of data that ended early or was damaged: kept,
+	// and the run ends with status 1 as translate's does.
+	bool incomplete = false;
 	int64 bytesIn = 0;
 	int64 bytesOut = 0;
 	double milliseconds = 0;

@@ -57,6 +57,16 @@
 // string (XPM: the first colour name the add-on does not know, read as
 // opaque black)
 #define B_TRANSLATOR_EXT_DETAIL_UNKNOWN_COLOR "details:unknown-color"
+// int32, colour components stored (JPEG: 1 grey, 3 YCbCr or RGB, 4 CMYK or
+// YCCK)
+#define B_TRANSLATOR_EXT_DETAIL_COMPONENTS "details:components"
+// string, chroma subsampling (JPEG: "4:2:0", "4:4:4", ... or each
+// component's factors, "2x2,1x1,1x1,2x2")
+#define B_TRANSLATOR_EXT_DETAIL_SUBSAMPLING "details:subsampling"
+// bool (JPEG: progressive scans)
+#define B_TRANSLATOR_EXT_DETAIL_PROGRESSIVE "details:progressive"
+// int32, the EXIF orientation as stored, 1 (upright) to 8
+#define B_TRANSLATOR_EXT_DETAIL_ORIENTATION "details:orientation"
 
 // Why a translation failed, in words. A host puts the bool
 // B_TRANSLATOR_EXT_PROBLEM_WANTED (true) into the message it hands to
@@ -79,6 +89,11 @@
 // whether the translation then succeeds or fails.
 #define B_TRANSLATOR_EXT_WARNINGS_WANTED "warnings:wanted"
 #define B_TRANSLATOR_EXT_WARNING "warnings:text"
+// An add-on that made its output of data that ended early or was damaged
+// in places (a JPEG file cut short, say) may also add the bool
+// B_TRANSLATOR_EXT_INCOMPLETE (true): the output is what could be read, and
+// a host that keeps it should still end with a failing status.
+#define B_TRANSLATOR_EXT_INCOMPLETE "warnings:incomplete"
 
 // Composed animation frames. A host puts the bool B_TRANSLATOR_EXT_COMPOSED
 // (true) into the message it hands to Translate for an animated bitmap

@@ -20,6 +20,7 @@ enum : uint32 {
 	B_GIF_FORMAT = FourCC("GIF "),
 	B_XPM_FORMAT = FourCC("XPM "),
 	B_PNG_FORMAT = FourCC("PNG "),
+	B_JPEG_FORMAT = FourCC("JPEG"),
 };
 
 #define B_MIME_TYPE_LENGTH 251

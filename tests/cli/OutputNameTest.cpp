@@ -32,6 +32,8 @@ TEST_F(OutputName, TranslateTakesTheTypeFromOutsExtension)
 		{"out.xpm", "/* XPM */"},
 		{"OUT.GIF", "GIF89a"},
 		{"out.png", "\x89PNG"},
+		{"out.jpeg", "\xFF\xD8\xFF"},
+		{"out.JPG", "\xFF\xD8\xFF"},
 		{"dir.gif/out.bits", "bits"},
 	};
 	ASSERT_EQ(mkdir(Path("dir.gif").c_str(), 0777), 0);
@@ -43,7 +45,7 @@ TEST_F(OutputName, TranslateTakesTheTypeFromOutsExtension)
 	}
 	// Standard output, no extension, an extension no type has, a hidden
 	// file's name: --to is needed as before.
-	for (const std::string& out : {std::string("-"), Path("out"), Path("out.jpeg"), Path(".gif")}) {
+	for (const std::string& out : {std::string("-"), Path("out"), Path("out.tiff"), Path(".gif")}) {
 		SCOPED_TRACE(out);
 		CommandResult result = RunTranskit({"translate", bits, out});
 		EXPECT_EQ(result.exitCode, 2);
