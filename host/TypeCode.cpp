@@ -26,6 +26,8 @@ std::optional<uint32> ParseTypeCode(const std::string& rawText)
 		return uint32(B_TRANSLATOR_ANIMATED_BITMAP);
 	if (lower == "png")
 		return uint32(B_PNG_FORMAT);
+	if (lower == "apng")
+		return uint32(B_APNG_FORMAT);
 
 	if (!text.empty() && isdigit(uint8(text[0]))) {
 		errno = 0;
@@ -54,7 +56,7 @@ std::optional<uint32> TypeForExtension(const std::string& path)
 	if (dot == std::string::npos || dot == 0)
 		return std::nullopt;
 	std::string extension = LowerCase(name.substr(dot + 1));
-	for (const char* known : {"gif", "png", "xpm", "bits", "kmed"}) {
+	for (const char* known : {"gif", "png", "xpm", "bits", "kmed", "apng"}) {
 		if (extension == known)
 			return ParseTypeCode(extension);
 	}

@@ -8,12 +8,12 @@
 #include "SupportDefs.h"
 
 // Parses a four-character code ("GIF ", with or without quotes), the aliases
-// bits, gif, xpm, png and kmed (any case), a number ("0", "0x62697473"). Returns
+// bits, gif, xpm, png, kmed and apng (any case), a number ("0", "0x62697473"). Returns
 // nothing for anything else.
 std::optional<uint32> ParseTypeCode(const std::string& text);
 
-// The type a file name's extension names: .gif, .png, .xpm, .bits or .kmed
-// (any case). Nothing for another extension, none, or "-".
+// The type a file name's extension names: .gif, .png, .xpm, .bits, .kmed or
+// .apng (any case). Nothing for another extension, none, or "-".
 std::optional<uint32> TypeForExtension(const std::string& path);
 
 // The code as its four characters when all are printable, else "0x%08X".

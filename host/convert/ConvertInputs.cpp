@@ -20,7 +20,7 @@
 #include "StatusName.h"
 #include "WorkPool.h"
 
-const char* const kImageExtensions[] = {"gif", "xpm", "png", "bits", "kmed", nullptr};
+const char* const kImageExtensions[] = {"gif", "xpm", "png", "bits", "kmed", "apng", nullptr};
 
 namespace {
 
