@@ -5,6 +5,9 @@
 #                                      pictures FRAME... (any file Pillow reads,
 #                                      an animated one giving all its frames), as
 #                                      RGBA; prints the first difference
+#   apng_frames.py looks APNG FRAME... the same, but the colour of a pixel of
+#                                      alpha 0 is not compared (a GIF's
+#                                      transparent pixels have none)
 import sys
 
 from PIL import Image, ImageSequence
@@ -18,6 +21,14 @@ def frames_of(path):
         if index >= skip:
             pictures.append((frame.convert("RGBA").tobytes(), frame.info.get("duration")))
     return image, pictures
+
+
+def visible(rgba):
+    out = bytearray(rgba)
+    for at in range(0, len(out), 4):
+        if out[at + 3] == 0:
+            out[at:at + 3] = b"\0\0\0"
+    return bytes(out)
 
 
 def main():
@@ -35,6 +46,8 @@ def main():
         return 1
     width = image.size[0]
     for index, ((got, _), want) in enumerate(zip(frames, wanted)):
+        if command == "looks":
+            got, want = visible(got), visible(want)
         if got != want:
             at = next(i for i in range(len(got)) if got[i] != want[i]) // 4
             print("frame %d differs at (%d, %d): %s, wanted %s" % (index, at % width,
