@@ -26,10 +26,11 @@ const std::vector<OptionDefinition> kOptions = {
 		.shortName = 't',
 		.value = OptionValue::kText,
 		.help
-		= "  --to TYPE      wanted type: a four-character code or bits, gif, xpm, png, kmed;\n"
-		  "                 may be left out when OUT ends in .gif, .png, .xpm, .bits or\n"
-		  "                 .kmed, and is refused when OUT's extension names another\n"
-		  "                 type (unless --force)\n"},
+		= "  --to TYPE      wanted type: a four-character code or bits, gif, xpm, png, kmed,\n"
+		  "                 apng (an animated PNG, frames kept; OUT may end in .png);\n"
+		  "                 may be left out when OUT ends in .gif, .png, .xpm, .bits,\n"
+		  "                 .kmed or .apng, and is refused when OUT's extension names\n"
+		  "                 another type (unless --force)\n"},
 	{.name = "via",
 		.value = OptionValue::kText,
 		.help = "  --via TYPE     with --to png: bits (the default), or kmed for one PNG per\n"

@@ -44,8 +44,8 @@ const std::vector<OptionDefinition> kOptions = {
 		.value = OptionValue::kText,
 		.help
 		= "  --to TYPE          wanted type: a four-character code or bits, gif, xpm, kmed,\n"
-		  "                     png; outputs are named with its extension (.png, .gif, .xpm,\n"
-		  "                     .bits, .kmed)\n"},
+		  "                     png, apng; outputs are named with its extension (.png, .gif,\n"
+		  "                     .xpm, .bits, .kmed; .png for apng)\n"},
 	{.name = "output",
 		.shortName = 'o',
 		.value = OptionValue::kPath,
@@ -54,7 +54,7 @@ const std::vector<OptionDefinition> kOptions = {
 	{.name = "recursive",
 		.shortName = 'r',
 		.help = "  -r, --recursive    take the image files of subdirectories too (.gif .xpm .png\n"
-				"                     .bits .kmed; hidden files are passed over)\n"},
+				"                     .bits .kmed .apng; hidden files are passed over)\n"},
 	{.name = "from-list",
 		.value = OptionValue::kPath,
 		.help = "  --from-list FILE   read more input names from FILE ('-' standard input),\n"
