@@ -5,7 +5,12 @@
 // host's limits before anything is allocated for them.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "ApngTestSupport.h"
 #include "TestFiles.h"
@@ -150,4 +155,63 @@ TEST(ApngHostile, EndsInAClearStatusAndNoOutput)
 	EXPECT_EQ(
 		RunTranskit({"translate", "--to", "kmed", dir + "/good.png", dir + "/good.kmed"}).exitCode,
 		0);
+}
+
+// A file that claims a canvas as large as the limits allow (16384 x 16384,
+// 1 GiB of pixels) but holds no image for it fails before the canvas, or a
+// frame of its size, exists: the peak memory of the run stays far below.
+TEST(ApngHostile, ClaimedCanvasIsNotAllocatedBeforeItsImage)
+{
+	const std::string dir = MakeTempDir("apng-claim");
+	ASSERT_FALSE(dir.empty());
+	ApngTestImage image;
+	image.width = 16384;
+	image.height = 16384;
+	image.frames.push_back(
+		{.width = 16384, .height = 1, .rows = RgbaRows(std::vector<uint32>(16384, 0xFF))});
+	std::vector<ApngTestChunk> chunks = ApngChunks(image);
+	// The one frame claims the whole canvas; its data holds one row.
+	SetBig(&chunks[ChunkAt(chunks, "fcTL")].data, 8, 16384);
+	const std::string apng = dir + "/claim.png";
+	WriteFileBytes(apng, ApngBytes(chunks));
+	// A kmed stream whose screen is as large, cut after its header.
+	std::vector<uint8> kmed = {'k', 'm', 'e', 'd', 0, 0, 0, 0x30};
+	for (float bound : {0.0f, 0.0f, 16383.0f, 16383.0f}) {
+		uint32 bits;
+		memcpy(&bits, &bound, 4);
+		for (int shift = 24; shift >= 0; shift -= 8)
+			kmed.push_back(uint8(bits >> shift));
+	}
+	kmed.insert(kmed.end(),
+		{0, 1, 0, 0, 0, 0, 0x20, 0x08, 0, 0, 0, 0xFF, 0, 0, 0, 0, 100, 0, 0, 0, 1, 0, 0, 0});
+	kmed.insert(kmed.end(), {'k', 'f', 'r', 'm', 0, 0, 0, 12, 0, 0, 0, 10});
+	const std::string stream = dir + "/claim.kmed";
+	WriteFileBytes(stream, kmed);
+
+	struct Case {
+		std::string input;
+		const char* to;
+	};
+	const Case cases[] = {{apng, "kmed"}, {apng, "gif"}, {stream, "apng"}};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.input + " to " + c.to);
+		std::string out = dir + "/out";
+		pid_t child = fork();
+		ASSERT_GE(child, 0);
+		if (child == 0) {
+			int null = open("/dev/null", O_WRONLY);
+			dup2(null, 2);
+			execl(TRANSKIT_BINARY, "transkit", "translate", "--to", c.to, c.input.c_str(),
+				out.c_str(), static_cast<char*>(nullptr));
+			_exit(127);
+		}
+		int status = 0;
+		struct rusage usage { };
+		ASSERT_EQ(wait4(child, &status, 0, &usage), child);
+		ASSERT_TRUE(WIFEXITED(status));
+		EXPECT_EQ(WEXITSTATUS(status), 1);
+		// ru_maxrss is in KiB.
+		EXPECT_LT(usage.ru_maxrss, 256 * 1024);
+		EXPECT_FALSE(Exists(out));
+	}
 }

@@ -33,8 +33,7 @@ void BlendOver(const uint8* source, uint8* destination)
 	destination[3] = uint8(sum / 255);
 }
 
-status_t ApngCanvas::Apply(const ApngFrameControl& control, const std::vector<uint8>& pixels,
-	bool first)
+status_t ApngCanvas::Apply(const ApngFrameControl& control, const uint8* pixels, bool first)
 {
 	const size_t rowBytes = size_t(control.width) * 4;
 	const size_t canvasRow = size_t(fWidth) * 4;
@@ -52,7 +51,7 @@ status_t ApngCanvas::Apply(const ApngFrameControl& control, const std::vector<ui
 	}
 	for (uint32 y = 0; y < control.height; y++) {
 		uint8* row = fPixels.data() + (control.top + y) * canvasRow + size_t(control.left) * 4;
-		const uint8* from = pixels.data() + y * rowBytes;
+		const uint8* from = pixels + y * rowBytes;
 		if (control.blend == kApngBlendSource) {
 			memcpy(row, from, rowBytes);
 			continue;

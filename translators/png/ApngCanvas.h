@@ -16,10 +16,11 @@ class ApngCanvas {
 public:
 	// B_OK or B_NO_MEMORY.
 	status_t Init(uint32 width, uint32 height);
+	bool IsReady() const { return !fPixels.empty(); }
 
 	// Puts a frame's pixels (4 x width x height bytes, ApngFrameDecoder.h)
 	// on the canvas; Picture() is then what the frame shows.
-	status_t Apply(const ApngFrameControl& control, const std::vector<uint8>& pixels, bool first);
+	status_t Apply(const ApngFrameControl& control, const uint8* pixels, bool first);
 	// Disposes of the frame last applied.
 	void Dispose();
 

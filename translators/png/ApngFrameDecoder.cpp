@@ -1,6 +1,7 @@
 #include "ApngFrameDecoder.h"
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <zlib.h>
@@ -36,13 +37,32 @@ struct FrameDecode {
 	png_structp png = nullptr;
 	png_infop info = nullptr;
 	png_bytep* rows = nullptr;
+	ApngFramePixels* pixels = nullptr;
 };
 
+// Room for size bytes in the frame's buffer, grown by doubling; false when
+// out of memory.
+bool Reserve(ApngFramePixels* pixels, size_t size)
+{
+	if (size <= pixels->capacity)
+		return true;
+	size_t capacity = pixels->capacity < 64 * 1024 ? 64 * 1024 : pixels->capacity;
+	while (capacity < size)
+		capacity = capacity > SIZE_MAX / 2 ? size : capacity * 2;
+	uint8* grown = static_cast<uint8*>(realloc(pixels->data, capacity));
+	if (grown == nullptr)
+		return false;
+	pixels->data = grown;
+	pixels->capacity = capacity;
+	return true;
+}
+
 // Holds no object with a destructor: libpng may leave it by longjmp.
-status_t Decode(FrameDecode* decode, uint8* pixels, uint32 width, uint32 height)
+status_t Decode(FrameDecode* decode, uint32 width, uint32 height)
 {
 	png_structp png = decode->png;
 	png_infop info = decode->info;
+	ApngFramePixels* pixels = decode->pixels;
 	if (setjmp(png_jmpbuf(png)))
 		return PngFailureStatus(decode->call);
 	png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
@@ -52,23 +72,36 @@ status_t Decode(FrameDecode* decode, uint8* pixels, uint32 width, uint32 height)
 	png_set_gray_to_rgb(png);
 	png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
 	png_set_bgr(png);
-	png_set_interlace_handling(png);
+	int passes = png_set_interlace_handling(png);
 	png_read_update_info(png, info);
 	size_t rowBytes = size_t(width) * 4;
 	if (png_get_rowbytes(png, info) != rowBytes)
 		return B_ILLEGAL_DATA;
-	decode->rows = static_cast<png_bytep*>(malloc(sizeof(png_bytep) * height));
-	if (decode->rows == nullptr)
-		return B_NO_MEMORY;
-	for (uint32 y = 0; y < height; y++)
-		decode->rows[y] = pixels + y * rowBytes;
-	png_read_image(png, decode->rows);
+	if (passes > 1) {
+		if (!Reserve(pixels, rowBytes * height))
+			return B_NO_MEMORY;
+		memset(pixels->data, 0, rowBytes * height);
+		decode->rows = static_cast<png_bytep*>(malloc(sizeof(png_bytep) * height));
+		if (decode->rows == nullptr)
+			return B_NO_MEMORY;
+		for (uint32 y = 0; y < height; y++)
+			decode->rows[y] = pixels->data + y * rowBytes;
+		png_read_image(png, decode->rows);
+		pixels->size = rowBytes * height;
+		return B_OK;
+	}
+	for (uint32 y = 0; y < height; y++) {
+		if (!Reserve(pixels, pixels->size + rowBytes))
+			return B_NO_MEMORY;
+		png_read_row(png, pixels->data + pixels->size, nullptr);
+		pixels->size += rowBytes;
+	}
 	return B_OK;
 }
 
 }  // namespace
 
-status_t DecodeApngFrame(const ApngFile& file, const ApngFrame& frame, std::vector<uint8>* pixels)
+status_t DecodeApngFrame(const ApngFile& file, const ApngFrame& frame, ApngFramePixels* pixels)
 {
 	const uint32 width = frame.control.width;
 	const uint32 height = frame.control.height;
@@ -96,7 +129,6 @@ status_t DecodeApngFrame(const ApngFile& file, const ApngFrame& frame, std::vect
 			AppendChunk(&png, "IDAT", frame.data.data() + at, length);
 		}
 		AppendChunk(&png, "IEND", nullptr, 0);
-		pixels->assign(size_t(width) * height * 4, 0);
 	} catch (const std::bad_alloc&) {
 		return B_NO_MEMORY;
 	}
@@ -104,12 +136,13 @@ status_t DecodeApngFrame(const ApngFile& file, const ApngFrame& frame, std::vect
 	BMemoryIO stream(png.data(), png.size());
 	FrameDecode decode;
 	decode.call.stream = &stream;
+	decode.pixels = pixels;
+	pixels->size = 0;
 	decode.png = CreatePngReader(&decode.call);
 	if (decode.png == nullptr)
 		return B_NO_MEMORY;
 	decode.info = png_create_info_struct(decode.png);
-	status_t status
-		= decode.info != nullptr ? Decode(&decode, pixels->data(), width, height) : B_NO_MEMORY;
+	status_t status = decode.info != nullptr ? Decode(&decode, width, height) : B_NO_MEMORY;
 	png_destroy_read_struct(&decode.png, decode.info != nullptr ? &decode.info : nullptr, nullptr);
 	free(decode.rows);
 	return status;

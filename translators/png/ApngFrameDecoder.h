@@ -6,12 +6,28 @@
 #ifndef APNG_FRAME_DECODER_H
 #define APNG_FRAME_DECODER_H
 
-#include <vector>
+#include <cstdlib>
 
 #include "ApngFile.h"
 
-// *pixels becomes 4 x width x height bytes of the frame. B_OK, B_ILLEGAL_DATA
+// A frame's pixels, 4 x width bytes a row, in memory of malloc (libpng may
+// leave the decoding by longjmp, so the buffer is grown outside C++).
+struct ApngFramePixels {
+	ApngFramePixels() = default;
+	ApngFramePixels(const ApngFramePixels&) = delete;
+	ApngFramePixels& operator=(const ApngFramePixels&) = delete;
+	~ApngFramePixels() { free(data); }
+
+	uint8* data = nullptr;
+	size_t size = 0;  // bytes decoded
+	size_t capacity = 0;
+};
+
+// *pixels becomes the frame's 4 x width x height bytes. The buffer grows
+// with the rows libpng delivers, so data that ends early fails before most
+// of a large frame exists (an interlaced frame needs it whole from the
+// start: every pass adds pixels to rows all over it). B_OK, B_ILLEGAL_DATA
 // when libpng refuses the data (damaged, too short), B_NO_MEMORY.
-status_t DecodeApngFrame(const ApngFile& file, const ApngFrame& frame, std::vector<uint8>* pixels);
+status_t DecodeApngFrame(const ApngFile& file, const ApngFrame& frame, ApngFramePixels* pixels);
 
 #endif

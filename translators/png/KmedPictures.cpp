@@ -5,14 +5,8 @@
 
 status_t KmedPictures::Start()
 {
-	if (status_t status = fReader.ReadHeader(); status != B_OK)
-		return status;
-	try {
-		fPicture.assign(size_t(Width()) * Height() * 4, 0);
-	} catch (const std::bad_alloc&) {
-		return B_NO_MEMORY;
-	}
-	return B_OK;
+	fPicture.clear();
+	return fReader.ReadHeader();
 }
 
 status_t KmedPictures::Next(const std::vector<uint8>** picture, uint32* time)
@@ -20,6 +14,14 @@ status_t KmedPictures::Next(const std::vector<uint8>** picture, uint32* time)
 	KmedFrameInfo info;
 	if (status_t status = fReader.ReadFrame(&info, &fFrame); status != B_OK)
 		return status;
+	// The screen is made once a frame came whole: a stream that claims a
+	// large screen but holds no frame fails before it exists.
+	try {
+		if (fPicture.empty())
+			fPicture.assign(size_t(Width()) * Height() * 4, 0);
+	} catch (const std::bad_alloc&) {
+		return B_NO_MEMORY;
+	}
 	if (fComposed)
 		memset(fPicture.data(), 0, fPicture.size());
 	// The part of the frame on the screen.

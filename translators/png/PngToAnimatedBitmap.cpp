@@ -53,9 +53,9 @@ status_t PngToAnimatedBitmap(BPositionIO* inSource, BPositionIO* outDestination,
 	const size_t frameCount = file.frames.size();
 	const uint32 width = file.header.width;
 	const uint32 height = file.header.height;
+	// The canvas is made once the first frame decoded whole: a file that
+	// claims a large canvas but holds no image fails before it exists.
 	ApngCanvas canvas;
-	if (status_t status = canvas.Init(width, height); status != B_OK)
-		return status;
 
 	uint8 header[kKmedHeaderSize];
 	EncodeKmedHeader(MakeKmedHeader(width, height, 0, uint32(frameCount)), header);
@@ -67,14 +67,18 @@ status_t PngToAnimatedBitmap(BPositionIO* inSource, BPositionIO* outDestination,
 		AddFrameDetails(ioExtension, file);
 
 	uint64 time = 0;
-	std::vector<uint8> pixels;
+	ApngFramePixels pixels;
 	for (size_t i = 0; i < frameCount; i++) {
 		const ApngFrame& frame = file.frames[i];
 		if (status_t status = DecodeApngFrame(file, frame, &pixels); status != B_OK)
 			return status;
+		if (!canvas.IsReady()) {
+			if (status_t status = canvas.Init(width, height); status != B_OK)
+				return status;
+		}
 		if (i > 0)
 			canvas.Dispose();
-		if (status_t status = canvas.Apply(frame.control, pixels, i == 0); status != B_OK)
+		if (status_t status = canvas.Apply(frame.control, pixels.data, i == 0); status != B_OK)
 			return status;
 		time += ApngDelayHundredths(frame.control);
 		uint8 chunk[kKmedFrameChunkSize];
