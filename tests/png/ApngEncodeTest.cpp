@@ -163,9 +163,15 @@ TEST_F(ApngEncode, ConvertNamesApngOutputAsPng)
 	std::string in = fDir + "/in";
 	ASSERT_EQ(mkdir(in.c_str(), 0700), 0);
 	WriteFileBytes(in + "/anim.gif", ReadFileBytes(SourcePath("samples/animated.gif")));
+	// A still image that no add-on reads as an animation is one frame.
+	WriteFileBytes(in + "/icon.xpm", ReadFileBytes(SourcePath("samples/xpm-transparency.xpm")));
 	CommandResult result = RunTranskit({"convert", "--to", "apng", "-o", fDir + "/out", in});
 	ASSERT_EQ(result.exitCode, 0) << result.err;
-	EXPECT_EQ(PillowApng("same", fDir + "/out/anim.png", {in + "/anim.gif"}).out, "same\n");
+	EXPECT_EQ(PillowApng("looks", fDir + "/out/anim.png", {in + "/anim.gif"}).out, "same\n");
+	std::string still = fDir + "/icon.png";
+	ASSERT_EQ(RunTranskit({"translate", "--to", "png", in + "/icon.xpm", still}).exitCode, 0);
+	EXPECT_EQ(PillowApng("same", fDir + "/out/icon.png", {still}).out, "same\n");
+	EXPECT_EQ(FrameRects(ReadFileBytes(fDir + "/out/icon.png")).size(), 1u);
 }
 
 TEST_F(ApngEncode, LimitsAndBadStreamsWriteNothing)

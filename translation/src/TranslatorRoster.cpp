@@ -266,10 +266,12 @@ struct BTranslatorRoster::Data {
 	// the best reader that makes one, then the best writer of the wanted
 	// type that reads it. The frames between the two are whole pictures
 	// (B_TRANSLATOR_EXT_COMPOSED), so nothing of the reader's disposal or
-	// blending is lost on the way.
+	// blending is lost on the way. When no add-on makes such a stream of the
+	// source (a still image), *noReader is set, the settings are left as
+	// they came, and the caller goes on through the bitmap stream.
 	status_t ThroughAnimation(BPositionIO* source, off_t start, BMessage* ioExtension,
 		BPositionIO* destination, uint32 wantOutType, uint32 hintType, const char* hintMIME,
-		const std::vector<Acceptance>* given, status_t identified, translation_route* route) const;
+		const std::vector<Acceptance>* given, translation_route* route, bool* noReader) const;
 
 	// Whether the add-on writes type from an animated bitmap stream, by its
 	// tables: an add-on that publishes output rows of the animated group
@@ -367,8 +369,11 @@ status_t BTranslatorRoster::Data::Translate(BPositionIO* source, const translato
 	}
 
 	if (AnimatedOnly(wantOutType)) {
-		return ThroughAnimation(source, start, ioExtension, destination, wantOutType, hintType,
-			hintMIME, info != nullptr ? &accepted : nullptr, identified, route);
+		bool noReader = false;
+		status_t status = ThroughAnimation(source, start, ioExtension, destination, wantOutType,
+			hintType, hintMIME, info != nullptr ? &accepted : nullptr, route, &noReader);
+		if (!noReader)
+			return status;
 	}
 
 	// Two steps through the bitmap stream: the best reader that makes one,
@@ -427,11 +432,12 @@ status_t BTranslatorRoster::Data::Translate(BPositionIO* source, const translato
 
 status_t BTranslatorRoster::Data::ThroughAnimation(BPositionIO* source, off_t start,
 	BMessage* ioExtension, BPositionIO* destination, uint32 wantOutType, uint32 hintType,
-	const char* hintMIME, const std::vector<Acceptance>* given, status_t identified,
-	translation_route* route) const
+	const char* hintMIME, const std::vector<Acceptance>* given, translation_route* route,
+	bool* noReader) const
 {
 	BMessage local;
 	BMessage* settings = ioExtension != nullptr ? ioExtension : &local;
+	const BMessage before = *settings;
 	settings->RemoveName(B_TRANSLATOR_EXT_COMPOSED);
 	settings->AddBool(B_TRANSLATOR_EXT_COMPOSED, true);
 	// The readers the caller named, else those that make the stream.
@@ -443,8 +449,6 @@ status_t BTranslatorRoster::Data::ThroughAnimation(BPositionIO* source, off_t st
 		source->Seek(start, SEEK_SET);
 		status = Accepting(source, settings, hintType, hintMIME, B_TRANSLATOR_ANIMATED_BITMAP,
 			&readers);
-		if (status != B_OK)
-			return RefusalRank(identified) > RefusalRank(status) ? identified : status;
 	}
 	const Acceptance* reader = nullptr;
 	for (const Acceptance& one : readers) {
@@ -454,8 +458,11 @@ status_t BTranslatorRoster::Data::ThroughAnimation(BPositionIO* source, off_t st
 			break;
 		}
 	}
-	if (reader == nullptr)
-		return identified != B_OK ? identified : B_NO_TRANSLATOR;
+	if (reader == nullptr) {
+		*settings = before;
+		*noReader = true;
+		return B_NO_TRANSLATOR;
+	}
 	// Accepting gave the settings the reader's answer: composing is asked
 	// for again.
 	settings->RemoveName(B_TRANSLATOR_EXT_COMPOSED);

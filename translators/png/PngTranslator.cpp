@@ -10,6 +10,7 @@
 #include "AddOnRoutines.h"
 #include "ApngFile.h"
 #include "BitmapHeader.h"
+#include "BitmapToApng.h"
 #include "BitmapToPng.h"
 #include "CompressionLevel.h"
 #include "ConfigFrame.h"
@@ -145,11 +146,9 @@ status_t IdentifyStream(BPositionIO* inSource, BMessage* ioExtension, translator
 		return status;
 	bool details = IsExtensionRequested(ioExtension, B_TRANSLATOR_EXT_DETAILS);
 	if (status == B_NO_TRANSLATOR) {
-		// An animated bitmap stream is taken only to be written as APNG; a
-		// bitmap stream makes no animation.
-		if (outType == APNG_TYPE) {
-			if (!IsKmedStream(inSource))
-				return B_NO_TRANSLATOR;
+		// An animated bitmap stream is taken only to be written as APNG (a
+		// bitmap stream as an APNG of one frame); none is made of a bitmap.
+		if (outType == APNG_TYPE && IsKmedStream(inSource)) {
 			FillTranslatorInfo(outInfo, inputFormats[kKmedRow]);
 			return B_OK;
 		}
@@ -199,6 +198,8 @@ status_t RouteTranslation(BPositionIO* inSource, uint32 inType, BMessage* ioExte
 		return PngToAnimatedBitmap(inSource, outDestination, ioExtension);
 	if (outType == APNG_TYPE && inType == KMED_TYPE)
 		return KmedToApng(inSource, outDestination, ioExtension);
+	if (outType == APNG_TYPE && inType == B_TRANSLATOR_BITMAP)
+		return BitmapToApng(inSource, outDestination, ioExtension);
 	if (outType == APNG_TYPE && inType == PNG_TYPE)
 		return PngToApng(inSource, outDestination, ioExtension);
 	// An animated PNG is a PNG as it stands.
