@@ -405,6 +405,7 @@ ConvertOutcome ConvertJob::_Translate(size_t index, bool* queued)
 		return Failed(outcome, status, NamingTheFile(translation.Message(), input), clock);
 	PeakInputs peak = PeakInputsFromDetails(details, outcome.bytesIn);
 	peak.animatedOutput = fOptions.request.outType == B_TRANSLATOR_ANIMATED_BITMAP;
+	peak.apngOutput = fOptions.request.outType == B_APNG_FORMAT;
 	// Prepare only opens and identifies: the estimate comes from what the
 	// add-ons tell of the input.
 	int64 estimate = EstimatePeak(peak);
