@@ -250,3 +250,26 @@ TEST_F(ApngDecode, IdentifyTellsFramesLoopAndTime)
 		<< still.out;
 	EXPECT_NE(still.out.find("1 frame,"), std::string::npos) << still.out;
 }
+
+TEST_F(ApngDecode, FrameListTellsThePlaysAfterTheFirst)
+{
+	// The frame list counts the plays after the first, as a GIF's loop
+	// block does; a count beyond 32 bits signed stays the largest.
+	struct Case {
+		uint32 plays;
+		const char* loop;
+	};
+	const Case cases[] = {{0, "{\"loop\": 0,"}, {1, "{\"loop\": null,"}, {3, "{\"loop\": 2,"},
+		{0xFFFFFFFF, "{\"loop\": 2147483647,"}};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.plays);
+		ApngTestImage image = EveryOperation();
+		image.plays = c.plays;
+		std::string apng = fDir + "/plays.apng";
+		WriteFileBytes(apng, ApngBytes(ApngChunks(image)));
+		ASSERT_EQ(Frames(apng, "list").size(), 5u);
+		std::vector<uint8> list = ReadFileBytes(fDir + "/list.json");
+		EXPECT_EQ(std::string(list.begin(), list.end()).rfind(c.loop, 0), 0u)
+			<< std::string(list.begin(), list.end());
+	}
+}

@@ -25,7 +25,10 @@ void AddFrameDetails(BMessage* ioExtension, const ApngFile& file)
 	for (const char* name : names)
 		ioExtension->RemoveName(name);
 	// APNG counts plays, the details count plays after the first.
-	int32 loop = file.plays == 0 ? 0 : file.plays == 1 ? -1 : int32(file.plays - 1);
+	int32 loop = file.plays == 0  ? 0
+		: file.plays == 1         ? -1
+		: file.plays > 0x7FFFFFFF ? 0x7FFFFFFF
+								  : int32(file.plays - 1);
 	ioExtension->AddInt32(B_TRANSLATOR_EXT_LOOP, file.animated ? loop : -1);
 	for (const ApngFrame& frame : file.frames) {
 		ioExtension->AddInt32(B_TRANSLATOR_EXT_FRAME_DELAY,
