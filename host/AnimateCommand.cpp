@@ -55,7 +55,7 @@ const std::vector<OptionDefinition> kOptions = {
 		.shortName = 't',
 		.value = OptionValue::kText,
 		.help = "  --to TYPE      the type to write (default: the type OUT's extension names,\n"
-				"                 else gif)\n"},
+				"                 else gif); apng writes an animated PNG\n"},
 	{.name = "force",
 		.help = "  --force        write OUT though its extension names another type than --to,\n"
 				"                 or over an existing file of another type\n"},

@@ -38,8 +38,8 @@ const std::vector<OptionDefinition> kOptions = {
 const std::string kUsage
 	= "usage: transkit identify [--addon A]... [--to TYPE] [--json] FILE...\n"
 	  "Asks every add-on about each file and names the best one's reading.\n"
-	  "TYPE is a four-character code or bits, gif, xpm, png, kmed, webp, jpeg (jpg); 0\n"
-	  "(the default) means any.\n"
+	  "TYPE is a four-character code or bits, gif, xpm, png, kmed, apng, webp, jpeg\n"
+	  "(jpg); 0 (the default) means any.\n"
 	+ OptionParser(kOptions).Help() + "Short forms: -a (--addon), -t (--to), -h (--help).\n";
 
 // The details of the one add-on that identified the file.

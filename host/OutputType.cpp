@@ -1,5 +1,6 @@
 #include "OutputType.h"
 
+#include "TranslatorFormats.h"
 #include "TypeCode.h"
 
 std::string TypeFromOutput(const std::string& output, bool force, std::optional<uint32>* outType)
@@ -11,8 +12,10 @@ std::string TypeFromOutput(const std::string& output, bool force, std::optional<
 		*outType = named;
 		return "";
 	}
-	// --to 0 asks for no type of its own (IN's bytes as they are).
-	if (**outType == *named || **outType == 0 || force)
+	// --to 0 asks for no type of its own (IN's bytes as they are). An
+	// animated PNG is a PNG: --to apng writes OUT.png as well.
+	bool pngFile = *named == B_PNG_FORMAT && **outType == B_APNG_FORMAT;
+	if (**outType == *named || **outType == 0 || pngFile || force)
 		return "";
 	return "OUT '" + output + "' is named as " + TypeWord(*named) + " but --to asks for "
 		+ TypeWord(**outType) + " (--force writes it all the same)";

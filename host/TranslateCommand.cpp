@@ -28,8 +28,9 @@ const std::vector<OptionDefinition> kOptions = {
 		.value = OptionValue::kText,
 		.help
 		= "  --to TYPE      wanted type: a four-character code or bits, gif, xpm, png, kmed,\n"
+		  "                 apng (an animated PNG, frames kept; OUT may end in .png),\n"
 		  "                 webp, jpeg (or jpg); may be left out when OUT ends in .gif,\n"
-		  "                 .png, .xpm, .bits, .kmed, .webp, .jpg or .jpeg, and is\n"
+		  "                 .png, .xpm, .bits, .kmed, .apng, .webp, .jpg or .jpeg, and is\n"
 		  "                 refused when OUT's extension names another type (unless\n"
 		  "                 --force); to and from webp an animation keeps its frames,\n"
 		  "                 delays and loop count\n"},

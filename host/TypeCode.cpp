@@ -30,6 +30,8 @@ std::optional<uint32> ParseTypeCode(const std::string& rawText)
 		return FourCC("WEBP");
 	if (lower == "jpeg" || lower == "jpg")
 		return uint32(B_JPEG_FORMAT);
+	if (lower == "apng")
+		return uint32(B_APNG_FORMAT);
 
 	if (!text.empty() && isdigit(uint8(text[0]))) {
 		errno = 0;
@@ -58,7 +60,7 @@ std::optional<uint32> TypeForExtension(const std::string& path)
 	if (dot == std::string::npos || dot == 0)
 		return std::nullopt;
 	std::string extension = LowerCase(name.substr(dot + 1));
-	for (const char* known : {"gif", "png", "xpm", "bits", "kmed", "webp", "jpg", "jpeg"}) {
+	for (const char* known : {"gif", "png", "xpm", "bits", "kmed", "apng", "webp", "jpg", "jpeg"}) {
 		if (extension == known)
 			return ParseTypeCode(extension);
 	}

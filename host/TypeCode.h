@@ -8,13 +8,13 @@
 #include "SupportDefs.h"
 
 // Parses a four-character code ("GIF ", with or without quotes), the aliases
-// bits, gif, xpm, png, kmed, webp, jpeg and jpg (any case), a number ("0",
-// "0x62697473"). Returns nothing for anything else.
+// bits, gif, xpm, png, kmed, apng, webp, jpeg and jpg (any case), a number
+// ("0", "0x62697473"). Returns nothing for anything else.
 std::optional<uint32> ParseTypeCode(const std::string& text);
 
 // The type a file name's extension names: .gif, .png, .xpm, .bits, .kmed,
-// .webp, .jpg or .jpeg (any case). Nothing for another extension, none, or
-// "-".
+// .apng, .webp, .jpg or .jpeg (any case). Nothing for another extension,
+// none, or "-".
 std::optional<uint32> TypeForExtension(const std::string& path);
 
 // The code as its four characters when all are printable, else "0x%08X".

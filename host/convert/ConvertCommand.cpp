@@ -43,8 +43,9 @@ const std::vector<OptionDefinition> kOptions = {
 		.shortName = 't',
 		.value = OptionValue::kText,
 		.help = "  --to TYPE          wanted type: a four-character code or bits, gif, xpm, kmed,\n"
-				"                     png, webp, jpeg (jpg); outputs are named with its\n"
-				"                     extension (.png, .gif, .xpm, .bits, .kmed, .webp, .jpeg)\n"},
+				"                     png, apng, webp, jpeg (jpg); outputs are named with its\n"
+				"                     extension (.png, .gif, .xpm, .bits, .kmed, .webp, .jpeg;\n"
+				"                     .png for apng)\n"},
 	{.name = "output",
 		.shortName = 'o',
 		.value = OptionValue::kPath,
@@ -53,8 +54,8 @@ const std::vector<OptionDefinition> kOptions = {
 	{.name = "recursive",
 		.shortName = 'r',
 		.help = "  -r, --recursive    take the image files of subdirectories too (.gif .xpm .png\n"
-				"                     .bits .kmed .webp .jpg .jpeg; hidden files are passed\n"
-				"                     over)\n"},
+				"                     .bits .kmed .apng .webp .jpg .jpeg; hidden files are\n"
+				"                     passed over)\n"},
 	{.name = "from-list",
 		.value = OptionValue::kPath,
 		.help = "  --from-list FILE   read more input names from FILE ('-' standard input),\n"
@@ -406,6 +407,7 @@ ConvertOutcome ConvertJob::_Translate(size_t index, bool* queued)
 		return Failed(outcome, status, NamingTheFile(translation.Message(), input), clock);
 	PeakInputs peak = PeakInputsFromDetails(details, outcome.bytesIn);
 	peak.animatedOutput = fOptions.request.outType == B_TRANSLATOR_ANIMATED_BITMAP;
+	peak.apngOutput = fOptions.request.outType == B_APNG_FORMAT;
 	// Prepare only opens and identifies: the estimate comes from what the
 	// add-ons tell of the input.
 	int64 estimate = EstimatePeak(peak);

@@ -21,7 +21,7 @@
 #include "WorkPool.h"
 
 const char* const kImageExtensions[]
-	= {"gif", "xpm", "png", "bits", "kmed", "webp", "jpg", "jpeg", nullptr};
+	= {"gif", "xpm", "png", "bits", "kmed", "apng", "webp", "jpg", "jpeg", nullptr};
 
 namespace {
 

@@ -9,10 +9,14 @@
 #include <utility>
 
 #include "LowerCase.h"
+#include "TranslatorFormats.h"
 #include "TypeCode.h"
 
 std::string ExtensionForType(uint32 type)
 {
+	// An animated PNG is named as the PNG it is.
+	if (type == B_APNG_FORMAT)
+		return "png";
 	std::string code;
 	for (int shift = 24; shift >= 0; shift -= 8)
 		code += char((type >> shift) & 0xFF);

@@ -71,5 +71,10 @@ int64 EstimatePeak(const PeakInputs& inputs)
 	peak = Add(peak, fileBytes);
 	if (inputs.animatedOutput)
 		peak = Add(peak, Multiply(canvas, frames));
+	// The APNG writer's pictures: the one read, the one before, the canvas
+	// under it and the candidates' bases (measured on 2048 x 2048 to APNG:
+	// 5.3 canvases in all).
+	if (inputs.apngOutput)
+		peak = Add(peak, Multiply(canvas, 4));
 	return peak;
 }

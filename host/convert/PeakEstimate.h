@@ -12,6 +12,7 @@ struct PeakInputs {
 	int64 height = 0;
 	int64 frames = 0;
 	bool animatedOutput = false;  // kmed out: every frame is held
+	bool apngOutput = false;  // APNG out: the writer's canvases besides
 };
 
 // Reads "details:width", "details:height" and "details:frames" from an

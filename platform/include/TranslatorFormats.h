@@ -21,6 +21,9 @@ enum : uint32 {
 	B_XPM_FORMAT = FourCC("XPM "),
 	B_PNG_FORMAT = FourCC("PNG "),
 	B_JPEG_FORMAT = FourCC("JPEG"),
+	// An animated PNG, as the PNG add-on writes it from an animated bitmap
+	// stream (a still PNG stays B_PNG_FORMAT).
+	B_APNG_FORMAT = FourCC("APNG"),
 };
 
 #define B_MIME_TYPE_LENGTH 251

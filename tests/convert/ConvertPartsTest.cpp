@@ -325,6 +325,11 @@ TEST(ConvertParts, PeakEstimateFromDetailsOrSize)
 	EXPECT_EQ(still, (1 << 20) + 3 * 2000000 + 4 * 500000 + 20000);
 	inputs.animatedOutput = true;
 	EXPECT_EQ(EstimatePeak(inputs), still + 4 * 2000000);
+	// An APNG writer holds four canvases more (here as many bytes as the
+	// four frames above).
+	inputs.animatedOutput = false;
+	inputs.apngOutput = true;
+	EXPECT_EQ(EstimatePeak(inputs), still + 4 * 2000000);
 	// Past 8 MiB the bitmap stream between two add-ons goes to a file: two
 	// canvases and 8 MiB.
 	PeakInputs large;

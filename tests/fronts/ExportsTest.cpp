@@ -133,11 +133,15 @@ TEST(Exports, BramblePublishesItsNameVersionAndTables)
 		{
 			{"PNG ", "bits", k10, k10, "image/png", "PNG image"},
 			{"bits", "bits", k04, k06, "image/x-be-bitmap", "Be Bitmap Format"},
+			{"APNG", "kmed", k10, k10, "image/apng", "APNG image"},
+			{"kmed", "kmed", k04, k06, "image/x-kovo-animated-bitmap",
+				"Kovo Animated Bitmap Format"},
 		});
 	ExpectTable(bramble.outputFormats,
 		{
 			{"PNG ", "bits", k10, k08, "image/png", "PNG image"},
 			{"bits", "bits", k10, k10, "image/x-be-bitmap", "Be Bitmap Format"},
+			{"APNG", "kmed", k10, k08, "image/apng", "APNG image"},
 		});
 }
 

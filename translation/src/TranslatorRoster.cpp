@@ -10,6 +10,7 @@
 #include "AddOn.h"
 #include "AddOnPlaces.h"
 #include "SpoolIO.h"
+#include "TranslatorExtensions.h"
 
 namespace {
 
@@ -243,8 +244,56 @@ struct BTranslatorRoster::Data {
 		BPositionIO* destination, uint32 wantOutType, uint32 hintType, const char* hintMIME,
 		uint32 flags, translation_route* outRoute) const;
 
+	// Whether type is written only as an animation: some add-on publishes it
+	// as an output format and every such row is of the animated bitmap
+	// group (an animated PNG); such a type is reached through 'kmed'.
+	bool AnimatedOnly(uint32 type) const
+	{
+		bool found = false;
+		for (const auto& addOn : addOns) {
+			for (const translation_format* row : addOn->OutputFormats()) {
+				if (row->type != type)
+					continue;
+				if (row->group != B_TRANSLATOR_ANIMATED_BITMAP)
+					return false;
+				found = true;
+			}
+		}
+		return found;
+	}
+
+	// Two steps through the animated bitmap stream, for an animated type:
+	// the best reader that makes one, then the best writer of the wanted
+	// type that reads it. The frames between the two are whole pictures
+	// (B_TRANSLATOR_EXT_COMPOSED), so nothing of the reader's disposal or
+	// blending is lost on the way. When no add-on makes such a stream of the
+	// source (a still image), *noReader is set, the settings are left as
+	// they came, and the caller goes on through the bitmap stream.
+	status_t ThroughAnimation(BPositionIO* source, off_t start, BMessage* ioExtension,
+		BPositionIO* destination, uint32 wantOutType, uint32 hintType, const char* hintMIME,
+		const std::vector<Acceptance>* given, translation_route* route, bool* noReader) const;
+
+	// Whether the add-on writes type from an animated bitmap stream, by its
+	// tables: an add-on that publishes output rows of the animated group
+	// (an animated PNG) writes from one only the types of those rows, its
+	// other outputs being still images; any other add-on that reads the
+	// stream writes each of its types from it.
+	static bool WritesAsAnimation(const AddOn& addOn, uint32 type)
+	{
+		bool animatedRows = false;
+		for (const translation_format* row : addOn.OutputFormats()) {
+			if (row->group != B_TRANSLATOR_ANIMATED_BITMAP)
+				continue;
+			animatedRows = true;
+			if (row->type == type)
+				return true;
+		}
+		return !animatedRows;
+	}
+
 	// The add-on that lists inType among its input formats and writes
-	// outType, by the quality x capability of its inType row.
+	// outType, by the quality x capability of its inType row (from an
+	// animated bitmap stream, as WritesAsAnimation says).
 	const AddOn* ByTables(uint32 inType, uint32 outType) const
 	{
 		const AddOn* best = nullptr;
@@ -252,6 +301,8 @@ struct BTranslatorRoster::Data {
 		for (const auto& addOn : addOns) {
 			const translation_format* row = addOn->InputRow(inType);
 			if (row == nullptr || !addOn->Writes(inType, outType))
+				continue;
+			if (inType == B_TRANSLATOR_ANIMATED_BITMAP && !WritesAsAnimation(*addOn, outType))
 				continue;
 			float score = row->quality * row->capability;
 			if (score > bestScore) {
@@ -317,6 +368,14 @@ status_t BTranslatorRoster::Data::Translate(BPositionIO* source, const translato
 		}
 	}
 
+	if (AnimatedOnly(wantOutType)) {
+		bool noReader = false;
+		status_t status = ThroughAnimation(source, start, ioExtension, destination, wantOutType,
+			hintType, hintMIME, info != nullptr ? &accepted : nullptr, route, &noReader);
+		if (!noReader)
+			return status;
+	}
+
 	// Two steps through the bitmap stream: the best reader that makes one,
 	// then the best writer of the wanted type that reads it. An add-on may
 	// refuse a source for a type it does not write, so the readers are
@@ -367,6 +426,69 @@ status_t BTranslatorRoster::Data::Translate(BPositionIO* source, const translato
 		route->reencoded = reencode;
 		bits.Seek(0, SEEK_SET);
 		return writer.addOn->Translate(&bits, &writer.info, ioExtension, wantOutType, destination);
+	}
+	return B_NO_TRANSLATOR;
+}
+
+status_t BTranslatorRoster::Data::ThroughAnimation(BPositionIO* source, off_t start,
+	BMessage* ioExtension, BPositionIO* destination, uint32 wantOutType, uint32 hintType,
+	const char* hintMIME, const std::vector<Acceptance>* given, translation_route* route,
+	bool* noReader) const
+{
+	BMessage local;
+	BMessage* settings = ioExtension != nullptr ? ioExtension : &local;
+	const BMessage before = *settings;
+	settings->RemoveName(B_TRANSLATOR_EXT_COMPOSED);
+	settings->AddBool(B_TRANSLATOR_EXT_COMPOSED, true);
+	// The readers the caller named, else those that make the stream.
+	std::vector<Acceptance> readers;
+	status_t status = B_OK;
+	if (given != nullptr) {
+		readers = *given;
+	} else {
+		source->Seek(start, SEEK_SET);
+		status = Accepting(source, settings, hintType, hintMIME, B_TRANSLATOR_ANIMATED_BITMAP,
+			&readers);
+	}
+	const Acceptance* reader = nullptr;
+	for (const Acceptance& one : readers) {
+		if (one.info.type != B_TRANSLATOR_ANIMATED_BITMAP
+			&& one.addOn->Writes(one.info.type, B_TRANSLATOR_ANIMATED_BITMAP)) {
+			reader = &one;
+			break;
+		}
+	}
+	if (reader == nullptr) {
+		*settings = before;
+		*noReader = true;
+		return B_NO_TRANSLATOR;
+	}
+	// Accepting gave the settings the reader's answer: composing is asked
+	// for again.
+	settings->RemoveName(B_TRANSLATOR_EXT_COMPOSED);
+	settings->AddBool(B_TRANSLATOR_EXT_COMPOSED, true);
+	BSpoolIO frames;
+	source->Seek(start, SEEK_SET);
+	status = reader->addOn->Translate(source, &reader->info, settings, B_TRANSLATOR_ANIMATED_BITMAP,
+		&frames);
+	if (status != B_OK) {
+		route->spoolStatus = frames.SpoolError();
+		return status;
+	}
+	std::vector<Acceptance> writers;
+	frames.Seek(0, SEEK_SET);
+	BMessage asked = *settings;
+	if (status = Accepting(&frames, &asked, 0, nullptr, wantOutType, &writers); status != B_OK)
+		return status;
+	for (const Acceptance& writer : writers) {
+		if (writer.info.type == wantOutType || !writer.addOn->Writes(writer.info.type, wantOutType))
+			continue;
+		route->reader = reader->info.translator;
+		route->sourceType = reader->info.type;
+		route->writer = writer.info.translator;
+		route->through = B_TRANSLATOR_ANIMATED_BITMAP;
+		frames.Seek(0, SEEK_SET);
+		return writer.addOn->Translate(&frames, &writer.info, settings, wantOutType, destination);
 	}
 	return B_NO_TRANSLATOR;
 }

@@ -8,11 +8,16 @@
 
 enum : uint32 {
 	PNG_TYPE = B_PNG_FORMAT,
+	APNG_TYPE = B_APNG_FORMAT,
+	KMED_TYPE = B_TRANSLATOR_ANIMATED_BITMAP,
 };
 
+// Rows of inputFormats.
 enum {
 	kPngRow = 0,
 	kBitsRow = 1,
+	kApngRow = 2,
+	kKmedRow = 3,
 };
 
 // The eight bytes every PNG file starts with.

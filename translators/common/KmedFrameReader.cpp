@@ -5,7 +5,6 @@
 
 #include "AnimatedBitmapFormat.h"
 #include "BitmapHeader.h"
-#include "GifFormats.h"
 #include "GraphicsDefs.h"
 
 namespace {
@@ -53,7 +52,7 @@ status_t KmedFrameReader::ReadHeader()
 	if (size_t(got) < sizeof(bytes))
 		return B_NO_TRANSLATOR;
 	KmedHeader header = DecodeKmedHeader(bytes);
-	if (header.magic != KMED_TYPE)
+	if (header.magic != B_TRANSLATOR_ANIMATED_BITMAP)
 		return B_NO_TRANSLATOR;
 	if (header.headerSize < kKmedHeaderSize
 		|| (header.colorSpace != B_RGBA32 && header.colorSpace != B_RGB32))
