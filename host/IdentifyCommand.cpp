@@ -99,6 +99,7 @@ int RunIdentify(const Arguments& arguments)
 	std::string error;
 	if (!LoadRoster(addOnSpecs, &roster, &error))
 		return Fail(error);
+	ApplySandbox(limits, &roster);
 
 	int exitCode = 0;
 	for (const std::string& file : files) {

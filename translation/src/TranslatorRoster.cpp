@@ -1,6 +1,7 @@
 #include "TranslatorRoster.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <errno.h>
@@ -9,6 +10,7 @@
 
 #include "AddOn.h"
 #include "AddOnPlaces.h"
+#include "SandboxSession.h"
 #include "SpoolIO.h"
 
 namespace {
@@ -99,6 +101,32 @@ off_t StartOf(BPositionIO* source)
 struct BTranslatorRoster::Data {
 	mutable std::shared_mutex lock;
 	AddOnList addOns;  // an add-on's id is its index + 1
+	std::atomic<bool> sandboxed{false};
+	mutable SandboxPool pool;
+
+	// The sandbox of one call, or null when the add-ons run in this
+	// process. Called with the lock held.
+	std::unique_ptr<SandboxSession> Session() const
+	{
+		if (!sandboxed.load())
+			return nullptr;
+		std::vector<std::string> paths;
+		for (const auto& addOn : addOns)
+			paths.push_back(addOn->Path());
+		return std::make_unique<SandboxSession>(&pool, std::move(paths));
+	}
+
+	// The add-on's Translate, in the session's worker when there is one;
+	// keep leaves what it writes there (see SandboxSession).
+	status_t TranslateOne(SandboxSession* session, const AddOn* addOn, BPositionIO* source,
+		const translator_info* info, BMessage* extension, uint32 outType, BPositionIO* destination,
+		bool keep = false) const
+	{
+		if (session == nullptr)
+			return addOn->Translate(source, info, extension, outType, destination);
+		return session->Translate(size_t(IdOf(addOn) - 1), source, info, extension, outType,
+			destination, keep);
+	}
 
 	// Called with the lock held.
 	const AddOn* Find(translator_id id) const
@@ -163,8 +191,9 @@ struct BTranslatorRoster::Data {
 	// the limit it met) is not mixed with what another adds; extension then
 	// becomes the copy of the best, or of the add-on whose refusal is
 	// returned.
-	status_t Accepting(BPositionIO* source, BMessage* extension, uint32 hintType,
-		const char* hintMIME, uint32 wantType, std::vector<Acceptance>* accepted) const
+	status_t Accepting(SandboxSession* session, BPositionIO* source, BMessage* extension,
+		uint32 hintType, const char* hintMIME, uint32 wantType,
+		std::vector<Acceptance>* accepted) const
 	{
 		off_t start = StartOf(source);
 		status_t refusal = B_NO_TRANSLATOR;
@@ -177,8 +206,8 @@ struct BTranslatorRoster::Data {
 				answers[i] = *extension;
 				answer = &answers[i];
 			}
-			status_t status
-				= IdentifyOne(i, source, start, answer, hintType, hintMIME, wantType, &info);
+			status_t status = IdentifyOne(session, i, source, start, answer, hintType, hintMIME,
+				wantType, &info);
 			if (status == B_OK) {
 				accepted->push_back({addOns[i].get(), info});
 			} else if (RefusalRank(status) > RefusalRank(refusal)) {
@@ -200,8 +229,9 @@ struct BTranslatorRoster::Data {
 	// Asks the add-on at index about source from start, with the hints as
 	// its format hint; fills info, translator included, when it accepts.
 	// Leaves source wherever the add-on left it.
-	status_t IdentifyOne(size_t index, BPositionIO* source, off_t start, BMessage* extension,
-		uint32 hintType, const char* hintMIME, uint32 wantType, translator_info* info) const
+	status_t IdentifyOne(SandboxSession* session, size_t index, BPositionIO* source, off_t start,
+		BMessage* extension, uint32 hintType, const char* hintMIME, uint32 wantType,
+		translator_info* info) const
 	{
 		translation_format hint{};
 		const translation_format* hintFormat = nullptr;
@@ -213,7 +243,9 @@ struct BTranslatorRoster::Data {
 		}
 		source->Seek(start, SEEK_SET);
 		*info = translator_info{};
-		status_t status = addOns[index]->Identify(source, hintFormat, extension, info, wantType);
+		status_t status = session != nullptr
+			? session->Identify(index, source, hintFormat, extension, info, wantType)
+			: addOns[index]->Identify(source, hintFormat, extension, info, wantType);
 		if (status == B_OK)
 			info->translator = translator_id(index + 1);
 		return status;
@@ -274,11 +306,13 @@ status_t BTranslatorRoster::Data::Translate(BPositionIO* source, const translato
 	*route = translation_route{};
 
 	std::shared_lock guard(lock);
+	std::unique_ptr<SandboxSession> session = Session();
 	off_t start = StartOf(source);
 	std::vector<Acceptance> accepted;
 	status_t identified = B_OK;
 	if (info == nullptr) {
-		identified = Accepting(source, ioExtension, hintType, hintMIME, wantOutType, &accepted);
+		identified = Accepting(session.get(), source, ioExtension, hintType, hintMIME, wantOutType,
+			&accepted);
 	} else if (info->translator != 0) {
 		const AddOn* addOn = Find(info->translator);
 		if (addOn == nullptr)
@@ -311,8 +345,8 @@ status_t BTranslatorRoster::Data::Translate(BPositionIO* source, const translato
 				route->reader = one.info.translator;
 				route->sourceType = one.info.type;
 				source->Seek(start, SEEK_SET);
-				return one.addOn->Translate(source, &one.info, ioExtension, wantOutType,
-					destination);
+				return TranslateOne(session.get(), one.addOn, source, &one.info, ioExtension,
+					wantOutType, destination);
 			}
 		}
 	}
@@ -323,8 +357,8 @@ status_t BTranslatorRoster::Data::Translate(BPositionIO* source, const translato
 	// asked again for a bitmap stream.
 	std::vector<Acceptance> readers;
 	if (info == nullptr) {
-		status_t status
-			= Accepting(source, ioExtension, hintType, hintMIME, B_TRANSLATOR_BITMAP, &readers);
+		status_t status = Accepting(session.get(), source, ioExtension, hintType, hintMIME,
+			B_TRANSLATOR_BITMAP, &readers);
 		if (status != B_OK)
 			return RefusalRank(identified) > RefusalRank(status) ? identified : status;
 	} else {
@@ -344,8 +378,9 @@ status_t BTranslatorRoster::Data::Translate(BPositionIO* source, const translato
 	// the reader already holds its canvas in memory.
 	BSpoolIO bits;
 	source->Seek(start, SEEK_SET);
-	status_t status
-		= reader->addOn->Translate(source, &reader->info, ioExtension, B_TRANSLATOR_BITMAP, &bits);
+	// Sandboxed, the bitmap stays in the worker for the writer.
+	status_t status = TranslateOne(session.get(), reader->addOn, source, &reader->info, ioExtension,
+		B_TRANSLATOR_BITMAP, &bits, true);
 	if (status != B_OK) {
 		// The reader reports the temporary file's failure as its own.
 		route->spoolStatus = bits.SpoolError();
@@ -354,7 +389,7 @@ status_t BTranslatorRoster::Data::Translate(BPositionIO* source, const translato
 
 	std::vector<Acceptance> writers;
 	bits.Seek(0, SEEK_SET);
-	status = Accepting(&bits, ioExtension, 0, nullptr, wantOutType, &writers);
+	status = Accepting(session.get(), &bits, ioExtension, 0, nullptr, wantOutType, &writers);
 	if (status != B_OK)
 		return status;
 	for (const Acceptance& writer : writers) {
@@ -366,7 +401,8 @@ status_t BTranslatorRoster::Data::Translate(BPositionIO* source, const translato
 		route->through = B_TRANSLATOR_BITMAP;
 		route->reencoded = reencode;
 		bits.Seek(0, SEEK_SET);
-		return writer.addOn->Translate(&bits, &writer.info, ioExtension, wantOutType, destination);
+		return TranslateOne(session.get(), writer.addOn, &bits, &writer.info, ioExtension,
+			wantOutType, destination);
 	}
 	return B_NO_TRANSLATOR;
 }
@@ -547,9 +583,10 @@ status_t BTranslatorRoster::Identify(BPositionIO* source, BMessage* ioExtension,
 	if (source == nullptr || outInfo == nullptr)
 		return B_BAD_VALUE;
 	std::shared_lock guard(fData->lock);
+	std::unique_ptr<SandboxSession> session = fData->Session();
 	std::vector<Acceptance> accepted;
-	status_t status
-		= fData->Accepting(source, ioExtension, hintType, hintMIME, wantType, &accepted);
+	status_t status = fData->Accepting(session.get(), source, ioExtension, hintType, hintMIME,
+		wantType, &accepted);
 	if (status == B_OK)
 		*outInfo = accepted.front().info;
 	return status;
@@ -565,8 +602,9 @@ status_t BTranslatorRoster::Identify(translator_id id, BPositionIO* source, BMes
 		return B_NO_TRANSLATOR;
 	off_t start = StartOf(source);
 	translator_info info{};
-	status_t status = fData->IdentifyOne(size_t(id - 1), source, start, ioExtension, hintType,
-		hintMIME, wantType, &info);
+	std::unique_ptr<SandboxSession> session = fData->Session();
+	status_t status = fData->IdentifyOne(session.get(), size_t(id - 1), source, start, ioExtension,
+		hintType, hintMIME, wantType, &info);
 	source->Seek(start, SEEK_SET);
 	if (status == B_OK)
 		*outInfo = info;
@@ -582,9 +620,10 @@ status_t BTranslatorRoster::GetTranslators(BPositionIO* source, BMessage* ioExte
 	*outInfo = nullptr;
 	*outCount = 0;
 	std::shared_lock guard(fData->lock);
+	std::unique_ptr<SandboxSession> session = fData->Session();
 	std::vector<Acceptance> accepted;
-	status_t status
-		= fData->Accepting(source, ioExtension, hintType, hintMIME, wantType, &accepted);
+	status_t status = fData->Accepting(session.get(), source, ioExtension, hintType, hintMIME,
+		wantType, &accepted);
 	if (status != B_OK)
 		return status;
 	translator_info* list = new (std::nothrow) translator_info[accepted.size()];
@@ -668,5 +707,18 @@ status_t BTranslatorRoster::GetConfigurationMessage(translator_id id, BMessage* 
 	const AddOn* addOn = fData->Find(id);
 	if (addOn == nullptr)
 		return B_NO_TRANSLATOR;
+	if (std::unique_ptr<SandboxSession> session = fData->Session(); session != nullptr)
+		return session->GetConfigMessage(size_t(id - 1), ioExtension);
 	return addOn->GetConfigMessage(ioExtension);
+}
+
+void BTranslatorRoster::SetSandboxed(bool sandboxed, const sandbox_limits& limits)
+{
+	fData->pool.SetLimits(limits);
+	fData->sandboxed.store(sandboxed);
+}
+
+bool BTranslatorRoster::IsSandboxed() const
+{
+	return fData->sandboxed.load();
 }

@@ -1,0 +1,70 @@
+// What the roster and a sandboxed worker (transkit-worker) say to each other
+// over their socket. The worker is started with the socket as descriptor 3
+// and two memory files as 4 and 5, the slots: a request names the slot that
+// holds the source and the slot the add-on writes into. Each message is a
+// fixed header, then the flattened settings message when it has one.
+//
+// Both ends are one build on one machine, so the structs go as they lie in
+// memory. The roster trusts nothing the worker says: a size beyond its bound,
+// a magic that does not match or a message out of turn stops the worker.
+#ifndef SANDBOX_PROTOCOL_H
+#define SANDBOX_PROTOCOL_H
+
+#include "TranslatorFormats.h"
+
+namespace sandbox {
+
+constexpr int kSocketDescriptor = 3;
+constexpr int kSlotDescriptors[2] = {4, 5};
+constexpr uint32 kMagic = 0x6b777231;  // "kwr1"
+// Most bytes of a flattened settings message either way.
+constexpr uint32 kMaxExtension = 16 << 20;
+
+enum class Op : uint32 {
+	kIdentify = 1,
+	kTranslate = 2,
+	kGetConfigMessage = 3,
+};
+
+struct Request {
+	uint32 magic = kMagic;
+	Op op = Op::kIdentify;
+	uint32 addOn = 0;  // index in the worker's add-ons, in load order
+	uint32 sourceSlot = 0;
+	uint32 destinationSlot = 1;
+	uint32 outType = 0;
+	uint32 hasHint = 0;
+	translation_format hint{};
+	translator_info info{};  // Translate's
+	uint32 hasExtension = 0;
+	uint32 extensionSize = 0;
+};
+
+enum class Kind : uint32 {
+	kReady = 1,  // after start: status tells whether every add-on loaded
+	kDone = 2,  // the call returned status
+	kStopped = 3,  // the worker stops: why is in reason and detail
+};
+
+// Why a worker stopped itself.
+enum class Reason : uint32 {
+	kNone = 0,
+	kForbiddenCall = 1,  // detail: the system call's number
+	kMemory = 2,  // an allocation failed past the address space limit
+	kException = 3,  // the add-on let an exception out
+};
+
+struct Reply {
+	uint32 magic = kMagic;
+	Kind kind = Kind::kDone;
+	int32 status = 0;
+	Reason reason = Reason::kNone;
+	int32 detail = 0;
+	translator_info info{};  // Identify's
+	uint32 hasExtension = 0;
+	uint32 extensionSize = 0;
+};
+
+}  // namespace sandbox
+
+#endif

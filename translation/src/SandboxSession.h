@@ -1,0 +1,59 @@
+// One roster call run in a sandbox worker: the worker it took from the pool,
+// and which of the caller's streams the worker's two slots hold, so that a
+// source is copied in once for all the add-ons that identify it, and the
+// bitmap between a reader and a writer never leaves the worker.
+#ifndef SANDBOX_SESSION_H
+#define SANDBOX_SESSION_H
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "SandboxPool.h"
+
+class SandboxSession {
+public:
+	// paths: the roster's add-ons, in the order of their ids.
+	SandboxSession(SandboxPool* pool, std::vector<std::string> paths);
+	// Gives the worker back to the pool when it can serve again.
+	~SandboxSession();
+	SandboxSession(const SandboxSession&) = delete;
+	SandboxSession& operator=(const SandboxSession&) = delete;
+
+	// The add-on calls, as AddOn's, of the add-on at index. Each takes the
+	// source from its current position to its end.
+	status_t Identify(size_t index, BPositionIO* source, const translation_format* hint,
+		BMessage* extension, translator_info* info, uint32 outType);
+	// With keep, what the add-on wrote stays in the worker as destination's
+	// content, for a later call whose source is destination; else it is
+	// copied to destination.
+	status_t Translate(size_t index, BPositionIO* source, const translator_info* info,
+		BMessage* extension, uint32 outType, BPositionIO* destination, bool keep);
+	status_t GetConfigMessage(size_t index, BMessage* extension);
+
+private:
+	// A slot's content: the caller's stream from offset, or (kept) what an
+	// add-on wrote for that stream.
+	struct Held {
+		const BPositionIO* stream = nullptr;
+		off_t offset = 0;
+		bool kept = false;
+	};
+
+	status_t Ready(BMessage* extension);
+	status_t Stage(BPositionIO* source, uint32* slot, BMessage* extension);
+	status_t CopyOut(uint32 slot, BPositionIO* destination);
+	// The call ran: a stopped worker is dropped, its words put in extension.
+	status_t Ran(status_t status, const std::string& reason, BMessage* extension);
+
+	SandboxPool* fPool;
+	std::vector<std::string> fPaths;
+	std::unique_ptr<SandboxWorker> fWorker;
+	Held fHeld[2];
+	// Streams whose kept content died with a worker.
+	std::set<const BPositionIO*> fLost;
+	int fStarts = 0;
+};
+
+#endif

@@ -1,0 +1,200 @@
+// transkit-worker: runs translator add-ons for a roster in a process of its
+// own. It loads the add-ons named on its command line, sets its limits,
+// installs its seccomp filter and then serves Identify, Translate and
+// GetConfigMessage over descriptor 3 until the roster closes it, the source
+// and destination in the memory files 4 and 5.
+//
+//     transkit-worker MEMORY_BYTES OUTPUT_BYTES ADDON...
+//
+// A limit of 0 is none. The roster starts it with an empty environment and
+// those descriptors only.
+#include <cstdlib>
+#include <dlfcn.h>
+#include <memory>
+#include <new>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "AddOn.h"
+#include "File.h"
+#include "Message.h"
+#include "SandboxProtocol.h"
+#include "TranslatorExtensions.h"
+#include "WorkerFilter.h"
+
+namespace {
+
+using sandbox::Kind;
+using sandbox::Reason;
+using sandbox::Reply;
+using sandbox::Request;
+
+// Libraries an add-on opens on first use rather than at load, which the
+// filter would then refuse: loaded here first (when installed), a later
+// dlopen of the same name finds them without a system call. Wicket's Best
+// palette (libimagequant, with its OpenMP runtime).
+constexpr const char* kLateLibraries[] = {"libimagequant.so.0"};
+
+bool ReadAll(void* buffer, size_t size)
+{
+	char* at = static_cast<char*>(buffer);
+	while (size > 0) {
+		ssize_t got = read(sandbox::kSocketDescriptor, at, size);
+		if (got <= 0)
+			return false;
+		at += got;
+		size -= size_t(got);
+	}
+	return true;
+}
+
+bool WriteAll(const void* buffer, size_t size)
+{
+	const char* at = static_cast<const char*>(buffer);
+	while (size > 0) {
+		ssize_t put = write(sandbox::kSocketDescriptor, at, size);
+		if (put <= 0)
+			return false;
+		at += put;
+		size -= size_t(put);
+	}
+	return true;
+}
+
+bool Send(Reply reply, const BMessage* extension)
+{
+	std::string flat;
+	if (extension != nullptr) {
+		extension->Flatten(&flat);
+		reply.hasExtension = 1;
+		reply.extensionSize = uint32(flat.size());
+	}
+	return WriteAll(&reply, sizeof(reply)) && WriteAll(flat.data(), flat.size());
+}
+
+[[noreturn]] void Stop(Reason reason)
+{
+	Reply reply;
+	reply.kind = Kind::kStopped;
+	reply.reason = reason;
+	Send(reply, nullptr);
+	_exit(125);
+}
+
+// A slot as the add-on's stream, from its start.
+class Slot {
+public:
+	Slot(uint32 index, bool truncate)
+	{
+		int fd = sandbox::kSlotDescriptors[index & 1];
+		if (truncate)
+			ftruncate(fd, 0);
+		lseek(fd, 0, SEEK_SET);
+		fFile.SetToDescriptor(fd, B_READ_WRITE);
+	}
+	BFile* Stream() { return &fFile; }
+
+private:
+	BFile fFile;
+};
+
+status_t Serve(const std::vector<std::unique_ptr<AddOn>>& addOns, const Request& request,
+	BMessage* extension, Reply* reply)
+{
+	if (request.addOn >= addOns.size() || request.sourceSlot > 1 || request.destinationSlot > 1)
+		return B_BAD_VALUE;
+	const AddOn& addOn = *addOns[request.addOn];
+	switch (request.op) {
+		case sandbox::Op::kIdentify: {
+			Slot source(request.sourceSlot, false);
+			return addOn.Identify(source.Stream(), request.hasHint != 0 ? &request.hint : nullptr,
+				extension, &reply->info, request.outType);
+		}
+		case sandbox::Op::kTranslate: {
+			if (request.sourceSlot == request.destinationSlot)
+				return B_BAD_VALUE;
+			Slot source(request.sourceSlot, false);
+			Slot destination(request.destinationSlot, true);
+			status_t status = addOn.Translate(source.Stream(), &request.info, extension,
+				request.outType, destination.Stream());
+			status_t synced = destination.Stream()->Sync();
+			return status != B_OK ? status : synced;
+		}
+		case sandbox::Op::kGetConfigMessage:
+			if (extension == nullptr)
+				return B_BAD_VALUE;
+			return addOn.GetConfigMessage(extension);
+	}
+	return B_BAD_VALUE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+	if (argc < 3)
+		return 2;
+	int64 memory = strtoll(argv[1], nullptr, 10);
+	int64 output = strtoll(argv[2], nullptr, 10);
+
+	Reply ready;
+	ready.kind = Kind::kReady;
+	std::vector<std::unique_ptr<AddOn>> addOns;
+	std::string error;
+	for (int i = 3; i < argc && ready.status == B_OK; i++) {
+		auto addOn = std::make_unique<AddOn>();
+		if (!addOn->Load(argv[i], &error))
+			ready.status = B_ERROR;
+		addOns.push_back(std::move(addOn));
+	}
+	for (const char* library : kLateLibraries)
+		dlopen(library, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+	// What an add-on reads on first use, its settings file (Wicket's saved
+	// palette and dithering), it reads now, while it still may: asked to
+	// describe its settings, it reads them as a translation would. The
+	// roster passes HOME and XDG_CONFIG_HOME for this alone; the
+	// environment is emptied after.
+	for (const auto& addOn : addOns) {
+		BMessage describe;
+		describe.AddBool(B_TRANSLATOR_EXT_DESCRIBE, true);
+		describe.AddBool(B_TRANSLATOR_EXT_PROBLEM_WANTED, true);
+		if (ready.status == B_OK)
+			addOn->GetConfigMessage(&describe);
+	}
+	clearenv();
+	if (ready.status == B_OK && (!LimitWorker(memory, output, &error) || !FilterWorker(&error)))
+		ready.status = B_NOT_ALLOWED;
+	BMessage note;
+	if (ready.status != B_OK)
+		note.AddString("error", error.c_str());
+	if (!Send(ready, ready.status != B_OK ? &note : nullptr) || ready.status != B_OK)
+		return 1;
+
+	std::vector<char> flat;
+	for (;;) {
+		Request request;
+		if (!ReadAll(&request, sizeof(request)))
+			return 0;
+		if (request.magic != sandbox::kMagic || request.extensionSize > sandbox::kMaxExtension)
+			return 1;
+		BMessage extension;
+		if (request.hasExtension != 0) {
+			flat.resize(request.extensionSize);
+			if (!ReadAll(flat.data(), flat.size())
+				|| extension.Unflatten(flat.data(), flat.size()) != B_OK)
+				return 1;
+		}
+		Reply reply;
+		try {
+			reply.status
+				= Serve(addOns, request, request.hasExtension != 0 ? &extension : nullptr, &reply);
+		} catch (const std::bad_alloc&) {
+			Stop(Reason::kMemory);
+		} catch (...) {
+			Stop(Reason::kException);
+		}
+		if (!Send(reply, request.hasExtension != 0 ? &extension : nullptr))
+			return 1;
+	}
+}
