@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "BitmapStreamFormat.h"
 #include "LimitOptions.h"
 #include "TranslatorRoster.h"
 
@@ -62,8 +63,16 @@ void ApplySandbox(const LimitOptions& limits, BTranslatorRoster* roster)
 		worker.memoryBytes = std::min(kMostMemory, 3 * 4 * pixels + kMemoryBase);
 	}
 	worker.cpuSeconds = limits.sandbox.maxCpu;
-	// One byte past --max-output, so that the host still sees the output
-	// overflow and says so as it does without the sandbox.
-	worker.outputBytes = limits.maxOutput > 0 ? limits.maxOutput + 1 : 0;
+	// The worker's file size limit holds both its slots: the output, and the
+	// bitmap between a reader and a writer, which --max-output does not
+	// bound. So it is one byte past --max-output (the host then sees the
+	// output overflow and says so as it does without the sandbox), or the
+	// largest bitmap --max-pixels allows when that is more; the host holds
+	// the output to --max-output exactly as it copies it out.
+	worker.outputBytes = 0;
+	if (limits.maxOutput > 0 && limits.maxPixels > 0 && limits.maxPixels < (INT64_MAX >> 3)) {
+		worker.outputBytes
+			= std::max(limits.maxOutput + 1, int64(kBitmapHeaderSize) + 4 * limits.maxPixels);
+	}
 	roster->SetSandboxed(true, worker);
 }

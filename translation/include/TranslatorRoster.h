@@ -56,7 +56,9 @@ struct translator_load_report {
 struct sandbox_limits {
 	int64 memoryBytes = int64(4) << 30;  // its address space
 	int64 cpuSeconds = 30;
-	int64 outputBytes = 0;  // the most it may write into a destination
+	// The most it may write into either of its memory files: the
+	// destination, and the bitmap between a reader and a writer.
+	int64 outputBytes = 0;
 };
 
 class BTranslatorRoster {

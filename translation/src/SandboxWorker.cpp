@@ -136,8 +136,8 @@ std::unique_ptr<SandboxWorker> SandboxWorker::Start(const std::vector<std::strin
 	posix_spawn_file_actions_adddup2(&actions, worker->fSlots[0], sandbox::kSlotDescriptors[0]);
 	posix_spawn_file_actions_adddup2(&actions, worker->fSlots[1], sandbox::kSlotDescriptors[1]);
 	posix_spawn_file_actions_addclosefrom_np(&actions, sandbox::kSlotDescriptors[1] + 1);
-	int spawned
-		= posix_spawn(&worker->fPid, program.c_str(), &actions, nullptr, argv.data(), environment.data());
+	int spawned = posix_spawn(&worker->fPid, program.c_str(), &actions, nullptr, argv.data(),
+		environment.data());
 	posix_spawn_file_actions_destroy(&actions);
 	close(theirs);
 	if (spawned != 0) {
