@@ -4,10 +4,38 @@
 // the host's own process.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "BitmapStreamFormat.h"
 #include "CliSupport.h"
 #include "TestFiles.h"
 
 namespace {
+
+// A 128 x 128 picture of smooth colour fields and grain: enough for the
+// Best palette (libimagequant) to start its OpenMP threads.
+std::string PhotoBits()
+{
+	const uint32 side = 128;
+	uint8 header[kBitmapHeaderSize];
+	EncodeBitmapHeader(MakeBitmapHeader(side, side), header);
+	std::string bits(reinterpret_cast<const char*>(header), sizeof(header));
+	uint32 seed = 12345;
+	for (uint32 y = 0; y < side; y++) {
+		for (uint32 x = 0; x < side; x++) {
+			seed = seed * 1103515245u + 12345u;
+			int grain = int((seed >> 16) % 9) - 4;
+			double u = double(x) / side;
+			double v = double(y) / side;
+			auto clamp = [&](double value) { return char(std::clamp(int(value) + grain, 0, 255)); };
+			bits += clamp(110 + 80 * std::sin(5.0 * u * v + 0.5));
+			bits += clamp(120 + 90 * std::cos(2.3 * v - 1.1 * u * u));
+			bits += clamp(128 + 100 * std::sin(3.1 * u + 1.7 * v));
+			bits += char(255);
+		}
+	}
+	return bits;
+}
 
 class SandboxCorpus : public CliTest {
 protected:
@@ -86,7 +114,10 @@ TEST_F(SandboxCorpus, TranslateWithSettingsLimitsAndStreams)
 		"translate --to xpm corpus/wicket-huge-claim.gif OUT/huge.xpm",
 		"translate -v --to gif corpus/sorrel-xbill-bsd.xpm -",
 		"animate --delay 5 corpus/samples-plain.gif corpus/samples-interlaced.gif OUT/anim.gif",
+		// The Best palette's threads start in the worker.
+		"translate --to gif --set palette=best --set dither=true photo.bits OUT/photo.gif",
 	};
+	File("photo.bits", PhotoBits());
 	for (const char* line : lines)
 		ExpectSame(line);
 }

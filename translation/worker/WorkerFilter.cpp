@@ -140,6 +140,13 @@ bool FilterWorker(std::string* error)
 			SCMP_SYS(clock_gettime), SCMP_SYS(getrandom), SCMP_SYS(rt_sigprocmask),
 			SCMP_SYS(rt_sigreturn), SCMP_SYS(exit), SCMP_SYS(exit_group)})
 		filter.Allow(call);
+	// The C library's first thread sets the handler of its own two
+	// real-time signals (cancellation and set*id); no other handler may
+	// change, SIGSYS's least of all.
+	for (int signal : {__SIGRTMIN, __SIGRTMIN + 1}) {
+		filter.Rule(SCMP_ACT_ALLOW, SCMP_SYS(rt_sigaction),
+			SCMP_A0(SCMP_CMP_EQ, scmp_datum_t(signal)));
+	}
 	// Signals to itself only (abort raises SIGABRT so).
 	const scmp_datum_t self = scmp_datum_t(getpid());
 	filter.Rule(SCMP_ACT_ALLOW, SCMP_SYS(kill), SCMP_A0(SCMP_CMP_EQ, self));
