@@ -5,6 +5,8 @@
 //   exec           run /bin/true
 //   fork           start a process
 //   write          write to standard error, a descriptor it was not given
+//   overwrite FD   write over the start of descriptor FD (where a sandboxed
+//                  worker holds its source file)
 //   kill PID       send SIGTERM to PID (the host's own, in the tests)
 //   allocate MiB   allocate and touch that much memory
 //   loop           spin forever
@@ -88,6 +90,8 @@ bool Act(const std::string& line)
 	}
 	if (action == "write")
 		return write(2, "hostile\n", 8) == 8;
+	if (action == "overwrite")
+		return pwrite(atoi(argument.c_str()), "XXXXXXXX", 8, 0) == 8;
 	if (action == "kill")
 		return kill(pid_t(atoi(argument.c_str())), SIGTERM) == 0;
 	if (action == "allocate") {

@@ -28,6 +28,7 @@ const Forbidden kForbidden[] = {
 	{"exec.hstl", "HOSTILE exec", "it tried a forbidden call (execve)"},
 	{"fork.hstl", "HOSTILE fork", "it tried a forbidden call (clone)"},
 	{"write.hstl", "HOSTILE write", "it tried a forbidden call (write)"},
+	{"overwrite.hstl", "HOSTILE overwrite 6", "it tried a forbidden call (pwrite64)"},
 	{"kill.hstl", "HOSTILE kill $$", "it tried a forbidden call (kill)"},
 	{"allocate.hstl", "HOSTILE allocate 1024", "it went past its memory limit (256 MiB)"},
 	{"loop.hstl", "HOSTILE loop", "it ran past its CPU time limit (1 s)"},
@@ -66,6 +67,10 @@ TEST_F(Sandbox, EachForbiddenThingIsStoppedAndReported)
 		EXPECT_EQ(result.err, Stopped(one.file, one.words)) << one.file;
 		struct stat info;
 		EXPECT_NE(stat(Path("out.png").c_str(), &info), 0) << one.file << ": out.png was written";
+		// The source, which the worker reads where it lies, is as it was.
+		if (std::string(one.line).find("$$") == std::string::npos) {
+			EXPECT_EQ(Contents(Path(one.file)), std::string(one.line) + "\n") << one.file;
+		}
 	}
 }
 

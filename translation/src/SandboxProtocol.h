@@ -1,8 +1,10 @@
 // What the roster and a sandboxed worker (transkit-worker) say to each other
 // over their socket. The worker is started with the socket as descriptor 3
-// and two memory files as 4 and 5, the slots: a request names the slot that
-// holds the source and the slot the add-on writes into. Each message is a
-// fixed header, then the flattened settings message when it has one.
+// and two memory files as 4 and 5, slots 0 and 1; slot 2, descriptor 6, is a
+// source file the roster hands over (read-only, with SCM_RIGHTS) for the
+// worker to read where it lies instead of a copy. A request names the slot
+// that holds the source and the slot the add-on writes into. Each message is
+// a fixed header, then the flattened settings message when it has one.
 //
 // Both ends are one build on one machine, so the structs go as they lie in
 // memory. The roster trusts nothing the worker says: a size beyond its bound,
@@ -15,7 +17,8 @@
 namespace sandbox {
 
 constexpr int kSocketDescriptor = 3;
-constexpr int kSlotDescriptors[2] = {4, 5};
+constexpr int kSlotDescriptors[3] = {4, 5, 6};
+constexpr uint32 kFileSlot = 2;
 constexpr uint32 kMagic = 0x6b777231;  // "kwr1"
 // Most bytes of a flattened settings message either way.
 constexpr uint32 kMaxExtension = 16 << 20;
@@ -24,7 +27,16 @@ enum class Op : uint32 {
 	kIdentify = 1,
 	kTranslate = 2,
 	kGetConfigMessage = 3,
+	kTakeSource = 4,  // the descriptor sent with it becomes slot 2
+	// Identify by every add-on in one call, each with its own copy of the
+	// settings (or none, with forEach 0); the reply's settings message holds
+	// kAnswer* fields, one item per add-on in order.
+	kIdentifyAll = 5,
 };
+
+#define SANDBOX_ANSWER_STATUS "sandbox:status"  // int32
+#define SANDBOX_ANSWER_INFO "sandbox:info"  // a translator_info
+#define SANDBOX_ANSWER_SETTINGS "sandbox:settings"  // flattened, or empty
 
 struct Request {
 	uint32 magic = kMagic;
@@ -32,12 +44,14 @@ struct Request {
 	uint32 addOn = 0;  // index in the worker's add-ons, in load order
 	uint32 sourceSlot = 0;
 	uint32 destinationSlot = 1;
+	int64 sourceOffset = 0;  // where the source starts in its slot
 	uint32 outType = 0;
 	uint32 hasHint = 0;
 	translation_format hint{};
 	translator_info info{};  // Translate's
 	uint32 hasExtension = 0;
 	uint32 extensionSize = 0;
+	uint32 forEach = 0;  // kIdentifyAll: the add-ons get the settings
 };
 
 enum class Kind : uint32 {

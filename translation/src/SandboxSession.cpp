@@ -1,9 +1,11 @@
 #include "SandboxSession.h"
 
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "File.h"
 #include "TranslatorExtensions.h"
 
 namespace {
@@ -48,12 +50,20 @@ status_t SandboxSession::Ready(BMessage* extension)
 		SayProblem(extension, error);
 		return B_NOT_ALLOWED;
 	}
-	fHeld[0] = Held{};
-	fHeld[1] = Held{};
+	for (Held& held : fHeld)
+		held = Held{};
 	return B_OK;
 }
 
-status_t SandboxSession::Stage(BPositionIO* source, uint32* slot, BMessage* extension)
+uint32 SandboxSession::Into(uint32 slot) const
+{
+	if (slot == sandbox::kFileSlot)
+		return fHeld[0].kept ? 1 : 0;
+	return slot ^ 1;
+}
+
+status_t SandboxSession::Stage(BPositionIO* source, uint32* slot, off_t* offset,
+	BMessage* extension)
 {
 	if (fLost.count(source) != 0) {
 		SayProblem(extension, "the add-on was stopped: the bitmap it made was lost with it");
@@ -61,15 +71,47 @@ status_t SandboxSession::Stage(BPositionIO* source, uint32* slot, BMessage* exte
 	}
 	if (status_t status = Ready(extension); status != B_OK)
 		return status;
-	off_t offset = source->Position();
-	for (uint32 i = 0; i < 2; i++) {
-		if (fHeld[i].stream == source && (fHeld[i].kept || fHeld[i].offset == offset)) {
+	off_t position = source->Position();
+	for (uint32 i = 0; i < 3; i++) {
+		if (fHeld[i].stream != source)
+			continue;
+		if (fHeld[i].kept || i == sandbox::kFileSlot) {
 			*slot = i;
+			*offset = i == sandbox::kFileSlot ? position : 0;
+			return B_OK;
+		}
+		if (fHeld[i].offset == position) {
+			*slot = i;
+			*offset = 0;
 			return B_OK;
 		}
 	}
-	// Into the slot that holds no kept bitmap.
+
+	// A regular file is read where it lies: the worker gets its descriptor,
+	// read-only.
+	if (const auto* file = dynamic_cast<const BFile*>(source); file != nullptr) {
+		struct stat info;
+		int fd = file->Descriptor();
+		if (fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode)
+			&& (fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY) {
+			sandbox::Request request;
+			request.op = sandbox::Op::kTakeSource;
+			sandbox::Reply reply;
+			std::string reason;
+			status_t status
+				= Ran(fWorker->Call(request, nullptr, &reply, &reason, fd), reason, extension);
+			if (status != B_OK)
+				return status;
+			fHeld[sandbox::kFileSlot] = Held{source, 0, false};
+			*slot = sandbox::kFileSlot;
+			*offset = position;
+			return B_OK;
+		}
+	}
+
+	// Anything else is copied, into the slot that holds no kept bitmap.
 	*slot = fHeld[0].kept ? 1 : 0;
+	*offset = 0;
 	int fd = fWorker->SlotDescriptor(*slot);
 	fHeld[*slot] = Held{};
 	if (ftruncate(fd, 0) != 0)
@@ -92,8 +134,8 @@ status_t SandboxSession::Stage(BPositionIO* source, uint32* slot, BMessage* exte
 			at += put;
 		}
 	}
-	source->Seek(offset, SEEK_SET);
-	fHeld[*slot] = Held{source, offset, false};
+	source->Seek(position, SEEK_SET);
+	fHeld[*slot] = Held{source, position, false};
 	return B_OK;
 }
 
@@ -138,13 +180,15 @@ status_t SandboxSession::Identify(size_t index, BPositionIO* source, const trans
 	BMessage* extension, translator_info* info, uint32 outType)
 {
 	uint32 slot = 0;
-	if (status_t status = Stage(source, &slot, extension); status != B_OK)
+	off_t offset = 0;
+	if (status_t status = Stage(source, &slot, &offset, extension); status != B_OK)
 		return status;
 	sandbox::Request request;
 	request.op = sandbox::Op::kIdentify;
 	request.addOn = uint32(index);
 	request.sourceSlot = slot;
-	request.destinationSlot = slot ^ 1;
+	request.sourceOffset = offset;
+	request.destinationSlot = Into(slot);
 	request.outType = outType;
 	if (hint != nullptr) {
 		request.hasHint = 1;
@@ -158,18 +202,96 @@ status_t SandboxSession::Identify(size_t index, BPositionIO* source, const trans
 	return status;
 }
 
+void SandboxSession::IdentifyAll(BPositionIO* source, const translation_format* hint,
+	const BMessage* extension, uint32 outType, std::vector<status_t>* statuses,
+	std::vector<translator_info>* infos, std::vector<BMessage>* answers)
+{
+	size_t count = fPaths.size();
+	statuses->assign(count, B_NO_TRANSLATOR);
+	infos->assign(count, translator_info{});
+	if (answers != nullptr)
+		answers->assign(count, extension != nullptr ? *extension : BMessage());
+	off_t start = source->Position();
+	uint32 slot = 0;
+	off_t offset = 0;
+	BMessage batch = extension != nullptr ? *extension : BMessage();
+	status_t status = Stage(source, &slot, &offset, &batch);
+	if (status == B_OK) {
+		sandbox::Request request;
+		request.op = sandbox::Op::kIdentifyAll;
+		request.sourceSlot = slot;
+		request.sourceOffset = offset;
+		request.destinationSlot = Into(slot);
+		request.outType = outType;
+		request.forEach = answers != nullptr;
+		if (hint != nullptr) {
+			request.hasHint = 1;
+			request.hint = *hint;
+		}
+		sandbox::Reply reply;
+		std::string reason;
+		status = Ran(fWorker->Call(request, &batch, &reply, &reason), reason, nullptr);
+	}
+	if (status == B_OK) {
+		bool whole = true;
+		for (size_t i = 0; i < count && whole; i++) {
+			int32 one = 0;
+			const void* info = nullptr;
+			const void* flat = nullptr;
+			ssize_t infoSize = 0;
+			ssize_t flatSize = 0;
+			whole = batch.FindInt32(SANDBOX_ANSWER_STATUS, int32(i), &one) == B_OK
+				&& batch.FindData(SANDBOX_ANSWER_INFO, B_RAW_TYPE, int32(i), &info, &infoSize)
+					== B_OK
+				&& infoSize == ssize_t(sizeof(translator_info))
+				&& batch.FindData(SANDBOX_ANSWER_SETTINGS, B_RAW_TYPE, int32(i), &flat, &flatSize)
+					== B_OK;
+			if (!whole)
+				break;
+			(*statuses)[i] = one;
+			memcpy(&(*infos)[i], info, sizeof(translator_info));
+			if (answers != nullptr && (*answers)[i].Unflatten(flat, size_t(flatSize)) != B_OK)
+				whole = false;
+		}
+		if (whole)
+			return;
+		// Answers that do not add up are the worker's fault: it is not
+		// trusted again.
+		fWorker.reset();
+	}
+	if (status != B_OK && status != B_ADDON_STOPPED) {
+		// The source could not be put in the worker (or no worker started):
+		// every add-on meets that failure, with the words.
+		statuses->assign(count, status);
+		if (answers != nullptr) {
+			for (BMessage& answer : *answers)
+				answer = batch;
+		}
+		return;
+	}
+	for (size_t i = 0; i < count; i++) {
+		source->Seek(start, SEEK_SET);
+		BMessage* answer = answers != nullptr ? &(*answers)[i] : nullptr;
+		if (answer != nullptr && extension != nullptr)
+			*answer = *extension;
+		(*statuses)[i] = Identify(i, source, hint, answer, &(*infos)[i], outType);
+	}
+}
+
 status_t SandboxSession::Translate(size_t index, BPositionIO* source, const translator_info* info,
 	BMessage* extension, uint32 outType, BPositionIO* destination, bool keep)
 {
 	uint32 slot = 0;
-	if (status_t status = Stage(source, &slot, extension); status != B_OK)
+	off_t offset = 0;
+	if (status_t status = Stage(source, &slot, &offset, extension); status != B_OK)
 		return status;
-	uint32 into = slot ^ 1;
+	uint32 into = Into(slot);
 	fHeld[into] = Held{};
 	sandbox::Request request;
 	request.op = sandbox::Op::kTranslate;
 	request.addOn = uint32(index);
 	request.sourceSlot = slot;
+	request.sourceOffset = offset;
 	request.destinationSlot = into;
 	request.outType = outType;
 	request.info = *info;

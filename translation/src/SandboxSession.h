@@ -25,6 +25,13 @@ public:
 	// source from its current position to its end.
 	status_t Identify(size_t index, BPositionIO* source, const translation_format* hint,
 		BMessage* extension, translator_info* info, uint32 outType);
+	// Identify by every add-on in one call: each one's status, info and (with
+	// answers not null) its own copy of extension as it left it. When the
+	// worker is stopped on the way, each add-on is asked alone, so that the
+	// one that stops it answers B_ADDON_STOPPED and the others as they would.
+	void IdentifyAll(BPositionIO* source, const translation_format* hint, const BMessage* extension,
+		uint32 outType, std::vector<status_t>* statuses, std::vector<translator_info>* infos,
+		std::vector<BMessage>* answers);
 	// With keep, what the add-on wrote stays in the worker as destination's
 	// content, for a later call whose source is destination; else it is
 	// copied to destination.
@@ -42,7 +49,13 @@ private:
 	};
 
 	status_t Ready(BMessage* extension);
-	status_t Stage(BPositionIO* source, uint32* slot, BMessage* extension);
+	// Puts source in a slot: a regular file by its descriptor (slot 2),
+	// anything else copied into a memory slot. *offset is where the source
+	// starts there.
+	status_t Stage(BPositionIO* source, uint32* slot, off_t* offset, BMessage* extension);
+	// The memory slot a call on source slot writes into: not one holding a
+	// kept bitmap.
+	uint32 Into(uint32 slot) const;
 	status_t CopyOut(uint32 slot, BPositionIO* destination);
 	// The call ran: a stopped worker is dropped, its words put in extension.
 	status_t Ran(status_t status, const std::string& reason, BMessage* extension);
@@ -50,7 +63,7 @@ private:
 	SandboxPool* fPool;
 	std::vector<std::string> fPaths;
 	std::unique_ptr<SandboxWorker> fWorker;
-	Held fHeld[2];
+	Held fHeld[3];
 	// Streams whose kept content died with a worker.
 	std::set<const BPositionIO*> fLost;
 	int fStarts = 0;

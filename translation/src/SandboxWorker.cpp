@@ -61,11 +61,36 @@ bool SendAll(int fd, const void* buffer, size_t size)
 	return true;
 }
 
-double CpuSeconds(pid_t pid)
+// Sends the first bytes with the descriptor as SCM_RIGHTS, then the rest.
+bool SendWith(int fd, int descriptor, const void* buffer, size_t size)
 {
-	clockid_t clock;
+	if (descriptor < 0)
+		return SendAll(fd, buffer, size);
+	struct iovec part = {const_cast<void*>(buffer), size};
+	alignas(struct cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+	struct msghdr message { };
+	message.msg_iov = &part;
+	message.msg_iovlen = 1;
+	message.msg_control = control;
+	message.msg_controllen = sizeof(control);
+	struct cmsghdr* header = CMSG_FIRSTHDR(&message);
+	header->cmsg_level = SOL_SOCKET;
+	header->cmsg_type = SCM_RIGHTS;
+	header->cmsg_len = CMSG_LEN(sizeof(int));
+	memcpy(CMSG_DATA(header), &descriptor, sizeof(int));
+	ssize_t put;
+	do {
+		put = sendmsg(fd, &message, MSG_NOSIGNAL);
+	} while (put < 0 && errno == EINTR);
+	if (put <= 0)
+		return false;
+	return SendAll(fd, static_cast<const char*>(buffer) + put, size - size_t(put));
+}
+
+double CpuSeconds(clockid_t clock)
+{
 	struct timespec used { };
-	if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &used) != 0)
+	if (clock_gettime(clock, &used) != 0)
 		return 0;
 	return double(used.tv_sec) + double(used.tv_nsec) / 1e9;
 }
@@ -145,6 +170,8 @@ std::unique_ptr<SandboxWorker> SandboxWorker::Start(const std::vector<std::strin
 		*error = "cannot start " + program + ": " + strerror(spawned);
 		return nullptr;
 	}
+	if (clock_getcpuclockid(worker->fPid, &worker->fClock) != 0)
+		worker->fCpuSeconds = 0;
 
 	sandbox::Reply ready;
 	std::string reason;
@@ -215,9 +242,13 @@ bool SandboxWorker::Receive(void* buffer, size_t size, double started, std::stri
 {
 	double budget = fCpuSeconds > 0 ? double(fCpuSeconds) : 0;
 	char* at = static_cast<char*>(buffer);
+	// The clock is read once a wait ran out, not before the first.
+	bool waited = false;
 	while (size > 0) {
 		struct pollfd watch = {fSocket, POLLIN, 0};
-		double left = budget > 0 ? budget - (CpuSeconds(fPid) - started) : 1;
+		double left = budget;
+		if (budget > 0 && waited)
+			left = budget - (CpuSeconds(fClock) - started);
 		if (budget > 0 && left <= 0) {
 			*stopReason
 				= Stop("it ran past its CPU time limit (" + std::to_string(fCpuSeconds) + " s)");
@@ -234,6 +265,8 @@ bool SandboxWorker::Receive(void* buffer, size_t size, double started, std::stri
 			*stopReason = Stop("its socket failed");
 			return false;
 		}
+		if (ready == 0)
+			waited = true;
 		if (ready <= 0)
 			continue;
 		ssize_t got = recv(fSocket, at, size, MSG_DONTWAIT);
@@ -251,7 +284,7 @@ bool SandboxWorker::Receive(void* buffer, size_t size, double started, std::stri
 
 bool SandboxWorker::Await(sandbox::Reply* reply, std::string* stopReason)
 {
-	double started = CpuSeconds(fPid);
+	double started = fCpuSeconds > 0 ? CpuSeconds(fClock) : 0;
 	if (!Receive(reply, sizeof(*reply), started, stopReason))
 		return false;
 	if (reply->magic != sandbox::kMagic || reply->extensionSize > sandbox::kMaxExtension) {
@@ -283,7 +316,7 @@ bool SandboxWorker::Await(sandbox::Reply* reply, std::string* stopReason)
 }
 
 status_t SandboxWorker::Call(sandbox::Request request, BMessage* extension, sandbox::Reply* reply,
-	std::string* stopReason)
+	std::string* stopReason, int descriptor)
 {
 	if (fStopped) {
 		*stopReason = "it had stopped";
@@ -298,7 +331,7 @@ status_t SandboxWorker::Call(sandbox::Request request, BMessage* extension, sand
 			return B_BAD_VALUE;
 		request.extensionSize = uint32(flat.size());
 	}
-	if (!SendAll(fSocket, &request, sizeof(request))
+	if (!SendWith(fSocket, descriptor, &request, sizeof(request))
 		|| !SendAll(fSocket, flat.data(), flat.size())) {
 		*stopReason = Stop("");
 		return B_ADDON_STOPPED;

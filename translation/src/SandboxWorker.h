@@ -4,6 +4,7 @@
 #ifndef SANDBOX_WORKER_H
 #define SANDBOX_WORKER_H
 
+#include <ctime>
 #include <memory>
 #include <string>
 #include <sys/types.h>
@@ -31,12 +32,13 @@ public:
 	// The memory file of slot 0 or 1, as the roster reads and writes it.
 	int SlotDescriptor(uint32 slot) const { return fSlots[slot & 1]; }
 
-	// One call: request, with extension flattened when it is not null; the
-	// reply's status, with extension replaced by what the add-on left in it.
-	// B_ADDON_STOPPED when the worker was stopped, *stopReason then saying
-	// why ("it tried a forbidden call (openat)").
+	// One call: request, with extension flattened when it is not null, and
+	// descriptor (when not -1) sent along; the reply's status, with
+	// extension replaced by what the add-on left in it. B_ADDON_STOPPED when
+	// the worker was stopped, *stopReason then saying why ("it tried a
+	// forbidden call (openat)").
 	status_t Call(sandbox::Request request, BMessage* extension, sandbox::Reply* reply,
-		std::string* stopReason);
+		std::string* stopReason, int descriptor = -1);
 
 private:
 	SandboxWorker() = default;
@@ -49,6 +51,7 @@ private:
 	std::string Stop(const std::string& known);
 
 	pid_t fPid = -1;
+	clockid_t fClock = 0;  // its CPU time
 	int fSocket = -1;
 	int fSlots[2] = {-1, -1};
 	bool fStopped = false;

@@ -90,6 +90,18 @@ status_t LoadNamedPath(const std::string& path, AddOnList* loaded, translator_lo
 	return LoadPath(path, loaded, report) ? B_OK : B_ERROR;
 }
 
+// The hints as an add-on's format hint, in storage; null without hints.
+const translation_format* HintFormat(uint32 hintType, const char* hintMIME,
+	translation_format* storage)
+{
+	if (hintType == 0 && hintMIME == nullptr)
+		return nullptr;
+	storage->type = hintType;
+	if (hintMIME != nullptr)
+		strncpy(storage->MIME, hintMIME, sizeof(storage->MIME) - 1);
+	return storage;
+}
+
 off_t StartOf(BPositionIO* source)
 {
 	off_t start = source->Position();
@@ -199,15 +211,32 @@ struct BTranslatorRoster::Data {
 		status_t refusal = B_NO_TRANSLATOR;
 		std::vector<BMessage> answers(extension != nullptr ? addOns.size() : 0);
 		size_t refuser = addOns.size();
+		// Sandboxed, the worker asks them all in one call.
+		std::vector<status_t> statuses;
+		std::vector<translator_info> infos;
+		if (session != nullptr) {
+			translation_format hint{};
+			source->Seek(start, SEEK_SET);
+			session->IdentifyAll(source, HintFormat(hintType, hintMIME, &hint), extension, wantType,
+				&statuses, &infos, extension != nullptr ? &answers : nullptr);
+		}
 		for (size_t i = 0; i < addOns.size(); i++) {
 			translator_info info{};
-			BMessage* answer = nullptr;
-			if (extension != nullptr) {
-				answers[i] = *extension;
-				answer = &answers[i];
+			status_t status;
+			if (session != nullptr) {
+				status = statuses[i];
+				info = infos[i];
+				if (status == B_OK)
+					info.translator = translator_id(i + 1);
+			} else {
+				BMessage* answer = nullptr;
+				if (extension != nullptr) {
+					answers[i] = *extension;
+					answer = &answers[i];
+				}
+				status = IdentifyOne(nullptr, i, source, start, answer, hintType, hintMIME,
+					wantType, &info);
 			}
-			status_t status = IdentifyOne(session, i, source, start, answer, hintType, hintMIME,
-				wantType, &info);
 			if (status == B_OK) {
 				accepted->push_back({addOns[i].get(), info});
 			} else if (RefusalRank(status) > RefusalRank(refusal)) {
@@ -234,13 +263,7 @@ struct BTranslatorRoster::Data {
 		translator_info* info) const
 	{
 		translation_format hint{};
-		const translation_format* hintFormat = nullptr;
-		if (hintType != 0 || hintMIME != nullptr) {
-			hint.type = hintType;
-			if (hintMIME != nullptr)
-				strncpy(hint.MIME, hintMIME, sizeof(hint.MIME) - 1);
-			hintFormat = &hint;
-		}
+		const translation_format* hintFormat = HintFormat(hintType, hintMIME, &hint);
 		source->Seek(start, SEEK_SET);
 		*info = translator_info{};
 		status_t status = session != nullptr

@@ -118,12 +118,21 @@ bool FilterWorker(std::string* error)
 	const int socket = sandbox::kSocketDescriptor;
 	const int slotA = sandbox::kSlotDescriptors[0];
 	const int slotB = sandbox::kSlotDescriptors[1];
-	// The descriptors it was given, and nothing else.
+	const int file = sandbox::kSlotDescriptors[sandbox::kFileSlot];
+	// The descriptors it was given, and nothing else: the source file only
+	// read (it is opened read-only besides).
 	for (int call : {SCMP_SYS(read), SCMP_SYS(readv), SCMP_SYS(write), SCMP_SYS(writev)})
 		filter.AllowOn(call, {socket, slotA, slotB});
-	for (int call : {SCMP_SYS(pread64), SCMP_SYS(pwrite64), SCMP_SYS(lseek), SCMP_SYS(ftruncate),
-			 SCMP_SYS(fstat), SCMP_SYS(newfstatat)})
+	filter.AllowOn(SCMP_SYS(recvmsg), {socket});
+	for (int call : {SCMP_SYS(pwrite64), SCMP_SYS(ftruncate)})
 		filter.AllowOn(call, {slotA, slotB});
+	for (int call : {SCMP_SYS(pread64), SCMP_SYS(lseek), SCMP_SYS(fstat), SCMP_SYS(newfstatat)})
+		filter.AllowOn(call, {slotA, slotB, file});
+	filter.AllowOn(SCMP_SYS(read), {file});
+	// A source file sent over the socket arrives on any free descriptor and
+	// is moved onto slot 2's.
+	filter.Rule(SCMP_ACT_ALLOW, SCMP_SYS(dup3), SCMP_A1(SCMP_CMP_EQ, scmp_datum_t(file)));
+	filter.Allow(SCMP_SYS(close));
 	// Memory.
 	for (int call : {SCMP_SYS(brk), SCMP_SYS(mmap), SCMP_SYS(munmap), SCMP_SYS(mremap),
 			 SCMP_SYS(mprotect), SCMP_SYS(madvise)})

@@ -10,8 +10,10 @@
 // new privileges.
 bool LimitWorker(int64 memoryBytes, int64 outputBytes, std::string* error);
 
-// Installs the seccomp filter: reads on the socket and both slots, writes on
-// them, seeks, sizes and truncations on the slots only; memory calls,
+// Installs the seccomp filter: reads on the socket and the three slots,
+// writes on the socket and the two memory slots, seeks, sizes and
+// truncations on the slots only, a descriptor received moved onto slot 2's,
+// close; memory calls,
 // threads (never a new process), futex, signals to itself, exit. Any other
 // call raises SIGSYS, whose handler (installed here first) tells the roster
 // the call's number and exits.

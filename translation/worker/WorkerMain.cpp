@@ -9,10 +9,13 @@
 // A limit of 0 is none. The roster starts it with an empty environment and
 // those descriptors only.
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <memory>
 #include <new>
 #include <string>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
 
@@ -36,13 +39,35 @@ using sandbox::Request;
 // palette (libimagequant, with its OpenMP runtime).
 constexpr const char* kLateLibraries[] = {"libimagequant.so.0"};
 
+// A descriptor the roster sent (for kTakeSource), or -1.
+int gReceived = -1;
+
+// Reads from the socket, keeping a descriptor that comes with the bytes
+// (one at most; any other is closed).
 bool ReadAll(void* buffer, size_t size)
 {
 	char* at = static_cast<char*>(buffer);
 	while (size > 0) {
-		ssize_t got = read(sandbox::kSocketDescriptor, at, size);
+		struct iovec part = {at, size};
+		alignas(struct cmsghdr) char control[CMSG_SPACE(sizeof(int))];
+		struct msghdr message { };
+		message.msg_iov = &part;
+		message.msg_iovlen = 1;
+		message.msg_control = control;
+		message.msg_controllen = sizeof(control);
+		ssize_t got = recvmsg(sandbox::kSocketDescriptor, &message, MSG_CMSG_CLOEXEC);
 		if (got <= 0)
 			return false;
+		for (struct cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr;
+			 header = CMSG_NXTHDR(&message, header)) {
+			if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS)
+				continue;
+			int fd;
+			memcpy(&fd, CMSG_DATA(header), sizeof(fd));
+			if (gReceived >= 0)
+				close(gReceived);
+			gReceived = fd;
+		}
 		at += got;
 		size -= size_t(got);
 	}
@@ -82,16 +107,23 @@ bool Send(Reply reply, const BMessage* extension)
 	_exit(125);
 }
 
-// A slot as the add-on's stream, from its start.
+// A slot as the add-on's stream, at offset. The source file (slot 2) is
+// read-only and shared with the roster, whose reads go by pread: its offset
+// is left alone.
 class Slot {
 public:
-	Slot(uint32 index, bool truncate)
+	Slot(uint32 index, bool truncate, off_t offset = 0)
 	{
-		int fd = sandbox::kSlotDescriptors[index & 1];
-		if (truncate)
-			ftruncate(fd, 0);
-		lseek(fd, 0, SEEK_SET);
-		fFile.SetToDescriptor(fd, B_READ_WRITE);
+		int fd = sandbox::kSlotDescriptors[index];
+		if (index == sandbox::kFileSlot) {
+			fFile.SetToDescriptor(fd, B_READ_ONLY);
+		} else {
+			if (truncate)
+				ftruncate(fd, 0);
+			lseek(fd, 0, SEEK_SET);
+			fFile.SetToDescriptor(fd, B_READ_WRITE);
+		}
+		fFile.Seek(offset, SEEK_SET);
 	}
 	BFile* Stream() { return &fFile; }
 
@@ -102,19 +134,52 @@ private:
 status_t Serve(const std::vector<std::unique_ptr<AddOn>>& addOns, const Request& request,
 	BMessage* extension, Reply* reply)
 {
-	if (request.addOn >= addOns.size() || request.sourceSlot > 1 || request.destinationSlot > 1)
+	if (request.op == sandbox::Op::kTakeSource) {
+		if (gReceived < 0)
+			return B_BAD_VALUE;
+		int installed = dup3(gReceived, sandbox::kSlotDescriptors[sandbox::kFileSlot], O_CLOEXEC);
+		close(gReceived);
+		gReceived = -1;
+		return installed < 0 ? B_NO_MORE_FDS : B_OK;
+	}
+	if (request.addOn >= addOns.size() || request.sourceSlot > sandbox::kFileSlot
+		|| request.destinationSlot > 1 || request.sourceOffset < 0)
 		return B_BAD_VALUE;
+	if (request.op == sandbox::Op::kIdentifyAll) {
+		if (extension == nullptr)
+			return B_BAD_VALUE;
+		BMessage answers;
+		std::string flat;
+		for (const auto& addOn : addOns) {
+			Slot source(request.sourceSlot, false, request.sourceOffset);
+			BMessage own(*extension);
+			translator_info info{};
+			status_t status
+				= addOn->Identify(source.Stream(), request.hasHint != 0 ? &request.hint : nullptr,
+					request.forEach != 0 ? &own : nullptr, &info, request.outType);
+			flat.clear();
+			if (request.forEach != 0)
+				own.Flatten(&flat);
+			answers.AddInt32(SANDBOX_ANSWER_STATUS, status);
+			answers.AddData(SANDBOX_ANSWER_INFO, B_RAW_TYPE, &info, sizeof(info));
+			answers.AddData(SANDBOX_ANSWER_SETTINGS, B_RAW_TYPE, flat.data(), ssize_t(flat.size()));
+		}
+		*extension = answers;
+		return B_OK;
+	}
 	const AddOn& addOn = *addOns[request.addOn];
 	switch (request.op) {
+		case sandbox::Op::kTakeSource:
+		case sandbox::Op::kIdentifyAll: return B_BAD_VALUE;
 		case sandbox::Op::kIdentify: {
-			Slot source(request.sourceSlot, false);
+			Slot source(request.sourceSlot, false, request.sourceOffset);
 			return addOn.Identify(source.Stream(), request.hasHint != 0 ? &request.hint : nullptr,
 				extension, &reply->info, request.outType);
 		}
 		case sandbox::Op::kTranslate: {
 			if (request.sourceSlot == request.destinationSlot)
 				return B_BAD_VALUE;
-			Slot source(request.sourceSlot, false);
+			Slot source(request.sourceSlot, false, request.sourceOffset);
 			Slot destination(request.destinationSlot, true);
 			status_t status = addOn.Translate(source.Stream(), &request.info, extension,
 				request.outType, destination.Stream());
