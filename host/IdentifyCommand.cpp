@@ -129,6 +129,16 @@ int RunIdentify(const Arguments& arguments)
 				PrintRefusal(file, status, json);
 			continue;
 		}
+		// A sandboxed add-on that was stopped is told in its words, as a
+		// translation tells it.
+		const char* stopped = nullptr;
+		if (status == B_ADDON_STOPPED
+			&& extension.FindString(B_TRANSLATOR_EXT_PROBLEM, &stopped) == B_OK) {
+			exitCode = Fail(InputName(file) + ": " + stopped + ": " + DescribeStatus(status));
+			if (json)
+				PrintRefusal(file, status, json);
+			continue;
+		}
 		if (status != B_OK) {
 			exitCode = 1;
 			PrintRefusal(file, status, json);

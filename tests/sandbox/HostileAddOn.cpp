@@ -12,6 +12,7 @@
 //   loop           spin forever
 //   crash          write through a null pointer
 //   none           nothing
+// "HOSTILE identify ACTION [ARGUMENT]" does it in Identify instead.
 // When the action succeeds (as it does in the host's own process) it writes a
 // 1 x 1 bitmap whose red channel says so (255), then returns B_OK; a failed
 // action (refused by the system) writes red 0.
@@ -136,6 +137,8 @@ EXPORT status_t Identify(BPositionIO* source, const translation_format*, BMessag
 		return B_NO_TRANSLATOR;
 	if (!ReadLine(source, &line))
 		return B_NO_TRANSLATOR;
+	if (line.rfind("identify ", 0) == 0)
+		Act(line.substr(strlen("identify ")));
 	info->type = kHostileType;
 	info->group = B_TRANSLATOR_BITMAP;
 	info->quality = 1.0f;

@@ -74,6 +74,26 @@ TEST_F(Sandbox, EachForbiddenThingIsStoppedAndReported)
 	}
 }
 
+TEST_F(Sandbox, IdentifyTellsAStoppedAddOnAndGoesOn)
+{
+	// The add-on crashes in Identify: the file is reported, the next one is
+	// identified by a fresh worker; the JSON line carries the status.
+	std::string script = kAddOns + "echo 'HOSTILE identify crash' > early.hstl\n"
+		+ "\"$TRANSKIT\" identify --sandbox early.hstl '" + SourcePath("samples/plain.gif")
+		+ "'; echo \"status $?\"\n" + "exec \"$TRANSKIT\" identify --sandbox --json early.hstl";
+	CommandResult result = RunShell(script, fDir);
+	EXPECT_EQ(result.err,
+		Stopped("early.hstl", "it crashed (SIGSEGV)")
+			+ Stopped("early.hstl", "it crashed (SIGSEGV)"));
+	EXPECT_NE(result.out.find("plain.gif: GIF image"), std::string::npos) << result.out;
+	EXPECT_NE(result.out.find("status 1\n"), std::string::npos) << result.out;
+	EXPECT_NE(result.out.find("{\"file\":\"early.hstl\",\"status\":-2147465214,"
+							  "\"status_name\":\"B_ADDON_STOPPED\"}"),
+		std::string::npos)
+		<< result.out;
+	EXPECT_EQ(result.exitCode, 1);
+}
+
 TEST_F(Sandbox, WithoutItTheSameFilesGetThrough)
 {
 	// In the host's own process the add-on reads the file, forks, writes on
