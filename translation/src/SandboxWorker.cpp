@@ -1,5 +1,6 @@
 #include "SandboxWorker.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -87,6 +88,13 @@ bool SendWith(int fd, int descriptor, const void* buffer, size_t size)
 	return SendAll(fd, static_cast<const char*>(buffer) + put, size - size_t(put));
 }
 
+// The CPU time of a worker's whole life: ten calls at their limit, at least
+// a minute; none without a limit of each call.
+int64 LifetimeCpu(int64 callSeconds)
+{
+	return callSeconds > 0 ? std::max<int64>(60, 10 * callSeconds) : 0;
+}
+
 double CpuSeconds(clockid_t clock)
 {
 	struct timespec used { };
@@ -137,7 +145,8 @@ std::unique_ptr<SandboxWorker> SandboxWorker::Start(const std::vector<std::strin
 	std::string program = WorkerProgram();
 	std::string memory = std::to_string(limits.memoryBytes);
 	std::string output = std::to_string(limits.outputBytes);
-	std::vector<char*> argv = {program.data(), memory.data(), output.data()};
+	std::string lifetime = std::to_string(LifetimeCpu(limits.cpuSeconds));
+	std::vector<char*> argv = {program.data(), memory.data(), output.data(), lifetime.data()};
 	for (std::string& path : worker->fPaths)
 		argv.push_back(path.data());
 	argv.push_back(nullptr);
@@ -161,8 +170,21 @@ std::unique_ptr<SandboxWorker> SandboxWorker::Start(const std::vector<std::strin
 	posix_spawn_file_actions_adddup2(&actions, worker->fSlots[0], sandbox::kSlotDescriptors[0]);
 	posix_spawn_file_actions_adddup2(&actions, worker->fSlots[1], sandbox::kSlotDescriptors[1]);
 	posix_spawn_file_actions_addclosefrom_np(&actions, sandbox::kSlotDescriptors[1] + 1);
-	int spawned = posix_spawn(&worker->fPid, program.c_str(), &actions, nullptr, argv.data(),
+	// No signal blocked or ignored, whatever the calling thread has.
+	posix_spawnattr_t attributes;
+	posix_spawnattr_init(&attributes);
+	sigset_t signals;
+	sigemptyset(&signals);
+	posix_spawnattr_setsigmask(&attributes, &signals);
+	for (int signal = 1; signal < 32; signal++) {
+		if (signal != SIGKILL && signal != SIGSTOP)
+			sigaddset(&signals, signal);
+	}
+	posix_spawnattr_setsigdefault(&attributes, &signals);
+	posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+	int spawned = posix_spawn(&worker->fPid, program.c_str(), &actions, &attributes, argv.data(),
 		environment.data());
+	posix_spawnattr_destroy(&attributes);
 	posix_spawn_file_actions_destroy(&actions);
 	close(theirs);
 	if (spawned != 0) {
@@ -206,9 +228,11 @@ bool SandboxWorker::Usable()
 	if (fStopped || fPid <= 0)
 		return false;
 	// An idle worker has nothing to say: anything readable is a hang-up or
-	// words out of turn.
+	// words out of turn. One past half its life's CPU time is retired, so
+	// that no call meets that limit.
 	struct pollfd watch = {fSocket, POLLIN, 0};
-	if (poll(&watch, 1, 0) != 0) {
+	if (poll(&watch, 1, 0) != 0
+		|| (fCpuSeconds > 0 && CpuSeconds(fClock) > double(LifetimeCpu(fCpuSeconds)) / 2)) {
 		Stop("");
 		return false;
 	}

@@ -85,13 +85,14 @@ private:
 
 }  // namespace
 
-bool LimitWorker(int64 memoryBytes, int64 outputBytes, std::string* error)
+bool LimitWorker(int64 memoryBytes, int64 outputBytes, int64 cpuSeconds, std::string* error)
 {
 	// A write past the output limit fails with EFBIG instead of a signal.
 	signal(SIGXFSZ, SIG_IGN);
 	bool limited = SetLimit(RLIMIT_CORE, 0)
 		&& (memoryBytes <= 0 || SetLimit(RLIMIT_AS, rlim_t(memoryBytes)))
-		&& (outputBytes <= 0 || SetLimit(RLIMIT_FSIZE, rlim_t(outputBytes)));
+		&& (outputBytes <= 0 || SetLimit(RLIMIT_FSIZE, rlim_t(outputBytes)))
+		&& (cpuSeconds <= 0 || SetLimit(RLIMIT_CPU, rlim_t(cpuSeconds)));
 	if (!limited || prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) {
 		*error = std::string("cannot set the worker's limits: ") + strerror(errno);
 		return false;

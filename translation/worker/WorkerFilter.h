@@ -6,9 +6,9 @@
 
 #include "SupportDefs.h"
 
-// Address space, output file size (0: none) and core size limits, and no
-// new privileges.
-bool LimitWorker(int64 memoryBytes, int64 outputBytes, std::string* error);
+// Address space, output file size, CPU time (each 0: none) and core size
+// limits, and no new privileges.
+bool LimitWorker(int64 memoryBytes, int64 outputBytes, int64 cpuSeconds, std::string* error);
 
 // Installs the seccomp filter: reads on the socket and the three slots,
 // writes on the socket and the two memory slots, seeks, sizes and

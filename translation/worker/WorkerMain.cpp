@@ -4,14 +4,18 @@
 // GetConfigMessage over descriptor 3 until the roster closes it, the source
 // and destination in the memory files 4 and 5.
 //
-//     transkit-worker MEMORY_BYTES OUTPUT_BYTES ADDON...
+//     transkit-worker MEMORY_BYTES OUTPUT_BYTES CPU_SECONDS ADDON...
 //
-// A limit of 0 is none. The roster starts it with an empty environment and
+// A limit of 0 is none; CPU_SECONDS is the CPU time of the worker's whole
+// life, a backstop for the roster's watch of each call (the roster retires
+// a worker at half of it), so that a worker spinning after its roster died
+// still ends. The roster starts it with an empty environment and
 // those descriptors only.
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <memory>
 #include <new>
 #include <string>
@@ -198,16 +202,21 @@ status_t Serve(const std::vector<std::unique_ptr<AddOn>>& addOns, const Request&
 
 int main(int argc, char** argv)
 {
-	if (argc < 3)
+	if (argc < 4)
 		return 2;
 	int64 memory = strtoll(argv[1], nullptr, 10);
 	int64 output = strtoll(argv[2], nullptr, 10);
+	int64 cpu = strtoll(argv[3], nullptr, 10);
+	// Each thread's malloc arena reserves 64 MiB of address space: with
+	// libimagequant's OpenMP threads on a machine of many cores that alone
+	// would pass the address space limit. Two arenas do.
+	mallopt(M_ARENA_MAX, 2);
 
 	Reply ready;
 	ready.kind = Kind::kReady;
 	std::vector<std::unique_ptr<AddOn>> addOns;
 	std::string error;
-	for (int i = 3; i < argc && ready.status == B_OK; i++) {
+	for (int i = 4; i < argc && ready.status == B_OK; i++) {
 		auto addOn = std::make_unique<AddOn>();
 		if (!addOn->Load(argv[i], &error))
 			ready.status = B_ERROR;
@@ -228,7 +237,8 @@ int main(int argc, char** argv)
 			addOn->GetConfigMessage(&describe);
 	}
 	clearenv();
-	if (ready.status == B_OK && (!LimitWorker(memory, output, &error) || !FilterWorker(&error)))
+	if (ready.status == B_OK
+		&& (!LimitWorker(memory, output, cpu, &error) || !FilterWorker(&error)))
 		ready.status = B_NOT_ALLOWED;
 	BMessage note;
 	if (ready.status != B_OK)
