@@ -1,8 +1,9 @@
 // What the roster and a sandboxed worker (transkit-worker) say to each other
 // over their socket. The worker is started with the socket as descriptor 3
 // and two memory files as 4 and 5, slots 0 and 1; slot 2, descriptor 6, is a
-// source file the roster hands over (read-only, with SCM_RIGHTS) for the
-// worker to read where it lies instead of a copy. A request names the slot
+// source file the roster hands over (read-only, with SCM_RIGHTS along with
+// the request that first reads it) for the worker to read where it lies
+// instead of a copy. A request names the slot
 // that holds the source and the slot the add-on writes into. Each message is
 // a fixed header, then the flattened settings message when it has one.
 //
@@ -27,7 +28,6 @@ enum class Op : uint32 {
 	kIdentify = 1,
 	kTranslate = 2,
 	kGetConfigMessage = 3,
-	kTakeSource = 4,  // the descriptor sent with it becomes slot 2
 	// Identify by every add-on in one call, each with its own copy of the
 	// settings (or none, with forEach 0); the reply's settings message holds
 	// kAnswer* fields, one item per add-on in order.

@@ -94,14 +94,8 @@ status_t SandboxSession::Stage(BPositionIO* source, uint32* slot, off_t* offset,
 		int fd = file->Descriptor();
 		if (fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode)
 			&& (fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY) {
-			sandbox::Request request;
-			request.op = sandbox::Op::kTakeSource;
-			sandbox::Reply reply;
-			std::string reason;
-			status_t status
-				= Ran(fWorker->Call(request, nullptr, &reply, &reason, fd), reason, extension);
-			if (status != B_OK)
-				return status;
+			// It goes with the call that reads it.
+			fHanded = fd;
 			fHeld[sandbox::kFileSlot] = Held{source, 0, false};
 			*slot = sandbox::kFileSlot;
 			*offset = position;
@@ -163,6 +157,13 @@ status_t SandboxSession::CopyOut(uint32 slot, BPositionIO* destination)
 	return B_OK;
 }
 
+int SandboxSession::Handed()
+{
+	int fd = fHanded;
+	fHanded = -1;
+	return fd;
+}
+
 status_t SandboxSession::Ran(status_t status, const std::string& reason, BMessage* extension)
 {
 	if (status != B_ADDON_STOPPED)
@@ -196,7 +197,8 @@ status_t SandboxSession::Identify(size_t index, BPositionIO* source, const trans
 	}
 	sandbox::Reply reply;
 	std::string reason;
-	status_t status = Ran(fWorker->Call(request, extension, &reply, &reason), reason, extension);
+	status_t status
+		= Ran(fWorker->Call(request, extension, &reply, &reason, Handed()), reason, extension);
 	if (status == B_OK)
 		*info = reply.info;
 	return status;
@@ -230,7 +232,7 @@ void SandboxSession::IdentifyAll(BPositionIO* source, const translation_format* 
 		}
 		sandbox::Reply reply;
 		std::string reason;
-		status = Ran(fWorker->Call(request, &batch, &reply, &reason), reason, nullptr);
+		status = Ran(fWorker->Call(request, &batch, &reply, &reason, Handed()), reason, nullptr);
 	}
 	if (status == B_OK) {
 		bool whole = true;
@@ -297,7 +299,8 @@ status_t SandboxSession::Translate(size_t index, BPositionIO* source, const tran
 	request.info = *info;
 	sandbox::Reply reply;
 	std::string reason;
-	status_t status = Ran(fWorker->Call(request, extension, &reply, &reason), reason, extension);
+	status_t status
+		= Ran(fWorker->Call(request, extension, &reply, &reason, Handed()), reason, extension);
 	if (status == B_ADDON_STOPPED)
 		return status;
 	if (keep) {
@@ -319,5 +322,5 @@ status_t SandboxSession::GetConfigMessage(size_t index, BMessage* extension)
 	request.addOn = uint32(index);
 	sandbox::Reply reply;
 	std::string reason;
-	return Ran(fWorker->Call(request, extension, &reply, &reason), reason, extension);
+	return Ran(fWorker->Call(request, extension, &reply, &reason, Handed()), reason, extension);
 }

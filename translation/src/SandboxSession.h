@@ -57,6 +57,8 @@ private:
 	// kept bitmap.
 	uint32 Into(uint32 slot) const;
 	status_t CopyOut(uint32 slot, BPositionIO* destination);
+	// The source file's descriptor for the next call to send along, once.
+	int Handed();
 	// The call ran: a stopped worker is dropped, its words put in extension.
 	status_t Ran(status_t status, const std::string& reason, BMessage* extension);
 
@@ -67,6 +69,7 @@ private:
 	// Streams whose kept content died with a worker.
 	std::set<const BPositionIO*> fLost;
 	int fStarts = 0;
+	int fHanded = -1;  // the caller's, not to close
 };
 
 #endif

@@ -43,7 +43,7 @@ using sandbox::Request;
 // palette (libimagequant, with its OpenMP runtime).
 constexpr const char* kLateLibraries[] = {"libimagequant.so.0"};
 
-// A descriptor the roster sent (for kTakeSource), or -1.
+// A descriptor the roster sent along with a request, or -1.
 int gReceived = -1;
 
 // Reads from the socket, keeping a descriptor that comes with the bytes
@@ -138,13 +138,13 @@ private:
 status_t Serve(const std::vector<std::unique_ptr<AddOn>>& addOns, const Request& request,
 	BMessage* extension, Reply* reply)
 {
-	if (request.op == sandbox::Op::kTakeSource) {
-		if (gReceived < 0)
-			return B_BAD_VALUE;
+	// A source file sent with the request becomes slot 2.
+	if (gReceived >= 0) {
 		int installed = dup3(gReceived, sandbox::kSlotDescriptors[sandbox::kFileSlot], O_CLOEXEC);
 		close(gReceived);
 		gReceived = -1;
-		return installed < 0 ? B_NO_MORE_FDS : B_OK;
+		if (installed < 0)
+			return B_NO_MORE_FDS;
 	}
 	if (request.addOn >= addOns.size() || request.sourceSlot > sandbox::kFileSlot
 		|| request.destinationSlot > 1 || request.sourceOffset < 0)
@@ -173,7 +173,6 @@ status_t Serve(const std::vector<std::unique_ptr<AddOn>>& addOns, const Request&
 	}
 	const AddOn& addOn = *addOns[request.addOn];
 	switch (request.op) {
-		case sandbox::Op::kTakeSource:
 		case sandbox::Op::kIdentifyAll: return B_BAD_VALUE;
 		case sandbox::Op::kIdentify: {
 			Slot source(request.sourceSlot, false, request.sourceOffset);
