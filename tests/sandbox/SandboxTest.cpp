@@ -94,6 +94,21 @@ TEST_F(Sandbox, IdentifyTellsAStoppedAddOnAndGoesOn)
 	EXPECT_EQ(result.exitCode, 1);
 }
 
+TEST_F(Sandbox, WorksUnderTheShellsLowerLimits)
+{
+	// A shell's ulimit below what the worker asks for is kept, not an error;
+	// few descriptors to spare still start one.
+	for (const char* limit : {"ulimit -v 2000000", "ulimit -n 16", "ulimit -t 100"}) {
+		std::string script = std::string(limit)
+			+ "\nexec \"$TRANSKIT\" translate --sandbox --to png '"
+			+ SourcePath("samples/plain.gif") + "' out.png";
+		CommandResult result = RunShell(script, fDir);
+		EXPECT_EQ(result.exitCode, 0) << limit << ": " << result.err;
+		EXPECT_FALSE(Contents(Path("out.png")).empty()) << limit;
+		unlink(Path("out.png").c_str());
+	}
+}
+
 TEST_F(Sandbox, WithoutItTheSameFilesGetThrough)
 {
 	// In the host's own process the add-on reads the file, forks, writes on

@@ -37,12 +37,13 @@ std::string WorkerProgram()
 }
 
 // A descriptor moved above the ones the worker gets, close-on-exec, so that
-// the worker's dup2 onto 3, 4 and 5 never overwrites another.
+// the worker's dup2 onto 3, 4 and 5 never overwrites another. The lowest
+// free one above them: a process may have few descriptors to spare.
 int High(int fd)
 {
-	if (fd < 0)
-		return -1;
-	int high = fcntl(fd, F_DUPFD_CLOEXEC, 64);
+	if (fd < 0 || fd > sandbox::kSlotDescriptors[1])
+		return fd;
+	int high = fcntl(fd, F_DUPFD_CLOEXEC, sandbox::kSlotDescriptors[1] + 1);
 	close(fd);
 	return high;
 }

@@ -27,9 +27,17 @@ void OnForbiddenCall(int, siginfo_t* info, void*)
 	_exit(126);
 }
 
+// Lowers a limit to value, never above what the worker was started with
+// (a shell's ulimit, say): an unprivileged process cannot raise it.
 bool SetLimit(int resource, rlim_t value)
 {
-	struct rlimit limit = {value, value};
+	struct rlimit limit;
+	if (getrlimit(resource, &limit) != 0)
+		return false;
+	if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < value)
+		value = limit.rlim_max;
+	limit.rlim_cur = value;
+	limit.rlim_max = value;
 	return setrlimit(resource, &limit) == 0;
 }
 
