@@ -111,6 +111,10 @@ TEST_F(SandboxCorpus, TranslateWithSettingsLimitsAndStreams)
 		"translate --to gif --max-output 100 corpus/samples-sunset.png OUT/cut.gif",
 		"translate --to png --max-pixels 100 corpus/samples-plain.gif OUT/big.png",
 		"translate --to png - OUT/in.png < corpus/samples-interlaced.gif",
+		// A stream is read only as far as the add-ons ask, in the worker too.
+		"identify --max-input 1M - < zeros",
+		"translate --max-input 2K --to gif - OUT/cut-in.gif < corpus/samples-sunset.png",
+		"identify --json --max-input 100 - < corpus/sorrel-display-im6.xpm",
 		"translate --to xpm corpus/wicket-huge-claim.gif OUT/huge.xpm",
 		"translate -v --to gif corpus/sorrel-xbill-bsd.xpm -",
 		"animate --delay 5 corpus/samples-plain.gif corpus/samples-interlaced.gif OUT/anim.gif",
@@ -118,6 +122,8 @@ TEST_F(SandboxCorpus, TranslateWithSettingsLimitsAndStreams)
 		"translate --to gif --set palette=best --set dither=true photo.bits OUT/photo.gif",
 	};
 	File("photo.bits", PhotoBits());
+	// No add-on reads past the first bytes of these.
+	File("zeros", std::string(10 << 20, '\0'));
 	for (const char* line : lines)
 		ExpectSame(line);
 }

@@ -32,6 +32,10 @@ enum class Op : uint32 {
 	// settings (or none, with forEach 0); the reply's settings message holds
 	// kAnswer* fields, one item per add-on in order.
 	kIdentifyAll = 5,
+	// The answer to a kNeed reply: the source slot now holds sourceFilled
+	// bytes, sourceEnded when the stream has no more (readStatus, when
+	// negative, the error its read met).
+	kMore = 6,
 };
 
 #define SANDBOX_ANSWER_STATUS "sandbox:status"  // int32
@@ -45,6 +49,12 @@ struct Request {
 	uint32 sourceSlot = 0;
 	uint32 destinationSlot = 1;
 	int64 sourceOffset = 0;  // where the source starts in its slot
+	// A memory slot's source may be a stream the roster reads only as far
+	// as the add-ons ask: what it holds so far, and whether that is all.
+	uint32 sourceGrows = 0;
+	uint32 sourceEnded = 0;
+	int64 sourceFilled = 0;
+	int32 readStatus = 0;
 	uint32 outType = 0;
 	uint32 hasHint = 0;
 	translation_format hint{};
@@ -58,6 +68,7 @@ enum class Kind : uint32 {
 	kReady = 1,  // after start: status tells whether every add-on loaded
 	kDone = 2,  // the call returned status
 	kStopped = 3,  // the worker stops: why is in reason and detail
+	kNeed = 4,  // mid-call: fill the growing source up to need bytes
 };
 
 // Why a worker stopped itself.
@@ -77,6 +88,7 @@ struct Reply {
 	translator_info info{};  // Identify's
 	uint32 hasExtension = 0;
 	uint32 extensionSize = 0;
+	int64 need = 0;  // kNeed's
 };
 
 }  // namespace sandbox

@@ -96,41 +96,72 @@ status_t SandboxSession::Stage(BPositionIO* source, uint32* slot, off_t* offset,
 			&& (fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY) {
 			// It goes with the call that reads it.
 			fHanded = fd;
-			fHeld[sandbox::kFileSlot] = Held{source, 0, false};
+			fHeld[sandbox::kFileSlot] = Held{source, 0, false, nullptr, 0, true, B_OK};
 			*slot = sandbox::kFileSlot;
 			*offset = position;
 			return B_OK;
 		}
 	}
 
-	// Anything else is copied, into the slot that holds no kept bitmap.
+	// Anything else (a stream) is copied in as the add-ons read it, into
+	// the slot that holds no kept bitmap.
 	*slot = fHeld[0].kept ? 1 : 0;
 	*offset = 0;
-	int fd = fWorker->SlotDescriptor(*slot);
 	fHeld[*slot] = Held{};
-	if (ftruncate(fd, 0) != 0)
+	if (ftruncate(fWorker->SlotDescriptor(*slot), 0) != 0)
 		return B_NO_MEMORY;
+	fHeld[*slot] = Held{source, position, false, source, 0, false, B_OK};
+	return B_OK;
+}
+
+void SandboxSession::DescribeSource(sandbox::Request* request) const
+{
+	if (request->sourceSlot == sandbox::kFileSlot)
+		return;
+	const Held& held = fHeld[request->sourceSlot];
+	request->sourceGrows = held.reader != nullptr;
+	request->sourceEnded = held.ended;
+	request->sourceFilled = held.filled;
+	request->readStatus = held.readStatus;
+}
+
+void SandboxSession::Fill(uint32 slot, int64 need, sandbox::Request* more)
+{
+	Held& held = fHeld[slot];
+	int fd = fWorker->SlotDescriptor(slot);
 	std::unique_ptr<char[]> buffer(new (std::nothrow) char[kCopyChunk]);
-	if (buffer == nullptr)
-		return B_NO_MEMORY;
-	off_t at = 0;
-	for (;;) {
-		ssize_t got = source->Read(buffer.get(), kCopyChunk);
-		if (got < 0)
-			return status_t(got);
-		if (got == 0)
+	if (buffer == nullptr) {
+		held.ended = true;
+		held.readStatus = B_NO_MEMORY;
+	}
+	while (held.reader != nullptr && !held.ended && held.filled < need) {
+		size_t want = size_t(std::min<int64>(need - held.filled, int64(kCopyChunk)));
+		ssize_t got = held.reader->ReadAt(held.offset + held.filled, buffer.get(), want);
+		if (got <= 0) {
+			held.ended = true;
+			held.readStatus = got < 0 ? status_t(got) : B_OK;
 			break;
+		}
 		for (ssize_t done = 0; done < got;) {
-			ssize_t put = pwrite(fd, buffer.get() + done, size_t(got - done), at);
-			if (put <= 0)
-				return B_NO_MEMORY;
+			ssize_t put = pwrite(fd, buffer.get() + done, size_t(got - done), held.filled);
+			if (put <= 0) {
+				held.ended = true;
+				held.readStatus = B_NO_MEMORY;
+				break;
+			}
 			done += put;
-			at += put;
+			held.filled += put;
 		}
 	}
-	source->Seek(position, SEEK_SET);
-	fHeld[*slot] = Held{source, position, false};
-	return B_OK;
+	more->sourceSlot = slot;
+	DescribeSource(more);
+}
+
+SandboxWorker::SourceFiller SandboxSession::Filler(uint32 slot)
+{
+	if (slot == sandbox::kFileSlot || fHeld[slot].reader == nullptr)
+		return nullptr;
+	return [this, slot](int64 need, sandbox::Request* more) { Fill(slot, need, more); };
 }
 
 status_t SandboxSession::CopyOut(uint32 slot, BPositionIO* destination)
@@ -189,6 +220,7 @@ status_t SandboxSession::Identify(size_t index, BPositionIO* source, const trans
 	request.addOn = uint32(index);
 	request.sourceSlot = slot;
 	request.sourceOffset = offset;
+	DescribeSource(&request);
 	request.destinationSlot = Into(slot);
 	request.outType = outType;
 	if (hint != nullptr) {
@@ -198,7 +230,8 @@ status_t SandboxSession::Identify(size_t index, BPositionIO* source, const trans
 	sandbox::Reply reply;
 	std::string reason;
 	status_t status
-		= Ran(fWorker->Call(request, extension, &reply, &reason, Handed()), reason, extension);
+		= Ran(fWorker->Call(request, extension, &reply, &reason, Handed(), Filler(slot)), reason,
+			extension);
 	if (status == B_OK)
 		*info = reply.info;
 	return status;
@@ -223,6 +256,7 @@ void SandboxSession::IdentifyAll(BPositionIO* source, const translation_format* 
 		request.op = sandbox::Op::kIdentifyAll;
 		request.sourceSlot = slot;
 		request.sourceOffset = offset;
+		DescribeSource(&request);
 		request.destinationSlot = Into(slot);
 		request.outType = outType;
 		request.forEach = answers != nullptr;
@@ -232,7 +266,8 @@ void SandboxSession::IdentifyAll(BPositionIO* source, const translation_format* 
 		}
 		sandbox::Reply reply;
 		std::string reason;
-		status = Ran(fWorker->Call(request, &batch, &reply, &reason, Handed()), reason, nullptr);
+		status = Ran(fWorker->Call(request, &batch, &reply, &reason, Handed(), Filler(slot)),
+			reason, nullptr);
 	}
 	if (status == B_OK) {
 		bool whole = true;
@@ -294,17 +329,19 @@ status_t SandboxSession::Translate(size_t index, BPositionIO* source, const tran
 	request.addOn = uint32(index);
 	request.sourceSlot = slot;
 	request.sourceOffset = offset;
+	DescribeSource(&request);
 	request.destinationSlot = into;
 	request.outType = outType;
 	request.info = *info;
 	sandbox::Reply reply;
 	std::string reason;
 	status_t status
-		= Ran(fWorker->Call(request, extension, &reply, &reason, Handed()), reason, extension);
+		= Ran(fWorker->Call(request, extension, &reply, &reason, Handed(), Filler(slot)), reason,
+			extension);
 	if (status == B_ADDON_STOPPED)
 		return status;
 	if (keep) {
-		fHeld[into] = Held{destination, 0, true};
+		fHeld[into] = Held{destination, 0, true, nullptr, 0, true, B_OK};
 		return status;
 	}
 	// What the add-on wrote reaches the destination as it would have in

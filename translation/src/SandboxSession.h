@@ -1,7 +1,8 @@
 // One roster call run in a sandbox worker: the worker it took from the pool,
-// and which of the caller's streams the worker's two slots hold, so that a
-// source is copied in once for all the add-ons that identify it, and the
-// bitmap between a reader and a writer never leaves the worker.
+// and which of the caller's streams the worker's slots hold, so that a
+// source goes in once for all the add-ons that identify it (a file by its
+// descriptor, a stream copied as far as they read it), and the bitmap
+// between a reader and a writer never leaves the worker.
 #ifndef SANDBOX_SESSION_H
 #define SANDBOX_SESSION_H
 
@@ -46,6 +47,12 @@ private:
 		const BPositionIO* stream = nullptr;
 		off_t offset = 0;
 		bool kept = false;
+		// A stream copied in as the add-ons read it: read from reader at
+		// offset + filled on.
+		BPositionIO* reader = nullptr;
+		off_t filled = 0;
+		bool ended = true;
+		status_t readStatus = B_OK;
 	};
 
 	status_t Ready(BMessage* extension);
@@ -59,6 +66,12 @@ private:
 	status_t CopyOut(uint32 slot, BPositionIO* destination);
 	// The source file's descriptor for the next call to send along, once.
 	int Handed();
+	// What request says of its source slot's content.
+	void DescribeSource(sandbox::Request* request) const;
+	// Fills the growing source of slot up to need bytes, as far as the
+	// stream goes; more then says how far.
+	void Fill(uint32 slot, int64 need, sandbox::Request* more);
+	SandboxWorker::SourceFiller Filler(uint32 slot);
 	// The call ran: a stopped worker is dropped, its words put in extension.
 	status_t Ran(status_t status, const std::string& reason, BMessage* extension);
 

@@ -341,7 +341,7 @@ bool SandboxWorker::Await(sandbox::Reply* reply, std::string* stopReason)
 }
 
 status_t SandboxWorker::Call(sandbox::Request request, BMessage* extension, sandbox::Reply* reply,
-	std::string* stopReason, int descriptor)
+	std::string* stopReason, int descriptor, const SourceFiller& filler)
 {
 	if (fStopped) {
 		*stopReason = "it had stopped";
@@ -363,6 +363,19 @@ status_t SandboxWorker::Call(sandbox::Request request, BMessage* extension, sand
 	}
 	if (!Await(reply, stopReason))
 		return B_ADDON_STOPPED;
+	// A source the roster fills as it is read: each ask answered, then the
+	// reply awaited again.
+	while (reply->kind == sandbox::Kind::kNeed && filler && reply->hasExtension == 0) {
+		sandbox::Request more;
+		more.op = sandbox::Op::kMore;
+		filler(reply->need, &more);
+		if (!SendAll(fSocket, &more, sizeof(more))) {
+			*stopReason = Stop("");
+			return B_ADDON_STOPPED;
+		}
+		if (!Await(reply, stopReason))
+			return B_ADDON_STOPPED;
+	}
 	if (reply->kind != sandbox::Kind::kDone
 		|| (reply->hasExtension != 0) != (extension != nullptr)) {
 		*stopReason = Stop("it answered out of turn");

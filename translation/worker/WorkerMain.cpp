@@ -25,6 +25,7 @@
 
 #include "AddOn.h"
 #include "File.h"
+#include "GrowingSource.h"
 #include "Message.h"
 #include "SandboxProtocol.h"
 #include "TranslatorExtensions.h"
@@ -111,23 +112,61 @@ bool Send(Reply reply, const BMessage* extension)
 	_exit(125);
 }
 
-// A slot as the add-on's stream, at offset. The source file (slot 2) is
-// read-only and shared with the roster, whose reads go by pread: its offset
-// is left alone.
-class Slot {
+// What each memory slot holds of its source, as the last request said.
+GrowingState gGrowing[2];
+
+// Asks the roster to fill a growing source and waits for its kMore.
+bool AskForMoreSource(off_t need, GrowingState* state)
+{
+	Reply ask;
+	ask.kind = Kind::kNeed;
+	ask.need = need;
+	Request more;
+	if (!Send(ask, nullptr) || !ReadAll(&more, sizeof(more)) || more.magic != sandbox::kMagic
+		|| more.op != sandbox::Op::kMore || more.hasExtension != 0
+		|| more.sourceFilled < state->filled)
+		return false;
+	state->filled = more.sourceFilled;
+	state->ended = more.sourceEnded != 0;
+	state->readStatus = more.readStatus;
+	return true;
+}
+
+// A source slot as the add-on's stream, at offset. The source file (slot
+// 2) is read-only and shared with the roster, whose reads go by pread: its
+// offset is left alone. A memory slot may grow as it is read.
+class SourceSlot {
 public:
-	Slot(uint32 index, bool truncate, off_t offset = 0)
+	SourceSlot(const Request& request)
 	{
+		uint32 index = request.sourceSlot;
 		int fd = sandbox::kSlotDescriptors[index];
 		if (index == sandbox::kFileSlot) {
 			fFile.SetToDescriptor(fd, B_READ_ONLY);
+			fStream = &fFile;
 		} else {
-			if (truncate)
-				ftruncate(fd, 0);
-			lseek(fd, 0, SEEK_SET);
-			fFile.SetToDescriptor(fd, B_READ_WRITE);
+			fGrowing = std::make_unique<GrowingSource>(fd, &gGrowing[index], AskForMoreSource);
+			fStream = fGrowing.get();
 		}
-		fFile.Seek(offset, SEEK_SET);
+		fStream->Seek(request.sourceOffset, SEEK_SET);
+	}
+	BPositionIO* Stream() { return fStream; }
+
+private:
+	BFile fFile;
+	std::unique_ptr<GrowingSource> fGrowing;
+	BPositionIO* fStream = nullptr;
+};
+
+// A memory slot, emptied, as the add-on's destination.
+class DestinationSlot {
+public:
+	explicit DestinationSlot(uint32 index)
+	{
+		int fd = sandbox::kSlotDescriptors[index];
+		ftruncate(fd, 0);
+		lseek(fd, 0, SEEK_SET);
+		fFile.SetToDescriptor(fd, B_READ_WRITE);
 	}
 	BFile* Stream() { return &fFile; }
 
@@ -147,15 +186,22 @@ status_t Serve(const std::vector<std::unique_ptr<AddOn>>& addOns, const Request&
 			return B_NO_MORE_FDS;
 	}
 	if (request.addOn >= addOns.size() || request.sourceSlot > sandbox::kFileSlot
-		|| request.destinationSlot > 1 || request.sourceOffset < 0)
+		|| request.destinationSlot > 1 || request.sourceOffset < 0 || request.sourceFilled < 0)
 		return B_BAD_VALUE;
+	if (request.sourceSlot != sandbox::kFileSlot) {
+		GrowingState& state = gGrowing[request.sourceSlot];
+		state.grows = request.sourceGrows != 0;
+		state.ended = request.sourceEnded != 0;
+		state.filled = request.sourceFilled;
+		state.readStatus = request.readStatus;
+	}
 	if (request.op == sandbox::Op::kIdentifyAll) {
 		if (extension == nullptr)
 			return B_BAD_VALUE;
 		BMessage answers;
 		std::string flat;
 		for (const auto& addOn : addOns) {
-			Slot source(request.sourceSlot, false, request.sourceOffset);
+			SourceSlot source(request);
 			BMessage own(*extension);
 			translator_info info{};
 			status_t status
@@ -173,17 +219,18 @@ status_t Serve(const std::vector<std::unique_ptr<AddOn>>& addOns, const Request&
 	}
 	const AddOn& addOn = *addOns[request.addOn];
 	switch (request.op) {
-		case sandbox::Op::kIdentifyAll: return B_BAD_VALUE;
+		case sandbox::Op::kIdentifyAll:
+		case sandbox::Op::kMore: return B_BAD_VALUE;
 		case sandbox::Op::kIdentify: {
-			Slot source(request.sourceSlot, false, request.sourceOffset);
+			SourceSlot source(request);
 			return addOn.Identify(source.Stream(), request.hasHint != 0 ? &request.hint : nullptr,
 				extension, &reply->info, request.outType);
 		}
 		case sandbox::Op::kTranslate: {
 			if (request.sourceSlot == request.destinationSlot)
 				return B_BAD_VALUE;
-			Slot source(request.sourceSlot, false, request.sourceOffset);
-			Slot destination(request.destinationSlot, true);
+			SourceSlot source(request);
+			DestinationSlot destination(request.destinationSlot);
 			status_t status = addOn.Translate(source.Stream(), &request.info, extension,
 				request.outType, destination.Stream());
 			status_t synced = destination.Stream()->Sync();
