@@ -12,7 +12,9 @@
 //   loop           spin forever
 //   crash          write through a null pointer
 //   none           nothing
-// "HOSTILE identify ACTION [ARGUMENT]" does it in Identify instead.
+// "HOSTILE identify ACTION [ARGUMENT]" does it in Identify instead;
+// "HOSTILE unended" identifies with a name and MIME type that fill their
+// arrays without a terminating NUL.
 // When the action succeeds (as it does in the host's own process) it writes a
 // 1 x 1 bitmap whose red channel says so (255), then returns B_OK; a failed
 // action (refused by the system) writes red 0.
@@ -145,6 +147,10 @@ EXPORT status_t Identify(BPositionIO* source, const translation_format*, BMessag
 	info->capability = 1.0f;
 	strcpy(info->name, "Hostile file");
 	strcpy(info->MIME, "text/x-hostile");
+	if (line == "unended") {
+		memset(info->name, 'N', sizeof(info->name));
+		memset(info->MIME, 'M', sizeof(info->MIME));
+	}
 	return B_OK;
 }
 

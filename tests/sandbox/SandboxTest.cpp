@@ -94,6 +94,23 @@ TEST_F(Sandbox, IdentifyTellsAStoppedAddOnAndGoesOn)
 	EXPECT_EQ(result.exitCode, 1);
 }
 
+TEST_F(Sandbox, ANameWithoutItsEndIsCutAtItsArray)
+{
+	// What the worker says is not trusted: a name and MIME type that fill
+	// their arrays are read no further than the arrays.
+	std::string script = kAddOns + "echo 'HOSTILE unended' > unended.hstl\n"
+		+ "exec \"$TRANSKIT\" identify --sandbox unended.hstl";
+	CommandResult result = RunShell(script, fDir);
+	ASSERT_EQ(result.exitCode, 0) << result.err;
+	const size_t length = sizeof(translator_info{}.name) - 1;
+	EXPECT_NE(result.out.find("unended.hstl: " + std::string(length, 'N') + " ('HSTL'"),
+		std::string::npos)
+		<< result.out;
+	EXPECT_NE(result.out.find(", " + std::string(sizeof(translator_info{}.MIME) - 1, 'M') + ")"),
+		std::string::npos)
+		<< result.out;
+}
+
 TEST_F(Sandbox, WorksUnderTheShellsLowerLimits)
 {
 	// A shell's ulimit below what the worker asks for is kept, not an error;

@@ -12,6 +12,15 @@ namespace {
 
 constexpr size_t kCopyChunk = 1 << 20;
 
+// A translator_info from the worker, its strings ended within their arrays
+// whatever it sent.
+translator_info Terminated(translator_info info)
+{
+	info.name[sizeof(info.name) - 1] = '\0';
+	info.MIME[sizeof(info.MIME) - 1] = '\0';
+	return info;
+}
+
 void SayProblem(BMessage* extension, const std::string& words)
 {
 	if (extension == nullptr)
@@ -233,7 +242,7 @@ status_t SandboxSession::Identify(size_t index, BPositionIO* source, const trans
 		= Ran(fWorker->Call(request, extension, &reply, &reason, Handed(), Filler(slot)), reason,
 			extension);
 	if (status == B_OK)
-		*info = reply.info;
+		*info = Terminated(reply.info);
 	return status;
 }
 
@@ -286,7 +295,9 @@ void SandboxSession::IdentifyAll(BPositionIO* source, const translation_format* 
 			if (!whole)
 				break;
 			(*statuses)[i] = one;
-			memcpy(&(*infos)[i], info, sizeof(translator_info));
+			translator_info copy;
+			memcpy(&copy, info, sizeof(copy));
+			(*infos)[i] = Terminated(copy);
 			if (answers != nullptr && (*answers)[i].Unflatten(flat, size_t(flatSize)) != B_OK)
 				whole = false;
 		}
