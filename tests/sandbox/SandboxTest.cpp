@@ -7,6 +7,7 @@
 #include <fstream>
 #include <regex>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "CliSupport.h"
 #include "TestFiles.h"
@@ -109,6 +110,29 @@ TEST_F(Sandbox, ANameWithoutItsEndIsCutAtItsArray)
 	EXPECT_NE(result.out.find(", " + std::string(sizeof(translator_info{}.MIME) - 1, 'M') + ")"),
 		std::string::npos)
 		<< result.out;
+}
+
+TEST_F(Sandbox, AMissingQuantizerIsToldAsWithoutTheSandbox)
+{
+	// libimagequant, which the GIF add-on loads on first use, hidden: the
+	// Best palette says it is missing, not that the worker was stopped.
+	std::string library
+		= CommandOutput("ldconfig -p | awk '/libimagequant\\.so\\.0 / { print $NF; exit }'");
+	while (!library.empty() && library.back() == '\n')
+		library.pop_back();
+	if (library.empty() || geteuid() != 0
+		|| CommandOutput("unshare -m true 2>&1 && echo works").find("works") == std::string::npos)
+		GTEST_SKIP() << "needs root, unshare and an installed libimagequant";
+	std::string source = SourcePath("samples/sunset.bits");
+	CommandResult result = RunShell("unshare -m sh -c \"mount --bind /dev/null '" + library
+			+ "' && exec \\\"$TRANSKIT\\\" translate --sandbox --to gif --set palette=best '"
+			+ source + "' best.gif\"",
+		fDir);
+	EXPECT_EQ(result.exitCode, 1);
+	EXPECT_EQ(result.err,
+		"transkit: " + source
+			+ ": the Best palette needs libimagequant.so.0, which cannot be loaded: "
+			  "B_ENTRY_NOT_FOUND (0x80006003)\n");
 }
 
 TEST_F(Sandbox, WorksUnderTheShellsLowerLimits)

@@ -108,7 +108,7 @@ bool LimitWorker(int64 memoryBytes, int64 outputBytes, int64 cpuSeconds, std::st
 	return true;
 }
 
-bool FilterWorker(std::string* error)
+bool FilterWorker(bool lateMissing, std::string* error)
 {
 	struct sigaction action { };
 	action.sa_sigaction = OnForbiddenCall;
@@ -164,6 +164,14 @@ bool FilterWorker(std::string* error)
 	for (int signal : {__SIGRTMIN, __SIGRTMIN + 1}) {
 		filter.Rule(SCMP_ACT_ALLOW, SCMP_SYS(rt_sigaction),
 			SCMP_A0(SCMP_CMP_EQ, scmp_datum_t(signal)));
+	}
+	if (lateMissing) {
+		// The loader's search for it: opening and examining paths (relative
+		// to the working directory, never a descriptor of its own) fail.
+		filter.Refuse(SCMP_SYS(openat), ENOENT);
+		filter.Refuse(SCMP_SYS(open), ENOENT);
+		filter.Rule(SCMP_ACT_ERRNO(ENOENT), SCMP_SYS(newfstatat),
+			SCMP_A0(SCMP_CMP_MASKED_EQ, 0xFFFFFFFF, scmp_datum_t(uint32_t(AT_FDCWD))));
 	}
 	// Signals to itself only (abort raises SIGABRT so).
 	const scmp_datum_t self = scmp_datum_t(getpid());

@@ -16,7 +16,10 @@ bool LimitWorker(int64 memoryBytes, int64 outputBytes, int64 cpuSeconds, std::st
 // close; memory calls,
 // threads (never a new process), futex, signals to itself, exit. Any other
 // call raises SIGSYS, whose handler (installed here first) tells the roster
-// the call's number and exits.
-bool FilterWorker(std::string* error);
+// the call's number and exits. With lateMissing (a library the add-ons load
+// on first use is not installed), opening a file fails with ENOENT instead,
+// so that the add-on that looks for it says it is missing, as it does in the
+// roster's own process; no file is opened either way.
+bool FilterWorker(bool lateMissing, std::string* error);
 
 #endif

@@ -268,8 +268,11 @@ int main(int argc, char** argv)
 			ready.status = B_ERROR;
 		addOns.push_back(std::move(addOn));
 	}
-	for (const char* library : kLateLibraries)
-		dlopen(library, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+	bool lateMissing = false;
+	for (const char* library : kLateLibraries) {
+		if (dlopen(library, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE) == nullptr)
+			lateMissing = true;
+	}
 	// What an add-on reads on first use, its settings file (Wicket's saved
 	// palette and dithering), it reads now, while it still may: asked to
 	// describe its settings, it reads them as a translation would. The
@@ -284,7 +287,7 @@ int main(int argc, char** argv)
 	}
 	clearenv();
 	if (ready.status == B_OK
-		&& (!LimitWorker(memory, output, cpu, &error) || !FilterWorker(&error)))
+		&& (!LimitWorker(memory, output, cpu, &error) || !FilterWorker(lateMissing, &error)))
 		ready.status = B_NOT_ALLOWED;
 	BMessage note;
 	if (ready.status != B_OK)
