@@ -406,6 +406,7 @@ int Animate(const AnimateRequest& request)
 	std::string error;
 	if (!LoadRoster(request.addOnSpecs, &roster, &error))
 		return Fail(error);
+	ApplySandbox(request.limits, &roster);
 	if (std::string problem = OutputProblem(roster, request.output, request.outType,
 			request.typeFromName, request.force, request.limits);
 		!problem.empty())

@@ -158,6 +158,16 @@ int IdentifyFile(const BTranslatorRoster& roster, const std::string& file,
 			PrintRefusal(file, status, options.json);
 		return exitCode;
 	}
+	// A sandboxed add-on that was stopped is told in its words, as a
+	// translation tells it.
+	const char* stopped = nullptr;
+	if (status == B_ADDON_STOPPED
+		&& extension.FindString(B_TRANSLATOR_EXT_PROBLEM, &stopped) == B_OK) {
+		int exitCode = Fail(InputName(file) + ": " + stopped + ": " + DescribeStatus(status));
+		if (options.json)
+			PrintRefusal(file, status, options.json);
+		return exitCode;
+	}
 	if (status != B_OK) {
 		PrintRefusal(file, status, options.json);
 		return 1;
@@ -181,6 +191,8 @@ int RunIdentify(const Arguments& arguments)
 	std::string error;
 	if (!LoadRoster(options.addOnSpecs, &roster, &error))
 		return Fail(error);
+	ApplySandbox(options.limits, &roster);
+
 	int exitCode = 0;
 	for (const std::string& file : options.files) {
 		if (int code = IdentifyFile(roster, file, options); code != 0)

@@ -41,7 +41,7 @@ bool ReadLimitEnvironment(LimitOptions* limits, std::string* problem)
 			return false;
 		}
 	}
-	return true;
+	return ReadSandboxEnvironment(&limits->sandbox, problem);
 }
 
 bool TakeLimitOption(const std::string& name, const std::string& value, LimitOptions* limits,
@@ -53,7 +53,7 @@ bool TakeLimitOption(const std::string& name, const std::string& value, LimitOpt
 	}
 	int64* field = Field(name, limits);
 	if (field == nullptr)
-		return false;
+		return TakeSandboxOption(name, value, &limits->sandbox, problem);
 	if (!ParseCount(value, field)) {
 		*problem = NotANumber("--" + name, value, kLimitNumber);
 	}

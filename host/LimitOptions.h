@@ -14,6 +14,7 @@
 #include "Message.h"
 #include "NumberText.h"
 #include "OptionParser.h"
+#include "SandboxOptions.h"
 #include "SupportDefs.h"
 
 struct LimitOptions {
@@ -26,6 +27,7 @@ struct LimitOptions {
 	// and /dev/zero behind a pipe ends with a message, not the OOM killer.
 	int64 maxInput = int64(2) << 30;
 	bool deviceInputs = false;  // --allow-devices: devices named as inputs are read
+	SandboxOptions sandbox;  // --sandbox and the worker's limits
 };
 
 // A limit's value: a count, optionally K, M or G (x1024); 0 means no limit.
@@ -56,19 +58,18 @@ constexpr NumberForm kLimitNumber = {NumberKind::kSize, 0, INT64_MAX, "0 for no 
 			.help \
 			= "  --max-input N  most bytes of an input held in memory: standard input, a pipe,\n" \
 			  "                 a FIFO, a terminal, a list of names or frames (default 2G)\n"}, \
-	{ \
-		.name = "allow-devices", \
-		.help = "  --allow-devices\n" \
-				"                 read a device named as an input, such as /dev/sr0 (else\n" \
-				"                 refused; '-' reads standard input whatever it is)\n" \
-	}
+		{.name = "allow-devices", \
+			.help = "  --allow-devices\n" \
+					"                 read a device named as an input, such as /dev/sr0 (else\n" \
+					"                 refused; '-' reads standard input whatever it is)\n"}, \
+		SANDBOX_OPTION_SPECS
 
-// Reads the TRANSKIT_MAX_* variables into limits. False with a problem for
-// a value that is not a count.
+// Reads the TRANSKIT_MAX_* variables and TRANSKIT_SANDBOX into limits.
+// False with a problem for a value that is not a count (or 1 or 0).
 bool ReadLimitEnvironment(LimitOptions* limits, std::string* problem);
 
-// Takes --max-pixels, --max-frames, --max-output, --max-input or
-// --allow-devices (name without dashes).
+// Takes --max-pixels, --max-frames, --max-output, --max-input,
+// --allow-devices or a sandbox option (name without dashes).
 // False when name is none of them; a bad value sets *problem.
 bool TakeLimitOption(const std::string& name, const std::string& value, LimitOptions* limits,
 	std::string* problem);

@@ -176,6 +176,7 @@ int LoadAddOns(TranslateOptions* options, BTranslatorRoster* roster)
 	std::string error;
 	if (!LoadRoster(options->addOnSpecs, roster, &error))
 		return Fail(error);
+	ApplySandbox(options->limits, roster);
 	SettingsVocabulary vocabulary;
 	if (!options->settings.empty())
 		vocabulary.Learn(*roster);

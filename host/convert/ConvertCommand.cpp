@@ -657,6 +657,7 @@ int LoadAddOns(ConvertOptions* options, BTranslatorRoster* roster)
 	std::string error;
 	if (!LoadRoster(options->addOnSpecs, roster, &error))
 		return Fail(error);
+	ApplySandbox(options->request.limits, roster);
 	SettingsVocabulary vocabulary;
 	vocabulary.Learn(*roster);
 	for (const std::string& setting : options->settings) {

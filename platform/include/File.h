@@ -45,6 +45,10 @@ public:
 
 	// Writes out buffered data; returns the first write error met, if any.
 	status_t Sync();
+	// The descriptor the file reads and writes (-1 when unset). Reads go
+	// through pread, so another reader of the descriptor, which moves its
+	// offset, does not move this stream.
+	int Descriptor() const { return fFd; }
 
 private:
 	status_t _FlushWrite();

@@ -48,6 +48,14 @@ public:
 	void MakeEmpty();
 	bool IsEmpty() const;
 
+	// The message as bytes, for another process of the same machine: what,
+	// then each field's name, type and items, every count and size a
+	// native-order uint32. Unflatten takes such bytes back, checking every
+	// count and size against what is left; on failure (B_BAD_VALUE) the
+	// message is left as it was.
+	status_t Flatten(std::string* out) const;
+	status_t Unflatten(const void* data, size_t size);
+
 private:
 	struct Field {
 		std::string name;

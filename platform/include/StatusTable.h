@@ -55,7 +55,10 @@
 	ROW(B_NO_MORE_FDS, B_STORAGE_ERROR_BASE + 0xB, "too many open files") \
 	ROW(B_NO_TRANSLATOR, B_TRANSLATION_ERROR_BASE + 0x0, \
 		"no add-on reads this data or makes the wanted type from it") \
-	ROW(B_ILLEGAL_DATA, B_TRANSLATION_ERROR_BASE + 0x1, "the %s data is damaged or ends early")
+	ROW(B_ILLEGAL_DATA, B_TRANSLATION_ERROR_BASE + 0x1, "the %s data is damaged or ends early") \
+	/* A sandboxed add-on's worker process was stopped: the filter caught \
+	   a forbidden call, it crashed, or it met its CPU or memory limit. */ \
+	ROW(B_ADDON_STOPPED, B_TRANSLATION_ERROR_BASE + 0x2, "the add-on was stopped")
 
 // One row as the platform hands it out.
 struct status_text {

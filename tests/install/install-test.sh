@@ -18,7 +18,8 @@ tree=$work/root$prefix
 DESTDIR=$work/root cmake --install "$build" --prefix $prefix >/dev/null
 for file in bin/transkit lib/libtranskit-be.so lib/libtranskit-translation.so \
 	lib/transkit/libtranskit-be-graphics.so lib/transkit/add-ons/Wicket.so \
-	lib/transkit/add-ons/Sorrel.so lib/transkit/add-ons/Bramble.so include/transkit/TranslatorRoster.h \
+	lib/transkit/add-ons/Sorrel.so lib/transkit/add-ons/Bramble.so lib/transkit/transkit-worker \
+	include/transkit/TranslatorRoster.h \
 	include/transkit/TranslationUtils.h include/transkit/DataIO.h lib/pkgconfig/transkit.pc \
 	lib/cmake/transkit/transkitConfig.cmake share/man/man1/transkit.1.gz \
 	share/bash-completion/completions/transkit share/doc/transkit/copyright; do
@@ -32,7 +33,8 @@ for library in "$tree"/lib/lib*.so; do
 	[ -e "$tree/lib/$soname" ] || fail "$library: its soname $soname is not installed"
 done
 # Each installed program and library finds ours in the tree, by $ORIGIN.
-for elf in "$tree/bin/transkit" "$tree"/lib/lib*.so "$tree"/lib/transkit/add-ons/*.so; do
+for elf in "$tree/bin/transkit" "$tree"/lib/lib*.so "$tree"/lib/transkit/add-ons/*.so \
+	"$tree/lib/transkit/transkit-worker"; do
 	if readelf -d "$elf" | grep -E 'R(UN)?PATH' | grep -qF "$build"; then
 		fail "$elf searches the build tree"
 	fi
@@ -116,6 +118,10 @@ convert "$samples/plain.gif" PNG gif-png
 convert "$samples/xpm-cpp2.xpm" PNG xpm-png
 "$work/by-cmake/translate-file" "$samples/plain.gif" "$work/cmake.xpm" XPM >/dev/null
 "$transkit" translate --to xpm "$samples/plain.gif" "$work/plain.xpm"
+# The installed roster starts the installed sandbox worker, which writes the same.
+"$transkit" translate --sandbox --to xpm "$samples/plain.gif" "$work/plain-sandboxed.xpm" \
+	|| fail "the installed transkit cannot translate in its sandbox"
+cmp -s "$work/plain.xpm" "$work/plain-sandboxed.xpm" || fail "the sandboxed XPM differs"
 cmp -s "$work/cmake.xpm" "$work/plain.xpm" || fail "the example built by CMake differs"
 cmp -s "$work/library-path.bits" "$work/gif-bits.example" \
 	|| fail "the example found through LD_LIBRARY_PATH differs"

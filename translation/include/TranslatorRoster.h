@@ -51,6 +51,16 @@ struct translator_load_report {
 	std::vector<std::string> alreadyLoaded;
 };
 
+// The limits of a sandboxed add-on's worker process (see SetSandboxed); 0 is
+// none. cpuSeconds is the CPU time of one call to an add-on.
+struct sandbox_limits {
+	int64 memoryBytes = int64(4) << 30;  // its address space
+	int64 cpuSeconds = 30;
+	// The most it may write into either of its memory files: the
+	// destination, and the bitmap between a reader and a writer.
+	int64 outputBytes = 0;
+};
+
 class BTranslatorRoster {
 public:
 	// An empty roster.
@@ -148,6 +158,22 @@ public:
 	status_t TranslateRouted(BPositionIO* source, const translator_info* info,
 		BMessage* ioExtension, BPositionIO* destination, uint32 wantOutType, uint32 flags,
 		translation_route* outRoute) const;
+
+	// Sandboxed, Identify, Translate and GetConfigurationMessage run the
+	// add-ons in worker processes (transkit-worker, beside the library) that
+	// load them, set the limits, forbid every system call decoding does not
+	// need (opening files, sockets, new processes, signals to others) and
+	// then serve calls; the source and destination cross in memory files,
+	// the destination copied to the caller's stream when the add-on
+	// returns. A worker is kept for the next call and used by one thread at
+	// a time, so a run pays one start per thread. A worker that is stopped
+	// (a forbidden call, a crash, its CPU or memory limit) fails that call
+	// with B_ADDON_STOPPED, the words in the settings message as
+	// B_TRANSLATOR_EXT_PROBLEM, nothing written to the destination; the next
+	// call starts a fresh one. Settings panels (MakeConfigurationView) stay
+	// in this process. Off by default.
+	void SetSandboxed(bool sandboxed, const sandbox_limits& limits = sandbox_limits());
+	bool IsSandboxed() const;
 
 	status_t MakeConfigurationView(translator_id id, BMessage* ioExtension, BView** outView,
 		BRect* outExtent) const;

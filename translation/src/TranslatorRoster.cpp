@@ -1,6 +1,7 @@
 #include "TranslatorRoster.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <errno.h>
@@ -9,6 +10,7 @@
 
 #include "AddOn.h"
 #include "AddOnPlaces.h"
+#include "SandboxSession.h"
 #include "SpoolIO.h"
 #include "TranslatorExtensions.h"
 
@@ -89,6 +91,18 @@ status_t LoadNamedPath(const std::string& path, AddOnList* loaded, translator_lo
 	return LoadPath(path, loaded, report) ? B_OK : B_ERROR;
 }
 
+// The hints as an add-on's format hint, in storage; null without hints.
+const translation_format* HintFormat(uint32 hintType, const char* hintMIME,
+	translation_format* storage)
+{
+	if (hintType == 0 && hintMIME == nullptr)
+		return nullptr;
+	storage->type = hintType;
+	if (hintMIME != nullptr)
+		strncpy(storage->MIME, hintMIME, sizeof(storage->MIME) - 1);
+	return storage;
+}
+
 off_t StartOf(BPositionIO* source)
 {
 	off_t start = source->Position();
@@ -100,6 +114,32 @@ off_t StartOf(BPositionIO* source)
 struct BTranslatorRoster::Data {
 	mutable std::shared_mutex lock;
 	AddOnList addOns;  // an add-on's id is its index + 1
+	std::atomic<bool> sandboxed{false};
+	mutable SandboxPool pool;
+
+	// The sandbox of one call, or null when the add-ons run in this
+	// process. Called with the lock held.
+	std::unique_ptr<SandboxSession> Session() const
+	{
+		if (!sandboxed.load())
+			return nullptr;
+		std::vector<std::string> paths;
+		for (const auto& addOn : addOns)
+			paths.push_back(addOn->Path());
+		return std::make_unique<SandboxSession>(&pool, std::move(paths));
+	}
+
+	// The add-on's Translate, in the session's worker when there is one;
+	// keep leaves what it writes there (see SandboxSession).
+	status_t TranslateOne(SandboxSession* session, const AddOn* addOn, BPositionIO* source,
+		const translator_info* info, BMessage* extension, uint32 outType, BPositionIO* destination,
+		bool keep = false) const
+	{
+		if (session == nullptr)
+			return addOn->Translate(source, info, extension, outType, destination);
+		return session->Translate(size_t(IdOf(addOn) - 1), source, info, extension, outType,
+			destination, keep);
+	}
 
 	// Called with the lock held.
 	const AddOn* Find(translator_id id) const
@@ -164,22 +204,40 @@ struct BTranslatorRoster::Data {
 	// the limit it met) is not mixed with what another adds; extension then
 	// becomes the copy of the best, or of the add-on whose refusal is
 	// returned.
-	status_t Accepting(BPositionIO* source, BMessage* extension, uint32 hintType,
-		const char* hintMIME, uint32 wantType, std::vector<Acceptance>* accepted) const
+	status_t Accepting(SandboxSession* session, BPositionIO* source, BMessage* extension,
+		uint32 hintType, const char* hintMIME, uint32 wantType,
+		std::vector<Acceptance>* accepted) const
 	{
 		off_t start = StartOf(source);
 		status_t refusal = B_NO_TRANSLATOR;
 		std::vector<BMessage> answers(extension != nullptr ? addOns.size() : 0);
 		size_t refuser = addOns.size();
+		// Sandboxed, the worker asks them all in one call.
+		std::vector<status_t> statuses;
+		std::vector<translator_info> infos;
+		if (session != nullptr) {
+			translation_format hint{};
+			source->Seek(start, SEEK_SET);
+			session->IdentifyAll(source, HintFormat(hintType, hintMIME, &hint), extension, wantType,
+				&statuses, &infos, extension != nullptr ? &answers : nullptr);
+		}
 		for (size_t i = 0; i < addOns.size(); i++) {
 			translator_info info{};
-			BMessage* answer = nullptr;
-			if (extension != nullptr) {
-				answers[i] = *extension;
-				answer = &answers[i];
+			status_t status;
+			if (session != nullptr) {
+				status = statuses[i];
+				info = infos[i];
+				if (status == B_OK)
+					info.translator = translator_id(i + 1);
+			} else {
+				BMessage* answer = nullptr;
+				if (extension != nullptr) {
+					answers[i] = *extension;
+					answer = &answers[i];
+				}
+				status = IdentifyOne(nullptr, i, source, start, answer, hintType, hintMIME,
+					wantType, &info);
 			}
-			status_t status
-				= IdentifyOne(i, source, start, answer, hintType, hintMIME, wantType, &info);
 			if (status == B_OK) {
 				accepted->push_back({addOns[i].get(), info});
 			} else if (RefusalRank(status) > RefusalRank(refusal)) {
@@ -201,20 +259,17 @@ struct BTranslatorRoster::Data {
 	// Asks the add-on at index about source from start, with the hints as
 	// its format hint; fills info, translator included, when it accepts.
 	// Leaves source wherever the add-on left it.
-	status_t IdentifyOne(size_t index, BPositionIO* source, off_t start, BMessage* extension,
-		uint32 hintType, const char* hintMIME, uint32 wantType, translator_info* info) const
+	status_t IdentifyOne(SandboxSession* session, size_t index, BPositionIO* source, off_t start,
+		BMessage* extension, uint32 hintType, const char* hintMIME, uint32 wantType,
+		translator_info* info) const
 	{
 		translation_format hint{};
-		const translation_format* hintFormat = nullptr;
-		if (hintType != 0 || hintMIME != nullptr) {
-			hint.type = hintType;
-			if (hintMIME != nullptr)
-				strncpy(hint.MIME, hintMIME, sizeof(hint.MIME) - 1);
-			hintFormat = &hint;
-		}
+		const translation_format* hintFormat = HintFormat(hintType, hintMIME, &hint);
 		source->Seek(start, SEEK_SET);
 		*info = translator_info{};
-		status_t status = addOns[index]->Identify(source, hintFormat, extension, info, wantType);
+		status_t status = session != nullptr
+			? session->Identify(index, source, hintFormat, extension, info, wantType)
+			: addOns[index]->Identify(source, hintFormat, extension, info, wantType);
 		if (status == B_OK)
 			info->translator = translator_id(index + 1);
 		return status;
@@ -269,9 +324,10 @@ struct BTranslatorRoster::Data {
 	// blending is lost on the way. When no add-on makes such a stream of the
 	// source (a still image), *noReader is set, the settings are left as
 	// they came, and the caller goes on through the bitmap stream.
-	status_t ThroughAnimation(BPositionIO* source, off_t start, BMessage* ioExtension,
-		BPositionIO* destination, uint32 wantOutType, uint32 hintType, const char* hintMIME,
-		const std::vector<Acceptance>* given, translation_route* route, bool* noReader) const;
+	status_t ThroughAnimation(SandboxSession* session, BPositionIO* source, off_t start,
+		BMessage* ioExtension, BPositionIO* destination, uint32 wantOutType, uint32 hintType,
+		const char* hintMIME, const std::vector<Acceptance>* given, translation_route* route,
+		bool* noReader) const;
 
 	// Whether the add-on writes type from an animated bitmap stream, by its
 	// tables: an add-on that publishes output rows of the animated group
@@ -325,11 +381,13 @@ status_t BTranslatorRoster::Data::Translate(BPositionIO* source, const translato
 	*route = translation_route{};
 
 	std::shared_lock guard(lock);
+	std::unique_ptr<SandboxSession> session = Session();
 	off_t start = StartOf(source);
 	std::vector<Acceptance> accepted;
 	status_t identified = B_OK;
 	if (info == nullptr) {
-		identified = Accepting(source, ioExtension, hintType, hintMIME, wantOutType, &accepted);
+		identified = Accepting(session.get(), source, ioExtension, hintType, hintMIME, wantOutType,
+			&accepted);
 	} else if (info->translator != 0) {
 		const AddOn* addOn = Find(info->translator);
 		if (addOn == nullptr)
@@ -362,16 +420,17 @@ status_t BTranslatorRoster::Data::Translate(BPositionIO* source, const translato
 				route->reader = one.info.translator;
 				route->sourceType = one.info.type;
 				source->Seek(start, SEEK_SET);
-				return one.addOn->Translate(source, &one.info, ioExtension, wantOutType,
-					destination);
+				return TranslateOne(session.get(), one.addOn, source, &one.info, ioExtension,
+					wantOutType, destination);
 			}
 		}
 	}
 
 	if (AnimatedOnly(wantOutType)) {
 		bool noReader = false;
-		status_t status = ThroughAnimation(source, start, ioExtension, destination, wantOutType,
-			hintType, hintMIME, info != nullptr ? &accepted : nullptr, route, &noReader);
+		status_t status
+			= ThroughAnimation(session.get(), source, start, ioExtension, destination, wantOutType,
+				hintType, hintMIME, info != nullptr ? &accepted : nullptr, route, &noReader);
 		if (!noReader)
 			return status;
 	}
@@ -382,8 +441,8 @@ status_t BTranslatorRoster::Data::Translate(BPositionIO* source, const translato
 	// asked again for a bitmap stream.
 	std::vector<Acceptance> readers;
 	if (info == nullptr) {
-		status_t status
-			= Accepting(source, ioExtension, hintType, hintMIME, B_TRANSLATOR_BITMAP, &readers);
+		status_t status = Accepting(session.get(), source, ioExtension, hintType, hintMIME,
+			B_TRANSLATOR_BITMAP, &readers);
 		if (status != B_OK)
 			return RefusalRank(identified) > RefusalRank(status) ? identified : status;
 	} else {
@@ -403,8 +462,9 @@ status_t BTranslatorRoster::Data::Translate(BPositionIO* source, const translato
 	// the reader already holds its canvas in memory.
 	BSpoolIO bits;
 	source->Seek(start, SEEK_SET);
-	status_t status
-		= reader->addOn->Translate(source, &reader->info, ioExtension, B_TRANSLATOR_BITMAP, &bits);
+	// Sandboxed, the bitmap stays in the worker for the writer.
+	status_t status = TranslateOne(session.get(), reader->addOn, source, &reader->info, ioExtension,
+		B_TRANSLATOR_BITMAP, &bits, true);
 	if (status != B_OK) {
 		// The reader reports the temporary file's failure as its own.
 		route->spoolStatus = bits.SpoolError();
@@ -413,7 +473,7 @@ status_t BTranslatorRoster::Data::Translate(BPositionIO* source, const translato
 
 	std::vector<Acceptance> writers;
 	bits.Seek(0, SEEK_SET);
-	status = Accepting(&bits, ioExtension, 0, nullptr, wantOutType, &writers);
+	status = Accepting(session.get(), &bits, ioExtension, 0, nullptr, wantOutType, &writers);
 	if (status != B_OK)
 		return status;
 	for (const Acceptance& writer : writers) {
@@ -425,15 +485,16 @@ status_t BTranslatorRoster::Data::Translate(BPositionIO* source, const translato
 		route->through = B_TRANSLATOR_BITMAP;
 		route->reencoded = reencode;
 		bits.Seek(0, SEEK_SET);
-		return writer.addOn->Translate(&bits, &writer.info, ioExtension, wantOutType, destination);
+		return TranslateOne(session.get(), writer.addOn, &bits, &writer.info, ioExtension,
+			wantOutType, destination);
 	}
 	return B_NO_TRANSLATOR;
 }
 
-status_t BTranslatorRoster::Data::ThroughAnimation(BPositionIO* source, off_t start,
-	BMessage* ioExtension, BPositionIO* destination, uint32 wantOutType, uint32 hintType,
-	const char* hintMIME, const std::vector<Acceptance>* given, translation_route* route,
-	bool* noReader) const
+status_t BTranslatorRoster::Data::ThroughAnimation(SandboxSession* session, BPositionIO* source,
+	off_t start, BMessage* ioExtension, BPositionIO* destination, uint32 wantOutType,
+	uint32 hintType, const char* hintMIME, const std::vector<Acceptance>* given,
+	translation_route* route, bool* noReader) const
 {
 	BMessage local;
 	BMessage* settings = ioExtension != nullptr ? ioExtension : &local;
@@ -447,8 +508,8 @@ status_t BTranslatorRoster::Data::ThroughAnimation(BPositionIO* source, off_t st
 		readers = *given;
 	} else {
 		source->Seek(start, SEEK_SET);
-		status = Accepting(source, settings, hintType, hintMIME, B_TRANSLATOR_ANIMATED_BITMAP,
-			&readers);
+		status = Accepting(session, source, settings, hintType, hintMIME,
+			B_TRANSLATOR_ANIMATED_BITMAP, &readers);
 	}
 	const Acceptance* reader = nullptr;
 	for (const Acceptance& one : readers) {
@@ -469,8 +530,8 @@ status_t BTranslatorRoster::Data::ThroughAnimation(BPositionIO* source, off_t st
 	settings->AddBool(B_TRANSLATOR_EXT_COMPOSED, true);
 	BSpoolIO frames;
 	source->Seek(start, SEEK_SET);
-	status = reader->addOn->Translate(source, &reader->info, settings, B_TRANSLATOR_ANIMATED_BITMAP,
-		&frames);
+	status = TranslateOne(session, reader->addOn, source, &reader->info, settings,
+		B_TRANSLATOR_ANIMATED_BITMAP, &frames);
 	if (status != B_OK) {
 		route->spoolStatus = frames.SpoolError();
 		return status;
@@ -478,7 +539,8 @@ status_t BTranslatorRoster::Data::ThroughAnimation(BPositionIO* source, off_t st
 	std::vector<Acceptance> writers;
 	frames.Seek(0, SEEK_SET);
 	BMessage asked = *settings;
-	if (status = Accepting(&frames, &asked, 0, nullptr, wantOutType, &writers); status != B_OK)
+	if (status = Accepting(session, &frames, &asked, 0, nullptr, wantOutType, &writers);
+		status != B_OK)
 		return status;
 	for (const Acceptance& writer : writers) {
 		if (writer.info.type == wantOutType || !writer.addOn->Writes(writer.info.type, wantOutType))
@@ -488,7 +550,8 @@ status_t BTranslatorRoster::Data::ThroughAnimation(BPositionIO* source, off_t st
 		route->writer = writer.info.translator;
 		route->through = B_TRANSLATOR_ANIMATED_BITMAP;
 		frames.Seek(0, SEEK_SET);
-		return writer.addOn->Translate(&frames, &writer.info, settings, wantOutType, destination);
+		return TranslateOne(session, writer.addOn, &frames, &writer.info, settings, wantOutType,
+			destination);
 	}
 	return B_NO_TRANSLATOR;
 }
@@ -669,9 +732,10 @@ status_t BTranslatorRoster::Identify(BPositionIO* source, BMessage* ioExtension,
 	if (source == nullptr || outInfo == nullptr)
 		return B_BAD_VALUE;
 	std::shared_lock guard(fData->lock);
+	std::unique_ptr<SandboxSession> session = fData->Session();
 	std::vector<Acceptance> accepted;
-	status_t status
-		= fData->Accepting(source, ioExtension, hintType, hintMIME, wantType, &accepted);
+	status_t status = fData->Accepting(session.get(), source, ioExtension, hintType, hintMIME,
+		wantType, &accepted);
 	if (status == B_OK)
 		*outInfo = accepted.front().info;
 	return status;
@@ -687,8 +751,9 @@ status_t BTranslatorRoster::Identify(translator_id id, BPositionIO* source, BMes
 		return B_NO_TRANSLATOR;
 	off_t start = StartOf(source);
 	translator_info info{};
-	status_t status = fData->IdentifyOne(size_t(id - 1), source, start, ioExtension, hintType,
-		hintMIME, wantType, &info);
+	std::unique_ptr<SandboxSession> session = fData->Session();
+	status_t status = fData->IdentifyOne(session.get(), size_t(id - 1), source, start, ioExtension,
+		hintType, hintMIME, wantType, &info);
 	source->Seek(start, SEEK_SET);
 	if (status == B_OK)
 		*outInfo = info;
@@ -704,9 +769,10 @@ status_t BTranslatorRoster::GetTranslators(BPositionIO* source, BMessage* ioExte
 	*outInfo = nullptr;
 	*outCount = 0;
 	std::shared_lock guard(fData->lock);
+	std::unique_ptr<SandboxSession> session = fData->Session();
 	std::vector<Acceptance> accepted;
-	status_t status
-		= fData->Accepting(source, ioExtension, hintType, hintMIME, wantType, &accepted);
+	status_t status = fData->Accepting(session.get(), source, ioExtension, hintType, hintMIME,
+		wantType, &accepted);
 	if (status != B_OK)
 		return status;
 	translator_info* list = new (std::nothrow) translator_info[accepted.size()];
@@ -790,5 +856,18 @@ status_t BTranslatorRoster::GetConfigurationMessage(translator_id id, BMessage* 
 	const AddOn* addOn = fData->Find(id);
 	if (addOn == nullptr)
 		return B_NO_TRANSLATOR;
+	if (std::unique_ptr<SandboxSession> session = fData->Session(); session != nullptr)
+		return session->GetConfigMessage(size_t(id - 1), ioExtension);
 	return addOn->GetConfigMessage(ioExtension);
+}
+
+void BTranslatorRoster::SetSandboxed(bool sandboxed, const sandbox_limits& limits)
+{
+	fData->pool.SetLimits(limits);
+	fData->sandboxed.store(sandboxed);
+}
+
+bool BTranslatorRoster::IsSandboxed() const
+{
+	return fData->sandboxed.load();
 }

@@ -1,0 +1,147 @@
+// The real add-ons under the sandbox: on the whole corpus (the fuzzers'
+// seeds, the hostile and real files among them, the fixtures and the
+// samples) every verb prints, exits and writes byte for byte what it does in
+// the host's own process.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "BitmapStreamFormat.h"
+#include "CliSupport.h"
+#include "TestFiles.h"
+
+namespace {
+
+// A 128 x 128 picture of smooth colour fields and grain: enough for the
+// Best palette (libimagequant) to start its OpenMP threads.
+std::string PhotoBits()
+{
+	const uint32 side = 128;
+	uint8 header[kBitmapHeaderSize];
+	EncodeBitmapHeader(MakeBitmapHeader(side, side), header);
+	std::string bits(reinterpret_cast<const char*>(header), sizeof(header));
+	uint32 seed = 12345;
+	for (uint32 y = 0; y < side; y++) {
+		for (uint32 x = 0; x < side; x++) {
+			seed = seed * 1103515245u + 12345u;
+			int grain = int((seed >> 16) % 9) - 4;
+			double u = double(x) / side;
+			double v = double(y) / side;
+			auto clamp = [&](double value) { return char(std::clamp(int(value) + grain, 0, 255)); };
+			bits += clamp(110 + 80 * std::sin(5.0 * u * v + 0.5));
+			bits += clamp(120 + 90 * std::cos(2.3 * v - 1.1 * u * u));
+			bits += clamp(128 + 100 * std::sin(3.1 * u + 1.7 * v));
+			bits += char(255);
+		}
+	}
+	return bits;
+}
+
+class SandboxCorpus : public CliTest {
+protected:
+	// Copies every file of the corpus into corpus/, named after its
+	// directory too (two seeds share a name).
+	void SetUp() override
+	{
+		CliTest::SetUp();
+		std::string script = "mkdir corpus\n";
+		for (const char* place : {"fuzz/corpus/wicket", "fuzz/corpus/sorrel", "fuzz/corpus/bramble",
+				 "fuzz/corpus/kmedreader", "tests/fixtures/gif", "tests/fixtures/png", "samples"}) {
+			std::string tag = std::string(place).substr(std::string(place).rfind('/') + 1);
+			script += "for f in '" + SourcePath(place) + "'/*; do cp \"$f\" corpus/" + tag
+				+ "-\"${f##*/}\"; done\n";
+		}
+		script += "ls corpus | wc -l";
+		CommandResult result = RunShell(script, fDir);
+		ASSERT_EQ(result.exitCode, 0) << result.err;
+		ASSERT_GT(std::stoi(result.out), 50);
+	}
+
+	// Runs the transkit command line both ways (in out-plain/ and
+	// out-sandboxed/) and expects the same exit, output and files.
+	void ExpectSame(const std::string& arguments)
+	{
+		CommandResult runs[2];
+		const char* modes[2] = {"plain", "sandboxed"};
+		for (int i = 0; i < 2; i++) {
+			std::string out = std::string("out-") + modes[i];
+			std::string script = "rm -rf " + out + "; mkdir " + out + "\n"
+				+ (i == 0 ? "export TRANSKIT_SANDBOX=0\n" : "export TRANSKIT_SANDBOX=1\n")
+				+ "exec \"$TRANSKIT\" " + arguments;
+			size_t at;
+			while ((at = script.find("OUT")) != std::string::npos)
+				script.replace(at, 3, out);
+			runs[i] = RunShell(script, fDir);
+			// The messages name the output directory.
+			for (std::string* text : {&runs[i].out, &runs[i].err}) {
+				while ((at = text->find(out)) != std::string::npos)
+					text->replace(at, out.size(), "OUT");
+			}
+		}
+		EXPECT_EQ(runs[0].exitCode, runs[1].exitCode) << arguments;
+		EXPECT_EQ(runs[0].out, runs[1].out) << arguments;
+		EXPECT_EQ(runs[0].err, runs[1].err) << arguments;
+		CommandResult diff
+			= RunShell("diff -r out-plain out-sandboxed && ls out-plain | wc -l", fDir);
+		EXPECT_EQ(diff.exitCode, 0) << arguments << "\n" << diff.out;
+	}
+};
+
+}  // namespace
+
+TEST_F(SandboxCorpus, ConvertWritesTheSameFilesAndWords)
+{
+	// One thread, so that the words come in one order both ways.
+	for (const char* type : {"png", "gif", "xpm", "bits"})
+		ExpectSame(std::string("convert -j 1 --to ") + type + " -o OUT corpus/*");
+}
+
+TEST_F(SandboxCorpus, IdentifyTellsTheSame)
+{
+	ExpectSame("identify corpus/*");
+	ExpectSame("identify --json corpus/*");
+}
+
+TEST_F(SandboxCorpus, TranslateWithSettingsLimitsAndStreams)
+{
+	const char* lines[] = {
+		"translate --to gif --set palette=best --set dither=true corpus/samples-sunset.png "
+		"OUT/a.gif",
+		"translate --to png --via kmed --compose corpus/samples-animated.gif OUT/frames.png",
+		"translate --to gif --max-output 100 corpus/samples-sunset.png OUT/cut.gif",
+		"translate --to png --max-pixels 100 corpus/samples-plain.gif OUT/big.png",
+		"translate --to png - OUT/in.png < corpus/samples-interlaced.gif",
+		// A stream is read only as far as the add-ons ask, in the worker too.
+		"identify --max-input 1M - < zeros",
+		"translate --max-input 2K --to gif - OUT/cut-in.gif < corpus/samples-sunset.png",
+		"identify --json --max-input 100 - < corpus/sorrel-display-im6.xpm",
+		"translate --to xpm corpus/wicket-huge-claim.gif OUT/huge.xpm",
+		"translate -v --to gif corpus/sorrel-xbill-bsd.xpm -",
+		"animate --delay 5 corpus/samples-plain.gif corpus/samples-interlaced.gif OUT/anim.gif",
+		// The Best palette's threads start in the worker.
+		"translate --to gif --set palette=best --set dither=true photo.bits OUT/photo.gif",
+	};
+	File("photo.bits", PhotoBits());
+	// No add-on reads past the first bytes of these.
+	File("zeros", std::string(10 << 20, '\0'));
+	for (const char* line : lines)
+		ExpectSame(line);
+}
+
+TEST_F(SandboxCorpus, SavedSettingsHoldInTheWorker)
+{
+	// The GIF add-on's saved palette (its settings file, which a worker reads
+	// before its filter) makes another GIF than the default, both ways.
+	std::string save = "export XDG_CONFIG_HOME=\"$PWD/config\"; mkdir config\n"
+					   "\"$TRANSKIT\" panel wicket --do 'select palette=Optimized' >/dev/null\n"
+					   "\"$TRANSKIT\" translate --to gif corpus/samples-sunset.png saved.gif\n"
+					   "env -u XDG_CONFIG_HOME \"$TRANSKIT\" translate --to gif "
+					   "corpus/samples-sunset.png default.gif\n"
+					   "cmp -s saved.gif default.gif && echo same";
+	CommandResult result = RunShell(save, fDir);
+	ASSERT_EQ(result.exitCode, 1) << result.out << result.err;
+	setenv("XDG_CONFIG_HOME", (fDir + "/config").c_str(), 1);
+	ExpectSame("translate --to gif corpus/samples-sunset.png OUT/s.gif");
+	unsetenv("XDG_CONFIG_HOME");
+	EXPECT_EQ(Contents(Path("out-sandboxed/s.gif")), Contents(Path("saved.gif")));
+}

@@ -1,0 +1,69 @@
+// The roster's side of one transkit-worker process: starting it, one call at
+// a time over its socket, the watch on its CPU time, and the words for why
+// it stopped. Destroying it kills and reaps the process.
+#ifndef SANDBOX_WORKER_H
+#define SANDBOX_WORKER_H
+
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+#include "Message.h"
+#include "SandboxProtocol.h"
+#include "TranslatorRoster.h"
+
+class SandboxWorker {
+public:
+	// Starts a worker on the add-ons at paths (their order is their index)
+	// and waits for it to say it is ready. Null with *error on failure.
+	static std::unique_ptr<SandboxWorker> Start(const std::vector<std::string>& paths,
+		const sandbox_limits& limits, std::string* error);
+	~SandboxWorker();
+	SandboxWorker(const SandboxWorker&) = delete;
+	SandboxWorker& operator=(const SandboxWorker&) = delete;
+
+	// The add-on files it was started on.
+	const std::vector<std::string>& Paths() const { return fPaths; }
+	// False once it stopped, or when an idle one hung up or spoke.
+	bool Usable();
+
+	// The memory file of slot 0 or 1, as the roster reads and writes it.
+	int SlotDescriptor(uint32 slot) const { return fSlots[slot & 1]; }
+
+	// One call: request, with extension flattened when it is not null, and
+	// descriptor (when not -1) sent along; the reply's status, with
+	// extension replaced by what the add-on left in it. B_ADDON_STOPPED when
+	// the worker was stopped, *stopReason then saying why ("it tried a
+	// forbidden call (openat)").
+	// filler, when given, answers the worker's asks for more of a source the
+	// roster fills as it is read: it fills the slot up to the bytes asked
+	// for and says in its request how far it got.
+	typedef std::function<void(int64 need, sandbox::Request* more)> SourceFiller;
+	status_t Call(sandbox::Request request, BMessage* extension, sandbox::Reply* reply,
+		std::string* stopReason, int descriptor = -1, const SourceFiller& filler = nullptr);
+
+private:
+	SandboxWorker() = default;
+	// Receives size bytes, watching the CPU time the worker spends from
+	// started (its CPU clock when the call began).
+	bool Receive(void* buffer, size_t size, double started, std::string* stopReason);
+	// Waits for a reply and its flattened settings (kept in fExtension).
+	bool Await(sandbox::Reply* reply, std::string* stopReason);
+	// Kills the worker (when still running), reaps it and says why it ended.
+	std::string Stop(const std::string& known);
+
+	pid_t fPid = -1;
+	clockid_t fClock = 0;  // its CPU time
+	int fSocket = -1;
+	int fSlots[2] = {-1, -1};
+	bool fStopped = false;
+	int64 fCpuSeconds = 0;
+	int64 fMemoryBytes = 0;
+	std::vector<std::string> fPaths;
+	std::vector<char> fExtension;
+};
+
+#endif
