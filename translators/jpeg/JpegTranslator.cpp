@@ -9,6 +9,7 @@
 
 #include "AddOnNotice.h"
 #include "AddOnRoutines.h"
+#include "BitmapDetailsObserver.h"
 #include "BitmapHeader.h"
 #include "BitmapToJpeg.h"
 #include "ConfigFrame.h"
@@ -45,31 +46,6 @@ const translation_format outputFormats[] = {
 };
 
 namespace {
-
-// The details of an accepted bitmap stream, for a host that asked for them.
-class BitmapDetailsObserver : public BitmapTestObserver {
-public:
-	explicit BitmapDetailsObserver(BMessage* details) :
-		fDetails(details)
-	{
-	}
-
-	void HeaderAccepted(const BitmapHeader& header) override { fHeader = header; }
-
-	void Identified(const translator_info&) override
-	{
-		BitmapExtent extent;
-		if (fDetails != nullptr && CheckBitmapHeader(fHeader, &extent) == B_OK) {
-			fDetails->AddInt32(B_TRANSLATOR_EXT_DETAIL_WIDTH, int32(extent.width));
-			fDetails->AddInt32(B_TRANSLATOR_EXT_DETAIL_HEIGHT, int32(extent.height));
-			fDetails->AddInt32(B_TRANSLATOR_EXT_DETAIL_FRAMES, 1);
-		}
-	}
-
-private:
-	BMessage* fDetails;
-	BitmapHeader fHeader;
-};
 
 struct JpegProbe {
 	jpeg_decompress_struct cinfo;

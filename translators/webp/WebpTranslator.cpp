@@ -8,6 +8,7 @@
 
 #include "AddOnNotice.h"
 #include "AddOnRoutines.h"
+#include "BitmapDetailsObserver.h"
 #include "BitmapHeader.h"
 #include "BitmapToWebp.h"
 #include "ConfigFrame.h"
@@ -62,31 +63,6 @@ bool IsKmedStream(BPositionIO* source)
 	source->Seek(0, SEEK_SET);
 	return memcmp(bytes, "kmed\0\0\0\x30", 8) == 0;
 }
-
-// The details of an accepted bitmap stream, for a host that asked for them.
-class BitmapDetailsObserver : public BitmapTestObserver {
-public:
-	explicit BitmapDetailsObserver(BMessage* details) :
-		fDetails(details)
-	{
-	}
-
-	void HeaderAccepted(const BitmapHeader& header) override { fHeader = header; }
-
-	void Identified(const translator_info&) override
-	{
-		BitmapExtent extent;
-		if (fDetails != nullptr && CheckBitmapHeader(fHeader, &extent) == B_OK) {
-			fDetails->AddInt32(B_TRANSLATOR_EXT_DETAIL_WIDTH, int32(extent.width));
-			fDetails->AddInt32(B_TRANSLATOR_EXT_DETAIL_HEIGHT, int32(extent.height));
-			fDetails->AddInt32(B_TRANSLATOR_EXT_DETAIL_FRAMES, 1);
-		}
-	}
-
-private:
-	BMessage* fDetails;
-	BitmapHeader fHeader;
-};
 
 // A WebP file: read whole and its chunks parsed, so that a file libwebp
 // would refuse is refused here (B_ILLEGAL_DATA), and its canvas checked
