@@ -104,9 +104,10 @@ TEST_F(SandboxCorpus, IdentifyTellsTheSame)
 
 TEST_F(SandboxCorpus, TranslateWithSettingsLimitsAndStreams)
 {
+	const char* bestGif = "translate --to gif --set palette=best --set dither=true "
+						  "corpus/samples-sunset.png OUT/a.gif";
 	const char* lines[] = {
-		"translate --to gif --set palette=best --set dither=true corpus/samples-sunset.png "
-		"OUT/a.gif",
+		bestGif,
 		"translate --to png --via kmed --compose corpus/samples-animated.gif OUT/frames.png",
 		"translate --to gif --max-output 100 corpus/samples-sunset.png OUT/cut.gif",
 		"translate --to png --max-pixels 100 corpus/samples-plain.gif OUT/big.png",

@@ -41,6 +41,14 @@ bool SetLimit(int resource, rlim_t value)
 	return setrlimit(resource, &limit) == 0;
 }
 
+// The comparison of a call's argument (0 for the first) with a value, or
+// with a value under a mask: libseccomp's SCMP_A0... spelt out, so that
+// every field is given.
+scmp_arg_cmp Argument(unsigned int index, scmp_compare op, scmp_datum_t a, scmp_datum_t b = 0)
+{
+	return scmp_arg_cmp{index, op, a, b};
+}
+
 // Owns the filter context while it is built.
 class FilterContext {
 public:
@@ -68,7 +76,7 @@ public:
 	{
 		for (int fd : descriptors) {
 			if (seccomp_rule_add(fContext, SCMP_ACT_ALLOW, call, 1,
-					SCMP_A0(SCMP_CMP_EQ, scmp_datum_t(fd)))
+					Argument(0, SCMP_CMP_EQ, scmp_datum_t(fd)))
 				!= 0)
 				fFailed = call;
 		}
@@ -140,7 +148,7 @@ bool FilterWorker(bool lateMissing, std::string* error)
 	filter.AllowOn(SCMP_SYS(read), {file});
 	// A source file sent over the socket arrives on any free descriptor and
 	// is moved onto slot 2's.
-	filter.Rule(SCMP_ACT_ALLOW, SCMP_SYS(dup3), SCMP_A1(SCMP_CMP_EQ, scmp_datum_t(file)));
+	filter.Rule(SCMP_ACT_ALLOW, SCMP_SYS(dup3), Argument(1, SCMP_CMP_EQ, scmp_datum_t(file)));
 	filter.Allow(SCMP_SYS(close));
 	// Memory.
 	for (int call : {SCMP_SYS(brk), SCMP_SYS(mmap), SCMP_SYS(munmap), SCMP_SYS(mremap),
@@ -150,7 +158,7 @@ bool FilterWorker(bool lateMissing, std::string* error)
 	// with CLONE_THREAD; clone3, whose flags a filter cannot see, answers
 	// ENOSYS so that the C library falls back to clone.
 	filter.Rule(SCMP_ACT_ALLOW, SCMP_SYS(clone),
-		SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD));
+		Argument(0, SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD));
 	filter.Refuse(SCMP_SYS(clone3), ENOSYS);
 	for (int call :
 		{SCMP_SYS(futex), SCMP_SYS(set_robust_list), SCMP_SYS(rseq), SCMP_SYS(sched_yield),
@@ -163,7 +171,7 @@ bool FilterWorker(bool lateMissing, std::string* error)
 	// change, SIGSYS's least of all.
 	for (int signal : {__SIGRTMIN, __SIGRTMIN + 1}) {
 		filter.Rule(SCMP_ACT_ALLOW, SCMP_SYS(rt_sigaction),
-			SCMP_A0(SCMP_CMP_EQ, scmp_datum_t(signal)));
+			Argument(0, SCMP_CMP_EQ, scmp_datum_t(signal)));
 	}
 	if (lateMissing) {
 		// The loader's search for it: opening and examining paths (relative
@@ -171,12 +179,12 @@ bool FilterWorker(bool lateMissing, std::string* error)
 		filter.Refuse(SCMP_SYS(openat), ENOENT);
 		filter.Refuse(SCMP_SYS(open), ENOENT);
 		filter.Rule(SCMP_ACT_ERRNO(ENOENT), SCMP_SYS(newfstatat),
-			SCMP_A0(SCMP_CMP_MASKED_EQ, 0xFFFFFFFF, scmp_datum_t(uint32_t(AT_FDCWD))));
+			Argument(0, SCMP_CMP_MASKED_EQ, 0xFFFFFFFF, scmp_datum_t(uint32_t(AT_FDCWD))));
 	}
 	// Signals to itself only (abort raises SIGABRT so).
 	const scmp_datum_t self = scmp_datum_t(getpid());
-	filter.Rule(SCMP_ACT_ALLOW, SCMP_SYS(kill), SCMP_A0(SCMP_CMP_EQ, self));
-	filter.Rule(SCMP_ACT_ALLOW, SCMP_SYS(tgkill), SCMP_A0(SCMP_CMP_EQ, self));
+	filter.Rule(SCMP_ACT_ALLOW, SCMP_SYS(kill), Argument(0, SCMP_CMP_EQ, self));
+	filter.Rule(SCMP_ACT_ALLOW, SCMP_SYS(tgkill), Argument(0, SCMP_CMP_EQ, self));
 	if (filter.Failed() >= 0) {
 		*error = "cannot add the rule of call " + std::to_string(filter.Failed());
 		return false;
