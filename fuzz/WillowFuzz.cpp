@@ -50,8 +50,7 @@ std::vector<uint8> ReadBack(const std::vector<uint8>& webp, uint32 outType, cons
 
 // Writes stream (of inType) as WebP with settings from seed, twice; checks
 // the two agree and give back what the reader makes of them.
-void WriteAndReadBack(const std::vector<uint8>& stream, uint32 inType, uint8 seed,
-	const char* what)
+void WriteAndReadBack(const std::vector<uint8>& stream, uint32 inType, uint8 seed, const char* what)
 {
 	BMessage settings;
 	AddFuzzLimits(&settings);
