@@ -43,6 +43,9 @@ protected:
 	// directory too (two seeds share a name).
 	void SetUp() override
 	{
+#ifdef SANDBOX_UNDER_SANITIZERS
+		GTEST_SKIP() << "workers cannot run under the sanitizers (shadow memory, own allocator)";
+#endif
 		CliTest::SetUp();
 		std::string script = "mkdir corpus\n";
 		for (const char* place : {"fuzz/corpus/wicket", "fuzz/corpus/sorrel", "fuzz/corpus/bramble",

@@ -54,7 +54,16 @@ std::string Stopped(const std::string& file, const std::string& words)
 		+ ": B_ADDON_STOPPED (0x80004802)\n";
 }
 
-class Sandbox : public CliTest { };
+class Sandbox : public CliTest {
+protected:
+	void SetUp() override
+	{
+#ifdef SANDBOX_UNDER_SANITIZERS
+		GTEST_SKIP() << "workers cannot run under the sanitizers (shadow memory, own allocator)";
+#endif
+		CliTest::SetUp();
+	}
+};
 
 }  // namespace
 
