@@ -139,13 +139,13 @@ constexpr translator_id kAddOn = 1;
 
 // The add-on named loaded into the roster, with its name for the window's
 // title. 0, or the exit code of the failure (told).
-int LoadAddOn(const std::string& spec, BTranslatorRoster* roster, const char** addOnName)
+int LoadAddOn(const std::string& nameOrPath, BTranslatorRoster* roster, const char** addOnName)
 {
 	std::string error;
-	if (!LoadRoster({spec}, roster, &error))
+	if (!LoadRoster({nameOrPath}, roster, &error))
 		return Fail(error);
 	if (roster->CountTranslators() != 1)
-		return Fail("'" + spec + "' holds several add-ons; name one");
+		return Fail("'" + nameOrPath + "' holds several add-ons; name one");
 	roster->GetTranslatorInfo(kAddOn, addOnName, nullptr, nullptr);
 	return 0;
 }

@@ -122,7 +122,7 @@ TEST_F(AnimationSpool, ATemporaryFileThatCannotBeWrittenIsNamedWithItsStatus)
 {
 	// A temporary directory on a file system of 1 MiB, in a mount namespace
 	// of this run's own.
-	ASSERT_EQ(RunShell("mkdir small work", fDir).exitCode, 0);
+	ASSERT_EQ(RunShell("mkdir small run", fDir).exitCode, 0);
 	if (RunShell("unshare -rm sh -c 'mount -t tmpfs -o size=1m none small'", fDir).exitCode != 0)
 		GTEST_SKIP() << "needs unshare and a tmpfs mount in a user namespace";
 	MakeAnimation();
@@ -144,20 +144,20 @@ TEST_F(AnimationSpool, ATemporaryFileThatCannotBeWrittenIsNamedWithItsStatus)
 	};
 	for (const Case& test : cases) {
 		ASSERT_EQ(
-			RunShell("rm -f * && printf old >keep.gif && printf old >keep-0001.png", fDir + "/work")
+			RunShell("rm -f * && printf old >keep.gif && printf old >keep-0001.png", fDir + "/run")
 				.exitCode,
 			0);
 		CommandResult result = RunShell("export XDG_CONFIG_HOME=$PWD; unshare -rm sh -c 'mount -t "
 										"tmpfs -o size=1m none ../small && TMPDIR=\"$0\" exec "
 										"\"$@\"' '"
 				+ small + "' $TRANSKIT " + test.arguments,
-			fDir + "/work");
+			fDir + "/run");
 		EXPECT_EQ(result.exitCode, 1) << test.name;
 		EXPECT_EQ(result.err, test.message) << test.name;
 		// What was there stays; nothing new is left behind.
-		EXPECT_EQ(Contents(fDir + "/work/keep.gif"), "old") << test.name;
-		EXPECT_EQ(Contents(fDir + "/work/keep-0001.png"), "old") << test.name;
-		EXPECT_EQ(RunShell("ls", fDir + "/work").out, "keep-0001.png\nkeep.gif\n") << test.name;
+		EXPECT_EQ(Contents(fDir + "/run/keep.gif"), "old") << test.name;
+		EXPECT_EQ(Contents(fDir + "/run/keep-0001.png"), "old") << test.name;
+		EXPECT_EQ(RunShell("ls", fDir + "/run").out, "keep-0001.png\nkeep.gif\n") << test.name;
 	}
 }
 
