@@ -1,6 +1,7 @@
 #include "KmedFrameReader.h"
 
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "AnimatedBitmapFormat.h"
@@ -110,4 +111,13 @@ status_t KmedFrameReader::ReadFrame(KmedFrameInfo* info, std::vector<uint8>* pix
 	// Data beyond the rows (a larger dataSize) belongs to this frame.
 	uint64 rowsBytes = uint64(header.rowBytes) * extent.height;
 	return header.dataSize > rowsBytes ? _Skip(header.dataSize - rowsBytes) : B_OK;
+}
+
+bool IsKmedStream(BPositionIO* source)
+{
+	uint8 bytes[8];
+	if (source->Seek(0, SEEK_SET) != 0 || source->Read(bytes, sizeof(bytes)) != 8)
+		return false;
+	source->Seek(0, SEEK_SET);
+	return memcmp(bytes, "kmed\0\0\0\x30", 8) == 0;
 }

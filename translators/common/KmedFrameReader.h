@@ -11,6 +11,11 @@
 #include "DataIO.h"
 #include "SupportDefs.h"
 
+// Whether source starts (at position 0) with an animated bitmap stream's
+// magic and header size; leaves source at position 0. What an add-on that
+// writes from the stream checks in Identify, before it reads any frame.
+bool IsKmedStream(BPositionIO* source);
+
 struct KmedFrameInfo {
 	uint32 time = 0;  // running time, hundredths of a second
 	int64 left = 0;  // the frame's rectangle on the screen

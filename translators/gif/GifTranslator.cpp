@@ -23,6 +23,7 @@
 #include "GifToBitmap.h"
 #include "GifToComposedFrames.h"
 #include "ImageQuantLibrary.h"
+#include "KmedFrameReader.h"
 #include "KmedToGif.h"
 #include "TranslatorAddOn.h"
 #include "TranslatorExtensions.h"
@@ -47,20 +48,6 @@ const translation_format outputFormats[] = {
 	kBitsOutputFormat,
 	translation_format{},
 };
-
-namespace {
-
-// The magic and header size of an animated bitmap stream at position 0.
-bool IsKmedStream(BPositionIO* source)
-{
-	uint8 bytes[8];
-	if (source->Seek(0, SEEK_SET) != 0 || source->Read(bytes, sizeof(bytes)) != 8)
-		return false;
-	source->Seek(0, SEEK_SET);
-	return memcmp(bytes, "kmed\0\0\0\x30", 8) == 0;
-}
-
-}  // namespace
 
 status_t IdentifyStream(BPositionIO* inSource, BMessage* ioExtension, translator_info* outInfo,
 	uint32 outType)

@@ -19,6 +19,7 @@
 #include "DebugSwitch.h"
 #include "ExtensionRequest.h"
 #include "FormatRecords.h"
+#include "KmedFrameReader.h"
 #include "KmedToApng.h"
 #include "PassThrough.h"
 #include "PngFormats.h"
@@ -57,16 +58,6 @@ const translation_format outputFormats[] = {
 };
 
 namespace {
-
-// The magic and header size of an animated bitmap stream at position 0.
-bool IsKmedStream(BPositionIO* source)
-{
-	uint8 bytes[8];
-	if (source->Seek(0, SEEK_SET) != 0 || source->Read(bytes, sizeof(bytes)) != 8)
-		return false;
-	source->Seek(0, SEEK_SET);
-	return memcmp(bytes, "kmed\0\0\0\x30", 8) == 0;
-}
 
 // The frames, loop and running time of an animated PNG, in place of the one
 // frame of a still PNG's details (loop and time for more than one frame, as

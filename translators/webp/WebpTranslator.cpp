@@ -16,6 +16,7 @@
 #include "DebugSwitch.h"
 #include "ExtensionRequest.h"
 #include "FormatRecords.h"
+#include "KmedFrameReader.h"
 #include "KmedToWebp.h"
 #include "TranslatorAddOn.h"
 #include "TranslatorExtensions.h"
@@ -53,16 +54,6 @@ const translation_format outputFormats[] = {
 };
 
 namespace {
-
-// The magic and header size of an animated bitmap stream at position 0.
-bool IsKmedStream(BPositionIO* source)
-{
-	uint8 bytes[8];
-	if (source->Seek(0, SEEK_SET) != 0 || source->Read(bytes, sizeof(bytes)) != 8)
-		return false;
-	source->Seek(0, SEEK_SET);
-	return memcmp(bytes, "kmed\0\0\0\x30", 8) == 0;
-}
 
 // A WebP file: read whole and its chunks parsed, so that a file libwebp
 // would refuse is refused here (B_ILLEGAL_DATA), and its canvas checked
