@@ -15,19 +15,6 @@ namespace {
 constexpr uint32 kJpeg = FourCC("JPEG");
 constexpr uint32 kBits = FourCC("bits");
 
-// The size a bitmap stream's bounds give (BitmapStreamFormat.h).
-double WidthOf(const std::vector<uint8>& bits)
-{
-	BitmapHeader header = DecodeBitmapHeader(bits.data());
-	return std::ceil(double(header.right) - double(header.left)) + 1;
-}
-
-double HeightOf(const std::vector<uint8>& bits)
-{
-	BitmapHeader header = DecodeBitmapHeader(bits.data());
-	return std::ceil(double(header.bottom) - double(header.top)) + 1;
-}
-
 // The bitmap the add-on reads back from jpeg, checked whole, sound and
 // opaque; empty when it is too large to keep.
 std::vector<uint8> ReadBack(const std::vector<uint8>& jpeg, const char* what)

@@ -11,6 +11,20 @@
 #include "BitmapStreamFormat.h"
 #include "GraphicsDefs.h"
 
+// The size a bitmap stream's bounds give (BitmapStreamFormat.h), of a
+// stream at least a header long.
+inline double WidthOf(const std::vector<uint8>& bits)
+{
+	BitmapHeader header = DecodeBitmapHeader(bits.data());
+	return std::ceil(double(header.right) - double(header.left)) + 1;
+}
+
+inline double HeightOf(const std::vector<uint8>& bits)
+{
+	BitmapHeader header = DecodeBitmapHeader(bits.data());
+	return std::ceil(double(header.bottom) - double(header.top)) + 1;
+}
+
 // One bitmap header as the add-ons write it: B_RGBA32, whole-number bounds
 // in order, rowBytes 4 x width, dataSize rowBytes x height. Sets *dataSize.
 inline const char* CheckWrittenBitmapHeader(const BitmapHeader& header, uint64* dataSize)

@@ -17,19 +17,6 @@ constexpr uint32 kWebp = FourCC("WEBP");
 constexpr uint32 kBits = FourCC("bits");
 constexpr uint32 kKmed = FourCC("kmed");
 
-// The size a bitmap stream's bounds give (BitmapStreamFormat.h).
-double WidthOf(const std::vector<uint8>& bits)
-{
-	BitmapHeader header = DecodeBitmapHeader(bits.data());
-	return std::ceil(double(header.right) - double(header.left)) + 1;
-}
-
-double HeightOf(const std::vector<uint8>& bits)
-{
-	BitmapHeader header = DecodeBitmapHeader(bits.data());
-	return std::ceil(double(header.bottom) - double(header.top)) + 1;
-}
-
 // The stream the add-on reads back from webp as outType, checked whole and
 // sound; empty when it is too large to keep or was refused.
 std::vector<uint8> ReadBack(const std::vector<uint8>& webp, uint32 outType, const char* what)
