@@ -7,6 +7,7 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "AnimSupport.h"
 #include "ApngTestSupport.h"
 #include "PngTestSupport.h"
 #include "TestFiles.h"
@@ -150,11 +151,11 @@ TEST_F(ApngDecode, FramesAreThePicturesPillowComposes)
 		SCOPED_TRACE(c.name);
 		std::string apng = fDir + "/" + c.name + ".apng";
 		WriteFileBytes(apng, ApngBytes(ApngChunks(c.image)));
-		ShellResult info = PillowApng("info", apng);
+		CommandResult info = PillowApng("info", apng);
 		ASSERT_EQ(info.out, c.pillowInfo);
 		std::vector<std::string> frames = Frames(apng, c.name);
 		ASSERT_EQ(frames.size(), c.image.frames.size());
-		ShellResult same = PillowApng("same", apng, frames);
+		CommandResult same = PillowApng("same", apng, frames);
 		EXPECT_EQ(same.out, "same\n");
 
 		// Without animation, the image is the default image as libpng reads
@@ -194,7 +195,7 @@ TEST_F(ApngDecode, ApngasmFilesGiveBackTheirFrames)
 	std::string command = "apngasm '" + apng + "'";
 	for (const std::string& input : inputs)
 		command += " '" + input + "'";
-	ShellResult made = RunShellCommand(command + " 3 25 >/dev/null 2>&1");
+	CommandResult made = RunShell(command + " 3 25 >/dev/null 2>&1");
 	ASSERT_EQ(made.exitCode, 0) << "apngasm is needed (tools/packages.txt)";
 
 	std::vector<std::string> frames = Frames(apng, "apngasm-frames");

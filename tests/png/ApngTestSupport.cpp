@@ -1,9 +1,8 @@
 #include "ApngTestSupport.h"
 
-#include <cstdio>
-#include <sys/wait.h>
 #include <zlib.h>
 
+#include "AnimSupport.h"
 #include "TestFiles.h"
 
 namespace {
@@ -107,27 +106,12 @@ std::vector<uint8> RgbaRows(const std::vector<uint32>& pixels)
 	return rows;
 }
 
-ShellResult RunShellCommand(const std::string& command)
-{
-	ShellResult result;
-	FILE* pipe = popen(command.c_str(), "r");
-	if (pipe == nullptr)
-		return result;
-	char buffer[4096];
-	size_t got;
-	while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-		result.out.append(buffer, got);
-	int status = pclose(pipe);
-	result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-	return result;
-}
-
-ShellResult PillowApng(const std::string& command, const std::string& apng,
+CommandResult PillowApng(const std::string& command, const std::string& apng,
 	const std::vector<std::string>& pictures)
 {
 	std::string line = "/usr/bin/python3 '" + SourcePath("tests/png/apng_frames.py") + "' "
 		+ command + " '" + apng + "'";
 	for (const std::string& picture : pictures)
 		line += " '" + picture + "'";
-	return RunShellCommand(line + " 2>&1");
+	return RunShell(line + " 2>&1");
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "SupportDefs.h"
+#include "TestFiles.h"
 
 struct ApngTestFrame {
 	uint32 width;
@@ -52,17 +53,10 @@ std::vector<uint8> ApngBytes(const std::vector<ApngTestChunk>& chunks);
 // type 6.
 std::vector<uint8> RgbaRows(const std::vector<uint32>& pixels);
 
-// A shell command's exit status and standard output (standard error joined
-// to it when the command says 2>&1).
-struct ShellResult {
-	int exitCode = -1;
-	std::string out;
-};
-ShellResult RunShellCommand(const std::string& command);
-
 // Pillow (tests/png/apng_frames.py): "info" gives "FRAMES PLAYS MS MS ...",
-// "same" whether the frames of apng are the pictures of the files given.
-ShellResult PillowApng(const std::string& command, const std::string& apng,
+// "same" whether the frames of apng are the pictures of the files given; its
+// exit status, and its standard output with standard error joined to it.
+CommandResult PillowApng(const std::string& command, const std::string& apng,
 	const std::vector<std::string>& pictures = {});
 
 #endif
