@@ -2,9 +2,13 @@
 
 #include "FrameKeepingTypes.h"
 
+#include <vector>
+
 #include "HostStreams.h"
+#include "PixelKeepingSettings.h"
 #include "SpoolIO.h"
 #include "SpoolName.h"
+#include "StatusName.h"
 #include "TranslatorExtensions.h"
 
 FileTranslation::FileTranslation(const BTranslatorRoster& roster,
@@ -51,6 +55,7 @@ status_t FileTranslation::Prepare(const std::string& input, BMessage* details)
 		translator_info ignored{};
 		fRoster.Identify(fSource.get(), details, &ignored, 0, nullptr, fRequest.outType);
 		fSource->Seek(0, SEEK_SET);
+		_TakeDetails(*details);
 	}
 	return B_OK;
 }
@@ -58,6 +63,7 @@ status_t FileTranslation::Prepare(const std::string& input, BMessage* details)
 status_t FileTranslation::_Translate(BPositionIO* target, std::optional<int64> outputRoom,
 	const std::string& outputName)
 {
+	_Plan();
 	TranslationCall call;
 	call.source = fSource.get();
 	call.sourceName = InputName(fInput);
@@ -69,40 +75,104 @@ status_t FileTranslation::_Translate(BPositionIO* target, std::optional<int64> o
 	call.flags = fRequest.reencode ? uint32(B_TRANSLATE_REENCODE) : 0u;
 	call.limits = fRequest.limits;
 	call.outputRoom = outputRoom;
-	if (_ReadsFrames())
-		return _TranslateFrames(call);
-	TranslationResult result = TranslateAndExplain(fRoster, call, &fExtension);
-	fRoute = result.route;
-	fWarnings = std::move(result.warnings);
-	fIncomplete = result.incomplete;
-	if (result.status != B_OK)
-		return _Fail(result.status, result.message);
-	fBytesOut = result.reach;
+	status_t status = B_OK;
+	if (fFramesRoute) {
+		status = _TranslateFrames(call);
+	} else {
+		TranslationResult result = TranslateAndExplain(fRoster, call, &fExtension);
+		fRoute = result.route;
+		fWarnings = std::move(result.warnings);
+		fIncomplete = result.incomplete;
+		if (result.status != B_OK)
+			return _Fail(result.status, result.message);
+		fBytesOut = result.reach;
+	}
+	if (status != B_OK)
+		return status;
+	// An animation written as one image: the bitmap stream itself, or a type
+	// reached through it (a still PNG, XPM, JPEG), holds the composite only.
+	if (fFrames > 1
+		&& (fRequest.outType == B_TRANSLATOR_BITMAP || fRoute.through == B_TRANSLATOR_BITMAP)) {
+		fFlattened = true;
+		fWarnings.push_back(InputName(fInput) + ": " + std::to_string(fFrames)
+			+ " frames became one image; --via kmed or an animated type (gif, apng, webp) keeps "
+			  "them");
+	}
 	return B_OK;
+}
+
+void FileTranslation::_Plan()
+{
+	if (fPlanned)
+		return;
+	fPlanned = true;
+	fFramesRoute = _ReadsFrames();
+	const uint32 gif = FourCC("GIF ");
+	const uint32 sourceType = fRequest.inType ? *fRequest.inType : fSourceType;
+	fNeverLarger = fRequest.reencode && sourceType == gif && fRequest.outType == gif
+		&& KeepsPixels(fRequest.settings);
+	// Changing no pixel, the writer keeps each image's own colours rather
+	// than mapping them into its default (web safe) palette: palette best
+	// keeps an image's colours exactly where the table holds them all (the
+	// optimized mapper maps by 8 x 8 x 8 cells and may merge near colours).
+	// An opaque image of one frame needs no transparent entry, so all 256 of
+	// its colours fit; the animation writer leaves the entry out by itself
+	// where no pixel needs it.
+	if (fNeverLarger) {
+		fExtension.RemoveName("palette");
+		fExtension.AddInt32("palette", 4);
+		if (fOpaque && !fFramesRoute) {
+			fExtension.RemoveName("transparency");
+			fExtension.AddInt32("transparency", 0);
+		}
+	}
+}
+
+void FileTranslation::_TakeDetails(const BMessage& details)
+{
+	details.FindInt32(B_TRANSLATOR_EXT_DETAIL_FRAMES, &fFrames);
+	bool transparent = true;
+	fOpaque = details.FindBool(B_TRANSLATOR_EXT_DETAIL_TRANSPARENT, &transparent) == B_OK
+		&& !transparent;
 }
 
 bool FileTranslation::_ReadsFrames()
 {
-	// A bitmap is one picture, and an animated bitmap stream is what the
-	// reader writes itself.
-	if (fRequest.outType == B_TRANSLATOR_BITMAP || fRequest.outType == B_TRANSLATOR_ANIMATED_BITMAP)
+	// An animated bitmap stream is what the reader writes itself.
+	if (fRequest.outType == B_TRANSLATOR_ANIMATED_BITMAP)
 		return false;
-	// The add-on that reads the source as an animated bitmap stream, if any;
-	// a source already of the wanted type is copied unless re-encoded, and
-	// one already a 'kmed' stream goes straight to the writer.
+	// A bitmap is one picture: only the frame count is wanted, for the
+	// warning that an animation became one image, when Prepare did not
+	// learn it.
+	if (fRequest.outType == B_TRANSLATOR_BITMAP && (fFrames > 0 || fRequest.inType))
+		return false;
+	// The add-on that reads the source as an animated bitmap stream, if any,
+	// and the frames it tells (identification details: counted without
+	// decoding a pixel). With --from there is no identification, so no
+	// frame count: such a source keeps the route through the bitmap stream.
 	BMessage probe(fExtension);
+	if (fFrames == 0)
+		probe.AddBool(B_TRANSLATOR_EXT_DETAILS, true);
 	translator_info info{};
 	status_t status = fRequest.inType
 		? fRoster.FindTranslator(*fRequest.inType, B_TRANSLATOR_ANIMATED_BITMAP, &info)
 		: fRoster.Identify(fSource.get(), &probe, &info, 0, nullptr, B_TRANSLATOR_ANIMATED_BITMAP);
 	fSource->Seek(0, SEEK_SET);
+	if (fFrames == 0)
+		_TakeDetails(probe);
+	if (status == B_OK)
+		fSourceType = info.type;
+	if (fRequest.outType == B_TRANSLATOR_BITMAP)
+		return false;
+	// A source already of the wanted type is copied unless re-encoded, and
+	// one already a 'kmed' stream goes straight to the writer.
 	if (status != B_OK || info.type == B_TRANSLATOR_ANIMATED_BITMAP
 		|| (info.type == fRequest.outType && !fRequest.reencode))
 		return false;
 	if (!fRequest.inType && info.group != B_TRANSLATOR_ANIMATED_BITMAP)
 		return false;
 	translator_info writer{};
-	if (!KeepsFrames(info.type, fRequest.outType)
+	if (!KeepsFrames(info.type, fRequest.outType, fFrames)
 		|| fRoster.FindTranslator(B_TRANSLATOR_ANIMATED_BITMAP, fRequest.outType, &writer) != B_OK)
 		return false;
 	fFramesReader = info;
@@ -112,7 +182,13 @@ bool FileTranslation::_ReadsFrames()
 status_t FileTranslation::_TranslateFrames(TranslationCall call)
 {
 	// The frames composed by the reader, in memory while small, else in a
-	// temporary file.
+	// temporary file. Composed rather than raw, for a GIF to GIF too: the raw
+	// stream carries no disposal (each frame only its own rectangle), so a
+	// writer painting raw frames over each other would show a disposal 2 or
+	// 3 file wrongly; composed frames are what a viewer shows, and the GIF
+	// writer finds each frame's changed rectangle and its own disposal from
+	// them again, so every composed frame of the output equals the input's
+	// (or the input's mapped by the palette setting).
 	BSpoolIO frames;
 	TranslationCall read = call;
 	read.sourceInfo = fFramesReader;
@@ -171,8 +247,20 @@ status_t FileTranslation::Write(const std::string& output)
 	if (status_t status = fOutput.Open(output, &error); status != B_OK)
 		return _Fail(status, error);
 	const int64 maxOutput = fRequest.limits.maxOutput;
-	status_t status = _Translate(fOutput.Stream(),
-		maxOutput > 0 ? std::optional<int64>(maxOutput) : std::nullopt, OutputName(output));
+	const std::optional<int64> room
+		= maxOutput > 0 ? std::optional<int64>(maxOutput) : std::nullopt;
+	_Plan();
+	status_t status = B_OK;
+	if (fNeverLarger) {
+		// The re-encoded GIF is held aside until it is known to be no larger
+		// than the input.
+		BSpoolIO result;
+		status = _Translate(&result, room, SpoolName(result));
+		if (status == B_OK)
+			status = _WriteSmaller(&result, output);
+	} else {
+		status = _Translate(fOutput.Stream(), room, OutputName(output));
+	}
 	if (status == B_OK && (status = fOutput.Finish(&error)) != B_OK)
 		fMessage = error;
 	if (status != B_OK)
@@ -180,6 +268,46 @@ status_t FileTranslation::Write(const std::string& output)
 	// Only the rename is left: the input is not needed any more.
 	fSource.reset();
 	return status;
+}
+
+status_t FileTranslation::_WriteSmaller(BSpoolIO* result, const std::string& output)
+{
+	const off_t resultSize = result->Seek(0, SEEK_END);
+	const off_t inputSize = fSource->Seek(0, SEEK_END);
+	if (resultSize < 0)
+		return _Fail(status_t(resultSize),
+			SpoolName(*result) + ": " + DescribeStatus(status_t(resultSize)));
+	if (inputSize < 0)
+		return _Fail(status_t(inputSize),
+			InputName(fInput) + ": " + DescribeStatus(status_t(inputSize)));
+	BPositionIO* chosen = result;
+	if (resultSize > inputSize) {
+		chosen = fSource.get();
+		fKeptInput = true;
+		fDiscardedBytes = resultSize;
+	}
+	if (off_t at = chosen->Seek(0, SEEK_SET); at < 0)
+		return _Fail(status_t(at), InputName(fInput) + ": " + DescribeStatus(status_t(at)));
+	std::vector<char> buffer(size_t(1) << 16);
+	int64 copied = 0;
+	for (;;) {
+		ssize_t got = chosen->Read(buffer.data(), buffer.size());
+		if (got < 0) {
+			return _Fail(status_t(got),
+				(fKeptInput ? InputName(fInput) : SpoolName(*result))
+					+ ": cannot read: " + DescribeStatus(status_t(got)));
+		}
+		if (got == 0)
+			break;
+		ssize_t written = fOutput.Stream()->Write(buffer.data(), size_t(got));
+		if (written != got) {
+			status_t status = written < 0 ? status_t(written) : B_IO_ERROR;
+			return _Fail(status, OutputName(output) + ": cannot write: " + DescribeStatus(status));
+		}
+		copied += got;
+	}
+	fBytesOut = copied;
+	return B_OK;
 }
 
 status_t FileTranslation::Commit()

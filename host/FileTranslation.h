@@ -71,16 +71,38 @@ public:
 	// Which add-ons the translation went through (after Write or
 	// TranslateToSpool).
 	const translation_route& Route() const { return fRoute; }
+	// The frames the source's reader told it holds, 0 when it told none
+	// (after Write or TranslateToSpool).
+	int32 SourceFrames() const { return fFrames; }
+	// Whether an animation became one image: the wanted type holds one
+	// (bits, or a type reached through bits), so the specified composite was
+	// written and a warning says so (after Write or TranslateToSpool).
+	bool Flattened() const { return fFlattened; }
+	// Whether the input's own bytes were written because the GIF re-encoded
+	// with settings that change no pixel came out larger (after Write).
+	bool KeptInput() const { return fKeptInput; }
+	// The size the re-encoded GIF would have had, when KeptInput().
+	int64 DiscardedBytes() const { return fDiscardedBytes; }
 
 private:
 	status_t _Fail(status_t status, const std::string& message);
 	// Through TranslateAndExplain; outputRoom is --max-output, none for no limit.
 	status_t _Translate(BPositionIO* destination, std::optional<int64> outputRoom,
 		const std::string& outputName);
+	// Learns, once, before anything is written, what the route needs: the
+	// reader's type and frame count, whether the frames go through 'kmed'
+	// (_ReadsFrames) and whether the request changes no pixel.
+	void _Plan();
 	// Whether the route keeps an animated source's frames
 	// (FrameKeepingTypes.h): an add-on reads the source as frames and one
 	// writes the wanted type from them; then fFramesReader names the reader.
+	// Also sets fSourceType and fFrames from what the reader told.
 	bool _ReadsFrames();
+	// The frame count and transparency of what identification told.
+	void _TakeDetails(const BMessage& details);
+	// The re-encoded GIF in result, or the input's bytes when result is
+	// larger, copied into the output.
+	status_t _WriteSmaller(BSpoolIO* result, const std::string& output);
 	// The source through its composed frames into the wanted type.
 	status_t _TranslateFrames(TranslationCall call);
 
@@ -92,6 +114,17 @@ private:
 	translator_info fInfo{};
 	translation_route fRoute{};
 	translator_info fFramesReader{};
+	bool fPlanned = false;
+	bool fFramesRoute = false;  // through 'kmed' (_ReadsFrames)
+	// GIF to GIF with settings that change no pixel (PixelKeepingSettings.h):
+	// the result is never larger than the input.
+	bool fNeverLarger = false;
+	uint32 fSourceType = 0;  // as the reader took the source, 0 unknown
+	int32 fFrames = 0;
+	bool fOpaque = false;  // the reader told the source has no transparency
+	bool fFlattened = false;
+	bool fKeptInput = false;
+	int64 fDiscardedBytes = 0;
 	OutputFile fOutput;
 	std::string fMessage;
 	std::vector<std::string> fWarnings;

@@ -10,7 +10,11 @@
 
 #include "SupportDefs.h"
 
-// True when either type is webp.
-bool KeepsFrames(uint32 sourceType, uint32 outType);
+// True when either type is webp, or when the wanted type is GIF and the
+// source holds more than one frame (frames as its reader told them, 0 when
+// it did not): any animation, a GIF's own, an APNG's or a WebP's, reaches a
+// GIF with its frames, while a source of one image keeps its route through
+// the bitmap stream and so its bytes.
+bool KeepsFrames(uint32 sourceType, uint32 outType, int32 frames);
 
 #endif

@@ -50,6 +50,10 @@ const std::vector<OptionDefinition> kOptions = {
 		.help = "  --from TYPE    take IN to be of TYPE and skip identification\n"},
 	{.name = "force",
 		.help = "  --force        write OUT though its extension names another type than --to\n"},
+	{.name = "reencode",
+		.help = "  --reencode     decode IN and encode it again when it is already of TYPE (as\n"
+				"                 --set does) rather than copy it; a GIF so re-encoded keeps\n"
+				"                 its colours and is never written larger than IN\n"},
 	{.name = "verbose",
 		.shortName = 'v',
 		.help = "  -v, --verbose  say which add-ons were used: one, or a reader into bits and a\n"
@@ -67,7 +71,7 @@ const std::vector<OptionDefinition> kOptions = {
 
 const std::string kUsage
 	= "usage: transkit translate [-v] [--addon A]... [--to TYPE] [--via TYPE [--compose]]\n"
-	  "                          [--from TYPE] [--force]\n"
+	  "                          [--from TYPE] [--force] [--reencode]\n"
 	  "                          [--set KEY=VALUE]... IN OUT\n"
 	  "Converts IN into TYPE and writes OUT; either may be '-' (standard input/output).\n"
 	+ OptionParser(kOptions).Help()
@@ -163,6 +167,7 @@ struct TranslateOptions {
 	bool hasExtension = false;  // --set given
 	bool verbose = false;
 	bool force = false;  // OUT's extension may name another type than --to
+	bool reencode = false;  // --reencode: a source of the wanted type is not copied
 	LimitOptions limits;
 	std::string input;
 	std::string output;
@@ -225,7 +230,7 @@ int TranslateFile(TranslateOptions* options)
 	request.outType = *options->outType;
 	request.inType = options->inType;
 	request.settings = options->extension;
-	request.reencode = options->hasExtension;
+	request.reencode = options->hasExtension || options->reencode;
 	request.limits = options->limits;
 	// One translation: the add-on may use the cores this process may run on.
 	request.threads = WorkPool::AvailableCores();
@@ -245,6 +250,13 @@ int TranslateFile(TranslateOptions* options)
 	if (options->verbose) {
 		fprintf(stderr, "transkit: %s: %s\n", options->input.c_str(),
 			DescribeRoute(roster, translation.Route(), *options->outType).c_str());
+		if (translation.KeptInput()) {
+			fprintf(stderr,
+				"transkit: %s: re-encoded it would be larger (%lld bytes), so its own %lld bytes "
+				"were written\n",
+				options->input.c_str(), (long long)translation.DiscardedBytes(),
+				(long long)translation.BytesOut());
+		}
 	}
 	// An output made of data that ended early or was damaged is kept, as
 	// libjpeg's tools keep theirs, and the run ends with status 1.
@@ -282,6 +294,8 @@ int RunTranslate(const Arguments& arguments)
 			options.png.compose = true;
 		} else if (option.name == "force") {
 			options.force = true;
+		} else if (option.name == "reencode") {
+			options.reencode = true;
 		} else if (TakeLimitOption(option.name, value, &options.limits, &problem)) {
 			if (!problem.empty())
 				return Usage(kUsage, problem);

@@ -108,6 +108,9 @@ const std::vector<OptionDefinition> kOptions = {
 		.shortName = 's',
 		.value = OptionValue::kText,
 		.help = "  --set K=V          a setting for the add-on, as for translate\n"},
+	{.name = "reencode",
+		.help = "  --reencode         decode and encode again an input already of TYPE, as for\n"
+				"                     translate, rather than copy it\n"},
 	LIMIT_OPTION_SPECS,
 	{.name = "help", .shortName = 'h'},
 };
@@ -429,6 +432,8 @@ ConvertOutcome ConvertJob::_Translate(size_t index, bool* queued)
 	status = translation.Write(input.output);
 	outcome.warnings = translation.Warnings();
 	outcome.incomplete = translation.Incomplete();
+	outcome.flattened = translation.Flattened();
+	outcome.keptInput = translation.KeptInput();
 	if (status != B_OK)
 		return Failed(outcome, status, NamingTheFile(translation.Message(), input), clock);
 	outcome.result = ConvertResult::kConverted;
@@ -517,6 +522,8 @@ void TakeSwitch(const std::string& name, ConvertOptions* options)
 		options->dryRun = true;
 	else if (name == "no-sync")
 		options->durable = false;
+	else if (name == "reencode")
+		options->request.reencode = true;
 }
 
 // Takes one option (not --help) into the options; returns 0, or the exit

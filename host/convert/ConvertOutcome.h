@@ -24,6 +24,11 @@ struct ConvertOutcome {
 	// The output was made of data that ended early or was damaged: kept,
 	// and the run ends with status 1 as translate's does.
 	bool incomplete = false;
+	// An animation written as one image (FileTranslation::Flattened).
+	bool flattened = false;
+	// The input's own bytes written, the re-encoded GIF being larger
+	// (FileTranslation::KeptInput).
+	bool keptInput = false;
 	int64 bytesIn = 0;
 	int64 bytesOut = 0;
 	double milliseconds = 0;

@@ -45,7 +45,10 @@ std::string OutcomeJson(const ConvertInput& input, const ConvertOutcome& outcome
 		+ (statusName != nullptr ? JsonString(statusName) : std::string("null")) + ",\"message\":"
 		+ JsonString(outcome.message) + ",\"bytes_in\":" + std::to_string(outcome.bytesIn)
 		+ ",\"bytes_out\":" + std::to_string(outcome.bytesOut)
-		+ ",\"ms\":" + Format("%.3f", outcome.milliseconds) + "}";
+		+ ",\"ms\":" + Format("%.3f", outcome.milliseconds)
+		+ ",\"incomplete\":" + (outcome.incomplete ? "true" : "false")
+		+ ",\"flattened\":" + (outcome.flattened ? "true" : "false")
+		+ ",\"kept\":" + (outcome.keptInput ? "true" : "false") + "}";
 }
 
 ConvertTotals AddUp(const std::vector<ConvertInput>& inputs,
@@ -62,6 +65,10 @@ ConvertTotals AddUp(const std::vector<ConvertInput>& inputs,
 			case ConvertResult::kFailed: totals.failed++; break;
 			case ConvertResult::kNotRun:
 			case ConvertResult::kAbandoned: totals.notRun++; break;
+		}
+		if (outcome.result == ConvertResult::kConverted) {
+			totals.flattened += outcome.flattened ? 1 : 0;
+			totals.kept += outcome.keptInput ? 1 : 0;
 		}
 		totals.bytesIn += outcome.bytesIn;
 		totals.bytesOut += outcome.bytesOut;
@@ -82,6 +89,9 @@ std::string SummaryText(const ConvertTotals& totals)
 		+ std::to_string(totals.failed) + " failed";
 	if (totals.notRun > 0)
 		text += ", " + std::to_string(totals.notRun) + " not run";
+	if (totals.flattened > 0)
+		text += " (" + std::to_string(totals.flattened)
+			+ (totals.flattened == 1 ? " animation" : " animations") + " became one image)";
 	text += "\ntranskit: " + Megabytes(totals.bytesIn) + " in, " + Megabytes(totals.bytesOut)
 		+ " out, " + Format("%.2f s", totals.seconds) + ", "
 		+ Format("%.1f files/s",
@@ -109,7 +119,8 @@ bool WriteReport(const std::string& path, const std::string& shard,
 		+ ",\"bytes_out\":" + std::to_string(totals.bytesOut)
 		+ ",\"seconds\":" + Format("%.3f", totals.seconds) + ",\"slowest\":"
 		+ (totals.slowest != nullptr ? JsonString(totals.slowest->path) : std::string("null"))
-		+ ",\"slowest_ms\":" + Format("%.3f", totals.slowestMilliseconds) + "}}\n";
+		+ ",\"slowest_ms\":" + Format("%.3f", totals.slowestMilliseconds) + ",\"flattened\":"
+		+ std::to_string(totals.flattened) + ",\"kept\":" + std::to_string(totals.kept) + "}}\n";
 
 	OutputFile file;
 	std::string problem;

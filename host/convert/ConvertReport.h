@@ -11,7 +11,8 @@
 #include "ConvertOutcome.h"
 
 // {"input":..,"output":..,"result":..,"status":..,"status_name":..,"message":..,
-//  "bytes_in":..,"bytes_out":..,"ms":..}, no newline.
+//  "bytes_in":..,"bytes_out":..,"ms":..,"incomplete":..,"flattened":..,"kept":..},
+// no newline.
 std::string OutcomeJson(const ConvertInput& input, const ConvertOutcome& outcome);
 
 struct ConvertTotals {
@@ -20,6 +21,8 @@ struct ConvertTotals {
 	size_t skipped = 0;
 	size_t failed = 0;
 	size_t notRun = 0;  // not run and abandoned
+	size_t flattened = 0;  // converted animations that became one image
+	size_t kept = 0;  // converted by writing the input's own bytes
 	int64 bytesIn = 0;
 	int64 bytesOut = 0;
 	double seconds = 0;
@@ -31,7 +34,8 @@ ConvertTotals AddUp(const std::vector<ConvertInput>& inputs,
 	const std::vector<ConvertOutcome>& outcomes, double seconds);
 
 // The summary's lines, each ending in a newline:
-//   "transkit: 12 files: 10 converted, 1 skipped, 1 failed"  (", 3 not run" when any)
+//   "transkit: 12 files: 10 converted, 1 skipped, 1 failed"  (", 3 not run" when any,
+//   then " (2 animations became one image)" when any)
 //   "transkit: 1.2 MB in, 3.4 MB out, 0.52 s, 23.1 files/s, slowest a.gif (120.3 ms)"
 std::string SummaryText(const ConvertTotals& totals);
 
