@@ -24,7 +24,7 @@ const char kUsage[]
 	= "usage: transkit list [--addon A]... [--json]\n"
 	  "       transkit identify [--addon A]... [--to TYPE] [--json] FILE...\n"
 	  "       transkit translate [-v] [--addon A]... [--to TYPE] [--via TYPE [--compose]]"
-	  " [--from TYPE] [--force] [--set KEY=VALUE]... IN OUT\n"
+	  " [--from TYPE] [--force] [--reencode] [--set KEY=VALUE]... IN OUT\n"
 	  "       transkit animate [--addon A]... [--to TYPE] [--delay N] [--loop N|none]"
 	  " [--force] [--set KEY=VALUE]... FRAME... OUT\n"
 	  "       transkit convert --to TYPE [-o DIR] [-j N] [--set KEY=VALUE]... [--recursive]"

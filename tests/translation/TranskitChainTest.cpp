@@ -78,7 +78,12 @@ TEST_F(TranskitChain, OneCallEqualsTwoSteps)
 			arguments.insert(arguments.end(), {"--set", setting});
 		arguments.insert(arguments.end(), {in, out});
 		CommandResult result = Translate(arguments);
-		EXPECT_EQ(result.err, "transkit: " + in + ": " + test.said + "\n");
+		// An animation written as one image is told before the route.
+		const std::string flattened = std::string(test.sample) == "animated.gif" ? "transkit: " + in
+				+ ": 4 frames became one image; --via kmed or an animated type (gif, apng, webp) "
+				  "keeps them\n"
+																				 : "";
+		EXPECT_EQ(result.err, flattened + "transkit: " + in + ": " + test.said + "\n");
 		std::vector<uint8> chained = ReadFileBytes(out);
 		EXPECT_FALSE(chained.empty());
 		EXPECT_EQ(chained, TwoSteps(in, test.type, test.settings));
