@@ -314,32 +314,59 @@ std::vector<uint8> BrokenSeventhFrame()
 	return image == 10 ? bytes : std::vector<uint8>{};
 }
 
-TEST_F(FrameRoutesTest, BrokenLzwInTheSeventhFrameGetsTodaysStatusAndNoFile)
+// count images of one black pixel at (0, 0) on a 1 x 1 screen, with zero
+// delays and a table of 2 colours.
+std::vector<uint8> OnePixelFrames(uint32 count)
 {
-	std::vector<uint8> broken = BrokenSeventhFrame();
-	ASSERT_FALSE(broken.empty());
-	WriteFileBytes(fDir + "/broken.gif", broken);
-	EXPECT_EQ(Frames("broken.gif"), 10);
-	// Today's status: the still route's, through the bitmap stream.
-	CommandResult still = Run("$T translate --to bits broken.gif broken.bits");
-	ASSERT_EQ(still.exitCode, 1) << still.err;
-	std::smatch status;
-	ASSERT_TRUE(std::regex_search(still.err, status, std::regex("B_[A-Z_]+ \\(0x[0-9A-F]+\\)")))
-		<< still.err;
-	for (const std::string& arguments :
-		{std::string("translate --to gif --set palette=optimized broken.gif out.gif"),
-			std::string("translate --reencode broken.gif out.gif"),
-			std::string("translate --to webp broken.gif out.webp"),
-			std::string("convert --to gif --set palette=best -o out broken.gif")}) {
-		CommandResult run = Run("$T " + arguments);
-		EXPECT_EQ(run.exitCode, 1) << arguments << ": " << run.err;
-		EXPECT_NE(run.err.find("broken.gif"), std::string::npos) << arguments << ": " << run.err;
-		EXPECT_NE(run.err.find(status[0]), std::string::npos) << arguments << ": " << run.err;
+	std::vector<uint8> bytes
+		= {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
+	for (uint32 i = 0; i < count; i++) {
+		// A graphic control block of delay 0, the descriptor, and the codes
+		// clear, 0, end of information at 3 bits each.
+		const uint8 image[]
+			= {0x21, 0xF9, 4, 0, 0, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0};
+		bytes.insert(bytes.end(), std::begin(image), std::end(image));
 	}
-	EXPECT_FALSE(Exists("out.gif"));
-	EXPECT_FALSE(Exists("out.webp"));
-	EXPECT_FALSE(Exists("out/broken.gif"));
-	EXPECT_FALSE(Exists("broken.bits"));
+	bytes.push_back(0x3B);
+	return bytes;
+}
+
+TEST_F(FrameRoutesTest, HostileAnimationsGetTodaysStatusOnEveryRouteAndLeaveNoFile)
+{
+	const struct {
+		const char* name;
+		std::vector<uint8> bytes;
+		int frames;
+	} cases[] = {
+		{"broken.gif", BrokenSeventhFrame(), 10},
+		{"many.gif", OnePixelFrames(10001), 10001},
+	};
+	for (const auto& test : cases) {
+		SCOPED_TRACE(test.name);
+		ASSERT_FALSE(test.bytes.empty());
+		const std::string name = test.name;
+		WriteFileBytes(fDir + "/" + name, test.bytes);
+		EXPECT_EQ(Frames(name), test.frames);
+		// Today's status: the still route's, through the bitmap stream.
+		CommandResult still = Run("$T translate --to bits " + name + " out.bits");
+		ASSERT_EQ(still.exitCode, 1) << still.err;
+		std::smatch status;
+		ASSERT_TRUE(std::regex_search(still.err, status, std::regex("B_[A-Z_]+ \\(0x[0-9A-F]+\\)")))
+			<< still.err;
+		for (const std::string& arguments :
+			{"translate --to gif --set palette=optimized " + name + " out.gif",
+				"translate --reencode " + name + " out.gif",
+				"translate --to webp " + name + " out.webp",
+				"convert --to gif --set palette=best -o out " + name}) {
+			CommandResult run = Run("$T " + arguments);
+			EXPECT_EQ(run.exitCode, 1) << arguments << ": " << run.err;
+			EXPECT_NE(run.err.find(name + ": "), std::string::npos) << arguments << ": " << run.err;
+			EXPECT_NE(run.err.find(status[0]), std::string::npos) << arguments << ": " << run.err;
+		}
+		for (const std::string& output : {std::string("out.bits"), std::string("out.gif"),
+				 std::string("out.webp"), "out/" + name})
+			EXPECT_FALSE(Exists(output)) << output;
+	}
 }
 
 }  // namespace
