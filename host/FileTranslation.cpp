@@ -81,6 +81,7 @@ status_t FileTranslation::_Translate(BPositionIO* target, std::optional<int64> o
 	} else {
 		TranslationResult result = TranslateAndExplain(fRoster, call, &fExtension);
 		fRoute = result.route;
+		fRoomReached = result.roomReached;
 		fWarnings = std::move(result.warnings);
 		fIncomplete = result.incomplete;
 		if (result.status != B_OK)
@@ -223,6 +224,7 @@ status_t FileTranslation::_TranslateFrames(TranslationCall call)
 	call.flags = 0;
 	result = TranslateAndExplain(fRoster, call, &writeSettings);
 	fRoute = result.route;
+	fRoomReached = result.roomReached;
 	fRoute.writer = fRoute.reader;
 	fRoute.reader = reader;
 	fRoute.sourceType = fFramesReader.type;
@@ -253,11 +255,24 @@ status_t FileTranslation::Write(const std::string& output)
 	status_t status = B_OK;
 	if (fNeverLarger) {
 		// The re-encoded GIF is held aside until it is known to be no larger
-		// than the input.
+		// than the input: it may take no more room than the input (or
+		// --max-output, when that is less), and one that would take more is
+		// stopped there and the input's own bytes are written instead.
+		const off_t inputSize = fSource->Seek(0, SEEK_END);
+		if (inputSize < 0) {
+			fOutput.Discard();
+			return _Fail(status_t(inputSize),
+				InputName(fInput) + ": " + DescribeStatus(status_t(inputSize)));
+		}
+		const bool inputFits = !room || *room >= inputSize;
 		BSpoolIO result;
-		status = _Translate(&result, room, SpoolName(result));
-		if (status == B_OK)
-			status = _WriteSmaller(&result, output);
+		status = _Translate(&result, inputFits ? int64(inputSize) : *room, SpoolName(result));
+		if (status == B_OK || (inputFits && fRoomReached)) {
+			fMessage.clear();
+			fKeptInput = status != B_OK || result.Seek(0, SEEK_END) > inputSize;
+			status = _CopyOut(fKeptInput ? fSource.get() : &result,
+				fKeptInput ? InputName(fInput) : SpoolName(result), output);
+		}
 	} else {
 		status = _Translate(fOutput.Stream(), room, OutputName(output));
 	}
@@ -270,32 +285,18 @@ status_t FileTranslation::Write(const std::string& output)
 	return status;
 }
 
-status_t FileTranslation::_WriteSmaller(BSpoolIO* result, const std::string& output)
+status_t FileTranslation::_CopyOut(BPositionIO* from, const std::string& fromName,
+	const std::string& output)
 {
-	const off_t resultSize = result->Seek(0, SEEK_END);
-	const off_t inputSize = fSource->Seek(0, SEEK_END);
-	if (resultSize < 0)
-		return _Fail(status_t(resultSize),
-			SpoolName(*result) + ": " + DescribeStatus(status_t(resultSize)));
-	if (inputSize < 0)
-		return _Fail(status_t(inputSize),
-			InputName(fInput) + ": " + DescribeStatus(status_t(inputSize)));
-	BPositionIO* chosen = result;
-	if (resultSize > inputSize) {
-		chosen = fSource.get();
-		fKeptInput = true;
-		fDiscardedBytes = resultSize;
-	}
-	if (off_t at = chosen->Seek(0, SEEK_SET); at < 0)
-		return _Fail(status_t(at), InputName(fInput) + ": " + DescribeStatus(status_t(at)));
+	if (off_t at = from->Seek(0, SEEK_SET); at < 0)
+		return _Fail(status_t(at), fromName + ": " + DescribeStatus(status_t(at)));
 	std::vector<char> buffer(size_t(1) << 16);
 	int64 copied = 0;
 	for (;;) {
-		ssize_t got = chosen->Read(buffer.data(), buffer.size());
+		ssize_t got = from->Read(buffer.data(), buffer.size());
 		if (got < 0) {
 			return _Fail(status_t(got),
-				(fKeptInput ? InputName(fInput) : SpoolName(*result))
-					+ ": cannot read: " + DescribeStatus(status_t(got)));
+				fromName + ": cannot read: " + DescribeStatus(status_t(got)));
 		}
 		if (got == 0)
 			break;

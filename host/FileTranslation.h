@@ -81,8 +81,6 @@ public:
 	// Whether the input's own bytes were written because the GIF re-encoded
 	// with settings that change no pixel came out larger (after Write).
 	bool KeptInput() const { return fKeptInput; }
-	// The size the re-encoded GIF would have had, when KeptInput().
-	int64 DiscardedBytes() const { return fDiscardedBytes; }
 
 private:
 	status_t _Fail(status_t status, const std::string& message);
@@ -100,9 +98,8 @@ private:
 	bool _ReadsFrames();
 	// The frame count and transparency of what identification told.
 	void _TakeDetails(const BMessage& details);
-	// The re-encoded GIF in result, or the input's bytes when result is
-	// larger, copied into the output.
-	status_t _WriteSmaller(BSpoolIO* result, const std::string& output);
+	// Copies from (from its start) into the output.
+	status_t _CopyOut(BPositionIO* from, const std::string& fromName, const std::string& output);
 	// The source through its composed frames into the wanted type.
 	status_t _TranslateFrames(TranslationCall call);
 
@@ -124,7 +121,7 @@ private:
 	bool fOpaque = false;  // the reader told the source has no transparency
 	bool fFlattened = false;
 	bool fKeptInput = false;
-	int64 fDiscardedBytes = 0;
+	bool fRoomReached = false;  // the last write went beyond its room
 	OutputFile fOutput;
 	std::string fMessage;
 	std::vector<std::string> fWarnings;

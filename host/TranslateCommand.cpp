@@ -252,10 +252,9 @@ int TranslateFile(TranslateOptions* options)
 			DescribeRoute(roster, translation.Route(), *options->outType).c_str());
 		if (translation.KeptInput()) {
 			fprintf(stderr,
-				"transkit: %s: re-encoded it would be larger (%lld bytes), so its own %lld bytes "
-				"were written\n",
-				options->input.c_str(), (long long)translation.DiscardedBytes(),
-				(long long)translation.BytesOut());
+				"transkit: %s: re-encoded it would be larger than its own %lld bytes, which were "
+				"written instead\n",
+				options->input.c_str(), (long long)translation.BytesOut());
 		}
 	}
 	// An output made of data that ended early or was damaged is kept, as

@@ -144,6 +144,7 @@ TranslationResult TranslateAndExplain(const BTranslatorRoster& roster, const Tra
 	if (status == B_OK && destination.LimitReached())
 		status = B_LIMIT_REACHED;
 	result.reach = destination.Reach();
+	result.roomReached = destination.LimitReached();
 	result.warnings = WarningsOf(call, *settings);
 	bool incomplete = false;
 	result.incomplete

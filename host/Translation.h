@@ -53,6 +53,7 @@ struct TranslationResult {
 	// (B_TRANSLATOR_EXT_INCOMPLETE): kept, but the run ends with status 1.
 	bool incomplete = false;
 	int64 reach = 0;  // the furthest byte written to the destination
+	bool roomReached = false;  // a write went beyond call.outputRoom
 	translation_route route{};
 };
 

@@ -243,11 +243,19 @@ TEST_F(FrameRoutesTest, AGifReencodedWithoutChangingAPixelIsNeverLarger)
 	// A palette named changes pixels: its larger result is written.
 	ASSERT_GT(Bytes("named.gif").size(), input.size());
 	EXPECT_EQ(Bytes("kept.gif"), input);
-	EXPECT_NE(run.err.find(": re-encoded it would be larger ("
-				  + std::to_string(Bytes("named.gif").size()) + " bytes), so its own "
-				  + std::to_string(input.size()) + " bytes were written\n"),
+	EXPECT_NE(run.err.find(larger + ": re-encoded it would be larger than its own "
+				  + std::to_string(input.size()) + " bytes, which were written instead\n"),
 		std::string::npos)
 		<< run.err;
+	// A --max-output that the input fits under leaves room for it, while one
+	// it does not fit under fails as any output over it does.
+	CommandResult room = Run("$T translate --reencode --max-output " + std::to_string(input.size())
+		+ " '" + larger + "' room.gif && ! $T translate --reencode " + "--max-output "
+		+ std::to_string(input.size() - 1) + " '" + larger + "' tight.gif");
+	EXPECT_EQ(room.exitCode, 0) << room.err;
+	EXPECT_EQ(Bytes("room.gif"), input);
+	EXPECT_NE(room.err.find("--max-output"), std::string::npos) << room.err;
+	EXPECT_FALSE(Exists("tight.gif"));
 	const size_t logo = ReadFileBytes(smaller).size();
 	EXPECT_LT(Bytes("logo.gif").size(), logo);
 	ExpectSameFrames("logo.gif", smaller);
