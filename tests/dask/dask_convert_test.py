@@ -119,6 +119,14 @@ def main():
         report = json.load(stream)
     check(report["summary"]["files"] == 185 and report["summary"]["converted"] == 184
           and report["summary"]["failed"] == 1, "merged report: %r" % report["summary"])
+    # The animations among the fixtures became one PNG each: counted as one
+    # machine counts them.
+    with open(os.path.join(work, "single.json")) as stream:
+        one_machine = json.load(stream)["summary"]
+    check(one_machine["flattened"] > 0
+          and report["summary"]["flattened"] == one_machine["flattened"]
+          and report["summary"]["kept"] == one_machine["kept"] == 0,
+          "flattened and kept: %r, one machine %r" % (report["summary"], one_machine))
     # Entry for entry, in the same order, what one machine reports (its
     # outputs under another directory).
     check(entries_without_times(os.path.join(work, "report.json"))
