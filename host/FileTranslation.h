@@ -72,7 +72,7 @@ public:
 	// TranslateToSpool).
 	const translation_route& Route() const { return fRoute; }
 	// The frames the source's reader told it holds, 0 when it told none
-	// (after Write or TranslateToSpool).
+	// (after Prepare with details, or after Write or TranslateToSpool).
 	int32 SourceFrames() const { return fFrames; }
 	// Whether an animation became one image: the wanted type holds one
 	// (bits, or a type reached through bits), so the specified composite was

@@ -411,6 +411,7 @@ ConvertOutcome ConvertJob::_Translate(size_t index, bool* queued)
 	PeakInputs peak = PeakInputsFromDetails(details, outcome.bytesIn);
 	peak.animatedOutput = fOptions.request.outType == B_TRANSLATOR_ANIMATED_BITMAP;
 	peak.apngOutput = fOptions.request.outType == B_APNG_FORMAT;
+	peak.framesToGif = fOptions.request.outType == B_GIF_FORMAT && translation.SourceFrames() > 1;
 	// Prepare only opens and identifies: the estimate comes from what the
 	// add-ons tell of the input.
 	int64 estimate = EstimatePeak(peak);

@@ -76,5 +76,12 @@ int64 EstimatePeak(const PeakInputs& inputs)
 	// 5.3 canvases in all).
 	if (inputs.apngOutput)
 		peak = Add(peak, Multiply(canvas, 4));
+	// The GIF writer's pictures of the screen (what it shows before the
+	// frame, the frame and the next one) and the coding of each frame's
+	// image, for palette best through libimagequant (measured on 2048 x
+	// 2048, 4 frames of some thousand colours, 'kmed' to GIF: 195 MB, 11.6
+	// canvases in all, to Best; 92 MB to web safe).
+	if (inputs.framesToGif)
+		peak = Add(peak, Multiply(canvas, 9));
 	return peak;
 }

@@ -13,6 +13,9 @@ struct PeakInputs {
 	int64 frames = 0;
 	bool animatedOutput = false;  // kmed out: every frame is held
 	bool apngOutput = false;  // APNG out: the writer's canvases besides
+	// An animation to GIF, through its composed frames: the GIF writer's
+	// pictures besides.
+	bool framesToGif = false;
 };
 
 // Reads "details:width", "details:height" and "details:frames" from an

@@ -788,6 +788,50 @@ TEST_F(Convert, PeakEstimateCoversWhatTranslationsHold)
 	}
 }
 
+// An animation re-encoded to GIF goes through its composed frames, and the
+// GIF writer holds pictures of the whole screen: the estimate covers that
+// route too.
+TEST_F(Convert, PeakEstimateCoversAnAnimationReencodedToGif)
+{
+	const int side = 2048;
+	const int frames = 4;
+	std::string script = "cd '" + fDir + "' && '" + TRANSKIT_BINARY + "' animate";
+	for (int i = 0; i < frames; i++) {
+		PutFile(fDir + "/f" + std::to_string(i) + ".bits", PatternBits(side, side, 3 + i));
+		script += " f" + std::to_string(i) + ".bits";
+	}
+	PutFile(fDir + "/t0.bits", PatternBits(2, 2, 3));
+	PutFile(fDir + "/t1.bits", PatternBits(2, 2, 4));
+	script += " big.gif && '" + std::string(TRANSKIT_BINARY) + "' animate t0.bits t1.bits tiny.gif";
+	ASSERT_EQ(system(script.c_str()), 0);
+	auto peakKilobytes = [&](const std::vector<std::string>& arguments) {
+		std::string logs = MakeTempDir("peak-logs");
+		pid_t pid = StartTranskit(arguments, logs);
+		int status = 0;
+		struct rusage usage = {};
+		EXPECT_EQ(wait4(pid, &status, 0, &usage), pid);
+		EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << FileText(logs + "/stderr");
+		return int64(usage.ru_maxrss);
+	};
+	struct stat info;
+	ASSERT_EQ(stat((fDir + "/big.gif").c_str(), &info), 0);
+	PeakInputs inputs;
+	inputs.width = side;
+	inputs.height = side;
+	inputs.frames = frames;
+	inputs.fileBytes = info.st_size;
+	inputs.framesToGif = true;
+	const int64 estimate = EstimatePeak(inputs);
+	for (const char* palette : {"palette=best", "palette=websafe"}) {
+		int64 held = (peakKilobytes(
+						  {"translate", "--set", palette, fDir + "/big.gif", fDir + "/big.out.gif"})
+						 - peakKilobytes({"translate", "--set", palette, fDir + "/tiny.gif",
+							 fDir + "/tiny.out.gif"}))
+			* 1024;
+		EXPECT_GE(estimate, held) << palette;
+	}
+}
+
 // Many workers finishing into one directory at once: every output is
 // renamed into place exactly once, whole, flushed or not.
 TEST_F(Convert, ManyOutputsIntoOneDirectory)
