@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <pty.h>
+#include <regex>
 #include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -400,6 +401,33 @@ TEST_F(Convert, InputsAndExitCodes)
 				<< result.err;
 		}
 		ASSERT_EQ(system(("rm -rf '" + out + "'").c_str()), 0);
+	}
+}
+
+// An output made of data cut short is kept and the run ends with 1; the
+// report tells which file it was.
+TEST_F(Convert, ReportTellsWhichOutputIsMadeOfDataCutShort)
+{
+	std::string tree = fDir + "/cut";
+	ASSERT_EQ(mkdir(tree.c_str(), 0755), 0);
+	PutFile(fDir + "/pattern.bits", PatternBits(64, 64, 1));
+	int exitCode = 0;
+	const std::string jpeg = TranslateBytes(fDir + "/pattern.bits", "jpeg", {}, &exitCode);
+	ASSERT_EQ(exitCode, 0);
+	PutFile(tree + "/whole.jpg", jpeg);
+	PutFile(tree + "/half.jpg", jpeg.substr(0, jpeg.size() / 2));
+	const std::string report = fDir + "/report.json";
+	CommandResult result
+		= RunTranskit({"convert", "--to", "bits", "-o", fDir + "/out", "--report", report, tree});
+	EXPECT_EQ(result.exitCode, 1) << result.err;
+	const std::string text = FileText(report);
+	for (const char* name : {"half", "whole"}) {
+		const std::string incomplete = name == std::string("half") ? "true" : "false";
+		EXPECT_TRUE(std::regex_search(text,
+			std::regex(std::string("\"input\":\"[^\"]*/") + name
+				+ ".jpg\",[^\n]*\"result\":\"converted\",[^\n]*\"incomplete\":" + incomplete
+				+ ",")))
+			<< text;
 	}
 }
 
