@@ -192,7 +192,11 @@ TEST_F(FrameRoutesTest, AnAnimationMadeOneImageIsToldOncePerFileAndCounted)
 		{"--to png in/a.gif a.png", "transkit: in/a.gif: 4" + told},
 		{"--to bits in/b.gif b.bits", "transkit: in/b.gif: 4" + told},
 		{"--to xpm in/d.png d.xpm", "transkit: in/d.png: 4" + told},
-		{"--to jpeg in/a.gif a.jpg", "transkit: in/a.gif: 4" + told},
+		// The add-on's own note first.
+		{"--to jpeg in/a.gif a.jpg",
+			"transkit: in/a.gif: JPEG has no transparency: transparent pixels composed onto "
+			"255,255,255\ntranskit: in/a.gif: 4"
+				+ told},
 		{"--to png in/c.gif c.png", ""},
 		{"--to apng in/a.gif a-anim.png", ""},
 		{"--to png --via kmed in/a.gif frames.png", ""},
