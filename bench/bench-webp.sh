@@ -52,9 +52,9 @@ for mode in lossless lossy; do
 		oursBytes=$((oursBytes + $(stat -c %s "$work/ours.webp")))
 		if [ $mode = lossless ]; then
 			/usr/bin/python3 "$timeline" "$gif" >"$work/gif.txt"
-			/usr/bin/python3 "$timeline" "$work/ours.webp" | cmp -s - "$work/gif.txt" \
+			/usr/bin/python3 "$timeline" "$work/ours.webp" 2>/dev/null | cmp -s - "$work/gif.txt" \
 				&& same=$((same + 1))
-			/usr/bin/python3 "$timeline" "$work/peer.webp" | cmp -s - "$work/gif.txt" \
+			/usr/bin/python3 "$timeline" "$work/peer.webp" 2>/dev/null | cmp -s - "$work/gif.txt" \
 				&& peerSame=$((peerSame + 1))
 		fi
 	done <"$work/files.txt"

@@ -55,7 +55,8 @@ const std::vector<OptionDefinition> kOptions = {
 		.shortName = 't',
 		.value = OptionValue::kText,
 		.help = "  --to TYPE      the type to write (default: the type OUT's extension names,\n"
-				"                 else gif); apng writes an animated PNG\n"},
+				"                 else gif); apng writes an animated PNG, webp an animated\n"
+				"                 WebP\n"},
 	{.name = "force",
 		.help = "  --force        write OUT though its extension names another type than --to,\n"
 				"                 or over an existing file of another type\n"},
@@ -72,7 +73,8 @@ const std::vector<OptionDefinition> kOptions = {
 const std::string kUsage
 	= "usage: transkit animate [--addon A]... [--to TYPE] [--delay N] [--loop N|none]\n"
 	  "                        [--force] [--set KEY=VALUE]... FRAME... OUT\n"
-	  "Writes the frames, in the order given, as one animation (an animated GIF).\n"
+	  "Writes the frames, in the order given, as one animation (an animated GIF,\n"
+	  "or with --to an animated WebP or PNG).\n"
 	  "A FRAME is an image file (PNG, a bitmap stream, or anything an add-on reads\n"
 	  "into a bitmap), a directory (its image files in name order), or the frame\n"
 	  "list OUT.json written by 'transkit translate --via kmed --compose' (its\n"

@@ -39,6 +39,34 @@ bool Exists(const std::string& path)
 	return stat(path.c_str(), &info) == 0;
 }
 
+// An 8 x 8 grey JPEG of 12-bit samples (extended sequential, SOF1), written
+// out by hand as no tool here writes one: a 16-bit quantisation table of
+// ones, a DC and an AC Huffman table of one 1-bit code each (difference 0,
+// end of block), and one block of mid grey.
+std::vector<uint8> TwelveBitJpeg()
+{
+	std::vector<uint8> file = {0xFF, 0xD8};
+	auto segment = [&](uint8 marker, std::vector<uint8> body) {
+		size_t length = body.size() + 2;
+		file.insert(file.end(), {0xFF, marker, uint8(length >> 8), uint8(length)});
+		file.insert(file.end(), body.begin(), body.end());
+	};
+	std::vector<uint8> table = {0x10};
+	for (int i = 0; i < 64; i++)
+		table.insert(table.end(), {0x00, 0x01});
+	segment(0xDB, table);
+	segment(0xC1, {12, 0, 8, 0, 8, 1, 1, 0x11, 0});
+	std::vector<uint8> oneCode = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+	for (uint8 tableClass : {0x00, 0x10}) {
+		std::vector<uint8> huffman = {tableClass};
+		huffman.insert(huffman.end(), oneCode.begin(), oneCode.end());
+		segment(0xC4, huffman);
+	}
+	segment(0xDA, {1, 1, 0x00, 0, 63, 0});
+	file.insert(file.end(), {0x3F, 0xFF, 0xD9});
+	return file;
+}
+
 class JpegAddOn : public testing::Test {
 protected:
 	void SetUp() override
@@ -179,6 +207,47 @@ TEST_F(JpegAddOn, HostileFilesEndInAClearStatusAndNoOutput)
 	EXPECT_EQ(result.exitCode, 1);
 	EXPECT_NE(result.err.find("wide.bits"), std::string::npos) << result.err;
 	EXPECT_FALSE(Exists(fDir + "/wide.jpg"));
+}
+
+// libjpeg-turbo 2.1's 8-bit interface cannot decode 12-bit samples: such a
+// file is named a JPEG with its details, and reading it fails with words
+// that say why, no output and what the user had left alone.
+TEST_F(JpegAddOn, TwelveBitSamplesAreNamedAndRefusedInWords)
+{
+	const std::vector<uint8> twelve = TwelveBitJpeg();
+	TestStream probe(twelve);
+	BMessage details;
+	details.AddBool(B_TRANSLATOR_EXT_DETAILS, true);
+	translator_info info{};
+	ASSERT_EQ(fJuniper.Identify(&probe, nullptr, &details, &info, 0), B_OK);
+	EXPECT_EQ(info.type, kJpeg);
+	EXPECT_EQ(IntOf(details, B_TRANSLATOR_EXT_DETAIL_WIDTH), 8);
+	EXPECT_EQ(IntOf(details, B_TRANSLATOR_EXT_DETAIL_BIT_DEPTH), 12);
+	EXPECT_EQ(IntOf(details, B_TRANSLATOR_EXT_DETAIL_COMPONENTS), 1);
+
+	BMessage settings;
+	settings.AddBool(B_TRANSLATOR_EXT_PROBLEM_WANTED, true);
+	TestStream out;
+	EXPECT_EQ(Translate(twelve, kJpeg, kBits, &out, &settings), B_NO_TRANSLATOR);
+	EXPECT_NE(TextOf(settings, B_TRANSLATOR_EXT_PROBLEM).find("12-bit"), std::string::npos);
+	EXPECT_TRUE(out.Data().empty());
+
+	const std::string file = fDir + "/twelve.jpg";
+	WriteFileBytes(file, twelve);
+	CommandResult identified = RunTranskit({"identify", file});
+	EXPECT_EQ(identified.exitCode, 0) << identified.err;
+	EXPECT_NE(identified.out.find("JPEG image"), std::string::npos) << identified.out;
+	EXPECT_NE(identified.out.find("12-bit"), std::string::npos) << identified.out;
+	const std::string kept = fDir + "/kept.png";
+	WriteFileBytes(kept, {'m', 'i', 'n', 'e'});
+	for (const std::string& target : {fDir + "/out.png", kept}) {
+		CommandResult result = RunTranskit({"translate", "--force", file, target});
+		EXPECT_EQ(result.exitCode, 1);
+		EXPECT_NE(result.err.find("twelve.jpg: a JPEG of 12-bit samples"), std::string::npos)
+			<< result.err;
+	}
+	EXPECT_FALSE(Exists(fDir + "/out.png"));
+	EXPECT_EQ(ReadFileBytes(kept), (std::vector<uint8>{'m', 'i', 'n', 'e'}));
 }
 
 TEST_F(JpegAddOn, TypeNamesOnEveryVerb)

@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "BitmapStreamFormat.h"
 #include "CheckBox.h"
 #include "ConfigView.h"
+#include "DataIO.h"
+#include "JpegFormats.h"
 #include "JpegSettings.h"
 #include "PanelTesting.h"
 #include "Slider.h"
@@ -15,7 +19,13 @@ namespace {
 
 class JuniperPanelTest : public testing::Test {
 protected:
-	void SetUp() override { StoreJpegSettings(JpegSettings{}); }
+	void SetUp() override
+	{
+		SetOnScreenFontSize(0);
+		StoreJpegSettings(JpegSettings{});
+	}
+
+	void TearDown() override { SetOnScreenFontSize(0); }
 
 	std::unique_ptr<BView> Make(BMessage* extension = nullptr)
 	{
@@ -33,6 +43,27 @@ protected:
 		return dynamic_cast<T*>(view->FindView(name));
 	}
 };
+
+// The JPEG that the add-on writes of a 48 x 32 gradient with extension's
+// settings (null: none, the panel's settings alone).
+std::vector<uint8> WriteJpeg(BMessage* extension)
+{
+	BitmapHeader header = MakeBitmapHeader(48, 32);
+	std::vector<uint8> bits(kBitmapHeaderSize);
+	EncodeBitmapHeader(header, bits.data());
+	for (int y = 0; y < 32; y++) {
+		for (int x = 0; x < 48; x++)
+			bits.insert(bits.end(), {uint8(x * 5), uint8(y * 8), uint8(x * y), 255});
+	}
+	BMemoryIO source(bits.data(), bits.size());
+	translator_info info{};
+	EXPECT_EQ(Identify(&source, nullptr, extension, &info, JPEG_TYPE), B_OK);
+	source.Seek(0, SEEK_SET);
+	BMallocIO out;
+	EXPECT_EQ(Translate(&source, &info, extension, JPEG_TYPE, &out), B_OK);
+	const uint8* bytes = static_cast<const uint8*>(out.Buffer());
+	return std::vector<uint8>(bytes, bytes + out.BufferLength());
+}
 
 }  // namespace
 
@@ -121,3 +152,47 @@ TEST_F(JuniperPanelTest, TheControlsStoreTheirValues)
 	EXPECT_EQ(LookupJpegSettings(&call).quality, 12);
 	EXPECT_EQ(LookupJpegSettings(nullptr).quality, 55);
 }
+
+TEST_F(JuniperPanelTest, TranslationsUseWhatTheControlsSet)
+{
+	const std::vector<uint8> byDefault = WriteJpeg(nullptr);
+	PanelWindow window(Make().release());
+	BSlider* slider = Find<BSlider>(window.View(), "quality");
+	BCheckBox* progressive = Find<BCheckBox>(window.View(), "progressive");
+	window.Act([&] {
+		slider->SetValue(40);
+		slider->Invoke();
+		progressive->SetValue(B_CONTROL_ON);
+		progressive->Invoke();
+	});
+	// A translation without settings of its own writes what the same
+	// settings given to the call write, and not the defaults' bytes.
+	const std::vector<uint8> byPanel = WriteJpeg(nullptr);
+	BMessage same;
+	same.AddInt32("quality", 40);
+	same.AddBool("progressive", true);
+	StoreJpegSettings(JpegSettings{});
+	EXPECT_EQ(WriteJpeg(&same), byPanel);
+	EXPECT_NE(byPanel, byDefault);
+}
+
+// At every font size each control lies whole inside the panel, 8 from its
+// right edge, and the slider spans it.
+class JuniperPanelLayoutTest : public JuniperPanelTest,
+							   public testing::WithParamInterface<float> { };
+
+TEST_P(JuniperPanelLayoutTest, EveryControlFitsThePanel)
+{
+	SetOnScreenFontSize(GetParam());
+	std::unique_ptr<BView> view = Make();
+	EXPECT_GE(view->Bounds().Width(), 200);
+	for (const char* name :
+		{"title", "info", "author", "quality", "progressive", "subsampling", "orientation"}) {
+		BView* child = view->FindView(name);
+		ASSERT_NE(child, nullptr) << name;
+		EXPECT_LE(child->Frame().right, view->Bounds().right - 8) << name;
+	}
+	EXPECT_FLOAT_EQ(view->FindView("quality")->Frame().right, view->Bounds().right - 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(FontSizes, JuniperPanelLayoutTest, testing::Values(8.0f, 12.0f, 20.0f));

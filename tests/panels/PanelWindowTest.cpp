@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <spawn.h>
 #include <sstream>
@@ -263,13 +264,14 @@ protected:
 	}
 
 	// The settings file that the same actions leave when done off screen,
-	// and the PNG of that state (with the focus given to focus, if any).
+	// and the PNG of that state (with the focus given to focus, if any), of
+	// the panel of addOn (only the GIF add-on keeps a settings file).
 	std::vector<uint8> OffScreen(const std::vector<std::string>& actions,
-		const std::string& focus = "", Image* png = nullptr)
+		const std::string& focus = "", Image* png = nullptr, const std::string& addOn = "Wicket")
 	{
 		std::string settings = MakeTempDir("panel-window-oracle");
 		std::string command = "env " + Environment(settings) + " DISPLAY= " + Quote(TRANSKIT_BINARY)
-			+ " panel Wicket";
+			+ " panel " + Quote(addOn);
 		for (const std::string& action : actions)
 			command += " --do " + Quote(action);
 		if (!focus.empty())
@@ -281,6 +283,8 @@ protected:
 		EXPECT_EQ(status, 0) << command;
 		if (png != nullptr)
 			*png = ReadPng(settings + "/panel.png");
+		if (addOn != "Wicket")
+			return {};
 		return ReadFileBytes(settings + "/transkit/KX_Wicket");
 	}
 
@@ -448,6 +452,98 @@ TEST_F(PanelWindowTest, EveryGifControlByMouseAndKeyboard)
 	EXPECT_NE(final.find("\"value\":\"12\""), std::string::npos) << final;
 }
 
+// The JSON line of the view at path in a --json tree.
+std::string TreeLine(const std::string& json, const std::string& path)
+{
+	size_t at = json.find("{\"path\":\"" + path + "\"");
+	return at == std::string::npos ? std::string() : json.substr(at, json.find('\n', at) - at);
+}
+
+// The JPEG and WebP panels in their windows: each drawn as off screen, a
+// check box, a menu and sliders worked by mouse and keyboard, the window
+// showing after each what the same actions draw off screen, and the tree
+// printed at the close holding the values set. (These add-ons keep their
+// settings in memory: the panel unit tests show translations using them.)
+TEST_F(PanelWindowTest, JpegAndWebpPanelsByMouseAndKeyboard)
+{
+	struct Step {
+		const char* path;  // the control clicked, below the panel; null: keys only
+		float x, y;  // where: a fraction of its width and height, or past its end
+		const char* keys;  // then these keys, if any
+		const char* action;  // what panel --do makes of it
+		const char* focus;  // the control then focused, if any
+		const char* value;  // its value in the printed tree
+	};
+	const struct {
+		const char* addOn;
+		const char* title;
+		std::vector<Step> steps;
+	} panels[] = {
+		{"Juniper", "JPEG Translator",
+			{{"progressive", 0.05f, 0.5f, nullptr, "check progressive=on", nullptr, "1"},
+				{"quality", -1, 8, nullptr, "slide quality=1", nullptr, "1"},
+				{nullptr, 0, 0, "Tab End", "slide quality=100", "quality", "100"},
+				{nullptr, 0, 0, "Tab Tab space", "check subsampling=on", "subsampling", "1"}}},
+		{"Willow", "WebP Translator",
+			{{"lossless", 0, 0, nullptr, "select lossless=Lossy", nullptr, "\"Lossy\""},
+				{"method", 2, 8, nullptr, "slide method=6", nullptr, "6"},
+				{nullptr, 0, 0, "Tab Tab Home", "slide quality=0", "quality", "0"}}},
+	};
+	for (const auto& panel : panels) {
+		SCOPED_TRACE(panel.addOn);
+		CommandResult layout = RunTranskit({"panel", panel.addOn, "--json"});
+		ASSERT_EQ(layout.exitCode, 0) << layout.err;
+		StartApp({"panel", panel.addOn, "--window", "--json"});
+		std::string window = FindWindow(panel.title);
+		ASSERT_FALSE(window.empty()) << "no window";
+		Image initial;
+		OffScreen({}, "", &initial, panel.addOn);
+		EXPECT_TRUE(ShowsImage(window, initial)) << "as opened";
+
+		std::vector<std::string> done;
+		for (const Step& step : panel.steps) {
+			SCOPED_TRACE(step.action);
+			if (step.path != nullptr) {
+				Frame frame = WindowFrame(layout.out, std::string(panel.title) + "/" + step.path);
+				if (std::string(step.action).rfind("select ", 0) == 0) {
+					// The menu pops up under the field, rows of the line
+					// height + 4 (the field is the line height + 6 tall), 2
+					// below its top; the first row is the first choice.
+					Click(window, frame.right - 8, frame.CentreY());
+					float row = frame.bottom - frame.top - 6 + 4;
+					Click(window, frame.right - 20, frame.bottom + 2 + row * 0.5f);
+				} else if (step.x < 0 || step.x > 1) {
+					// A click past the bar's end takes the slider there.
+					Click(window, step.x < 0 ? frame.left + 1 : frame.right - 1,
+						frame.top + step.y);
+				} else {
+					Click(window, frame.left + step.x * (frame.right - frame.left),
+						frame.top + step.y * (frame.bottom - frame.top));
+				}
+			}
+			if (step.keys != nullptr)
+				Xdo(std::string("key ") + step.keys);
+			done.push_back(step.action);
+			Image wanted;
+			OffScreen(done, step.focus != nullptr ? step.focus : "", &wanted, panel.addOn);
+			EXPECT_TRUE(ShowsImage(window, wanted));
+		}
+		// Closing the window ends transkit, which prints the final tree.
+		Shell("DISPLAY=" + fDisplay + " " + Quote(X_CLOSE_WINDOW) + " " + window);
+		EXPECT_EQ(WaitForApp(5), 0) << Shell("cat " + Quote(fDirectory + "/app.err"));
+		std::string final = Shell("cat " + Quote(fAppOut));
+		// Each control holds the value of the last step that set it.
+		std::map<std::string, const Step*> last;
+		for (const Step& step : panel.steps)
+			last[step.focus != nullptr ? step.focus : step.path] = &step;
+		for (const auto& [control, step] : last) {
+			std::string line = TreeLine(final, std::string(panel.title) + "/" + control);
+			EXPECT_NE(line.find(std::string("\"value\":") + step->value + ","), std::string::npos)
+				<< step->action << ": " << line;
+		}
+	}
+}
+
 // Typed text is what the keyboard's layout makes of the keys: on a French
 // layout the digits are shifted keys, and "12" still types 12.
 TEST_F(PanelWindowTest, TypingFollowsTheKeyboardLayout)
@@ -487,11 +583,15 @@ TEST_F(PanelWindowTest, PreferencesWindowSwitchesAddOns)
 	EXPECT_NE(json.find("\"version\":\"Version "), std::string::npos) << json;
 
 	Frame list = WindowFrame(json, "background/add-ons");
-	for (const char* name : {"GIF Translator", "XPM Translator"}) {
+	const struct {
+		const char* name;
+		const char* stem;
+	} addOns[] = {{"GIF Translator", "Wicket"}, {"XPM Translator", "Sorrel"},
+		{"JPEG Translator", "Juniper"}, {"WebP Translator", "Willow"}};
+	for (const auto& [name, stem] : addOns) {
 		SCOPED_TRACE(name);
 		Frame entry = WindowFrame(json, std::string("background/add-ons/") + name);
 		Click(window, list.left + entry.left + 5, list.top + entry.CentreY());
-		std::string stem = name[0] == 'G' ? "Wicket" : "Sorrel";
 		std::string png = fDirectory + "/" + stem + ".png";
 		CommandResult panel = RunTranskit({"panel", stem, "--png", png}, "",
 			{"XDG_CONFIG_HOME=" + MakeTempDir("panel-window-prefs")});

@@ -157,6 +157,50 @@ TEST_F(WebpHost, GifToWebpShowsWhatTheGifShows)
 	}
 }
 
+// libwebp's animation encoder merges a frame that changes nothing into the
+// one before it, whatever its options (key-frame spacing, mixed coding,
+// minimized size) and timestamps: such a GIF has fewer WebP frames, each
+// lasting as long as the GIF's frames it stands for. What holds is what a
+// viewer shows: the pictures the GIF add-on composes and those the WebP
+// add-on composes of the WebP are the same at each time, and so are the
+// plays.
+TEST_F(WebpHost, GifToWebpMergesUnchangedFramesShowingTheSameAtEachTime)
+{
+	const std::string gif = fDir + "/repeats.gif";
+	const std::string plain = SourcePath("samples/plain.gif");
+	const std::string xpm = SourcePath("samples/xpm-transparency.xpm");
+	ASSERT_EQ(RunTranskit({"animate", "--delay", "7", "--loop", "2", plain, plain, plain, xpm, xpm,
+							  plain, gif})
+				  .exitCode,
+		0);
+	const std::string webp = fDir + "/repeats.webp";
+	CommandResult result = RunTranskit({"translate", "--to", "webp", gif, webp});
+	ASSERT_EQ(result.exitCode, 0) << result.err;
+	std::string info = WebpInfo(webp);
+	size_t frameChunks = 0;
+	for (size_t at = info.find("Chunk ANMF"); at != std::string::npos;
+		 at = info.find("Chunk ANMF", at + 1))
+		frameChunks++;
+	EXPECT_EQ(frameChunks, 3u) << info;
+
+	std::string timelines[2];
+	const std::string inputs[2] = {gif, webp};
+	for (int i = 0; i < 2; i++) {
+		const std::string frames = fDir + "/frames-" + std::to_string(i);
+		ASSERT_EQ(mkdir(frames.c_str(), 0700), 0);
+		result = RunTranskit({"translate", "--to", "png", "--via", "kmed", "--compose", inputs[i],
+			frames + "/f.png"});
+		ASSERT_EQ(result.exitCode, 0) << result.err;
+		timelines[i] = Timeline(frames + "/f.json");
+	}
+	EXPECT_EQ(timelines[1], timelines[0]);
+	// Three stretches of 210, 140 and 70 ms, played three times.
+	EXPECT_NE(timelines[0].find("0 210 "), std::string::npos) << timelines[0];
+	EXPECT_NE(timelines[0].find("\n210 350 "), std::string::npos) << timelines[0];
+	EXPECT_NE(timelines[0].find("\n350 420 "), std::string::npos) << timelines[0];
+	EXPECT_NE(timelines[0].find("plays 3"), std::string::npos) << timelines[0];
+}
+
 TEST_F(WebpHost, DecodesAsDwebpDoes)
 {
 	// Lossless and lossy stills made by cwebp, with and without alpha.

@@ -10,8 +10,15 @@ plays themselves.
 
 The durations of a WebP file's frames come from libwebp's webpinfo, which
 parses the container itself: Pillow 9 gives each WebP frame the duration of
-the frame before it."""
+the frame before it.
+
+Given a frame list OUT.json that `transkit translate --via kmed --compose`
+wrote, it reads the composed frames it names with their delays instead, and
+the loop count as a GIF's: so the pictures an add-on composes are compared
+at each time, whatever Pillow makes of the animation itself."""
 import hashlib
+import json
+import os
 import re
 import subprocess
 import sys
@@ -34,7 +41,30 @@ def webp_durations(path):
     return [int(found) for found in re.findall(r"Duration: *(\d+)", text)]
 
 
+def frame_list(path):
+    with open(path) as listed:
+        frames = json.load(listed)
+    time = 0
+    stretches = []
+    for frame in frames["frames"]:
+        with Image.open(os.path.join(os.path.dirname(path), frame["file"])) as picture:
+            shown = digest(picture)
+        duration = frame["delay_ms"]
+        if stretches and stretches[-1][2] == shown:
+            stretches[-1][1] = time + duration
+        else:
+            stretches.append([time, time + duration, shown])
+        time += duration
+    for start, end, shown in stretches:
+        print(start, end, shown)
+    loop = frames["loop"]
+    print("plays", "forever" if loop == 0 else (loop + 1 if loop is not None else 1))
+
+
 def main():
+    if sys.argv[1].endswith(".json"):
+        frame_list(sys.argv[1])
+        return
     image = Image.open(sys.argv[1])
     durations = webp_durations(sys.argv[1]) if image.format == "WEBP" else None
     stretches = []

@@ -5,6 +5,7 @@
 #include "JpegSettingsTable.h"
 #include "JpegVersion.h"
 #include "PanelHeading.h"
+#include "PanelWidth.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ ConfigView::ConfigView(const BMessage* ioExtension) :
 	fKeepOrientation = AdoptChild(this, keep);
 
 	ResizeTo(Bounds().Width(), fKeepOrientation->Frame().bottom + 8);
+	FitPanelWidth(this, {fQuality});
 }
 
 ConfigView::~ConfigView() = default;

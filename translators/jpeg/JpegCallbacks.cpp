@@ -197,7 +197,14 @@ void UseJpegDestination(j_compress_ptr compress, JpegDestination* destination, B
 	compress->dest = &destination->manager;
 }
 
+bool StoppedOnSamplePrecision(const JpegError& error)
+{
+	return error.status == B_OK && error.manager.msg_code == JERR_BAD_PRECISION;
+}
+
 status_t JpegFailureStatus(const JpegError& error)
 {
-	return error.status != B_OK ? error.status : B_ILLEGAL_DATA;
+	if (error.status != B_OK)
+		return error.status;
+	return StoppedOnSamplePrecision(error) ? B_NO_TRANSLATOR : B_ILLEGAL_DATA;
 }

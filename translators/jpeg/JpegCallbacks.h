@@ -68,7 +68,15 @@ void UseJpegSource(j_decompress_ptr decompress, JpegSource* source, BPositionIO*
 void UseJpegDestination(j_compress_ptr compress, JpegDestination* destination, BPositionIO* stream,
 	JpegError* error);
 
-// The status of a call that libjpeg ended by longjmp.
+// True when libjpeg gave up because the samples are not of 8 bits. Debian
+// 12's libjpeg-turbo (2.1) decodes a JPEG of 12-bit samples only through a
+// 12-bit build of the library, which nothing here links: its 8-bit one stops
+// at the first scan, after the frame header was read.
+bool StoppedOnSamplePrecision(const JpegError& error);
+
+// The status of a call that libjpeg ended by longjmp: the stream's own, or
+// B_NO_TRANSLATOR for samples of another precision (this add-on cannot read
+// the file, though it is no damaged JPEG), else B_ILLEGAL_DATA.
 status_t JpegFailureStatus(const JpegError& error);
 
 #endif

@@ -104,13 +104,15 @@ void SubsamplingText(j_decompress_ptr cinfo, char* text, size_t size)
 	}
 }
 
-void AddJpegDetails(j_decompress_ptr cinfo, BMessage* message)
+void AddJpegDetails(j_decompress_ptr cinfo, BMessage* message, bool wholeHeader)
 {
 	message->AddInt32(B_TRANSLATOR_EXT_DETAIL_WIDTH, int32(cinfo->image_width));
 	message->AddInt32(B_TRANSLATOR_EXT_DETAIL_HEIGHT, int32(cinfo->image_height));
 	message->AddInt32(B_TRANSLATOR_EXT_DETAIL_FRAMES, 1);
 	message->AddInt32(B_TRANSLATOR_EXT_DETAIL_COMPONENTS, cinfo->num_components);
-	message->AddString(B_TRANSLATOR_EXT_DETAIL_COLOR_TYPE, ColorSpaceName(cinfo->jpeg_color_space));
+	if (wholeHeader)
+		message->AddString(B_TRANSLATOR_EXT_DETAIL_COLOR_TYPE,
+			ColorSpaceName(cinfo->jpeg_color_space));
 	message->AddInt32(B_TRANSLATOR_EXT_DETAIL_BIT_DEPTH, cinfo->data_precision);
 	char subsampling[64];
 	SubsamplingText(cinfo, subsampling, sizeof(subsampling));

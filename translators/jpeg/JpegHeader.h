@@ -41,7 +41,9 @@ void SubsamplingText(j_decompress_ptr cinfo, char* text, size_t size);
 
 // Adds the details of a JPEG whose header libjpeg has read: size as stored,
 // components, colour space, bit depth, subsampling, progressive, the EXIF
-// orientation, one frame.
-void AddJpegDetails(j_decompress_ptr cinfo, BMessage* message);
+// orientation, one frame. With wholeHeader false libjpeg stopped at the
+// first scan, before it chose the colour space (a JPEG of 12-bit samples,
+// see StoppedOnSamplePrecision): the colour space is left out.
+void AddJpegDetails(j_decompress_ptr cinfo, BMessage* message, bool wholeHeader = true);
 
 #endif

@@ -247,6 +247,21 @@ status_t ReportDamage(const JpegDecode& decode, BMessage* settings)
 	return B_OK;
 }
 
+// Tells a host that asks why a JPEG of samples other than 8-bit is not read.
+void ReportPrecision(const jpeg_decompress_struct& cinfo, BMessage* settings)
+{
+	bool wanted = false;
+	if (settings == nullptr || settings->FindBool(B_TRANSLATOR_EXT_PROBLEM_WANTED, &wanted) != B_OK
+		|| !wanted)
+		return;
+	char words[160];
+	snprintf(words, sizeof(words),
+		"a JPEG of %d-bit samples, which this build's libjpeg-turbo (8-bit) cannot decode",
+		cinfo.data_precision);
+	settings->RemoveName(B_TRANSLATOR_EXT_PROBLEM);
+	settings->AddString(B_TRANSLATOR_EXT_PROBLEM, words);
+}
+
 }  // namespace
 
 status_t ReadJPEG(BPositionIO* inSource, BPositionIO* outDestination, BMessage* settings)
@@ -273,6 +288,8 @@ status_t ReadJPEG(BPositionIO* inSource, BPositionIO* outDestination, BMessage* 
 	status = Decode(decode.get());
 	if (status == B_OK)
 		status = ReportDamage(*decode, settings);
+	else if (StoppedOnSamplePrecision(decode->error))
+		ReportPrecision(decode->cinfo, settings);
 	if (decode->created)
 		jpeg_destroy_decompress(&decode->cinfo);
 	free(decode->rows);

@@ -58,8 +58,20 @@ struct JpegProbe {
 status_t ReadHeader(JpegProbe* probe, JpegSource* source, BMessage* ioExtension, bool details)
 {
 	j_decompress_ptr cinfo = &probe->cinfo;
-	if (setjmp(probe->error.jump))
-		return JpegFailureStatus(probe->error);
+	if (setjmp(probe->error.jump)) {
+		if (!StoppedOnSamplePrecision(probe->error))
+			return JpegFailureStatus(probe->error);
+		// A JPEG of 12-bit samples: its frame header was read, so it is named
+		// a JPEG with what that tells, and reading it fails in words
+		// (ReadJPEG).
+		if (status_t status
+			= CheckJpegPixelLimit(cinfo->image_width, cinfo->image_height, ioExtension);
+			status != B_OK)
+			return status;
+		if (details)
+			AddJpegDetails(cinfo, ioExtension, false);
+		return B_OK;
+	}
 	jpeg_create_decompress(cinfo);
 	probe->created = true;
 	UseJpegSource(cinfo, source, source->stream, &probe->error);

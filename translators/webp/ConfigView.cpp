@@ -5,6 +5,7 @@
 #include "Menu.h"
 #include "MenuItem.h"
 #include "PanelHeading.h"
+#include "PanelWidth.h"
 #include "WebpSettings.h"
 #include "WebpVersion.h"
 
@@ -75,6 +76,7 @@ ConfigView::ConfigView(const BMessage* ioExtension) :
 	fMethod = AdoptChild(this, method);
 
 	ResizeTo(Bounds().Width(), fMethod->Frame().bottom + 8);
+	FitPanelWidth(this, {fQuality, fMethod});
 }
 
 ConfigView::~ConfigView() = default;
