@@ -84,6 +84,16 @@ for name in big big-interlaced anim; do
 	row "$name.gif" "transkit bits" "$bits_t" "$bits_m"
 	measure "$TRANSKIT" translate --to kmed "$gif" /dev/null; kmed_t=$best; kmed_m=$rss
 	row "$name.gif" "transkit kmed" "$kmed_t" "$kmed_m"
+	# To a named file, which transkit writes through a temporary one thrown
+	# away on a failure: the file is read once. Beside it the same bytes to
+	# standard output redirected into a file, where it is read twice.
+	measure "$TRANSKIT" translate --to kmed "$gif" "$data/once.kmed"; once_t=$best
+	row "$name.gif" "kmed file, once" "$once_t" "$rss"
+	measure sh -c '"$0" translate --to kmed "$1" - >"$2"' "$TRANSKIT" "$gif" "$data/twice.kmed"
+	twice_t=$best
+	row "$name.gif" "kmed file, twice" "$twice_t" "$rss"
+	cmp -s "$data/once.kmed" "$data/twice.kmed" || echo "  (the two kmed files differ on $name.gif)"
+	rm -f "$data/once.kmed" "$data/twice.kmed"
 	pil_t=""; magick_t=""; wuffs_bits_t=""; wuffs_kmed_t=""
 	if $have_wuffs; then
 		measure "$wuffs" bits "$gif" /dev/null; wuffs_bits_t=$best
@@ -115,6 +125,7 @@ for name in big big-interlaced anim; do
 	[ -n "$magick_t" ] && line="$line, ImageMagick/bits $(ratio "$magick_t" "$bits_t")"
 	line="$line (goal > 1), peak $((bits_m / 1024)) MB of at most $((limit / 1024)) MB"
 	line="$line, kmed/giflib $(ratio "$kmed_t" "$slurp_t")"
+	line="$line, kmed to a file once/twice $(ratio "$once_t" "$twice_t")"
 	if [ -n "$wuffs_bits_t" ]; then
 		line="$line, bits/wuffs $(ratio "$bits_t" "$wuffs_bits_t"), kmed/wuffs $(ratio "$kmed_t" "$wuffs_kmed_t")"
 	fi

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The fixed cost of one small translation, side by side in one run: transkit
 # translate of a 1.7 kB GIF to bits and to png (from the build tree and from
-# an installed tree), an empty C main linked like transkit (and like transkit
+# an installed tree), of a tiny JPEG to bits beside djpeg, an empty C main linked like transkit (and like transkit
 # with the libraries a GIF translation loads), giftopnm, ImageMagick's
 # convert and a Pillow one-liner (where installed), then transkit convert's
 # CPU per file for the same GIF. For each: wall and CPU per run over many
@@ -97,6 +97,12 @@ measure() {
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 measure "transkit translate gif to bits" "$TRANSKIT" translate --to bits "$gif" "$work/out/a.bits"
 measure "transkit translate gif to png" "$TRANSKIT" translate --to png "$gif" "$work/out/a.png"
+# A tiny JPEG (the same 64 x 64 picture), beside libjpeg's own djpeg.
+jpeg="$work/tk-logo64.jpeg"
+"$TRANSKIT" translate --to jpeg "$gif" "$jpeg" >/dev/null 2>&1
+measure "transkit translate jpeg to bits" "$TRANSKIT" translate --to bits "$jpeg" \
+	"$work/out/j.bits"
+command -v djpeg >/dev/null && measure "djpeg" djpeg -outfile "$work/out/j.ppm" "$jpeg"
 # The roster loads every add-on; with only the GIF one, what the others cost.
 measure "translate to bits, --addon Wicket" "$TRANSKIT" translate --addon Wicket --to bits \
 	"$gif" "$work/out/w.bits"

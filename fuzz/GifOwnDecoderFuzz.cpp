@@ -1,6 +1,8 @@
 // Our own LZW decoder against giflib alone: a GIF translated to bits, to
 // kmed and to composed kmed frames gives the same status and the same bytes
-// with our decoder as with every image handed to giflib.
+// with our decoder as with every image handed to giflib. The kmed stream
+// written in one reading (the destination thrown away on a failure) ends
+// with the status of the two readings, and on success their bytes.
 #include <cstdlib>
 #include <cstring>
 
@@ -19,12 +21,14 @@ struct Result {
 };
 
 void Translate(const uint8* data, size_t size, uint32 outType, bool composed, bool own,
-	Result* result)
+	Result* result, bool discarded = false)
 {
 	BMessage settings;
 	AddFuzzLimits(&settings);
 	if (composed)
 		settings.AddBool("kmed:composed", true);
+	if (discarded)
+		settings.AddBool("output:discarded-on-failure", true);
 	UseOwnLzwDecoderForTesting(own);
 	result->status = TranslateOnce(data, size, kGif, outType, &settings, &result->output);
 	UseOwnLzwDecoderForTesting(true);
@@ -55,6 +59,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8* data, size_t size)
 		FuzzCheck(ours.output.Size() == theirs.output.Size()
 				&& ours.output.Bytes() == theirs.output.Bytes(),
 			"our decoder writes other bytes than giflib's");
+		if (route.outType == kKmed && !route.composed) {
+			Result once;
+			Translate(data, size, kKmed, false, true, &once, true);
+			FuzzCheck(once.status == ours.status,
+				"the kmed stream in one reading ends with another status than in two");
+			FuzzCheck(once.status != B_OK
+					|| (once.output.Size() == ours.output.Size()
+						&& once.output.Bytes() == ours.output.Bytes()),
+				"the kmed stream in one reading has other bytes than in two");
+		}
 	}
 	return 0;
 }

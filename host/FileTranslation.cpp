@@ -71,6 +71,8 @@ status_t FileTranslation::_Translate(BPositionIO* target, std::optional<int64> o
 		call.sourceInfo = fInfo;
 	call.destination = target;
 	call.destinationName = outputName;
+	// A named file is written to a temporary one, removed on a failure.
+	call.discardedOnFailure = target == fOutput.Stream() && fOutput.IsReplaced();
 	call.outType = fRequest.outType;
 	call.flags = fRequest.reencode ? uint32(B_TRANSLATE_REENCODE) : 0u;
 	call.limits = fRequest.limits;

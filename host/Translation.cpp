@@ -134,6 +134,9 @@ TranslationResult TranslateAndExplain(const BTranslatorRoster& roster, const Tra
 	}
 	AddLimits(settings, call.limits);
 	AskForWords(settings);
+	settings->RemoveName(B_TRANSLATOR_EXT_DISCARDED_ON_FAILURE);
+	if (call.discardedOnFailure)
+		settings->AddBool(B_TRANSLATOR_EXT_DISCARDED_ON_FAILURE, true);
 	GuardedOutput destination(call.destination, call.outputRoom.value_or(0));
 	call.source->Seek(0, SEEK_SET);
 	status_t status

@@ -33,6 +33,11 @@ struct TranslationCall {
 	BPositionIO* destination = nullptr;
 	// Named when a write of the destination fails or reaches --max-output.
 	std::string destinationName;
+	// The destination is thrown away when the call fails (a temporary file
+	// renamed into place only on success): the add-ons are told so
+	// (B_TRANSLATOR_EXT_DISCARDED_ON_FAILURE) and may write it in one
+	// reading of the source.
+	bool discardedOnFailure = false;
 	uint32 outType = 0;
 	uint32 flags = 0;  // TranslateRouted's: B_TRANSLATE_REENCODE
 	LimitOptions limits;

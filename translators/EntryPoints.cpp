@@ -4,15 +4,43 @@
 #include "DebugSwitch.h"
 #include "ExtensionRequest.h"
 #include "GuardedCall.h"
+#include "LazyLibrary.h"
 #include "PassThrough.h"
 #include "TranslatorAddOn.h"
 #include "TranslatorExtensions.h"
+
+#include <string>
+
+namespace {
+
+// A format library that cannot be opened (LazyLibrary.h) fails the call
+// with B_ENTRY_NOT_FOUND; a host that asks why is told which library.
+template<typename Body>
+status_t NamingMissingLibrary(BMessage* ioExtension, Body&& body)
+{
+	try {
+		return body();
+	} catch (const MissingLibrary& missing) {
+		if (IsExtensionRequested(ioExtension, B_TRANSLATOR_EXT_PROBLEM_WANTED)) {
+			std::string words = std::string("the ") + translatorName + " needs " + missing.File()
+				+ ", which cannot be loaded";
+			ioExtension->RemoveName(B_TRANSLATOR_EXT_PROBLEM);
+			ioExtension->AddString(B_TRANSLATOR_EXT_PROBLEM, words.c_str());
+		}
+		return B_ENTRY_NOT_FOUND;
+	}
+}
+
+}  // namespace
 
 status_t Identify(BPositionIO* inSource, const translation_format*, BMessage* ioExtension,
 	translator_info* outInfo, uint32 outType)
 {
 	gDebugSwitch.Update();
-	return GuardedCall([&] { return IdentifyStream(inSource, ioExtension, outInfo, outType); });
+	return GuardedCall([&] {
+		return NamingMissingLibrary(ioExtension,
+			[&] { return IdentifyStream(inSource, ioExtension, outInfo, outType); });
+	});
 }
 
 status_t Translate(BPositionIO* inSource, const translator_info* inInfo, BMessage* ioExtension,
@@ -24,7 +52,9 @@ status_t Translate(BPositionIO* inSource, const translator_info* inInfo, BMessag
 	return GuardedCall([&] {
 		if (outType == inInfo->type)
 			return CopyStream(inSource, outDestination);
-		return RouteTranslation(inSource, inInfo->type, ioExtension, outType, outDestination);
+		return NamingMissingLibrary(ioExtension, [&] {
+			return RouteTranslation(inSource, inInfo->type, ioExtension, outType, outDestination);
+		});
 	});
 }
 

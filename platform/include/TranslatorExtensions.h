@@ -95,6 +95,16 @@
 // a host that keeps it should still end with a failing status.
 #define B_TRANSLATOR_EXT_INCOMPLETE "warnings:incomplete"
 
+// A host whose destination is thrown away when Translate fails (a
+// temporary file renamed into place only on success) puts the bool
+// B_TRANSLATOR_EXT_DISCARDED_ON_FAILURE (true) into the message. An add-on
+// that otherwise reads its source twice so as to write nothing on a failure
+// may then write in one reading: the GIF add-on writes a 'kmed' stream to a
+// destination that can seek as it decodes, and fills in its frame count at
+// the end. The status and, on success, the bytes are the same either way;
+// on a failure the destination holds what came before it.
+#define B_TRANSLATOR_EXT_DISCARDED_ON_FAILURE "output:discarded-on-failure"
+
 // Composed animation frames. A host puts the bool B_TRANSLATOR_EXT_COMPOSED
 // (true) into the message it hands to Translate for an animated bitmap
 // stream ('kmed'):

@@ -360,3 +360,31 @@ TEST_F(OutputFiles, ASignalLeavesNoFrameTemporaryBehind)
 	}
 	EXPECT_EQ(Listing(), (std::set<std::string>{"noise.bits", "anim.gif"}));
 }
+
+// A named OUT is a temporary file until the rename, thrown away on a
+// failure: the GIF add-on writes a kmed stream there in one reading of the
+// file, the header again with its frame count at the end (a second write
+// at offset 0), the bytes those it writes to standard output, where it reads
+// the file first.
+TEST_F(OutputFiles, AKmedFileIsWrittenInOneReadingWithTheSameBytes)
+{
+	if (CommandOutput("command -v strace").empty())
+		GTEST_SKIP() << "needs strace";
+	std::string gif = SourcePath("tests/fixtures/gif/dijit-loading.gif");
+	CommandResult named
+		= RunShell("strace -f -e trace=pwrite64 -o calls.txt \"$TRANSKIT\" translate "
+				   "--to kmed '"
+				+ gif + "' named.kmed",
+			fDir);
+	ASSERT_EQ(named.exitCode, 0) << named.err;
+	std::string calls = Contents(Path("calls.txt"));
+	size_t first = calls.find("pwrite64(");
+	ASSERT_NE(first, std::string::npos) << calls;
+	EXPECT_NE(calls.find(", 48, 0) = 48", first + 1), std::string::npos) << calls;
+	CommandResult streamed
+		= RunShell("\"$TRANSKIT\" translate --to kmed '" + gif + "' - > streamed.kmed", fDir);
+	ASSERT_EQ(streamed.exitCode, 0) << streamed.err;
+	std::string bytes = Contents(Path("named.kmed"));
+	EXPECT_GT(bytes.size(), 48u);
+	EXPECT_EQ(bytes, Contents(Path("streamed.kmed")));
+}

@@ -9,12 +9,14 @@
 #include "BitmapHeaderBytes.h"
 #include "BitmapToGif.h"
 #include "GifBytes.h"
+#include "GifImageReader.h"
 #include "GifTestSupport.h"
 #include "GifToAnimatedBitmap.h"
 #include "GifToBitmap.h"
 #include "TestFiles.h"
 #include "TestStream.h"
 #include "TranslationLimits.h"
+#include "TranslatorExtensions.h"
 
 namespace {
 
@@ -164,6 +166,96 @@ TEST(GifLimits, KmedBytesAreTheSameWhetherTheFramesAreHeldOrReadTwice)
 			EXPECT_EQ(readTwice, B_OK);
 		}
 	}
+}
+
+// The kmed writer with the destination thrown away on a failure
+// (B_TRANSLATOR_EXT_DISCARDED_ON_FAILURE) against the one that reads the
+// file first: the status of every outcome, the bytes of every success.
+struct KmedRun {
+	status_t status;
+	std::vector<uint8> bytes;
+	uint64 decodes;  // images decoded, by either decoder
+};
+
+KmedRun KmedOf(const std::vector<uint8>& input, bool discarded, bool seekableDestination,
+	int64 maxFrames, int failingWrite)
+{
+	TestStream source(input);
+	TestStream seekable;
+	UnseekableStream unseekable;
+	TestStream* destination = seekableDestination ? &seekable : &unseekable;
+	if (failingWrite > 0)
+		destination->FailWrite(failingWrite, B_IO_ERROR);
+	BMessage settings;
+	settings.AddInt64(B_TRANSLATION_MAX_FRAMES, maxFrames);
+	if (discarded)
+		settings.AddBool(B_TRANSLATOR_EXT_DISCARDED_ON_FAILURE, true);
+	const GifDecodeCounts before = GifDecodeCountsForTesting();
+	status_t status = GifToAnimatedBitmapWithLimits(&source, destination, &settings);
+	const GifDecodeCounts after = GifDecodeCountsForTesting();
+	return {status, destination->Data(), after.own + after.giflib - before.own - before.giflib};
+}
+
+TEST(GifLimits, KmedInOneReadingHasTheOutcomeOfTwo)
+{
+	struct Case {
+		std::string name;
+		std::vector<uint8> input;
+		int64 maxFrames = 0;
+		int failingWrite = 0;
+	};
+	std::vector<Case> cases = {{"three images", ThreeImages()}};
+	for (const char* name : {"ckeditor-omg-smile.gif", "dijit-loading.gif",
+			 "apache-doc-interlaced.gif", "cmake-logo.gif"})
+		cases.push_back(
+			{name, ReadFileBytes(SourcePath(std::string("tests/fixtures/gif/") + name))});
+	const std::vector<uint8> animation = cases[2].input;
+	ASSERT_FALSE(animation.empty());
+	// Cut short in its last image, with and without a failed write before.
+	std::vector<uint8> cut(animation.begin(), animation.end() - 40);
+	cases.push_back({"cut short", cut});
+	cases.push_back({"cut short, a write fails first", cut, 0, 2});
+	// Damaged in the middle of the animation, wherever that leads.
+	for (size_t at : {animation.size() / 3, animation.size() / 2, animation.size() * 2 / 3}) {
+		std::vector<uint8> damaged = animation;
+		damaged[at] ^= 0x55;
+		cases.push_back({"damaged at " + std::to_string(at), damaged});
+		cases.push_back({"damaged at " + std::to_string(at) + ", a write fails", damaged, 0, 3});
+	}
+	// The frame limit met at the third image, after frames were written.
+	cases.push_back({"frame limit", ThreeImages(), 2});
+	cases.push_back({"frame limit, a write fails first", ThreeImages(), 2, 2});
+	for (int write = 1; write <= 7; write++)
+		cases.push_back({"write " + std::to_string(write) + " fails", ThreeImages(), 0, write});
+	int succeeded = 0;
+	int failed = 0;
+	for (bool own : {true, false}) {
+		UseOwnLzwDecoderForTesting(own);
+		for (const Case& c : cases) {
+			SCOPED_TRACE(c.name + (own ? "" : ", giflib alone"));
+			KmedRun twice = KmedOf(c.input, false, true, c.maxFrames, c.failingWrite);
+			KmedRun once = KmedOf(c.input, true, true, c.maxFrames, c.failingWrite);
+			EXPECT_EQ(once.status, twice.status);
+			// A destination that cannot seek gets what it got before, bytes
+			// and all.
+			KmedRun stream = KmedOf(c.input, true, false, c.maxFrames, c.failingWrite);
+			KmedRun streamBefore = KmedOf(c.input, false, false, c.maxFrames, c.failingWrite);
+			EXPECT_EQ(stream.status, twice.status);
+			EXPECT_EQ(stream.bytes, streamBefore.bytes);
+			if (twice.status == B_OK) {
+				succeeded++;
+				EXPECT_EQ(once.bytes, twice.bytes);
+				// One decode per image, where two readings make two.
+				EXPECT_EQ(twice.decodes, 2 * once.decodes);
+				EXPECT_GT(once.decodes, 0u);
+			} else {
+				failed++;
+			}
+		}
+	}
+	UseOwnLzwDecoderForTesting(true);
+	EXPECT_GE(succeeded, 10);
+	EXPECT_GE(failed, 10);
 }
 
 // The memory in use, as far as the C library's allocator can tell.

@@ -1,9 +1,11 @@
 // The colour mappers: tables, index maps and the optimized palette's scan.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@
 #include "TestFiles.h"
 #include "TestStream.h"
 #include "WebSafePalette.h"
+#include "WebSafeRowMapping.h"
 
 namespace {
 
@@ -107,6 +110,36 @@ TEST(WebSafePaletteTest, CompiledTablesAreWhatTheGeneratorMakes)
 	}
 	int extra;
 	EXPECT_FALSE(text >> extra);
+}
+
+// The computed row mapping is the map for every colour, whatever the alpha,
+// in rows whose lengths take both the four-at-a-time part and the tail.
+TEST(WebSafePaletteTest, ComputedRowsAreTheMapForEveryColour)
+{
+	constexpr uint32 kRow = 4099;
+	std::vector<uint8> pixels(size_t(kRow) * 4);
+	std::vector<uint8> indices(kRow);
+	uint32 color = 0;
+	uint32 row = 0;
+	while (color < (1u << 24)) {
+		uint32 count = std::min(kRow - row % 23, (1u << 24) - color);
+		for (uint32 x = 0; x < count; x++) {
+			uint32 c = color + x;
+			pixels[x * 4] = uint8(c);
+			pixels[x * 4 + 1] = uint8(c >> 8);
+			pixels[x * 4 + 2] = uint8(c >> 16);
+			pixels[x * 4 + 3] = uint8(c * 7 + row);
+		}
+		MapWebSafeRow(pixels.data(), indices.data(), count);
+		for (uint32 x = 0; x < count; x++) {
+			uint32 c = color + x;
+			ASSERT_EQ(indices[x],
+				kWebSafeIndexMap[ColorAddress(uint8(c >> 16), uint8(c >> 8), uint8(c))])
+				<< "colour " << c << " at " << x << " of " << count;
+		}
+		color += count;
+		row++;
+	}
 }
 
 TEST(WebSafePaletteTest, TellingEntries)

@@ -1,6 +1,8 @@
 // The two sets of the dithering kernels' vector operations give the same
 // indices, on random images and on gradients, in every transparency mode,
 // with a table lookup and with a mapper's own MapColor.
+#include <algorithm>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -109,6 +111,47 @@ TEST(DitherLanesTest, PortableAndSse2LanesGiveTheSameIndices)
 		}
 	}
 	EXPECT_EQ(compared, 2 * 4 * 2 * 9 * 3);
+}
+
+// The web-safe palette undithered is worked out per row
+// (WebSafeRowMapping.h): the same indices as its map looked up, which a
+// mapper with a copy of the map does, in every transparency mode.
+TEST(DitherLanesTest, ComputedWebSafeRowsAreTheMapLookedUp)
+{
+	PaletteMapper webSafe(kWebSafeColors, kWebSafeIndexMap, kWebSafeColorCount);
+	webSafe.fTransparentIndex = kWebSafeColorCount;
+	std::vector<uint8> copy(std::begin(kWebSafeIndexMap), std::end(kWebSafeIndexMap));
+	PaletteMapper lookedUp(kWebSafeColors, copy.data(), kWebSafeColorCount);
+	lookedUp.fTransparentIndex = kWebSafeColorCount;
+	std::vector<Pixels> images;
+	for (uint32 width : {1u, 15u, 16u, 17u, 130u})
+		images.push_back(RandomPixels(width, 11, width * 17 + 3));
+	images.push_back(GradientPixels(211, 45));
+	for (int32 transparency : {0, 1, 2, 7}) {
+		GifSettings settings;
+		settings.transparency = transparency;
+		settings.dither = 0;
+		settings.threshold = 100;
+		settings.chromakey = {51, 102, 153, 0};
+		for (Pixels pixels : images) {
+			// Some pixels of the key colour, for the chroma key.
+			for (size_t i = 0; i < pixels.bytes.size(); i += 4 * 5) {
+				pixels.bytes[i] = 153;
+				pixels.bytes[i + 1] = 102;
+				pixels.bytes[i + 2] = 51;
+			}
+			SCOPED_TRACE(
+				testing::Message() << "width " << pixels.width << " transparency " << transparency);
+			std::vector<uint8> expected
+				= Encode(pixels, settings, lookedUp, kDefaultDitherLanes, kRowGroup);
+			ASSERT_EQ(Encode(pixels, settings, webSafe, kDefaultDitherLanes, kRowGroup), expected);
+			ASSERT_EQ(Encode(pixels, settings, webSafe, kDefaultDitherLanes, 3), expected);
+			if (transparency == 1 || transparency == 2) {
+				EXPECT_NE(std::count(expected.begin(), expected.end(), uint8(kWebSafeColorCount)),
+					0);
+			}
+		}
+	}
 }
 
 // Dithering with the portable lanes is not a copy of the undithered result:

@@ -28,6 +28,15 @@ dpkg-deb -f "$deb" Depends | grep -q libc6 || fail "the package does not depend 
 # The GIF add-on opens libimagequant at run time, where shlibdeps cannot see it.
 dpkg-deb -f "$deb" Depends | grep -qw libimagequant0 \
 	|| fail "the package does not depend on libimagequant0"
+# The PNG, JPEG and WebP add-ons open their format libraries at run time
+# too: the package depends on the packages that hold them here.
+for soname in libpng16.so.16 libz.so.1 libjpeg.so.62 libwebp.so.7 libwebpdemux.so.2 \
+	libwebpmux.so.3; do
+	owner=$(dpkg -S "*/$soname" 2>/dev/null | sed -n '1s/:.*//p')
+	[ -n "$owner" ] || fail "no package holds $soname here"
+	dpkg-deb -f "$deb" Depends | grep -qw "$owner" \
+		|| fail "the package does not depend on $owner (for $soname)"
+done
 # The shared libraries in /usr/lib are the project's own by name (lintian
 # warns of a generic one such as libbe.so), each with its version.
 dpkg-deb -x "$deb" "$work/tree"

@@ -144,6 +144,31 @@ TEST_F(Sandbox, AMissingQuantizerIsToldAsWithoutTheSandbox)
 			  "B_ENTRY_NOT_FOUND (0x80006003)\n");
 }
 
+TEST_F(Sandbox, AMissingFormatLibraryIsToldAsWithoutTheSandbox)
+{
+	// libjpeg, which the JPEG add-on opens on first use and the worker before
+	// its filter, hidden: a JPEG says the library is missing.
+	std::string library
+		= CommandOutput("ldconfig -p | awk '/libjpeg\\.so\\.62 / { print $NF; exit }'");
+	while (!library.empty() && library.back() == '\n')
+		library.pop_back();
+	if (library.empty() || geteuid() != 0
+		|| CommandOutput("unshare -m true 2>&1 && echo works").find("works") == std::string::npos)
+		GTEST_SKIP() << "needs root, unshare and an installed libjpeg";
+	CommandResult made = RunShell("exec \"$TRANSKIT\" translate --to jpeg '"
+			+ SourcePath("samples/sunset.bits") + "' s.jpeg",
+		fDir);
+	ASSERT_EQ(made.exitCode, 0) << made.err;
+	CommandResult result = RunShell("unshare -m sh -c \"mount --bind /dev/null '" + library
+			+ "' && exec \\\"$TRANSKIT\\\" translate --sandbox --to bits s.jpeg s.bits\"",
+		fDir);
+	EXPECT_EQ(result.exitCode, 1);
+	EXPECT_EQ(result.err,
+		"transkit: s.jpeg: the JPEG Translator needs libjpeg.so.62, which cannot be loaded: "
+		"B_ENTRY_NOT_FOUND (0x80006003)\n");
+	EXPECT_TRUE(Contents(Path("s.bits")).empty()) << "nothing written";
+}
+
 TEST_F(Sandbox, WorksUnderTheShellsLowerLimits)
 {
 	// A shell's ulimit below what the worker asks for is kept, not an error;

@@ -1,6 +1,8 @@
 // A translation loads what it uses and nothing more: libimagequant and the
 // OpenMP runtime it brings are opened by the GIF add-on only when the "Best"
-// palette fits a table.
+// palette fits a table, and the PNG, JPEG and WebP add-ons open their format
+// libraries only for data of their format.
+#include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
@@ -58,6 +60,78 @@ TEST(StartupLibraries, APlainTranslationMapsNoQuantizerAndTheBestPaletteDoes)
 	EXPECT_EQ(std::string(best.begin(), best.begin() + 3), "GIF");
 	// A global table of 256 entries (size field 7).
 	EXPECT_EQ(best[10] & 0x87, 0x87);
+}
+
+// The format libraries the PNG, JPEG and WebP add-ons open on first use.
+struct FormatLibrary {
+	const char* addOn;
+	const char* file;  // a part of the file name the loader reports
+};
+const FormatLibrary kFormatLibraries[] = {
+	{"Bramble", "libpng16"},
+	{"Bramble", "libz.so"},
+	{"Juniper", "libjpeg"},
+	{"Willow", "libwebp.so"},
+	{"Willow", "libwebpdemux"},
+	{"Willow", "libwebpmux"},
+};
+
+TEST(StartupLibraries, TheFormatAddOnsLinkNoFormatLibrary)
+{
+	for (const FormatLibrary& library : kFormatLibraries) {
+		std::string file = std::string(TRANSKIT_ADDON_DIR) + "/" + library.addOn + ".so";
+		std::string needed = CommandOutput("readelf -d '" + file + "' | grep NEEDED");
+		ASSERT_NE(needed.find("libtranskit-be"), std::string::npos) << "readelf did not run:\n"
+																	<< needed;
+		EXPECT_EQ(needed.find(library.file), std::string::npos) << library.file << " in\n"
+																<< needed;
+	}
+}
+
+TEST(StartupLibraries, EachFormatLibraryIsMappedOnlyForItsFormat)
+{
+	const std::string directory = MakeTempDir("startup-formats");
+	const std::string bits = SourcePath("samples/sunset.bits");
+	for (const char* type : {"jpeg", "webp"}) {
+		CommandResult made
+			= RunTranskit({"translate", "--to", type, bits, directory + "/sunset." + type});
+		ASSERT_EQ(made.exitCode, 0) << made.err;
+	}
+	struct Case {
+		std::vector<std::string> arguments;
+		std::vector<std::string> mapped;  // of kFormatLibraries' files
+	};
+	const std::string gif = SourcePath("tests/fixtures/gif/tk-logo64.gif");
+	const Case cases[] = {
+		{{"translate", "--to", "bits", gif, directory + "/gif.bits"}, {}},
+		{{"translate", "--to", "gif", bits, directory + "/bits.gif"}, {}},
+		{{"identify", gif}, {}},
+		{{"translate", "--to", "png", gif, directory + "/gif.png"}, {"libpng16", "libz.so"}},
+		{{"translate", "--to", "bits", SourcePath("tests/fixtures/png/git-logo.png"),
+			 directory + "/png.bits"},
+			{"libpng16", "libz.so"}},
+		{{"translate", "--to", "bits", directory + "/sunset.jpeg", directory + "/jpeg.bits"},
+			{"libjpeg"}},
+		{{"identify", directory + "/sunset.jpeg"}, {"libjpeg"}},
+		// Decoding needs no muxer.
+		{{"translate", "--to", "bits", directory + "/sunset.webp", directory + "/webp.bits"},
+			{"libwebp.so", "libwebpdemux"}},
+		// A GIF goes to WebP as an animation, through the muxer.
+		{{"translate", "--to", "webp", gif, directory + "/gif.webp"}, {"libwebp.so", "libwebpmux"}},
+	};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.arguments[0] + " " + test.arguments[test.arguments.size() - 2] + " "
+			+ test.arguments.back());
+		std::string files = LoadedFiles(test.arguments);
+		ASSERT_NE(files.find("Juniper.so"), std::string::npos) << files;
+		for (const FormatLibrary& library : kFormatLibraries) {
+			bool wanted = std::find(test.mapped.begin(), test.mapped.end(), library.file)
+				!= test.mapped.end();
+			EXPECT_EQ(files.find(library.file) != std::string::npos, wanted)
+				<< library.file << " in\n"
+				<< files;
+		}
+	}
 }
 
 }  // namespace
@@ -137,4 +211,41 @@ TEST(StartupLibraries, WithoutTheQuantizerOnlyTheBestPaletteFailsAndSaysWhy)
 	std::string few = withoutQuantizer("translate --to gif --set palette=best '"
 		+ SourcePath("tests/fixtures/gif/tk-logo64.gif") + "' '" + directory + "/few.gif'");
 	EXPECT_NE(few.find("exit=0"), std::string::npos) << few;
+}
+
+// On a system without libjpeg (hidden here by a mount namespace), only a
+// JPEG fails: it says which library it needs and writes nothing, where the
+// add-on once failed to load and every run warned; other formats go on.
+TEST(StartupLibraries, WithoutLibjpegOnlyAJpegFailsAndSaysWhy)
+{
+	std::string library
+		= CommandOutput("ldconfig -p | awk '/libjpeg\\.so\\.62 / { print $NF; exit }'");
+	while (!library.empty() && library.back() == '\n')
+		library.pop_back();
+	if (library.empty() || geteuid() != 0
+		|| CommandOutput("unshare -m true 2>&1 && echo works").find("works") == std::string::npos)
+		GTEST_SKIP() << "needs root, unshare and an installed libjpeg";
+	const std::string directory = MakeTempDir("startup-no-libjpeg");
+	const std::string jpeg = directory + "/sunset.jpeg";
+	CommandResult made
+		= RunTranskit({"translate", "--to", "jpeg", SourcePath("samples/sunset.bits"), jpeg});
+	ASSERT_EQ(made.exitCode, 0) << made.err;
+	auto withoutLibjpeg = [&](const std::string& arguments) {
+		return CommandOutput("XDG_CONFIG_HOME='" + directory
+			+ "' unshare -m sh -c \"mount --bind /dev/null '" + library + "' && '" + TRANSKIT_BINARY
+			+ "' " + arguments + "; echo exit=\\$?\" 2>&1");
+	};
+	std::string failed
+		= withoutLibjpeg("translate --to bits '" + jpeg + "' '" + directory + "/jpeg.bits'");
+	EXPECT_EQ(failed,
+		"transkit: " + jpeg
+			+ ": the JPEG Translator needs libjpeg.so.62, which cannot be loaded: "
+			  "B_ENTRY_NOT_FOUND (0x80006003)\nexit=1\n");
+	EXPECT_NE(access((directory + "/jpeg.bits").c_str(), F_OK), 0) << "nothing written";
+	std::string gif = withoutLibjpeg("translate --to png '"
+		+ SourcePath("tests/fixtures/gif/tk-logo64.gif") + "' '" + directory + "/gif.png'");
+	EXPECT_EQ(gif, "exit=0\n");
+	std::string listed = withoutLibjpeg("list");
+	EXPECT_NE(listed.find("Juniper"), std::string::npos) << listed;
+	EXPECT_NE(listed.find("exit=0"), std::string::npos) << listed;
 }

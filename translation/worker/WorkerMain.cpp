@@ -41,8 +41,10 @@ using sandbox::Request;
 // Libraries an add-on opens on first use rather than at load, which the
 // filter would then refuse: loaded here first (when installed), a later
 // dlopen of the same name finds them without a system call. Wicket's Best
-// palette (libimagequant, with its OpenMP runtime).
-constexpr const char* kLateLibraries[] = {"libimagequant.so.0"};
+// palette (libimagequant, with its OpenMP runtime), and the format libraries
+// of the PNG, JPEG and WebP add-ons (their *LibraryEntries.cpp).
+constexpr const char* kLateLibraries[] = {"libimagequant.so.0", "libpng16.so.16", "libz.so.1",
+	"libjpeg.so.62", "libwebp.so.7", "libwebpdemux.so.2", "libwebpmux.so.3"};
 
 // A descriptor the roster sent along with a request, or -1.
 int gReceived = -1;

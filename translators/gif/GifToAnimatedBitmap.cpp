@@ -3,9 +3,16 @@
 // names the frame count, so the whole file is read (and checked) before the
 // first byte is written. Where the stream can be read again (it seeks back
 // to where the file began), that first reading keeps nothing of the frames
-// and a second one writes each frame as it decodes, so one frame's pixels
-// are held at a time; otherwise each frame's colour indices are kept, one
-// byte per pixel, as they decode. The bytes written are the same.
+// (it checks the rows without spelling them) and a second one writes each
+// frame as it decodes, so one frame's pixels are held at a time; otherwise
+// each frame's colour indices are kept, one byte per pixel, as they decode.
+// When the host throws the destination away on a failure
+// (B_TRANSLATOR_EXT_DISCARDED_ON_FAILURE) and the destination can seek, the
+// file is read once: the header goes first with a count of 0, each frame as
+// it decodes, and the header again with the count at the end. The bytes
+// written are the same, and so is the status: a failure of the file or a
+// limit anywhere in it wins over a failed write or B_NO_MEMORY before it,
+// as when the whole file is read first.
 //
 // The stream's layout is the platform's (AnimatedBitmapFormat.h).
 //
@@ -38,6 +45,7 @@
 #include "GifRowOrder.h"
 #include "GraphicsDefs.h"
 #include "PixelLimit.h"
+#include "TranslatorExtensions.h"
 
 namespace {
 
@@ -235,6 +243,52 @@ status_t WriteFramesAsRead(GifImageReader& reader, BPositionIO* destination, uin
 	}
 }
 
+// The whole file in one reading, each frame written as it decodes (see the
+// top of the file). headerAt is where the destination stood.
+status_t WriteInOneReading(GifImageReader& reader, BPositionIO* destination, BMessage* settings,
+	off_t headerAt)
+{
+	const uint32 width = reader.ScreenWidth();
+	const uint32 height = reader.ScreenHeight();
+	const uint8 background = reader.BackgroundIndex();
+	// The first failure of a write or of memory; the file is still read to
+	// its end, whose own failure comes first.
+	status_t written = WriteKmedHeader(destination, width, height, background, 0);
+	uint32 time = 0;
+	for (uint32 i = 0;; i++) {
+		GifImage image;
+		bool found;
+		// NextImage checks the rows of the image before that were not read.
+		if (status_t status = reader.NextImage(&image, &found); status != B_OK)
+			return status;
+		if (!found)
+			break;
+		if (ExceedsLimits(settings, image))
+			return B_LIMIT_REACHED;
+		if (written != B_OK)
+			continue;
+		uint32 dataSize;
+		bool tooLarge = !CheckedMul<uint32>(4, image.width, image.height, &dataSize);
+		status_t read = B_OK;
+		written = WriteFrame(destination, InfoOf(image), tooLarge, i, &time,
+			[&](const uint8** row) { return read = reader.ReadRow(row); });
+		if (read != B_OK)
+			return read;
+	}
+	if (written != B_OK)
+		return written;
+	off_t end = destination->Position();
+	if (end < 0)
+		return status_t(end);
+	if (destination->Seek(headerAt, SEEK_SET) != headerAt)
+		return B_IO_ERROR;
+	if (status_t status
+		= WriteKmedHeader(destination, width, height, background, reader.ImageCount());
+		status != B_OK)
+		return status;
+	return destination->Seek(end, SEEK_SET) == end ? B_OK : B_IO_ERROR;
+}
+
 status_t WriteStoredFrames(const std::vector<StoredFrame>& frames, BPositionIO* destination)
 {
 	uint32 time = 0;
@@ -269,6 +323,14 @@ status_t GifToAnimatedBitmapWithLimits(BPositionIO* inSource, BPositionIO* outDe
 	const uint8 background = reader.BackgroundIndex();
 	if (ExceedsPixelLimit(settings, width, height))
 		return B_LIMIT_REACHED;
+
+	bool discarded = false;
+	if (settings != nullptr
+		&& settings->FindBool(B_TRANSLATOR_EXT_DISCARDED_ON_FAILURE, &discarded) != B_OK)
+		discarded = false;
+	off_t headerAt = discarded ? outDestination->Position() : -1;
+	if (headerAt >= 0 && outDestination->Seek(headerAt, SEEK_SET) == headerAt)
+		return WriteInOneReading(reader, outDestination, settings, headerAt);
 
 	if (rereadable) {
 		uint32 count = 0;

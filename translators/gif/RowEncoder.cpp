@@ -5,6 +5,8 @@
 
 #include "Checked.h"
 #include "DitherLanes.h"
+#include "WebSafePalette.h"
+#include "WebSafeRowMapping.h"
 
 namespace {
 
@@ -85,13 +87,41 @@ public:
 
 	void EncodeRows(const Rows& rows, uint32 count)
 	{
-		if (const uint8* map = fMapper.IndexMap(); map != nullptr)
+		const uint8* map = fMapper.IndexMap();
+		TransparencyMode mode = ModeOf(fSettings.transparency);
+		if (map == kWebSafeIndexMap && fSettings.dither == 0 && mode != kUnknownMode)
+			MapWebSafeRows(rows, count, mode);
+		else if (map != nullptr)
 			EncodeRowsWith(TableLookup{map}, rows, count);
 		else
 			EncodeRowsWith(MapperLookup{&fMapper}, rows, count);
 	}
 
 private:
+	// The web-safe map undithered: each row's indices worked out
+	// (WebSafeRowMapping.h), then its transparent pixels given the
+	// transparent index, as Index does.
+	void MapWebSafeRows(const Rows& rows, uint32 count, TransparencyMode mode)
+	{
+		for (uint32 r = 0; r < count; r++) {
+			const uint8* pixel = rows.Pixel(r, 0);
+			uint8* index = rows.Index(r, 0);
+			MapWebSafeRow(pixel, index, fWidth);
+			if (mode == kChromaKey) {
+				const rgb_color& key = fSettings.chromakey;
+				for (uint32 x = 0; x < fWidth; x++, pixel += 4) {
+					if (pixel[2] == key.red && pixel[1] == key.green && pixel[0] == key.blue)
+						index[x] = fMapper.fTransparentIndex;
+				}
+			} else if (mode == kAlphaThreshold) {
+				for (uint32 x = 0; x < fWidth; x++, pixel += 4) {
+					if (int32(pixel[3]) < fSettings.threshold)
+						index[x] = fMapper.fTransparentIndex;
+				}
+			}
+		}
+	}
+
 	template<typename Lookup>
 	void EncodeRowsWith(Lookup lookup, const Rows& rows, uint32 count)
 	{
