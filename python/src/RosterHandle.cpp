@@ -1,0 +1,78 @@
+#include "RosterHandle.h"
+
+#include "ExtensionArgs.h"
+#include "RosterOptions.h"
+#include "StatusName.h"
+#include "TranslationFailure.h"
+
+RosterHandle::RosterHandle(const std::optional<std::vector<std::string>>& addOns, bool sandboxed)
+{
+	std::string error;
+	bool loaded;
+	{
+		py::gil_scoped_release release;
+		loaded = LoadRoster(addOns.value_or(std::vector<std::string>()), &fRoster, &error);
+	}
+	if (!loaded)
+		throw TranslationFailure(B_ENTRY_NOT_FOUND, "", error);
+	if (sandboxed)
+		fRoster.SetSandboxed(true);
+}
+
+const SettingsVocabulary& RosterHandle::Vocabulary()
+{
+	std::call_once(fLearned, [this]() { fVocabulary.Learn(fRoster); });
+	return fVocabulary;
+}
+
+void RosterHandle::AddSettings(const std::vector<std::string>& settings, BMessage* message)
+{
+	if (settings.empty())
+		return;
+	const SettingsVocabulary* vocabulary;
+	{
+		py::gil_scoped_release release;
+		vocabulary = &Vocabulary();
+	}
+	for (const std::string& setting : settings) {
+		std::string error;
+		if (!CheckExtensionSyntax(setting, &error)
+			|| !AddExtensionSetting(message, setting, *vocabulary, &error)) {
+			// transkit's words, of a keyword rather than an option.
+			if (error.rfind("--set", 0) == 0)
+				error.replace(0, 5, "setting");
+			throw py::value_error(error);
+		}
+	}
+}
+
+LimitOptions LimitsFrom(const py::dict& limits)
+{
+	LimitOptions options;
+	std::string problem;
+	if (!ReadLimitEnvironment(&options, &problem))
+		throw py::value_error(problem);
+	for (auto [key, value] : limits) {
+		const std::string name = py::str(key).cast<std::string>();
+		if (value.is_none())
+			continue;
+		if (!py::isinstance<py::int_>(value) || py::isinstance<py::bool_>(value))
+			throw py::type_error(name + " must be an int (0 for no limit)");
+		const int64 number = value.cast<int64>();
+		if (number < 0)
+			throw py::value_error(
+				name + " must be 0 (no limit) or more, not " + std::to_string(number));
+		if (name == "max_pixels")
+			options.maxPixels = number;
+		else if (name == "max_frames")
+			options.maxFrames = number;
+		else if (name == "max_output")
+			options.maxOutput = number;
+		else if (name == "max_input")
+			options.maxInput = number;
+		else
+			throw py::value_error(
+				"not a limit: '" + name + "' (max_pixels, max_frames, max_output, max_input)");
+	}
+	return options;
+}
