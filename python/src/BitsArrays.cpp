@@ -89,6 +89,12 @@ py::bytes BitsOfArray(const py::array& array)
 
 void BindBits(py::module_& module)
 {
+	// pybind11 finds NumPy's API on first use, in a function-local static
+	// whose initialisation imports numpy: when two threads get there first
+	// at once, one waits for the static holding the interpreter's lock and
+	// the other waits for the lock inside the import. Found here, at import
+	// time, on one thread.
+	py::dtype::of<uint8>();
 	module.def("bits_of_array", &BitsOfArray, py::arg("array"),
 		"The array (uint8 grey, RGB or RGBA) as a bitmap stream.");
 }

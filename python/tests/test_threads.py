@@ -1,0 +1,30 @@
+"""Threads: one roster used by many threads at once gives each the bytes one
+thread gets, and a failure in one thread stays that thread's."""
+
+from concurrent.futures import ThreadPoolExecutor
+
+import transkit
+
+
+def test_threads_share_a_roster(samples):
+    roster = transkit.Roster()
+    jobs = [(samples / name, to, settings) for name in ["sunset.png", "animated.gif",
+                                                         "xpm-cpp2.xpm"]
+            for to, settings in [("gif", {"palette": "best"}), ("png", {}), ("webp", {})]] * 6
+    serial = [roster.translate(src, to, **settings) for src, to, settings in jobs]
+    with ThreadPoolExecutor(8) as pool:
+        parallel = list(pool.map(lambda job: roster.translate(job[0], job[1], **job[2]), jobs))
+    assert parallel == serial
+    arrays = list(ThreadPoolExecutor(8).map(roster.read, [samples / "sunset.png"] * 16))
+    assert all((a == arrays[0]).all() for a in arrays)
+
+
+def test_a_failure_in_one_thread_is_that_threads_own(samples):
+    def one(i):
+        try:
+            return transkit.translate(b"not an image" if i % 2 else samples / "plain.gif", "png")
+        except transkit.TranslationError as error:
+            return error.status_name
+    results = list(ThreadPoolExecutor(8).map(one, range(32)))
+    assert results[1::2] == ["B_NO_TRANSLATOR"] * 16
+    assert all(isinstance(r, bytes) for r in results[::2])
