@@ -73,6 +73,7 @@ py::object Animate(RosterHandle& handle, const py::list& frames,
 	request.outType = *type;
 	request.inType = B_TRANSLATOR_ANIMATED_BITMAP;
 	request.limits = LimitsFrom(limits);
+	request.threads = ThreadsFrom(limits);
 	handle.AddSettings(settings, &request.settings);
 	if (loop && *loop < 0)
 		throw py::value_error("loop must be 0 (forever) or more, or None (played once)");
@@ -93,6 +94,8 @@ py::object Animate(RosterHandle& handle, const py::list& frames,
 	std::vector<std::string> warnings;
 	{
 		py::gil_scoped_release release;
+		RunningCall running;
+		request.threads = running.Threads(request.threads);
 		FileTranslation translation(handle.Roster(), request);
 		const std::string spoolName = SpoolName(*spool);
 		status = translation.Prepare(std::move(spool), spoolName);

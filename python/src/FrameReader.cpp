@@ -3,6 +3,8 @@
 // while small, else an unnamed temporary file), which is indexed in place;
 // each frame's pixels are read when it is asked for, so a long animation
 // never sits in memory whole.
+#include <malloc.h>
+
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
@@ -20,6 +22,12 @@
 #include "TranslatorExtensions.h"
 
 namespace {
+
+// The frames' stream stays in memory up to this size, then moves to its
+// temporary file: a small animation's frames stay in memory, a long one's
+// cost the process about the frame being read (the stream's pages are the
+// page cache's, not the process's).
+constexpr size_t kFrameSpoolMemory = 64 * 1024;
 
 class FrameReader {
 public:
@@ -55,6 +63,10 @@ public:
 					"frame", &fList, &ignored);
 			}
 		}
+		// What the reader held while it decoded (its canvases) goes back to
+		// the system before the frames are read, rather than staying in the
+		// heap beside them.
+		malloc_trim(0);
 		if (status != B_OK)
 			throw TranslationFailure(status, fName, failure);
 	}
@@ -111,7 +123,7 @@ public:
 
 private:
 	std::string fName;
-	BSpoolIO fSpool;
+	BSpoolIO fSpool{kFrameSpoolMemory};
 	KmedStream fStream;
 	FrameList fList;
 	bool fHasList = false;

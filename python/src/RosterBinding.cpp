@@ -207,7 +207,10 @@ std::unique_ptr<BMallocIO> Run(RosterHandle& handle, const PythonSource& source,
 	bool incomplete = false;
 	{
 		py::gil_scoped_release release;
-		FileTranslation translation(handle.Roster(), call.request);
+		RunningCall running;
+		TranslationRequest request = call.request;
+		request.threads = running.Threads(request.threads);
+		FileTranslation translation(handle.Roster(), request);
 		status = source.PrepareFor(&translation);
 		if (status == B_OK) {
 			status = call.destination ? translation.Write(*call.destination)
@@ -231,6 +234,7 @@ Request MakeRequest(RosterHandle& handle, const std::string& to,
 	Request call;
 	call.request.outType = TypeNamed(to);
 	call.request.limits = LimitsFrom(limits);
+	call.request.threads = ThreadsFrom(limits);
 	handle.AddSettings(settings, &call.request.settings);
 	// Settings given: a source of the wanted type is encoded again with
 	// them, as translate --set does.

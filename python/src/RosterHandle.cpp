@@ -1,9 +1,12 @@
 #include "RosterHandle.h"
 
+#include <atomic>
+
 #include "ExtensionArgs.h"
 #include "RosterOptions.h"
 #include "StatusName.h"
 #include "TranslationFailure.h"
+#include "WorkPool.h"
 
 RosterHandle::RosterHandle(const std::optional<std::vector<std::string>>& addOns, bool sandboxed)
 {
@@ -54,7 +57,7 @@ LimitOptions LimitsFrom(const py::dict& limits)
 		throw py::value_error(problem);
 	for (auto [key, value] : limits) {
 		const std::string name = py::str(key).cast<std::string>();
-		if (value.is_none())
+		if (value.is_none() || name == "threads")
 			continue;
 		if (!py::isinstance<py::int_>(value) || py::isinstance<py::bool_>(value))
 			throw py::type_error(name + " must be an int (0 for no limit)");
@@ -75,4 +78,38 @@ LimitOptions LimitsFrom(const py::dict& limits)
 				"not a limit: '" + name + "' (max_pixels, max_frames, max_output, max_input)");
 	}
 	return options;
+}
+
+namespace {
+
+std::atomic<int32> sCallsRunning{0};
+
+}  // namespace
+
+RunningCall::RunningCall() :
+	fOthers(sCallsRunning.fetch_add(1))
+{
+}
+
+RunningCall::~RunningCall()
+{
+	sCallsRunning.fetch_sub(1);
+}
+
+int32 RunningCall::Threads(int32 asked) const
+{
+	if (asked > 0)
+		return asked;
+	return fOthers == 0 ? WorkPool::AvailableCores() : 1;
+}
+
+int32 ThreadsFrom(const py::dict& limits)
+{
+	if (!limits.contains("threads") || limits["threads"].is_none())
+		return 0;
+	py::object value = limits["threads"];
+	if (!py::isinstance<py::int_>(value) || py::isinstance<py::bool_>(value)
+		|| value.cast<int64>() < 1 || value.cast<int64>() > 1024)
+		throw py::value_error("threads must be an int from 1 to 1024, or None (the cores)");
+	return value.cast<int32>();
 }

@@ -38,8 +38,33 @@ private:
 };
 
 // The limits of the environment (TRANSKIT_MAX_*) with those of the dict
-// over them: max_pixels, max_frames, max_output, max_input (0 no limit).
+// over them: max_pixels, max_frames, max_output, max_input (0 no limit);
+// "threads" is passed over (ThreadsFrom).
 // A ValueError for another key or a negative value.
 LimitOptions LimitsFrom(const py::dict& limits);
+
+// The most threads an add-on may keep busy in one call: the dict's
+// "threads", or 0 for None (RunningCall decides). A ValueError below 1.
+int32 ThreadsFrom(const py::dict& limits);
+
+// A call into the add-ons while it runs. With no threads asked for, one
+// that runs alone may use the cores this process may run on, as one
+// transkit translate does; one that runs beside others (Python threads
+// translating at once, which share the cores already) gets one, as each
+// file of transkit convert does, so that the cores are not asked for many
+// times over.
+class RunningCall {
+public:
+	RunningCall();
+	~RunningCall();
+	RunningCall(const RunningCall&) = delete;
+	RunningCall& operator=(const RunningCall&) = delete;
+
+	// asked when above 0, else as above.
+	int32 Threads(int32 asked) const;
+
+private:
+	int32 fOthers;  // the calls running when this one began
+};
 
 #endif

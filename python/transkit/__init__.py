@@ -38,7 +38,10 @@ __all__ = [
 limits: dict[str, Optional[int]] = {
     "max_pixels": None, "max_frames": None, "max_output": None, "max_input": None,
 }
-_LIMIT_NAMES = tuple(limits)
+# "threads": the most threads an add-on may use in one call (None: the
+# cores for a call that runs alone, as one transkit translate; one for a
+# call beside others, as each file of transkit convert).
+_LIMIT_NAMES = tuple(limits) + ("threads",)
 
 
 @dataclass(frozen=True)
@@ -108,7 +111,7 @@ class Frame(NamedTuple):
 
 
 def _limits(given: dict[str, Any]) -> dict[str, Any]:
-    merged = dict(limits)
+    merged: dict[str, Any] = dict(limits)
     for key in _LIMIT_NAMES:
         if key in given:
             merged[key] = given.pop(key)
@@ -213,7 +216,9 @@ class Roster:
         new one; or a binary file object). Settings are the add-ons' own
         (``palette="best"``, ``dither=True``, ``quality=90``), checked as
         ``transkit --set`` checks them; ``max_pixels``, ``max_frames``,
-        ``max_output`` and ``max_input`` are limits.
+        ``max_output`` and ``max_input`` are limits; ``threads`` the most
+        threads the add-on may use (default: the cores when this is the only
+        call running, else one).
         """
         given = _limits(settings)
         path, stream = _destination(dest)
@@ -298,6 +303,8 @@ class Roster:
         anything is written. A file's failure is in its result, not raised.
         """
         given = _limits(settings)
+        if given.get("threads") is None:
+            given["threads"] = 1
         texts = _settings(settings)
         names = [os.fspath(inputs)] if isinstance(inputs, (str, os.PathLike)) else [
             os.fspath(name) for name in inputs]
