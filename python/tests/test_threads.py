@@ -28,3 +28,17 @@ def test_a_failure_in_one_thread_is_that_threads_own(samples):
     results = list(ThreadPoolExecutor(8).map(one, range(32)))
     assert results[1::2] == ["B_NO_TRANSLATOR"] * 16
     assert all(isinstance(r, bytes) for r in results[::2])
+
+
+def test_the_threads_an_add_on_may_use_change_no_byte(samples):
+    photo = samples / "sunset.png"
+    alone = transkit.translate(photo, "gif", palette="best")
+    assert transkit.translate(photo, "gif", palette="best", threads=1) == alone
+    assert transkit.translate(photo, "gif", palette="best", threads=3) == alone
+    for bad in (0, -1, 2000, 1.5, True):
+        try:
+            transkit.translate(photo, "gif", threads=bad)
+        except (ValueError, TypeError) as error:
+            assert "threads" in str(error)
+        else:
+            raise AssertionError(f"threads={bad!r} was taken")
