@@ -1,8 +1,6 @@
 // transkit._transkit.Roster: what the Python package's Roster calls. Every
 // call into the add-ons runs with the interpreter's lock released, so
 // Python threads translate in parallel.
-#include <cstring>
-
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
@@ -48,42 +46,63 @@ py::dict FormatDict(const translation_format& format)
 	return entry;
 }
 
+// What the roster tells of one add-on; its names and tables stay valid
+// as long as the roster lives.
+struct TranslatorEntry {
+	translator_id id = 0;
+	const char* name = nullptr;
+	const char* info = nullptr;
+	int32 version = 0;
+	const char* path = nullptr;
+	const char* stem = nullptr;
+	const translation_format* inputs = nullptr;
+	int32 inputCount = 0;
+	const translation_format* outputs = nullptr;
+	int32 outputCount = 0;
+};
+
 py::list Translators(RosterHandle& handle)
 {
-	const BTranslatorRoster& roster = handle.Roster();
-	translator_id* ids = nullptr;
-	int32 count = 0;
-	if (roster.GetAllTranslators(&ids, &count) != B_OK)
-		return py::list();
-	std::unique_ptr<translator_id[]> owned(ids);
-	py::list result;
-	for (int32 i = 0; i < count; i++) {
-		const char* name = nullptr;
-		const char* info = nullptr;
-		int32 version = 0;
-		const char* path = nullptr;
-		const char* stem = nullptr;
-		roster.GetTranslatorInfo(ids[i], &name, &info, &version);
-		roster.GetTranslatorFile(ids[i], &path, &stem);
-		py::dict entry;
-		entry["id"] = ids[i];
-		entry["addon"] = std::string(stem != nullptr ? stem : "");
-		entry["name"] = std::string(name != nullptr ? name : "");
-		entry["info"] = std::string(info != nullptr ? info : "");
-		entry["version"] = version;
-		entry["path"] = std::string(path != nullptr ? path : "");
-		for (const char* direction : {"inputs", "outputs"}) {
-			const translation_format* formats = nullptr;
-			int32 formatCount = 0;
-			status_t status = std::strcmp(direction, "inputs") == 0
-				? roster.GetInputFormats(ids[i], &formats, &formatCount)
-				: roster.GetOutputFormats(ids[i], &formats, &formatCount);
-			py::list list;
-			for (int32 f = 0; status == B_OK && f < formatCount; f++)
-				list.append(FormatDict(formats[f]));
-			entry[direction] = list;
+	std::vector<TranslatorEntry> entries;
+	{
+		py::gil_scoped_release release;
+		const BTranslatorRoster& roster = handle.Roster();
+		translator_id* ids = nullptr;
+		int32 count = 0;
+		if (roster.GetAllTranslators(&ids, &count) == B_OK) {
+			std::unique_ptr<translator_id[]> owned(ids);
+			for (int32 i = 0; i < count; i++) {
+				TranslatorEntry entry;
+				entry.id = ids[i];
+				roster.GetTranslatorInfo(ids[i], &entry.name, &entry.info, &entry.version);
+				roster.GetTranslatorFile(ids[i], &entry.path, &entry.stem);
+				if (roster.GetInputFormats(ids[i], &entry.inputs, &entry.inputCount) != B_OK)
+					entry.inputCount = 0;
+				if (roster.GetOutputFormats(ids[i], &entry.outputs, &entry.outputCount) != B_OK)
+					entry.outputCount = 0;
+				entries.push_back(entry);
+			}
 		}
-		result.append(entry);
+	}
+	auto text = [](const char* value) { return std::string(value != nullptr ? value : ""); };
+	auto formats = [](const translation_format* table, int32 count) {
+		py::list list;
+		for (int32 f = 0; f < count; f++)
+			list.append(FormatDict(table[f]));
+		return list;
+	};
+	py::list result;
+	for (const TranslatorEntry& entry : entries) {
+		py::dict item;
+		item["id"] = entry.id;
+		item["addon"] = text(entry.stem);
+		item["name"] = text(entry.name);
+		item["info"] = text(entry.info);
+		item["version"] = entry.version;
+		item["path"] = text(entry.path);
+		item["inputs"] = formats(entry.inputs, entry.inputCount);
+		item["outputs"] = formats(entry.outputs, entry.outputCount);
+		result.append(item);
 	}
 	return result;
 }
