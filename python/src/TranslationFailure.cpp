@@ -1,6 +1,7 @@
 #include "TranslationFailure.h"
 
 #include "Bindings.h"
+#include "LimitOptions.h"
 #include "StatusName.h"
 
 void BindErrors(py::module_& module)
@@ -23,6 +24,11 @@ void BindErrors(py::module_& module)
 	module.def(
 		"status_words", [](int32 status) { return StatusMessage(status); },
 		"The words and the name of a status code, as transkit prints them.");
+	module.def(
+		"describe_status", [](int32 status) { return DescribeStatus(status); },
+		"The name and code of a status: B_ILLEGAL_DATA (0x80004801).");
+	module.attr("B_LIMIT_REACHED") = int32(B_LIMIT_REACHED);
+	module.attr("DEFAULT_MAX_INPUT") = LimitOptions().maxInput;
 	module.def(
 		"status_name",
 		[](int32 status) {

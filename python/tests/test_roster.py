@@ -3,10 +3,16 @@
 
 import io
 import json
+import subprocess
 
 import pytest
 
 import transkit
+from conftest import TRANSKIT
+
+
+def cli_binary():
+    return TRANSKIT
 
 
 def test_translators_are_the_command_lines_add_ons(cli):
@@ -94,3 +100,31 @@ def test_limits_are_keywords_and_module_settings(samples, monkeypatch):
     assert transkit.read(samples / "sunset.png", max_pixels=0).shape == (32, 48, 4)
     with pytest.raises(ValueError, match="max_pixels"):
         transkit.read(samples / "sunset.png", max_pixels=-1)
+
+
+def test_a_file_object_is_read_at_most_max_input_bytes(cli, samples):
+    data = (samples / "sunset.png").read_bytes()
+
+    class Endless(io.RawIOBase):
+        """A stream that never ends, as /dev/zero behind a pipe."""
+        name = "endless"
+
+        def readable(self):
+            return True
+
+        def readinto(self, buffer):
+            buffer[:] = b"\0" * len(buffer)
+            return len(buffer)
+
+    with pytest.raises(transkit.TranslationError) as caught:
+        transkit.identify(Endless(), max_input=1000)
+    assert caught.value.status_name == "B_LIMIT_REACHED"
+    # The command line's words for a stream past the limit, of a keyword.
+    assert len(data) > 1000
+    result = subprocess.run([str(cli_binary()), "translate", "--max-input", "1000", "--to",
+                             "gif", "-", "-"], input=data, capture_output=True)
+    assert str(caught.value) == cli.failure_words(result).replace(
+        "standard input", "endless").replace("--max-input", "max_input")
+    assert transkit.identify(io.BytesIO(data), max_input=len(data)).width == 48
+    with pytest.raises(transkit.TranslationError):
+        transkit.read(io.BytesIO(data), max_input=len(data) - 1)

@@ -25,7 +25,7 @@ from dataclasses import dataclass, field
 from typing import Any, Callable, Iterable, Iterator, NamedTuple, Optional, Sequence, Union
 
 from . import _transkit
-from .errors import TranslationError, TranslationWarning
+from .errors import TranslationError, TranslationWarning, make_error
 
 __all__ = [
     "Roster", "Info", "Translator", "Format", "Frame", "ConvertResult", "ConvertReport",
@@ -136,16 +136,36 @@ def _settings(settings: dict[str, Any]) -> list[str]:
     return [_setting_text(key, value) for key, value in settings.items()]
 
 
-def _source(src: Any) -> tuple[Any, str]:
+def _read_stream(stream: Any, name: str, given: dict[str, Any]) -> bytes:
+    """A binary file object's bytes, at most max_input of them (as the
+    command line holds a stream it reads)."""
+    cap = given.get("max_input")
+    if cap is None:
+        cap = int(os.environ.get("TRANSKIT_MAX_INPUT") or 0) or _transkit.DEFAULT_MAX_INPUT
+    chunks, held = [], 0
+    while True:
+        chunk = stream.read(1 << 20 if cap == 0 else min(1 << 20, cap + 1 - held))
+        if not chunk:
+            return b"".join(chunks)
+        if not isinstance(chunk, (bytes, bytearray, memoryview)):
+            raise TypeError("a file source must be opened in binary mode ('rb')")
+        chunks.append(bytes(chunk))
+        held += len(chunk)
+        if cap and held > cap:
+            status = _transkit.B_LIMIT_REACHED
+            raise make_error(f"{name}: the input is larger than max_input allows ({cap} bytes): "
+                             + _transkit.describe_status(status), status,
+                             _transkit.status_name(status), name)
+
+
+def _source(src: Any, given: dict[str, Any]) -> tuple[Any, str]:
     """The source as the extension takes it (a path or a buffer) and its name."""
     if isinstance(src, (str, os.PathLike, bytes, bytearray, memoryview)):
         return src, ""
     if hasattr(src, "read"):
-        data = src.read()
-        if not isinstance(data, (bytes, bytearray, memoryview)):
-            raise TypeError("a file source must be opened in binary mode ('rb')")
         name = getattr(src, "name", None)
-        return data, name if isinstance(name, str) else "<file>"
+        name = name if isinstance(name, str) else "<file>"
+        return _read_stream(src, name, given), name
     if hasattr(src, "__array_interface__") or hasattr(src, "__array__"):
         import numpy
         return _transkit.bits_of_array(numpy.asarray(src)), "<array>"
@@ -202,7 +222,7 @@ class Roster:
         given = _limits(limit_args)
         if limit_args:
             raise TypeError(f"identify() got an unexpected keyword {next(iter(limit_args))!r}")
-        data, name = _source(src)
+        data, name = _source(src, given)
         found = self._roster.identify(data, name, given)
         details = json.loads(found.pop("details") or "{}")
         return Info(details=details, **found)
@@ -222,7 +242,7 @@ class Roster:
         """
         given = _limits(settings)
         path, stream = _destination(dest)
-        data, name = _source(src)
+        data, name = _source(src, given)
         out = self._roster.translate(data, name, to, path, _settings(settings), given)
         if stream is not None:
             stream.write(out)
@@ -234,7 +254,7 @@ class Roster:
         given = _limits(limit_args)
         if limit_args:
             raise TypeError(f"read() got an unexpected keyword {next(iter(limit_args))!r}")
-        data, name = _source(src)
+        data, name = _source(src, given)
         return self._roster.read(data, name, given)
 
     def write(self, array: Any, dest: Any = None, to: str = "gif", **settings: Any) -> Optional[bytes]:
@@ -259,7 +279,7 @@ class Roster:
         given = _limits(limit_args)
         if limit_args:
             raise TypeError(f"frames() got an unexpected keyword {next(iter(limit_args))!r}")
-        data, name = _source(src)
+        data, name = _source(src, given)
         try:
             reader = _transkit.FrameReader(self._roster, data, name, composed, given)
         except TranslationError as error:
