@@ -4,7 +4,6 @@ same output or the same words of failure, and nothing but a
 TranslationError ever comes out."""
 
 import warnings
-from pathlib import Path
 
 import pytest
 
@@ -51,3 +50,21 @@ def test_a_hostile_file_behaves_as_through_the_command_line(cli, tmp_path, path)
                 call(data)
             except transkit.TranslationError as caught:
                 assert caught.filename == "<bytes>" and caught.status < 0
+
+
+SANDBOX_FILES = [p for p in FILES if p.parent.name in ("gifowndecoder", "sorrel", "juniper")]
+
+
+def test_the_sandboxed_roster_gives_the_same_answers(tmp_path):
+    sandboxed = transkit.Roster(sandboxed=True)
+    plain = transkit.Roster()
+    for path in SANDBOX_FILES:
+        answers = []
+        for roster in (plain, sandboxed):
+            with warnings.catch_warnings():
+                warnings.simplefilter("ignore", transkit.TranslationWarning)
+                try:
+                    answers.append(roster.translate(path, "png"))
+                except transkit.TranslationError as error:
+                    answers.append((error.status_name, str(error)))
+        assert answers[0] == answers[1], path
