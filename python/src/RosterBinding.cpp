@@ -263,10 +263,19 @@ Request MakeRequest(RosterHandle& handle, const std::string& to,
 
 py::object Translate(RosterHandle& handle, const py::object& src, const std::string& name,
 	const std::string& to, const std::optional<std::string>& destination,
-	const std::vector<std::string>& settings, const py::dict& limits)
+	const std::vector<std::string>& settings, const py::dict& limits,
+	const std::optional<bool>& convertSync)
 {
 	PythonSource source = SourceFrom(src, name);
 	Request call = MakeRequest(handle, to, settings, limits);
+	if (convertSync) {
+		// One file of a convert, as transkit convert writes it: regular
+		// files only, a new output unnamed until it is whole, flushed to the
+		// device before the rename unless asked not to be.
+		call.request.filesOnly = true;
+		call.request.unnamed = true;
+		call.request.durable = *convertSync;
+	}
 	if (destination) {
 		if (destination->empty())
 			throw py::value_error("a destination must be a file name, not ''");
@@ -300,6 +309,7 @@ void BindRoster(py::module_& module)
 		.def("settings", &Settings)
 		.def("identify", &Identify, py::arg("src"), py::arg("name"), py::arg("limits"))
 		.def("translate", &Translate, py::arg("src"), py::arg("name"), py::arg("to"),
-			py::arg("dest"), py::arg("settings"), py::arg("limits"))
+			py::arg("dest"), py::arg("settings"), py::arg("limits"),
+			py::arg("convert_sync") = py::none())
 		.def("read", &Read, py::arg("src"), py::arg("name"), py::arg("limits"));
 }

@@ -28,6 +28,7 @@ void BindErrors(py::module_& module)
 		"describe_status", [](int32 status) { return DescribeStatus(status); },
 		"The name and code of a status: B_ILLEGAL_DATA (0x80004801).");
 	module.attr("B_LIMIT_REACHED") = int32(B_LIMIT_REACHED);
+	module.attr("B_CANCELED") = int32(B_CANCELED);
 	module.attr("DEFAULT_MAX_INPUT") = LimitOptions().maxInput;
 	module.def(
 		"status_name",

@@ -64,3 +64,36 @@ def test_a_missing_input_is_a_result_and_bad_jobs_an_error(tmp_path):
     assert not result.ok and result.status_name == "B_ENTRY_NOT_FOUND"
     with pytest.raises(ValueError, match="jobs"):
         transkit.convert([tmp_path], "png", tmp_path / "out", jobs=0)
+
+
+def test_skip_existing_passes_over_outputs_not_older_as_the_command_line(cli, tree, tmp_path):
+    first = transkit.convert(tree, "png", tmp_path / "out")
+    assert first.converted == 3 and first.skipped == 0
+    stale = tmp_path / "out" / "plain.png"
+    stale.write_bytes(b"stale but newer")
+    empty = tmp_path / "out" / "animated.png"
+    empty.write_bytes(b"")
+    again = transkit.convert(tree, "png", tmp_path / "out", skip_existing=True)
+    assert stale.read_bytes() == b"stale but newer"
+    assert empty.stat().st_size > 0
+    assert (again.converted, again.skipped) == (1, 2)
+    assert next(r for r in again if r.output == str(stale)).skipped
+    # The command line passes over the same ones.
+    empty.write_bytes(b"")
+    result = cli.run("convert", "--to", "png", "-o", tmp_path / "out", "--skip-existing", tree)
+    assert result.returncode == 0
+    assert stale.read_bytes() == b"stale but newer" and empty.stat().st_size > 0
+
+
+def test_fail_fast_hands_out_no_more_files_after_a_failure(samples, tmp_path):
+    folder = tmp_path / "in"
+    folder.mkdir()
+    (folder / "a-broken.gif").write_bytes((samples / "plain.gif").read_bytes()[:60])
+    for i in range(6):
+        shutil.copy(samples / "plain.gif", folder / f"b{i}.gif")
+    report = transkit.convert(folder, "png", tmp_path / "out", jobs=1, fail_fast=True)
+    assert [r.status_name for r in report][1:] == ["B_CANCELED"] * 6
+    assert not report.results[0].ok
+    assert not (tmp_path / "out").exists() or not any((tmp_path / "out").iterdir())
+    kept_going = transkit.convert(folder, "png", tmp_path / "out", jobs=1, sync=False)
+    assert kept_going.converted == 6

@@ -313,14 +313,20 @@ class Roster:
                 to: str, out_dir: Union[str, os.PathLike, None] = None, *,
                 jobs: Optional[int] = None, recursive: bool = False,
                 progress: Optional[Callable[["ConvertResult", int, int], Any]] = None,
+                skip_existing: bool = False, fail_fast: bool = False, sync: bool = True,
                 **settings: Any) -> "ConvertReport":
         """Translates files and directories into to, as ``transkit convert``
-        names the outputs (out_dir mirroring the inputs' relative paths, or
-        beside each input when None), on jobs threads (default: the cores).
+        names and writes the outputs (out_dir mirroring the inputs' relative
+        paths, or beside each input when None), on jobs threads (default:
+        the cores), each translation on one thread.
 
         progress(result, done, total) is called in the calling thread as
         each file finishes. Outputs that would clash raise ValueError before
         anything is written. A file's failure is in its result, not raised.
+        skip_existing passes over an input whose output exists, is not empty
+        and not older; fail_fast hands out no more files after a failure
+        (those left have the status B_CANCELED); sync=False does not flush
+        each output to the device before its rename (--no-sync).
         """
         given = _limits(settings)
         if given.get("threads") is None:
@@ -335,11 +341,21 @@ class Roster:
         made_dirs: set[str] = set()
         lock = threading.Lock()
 
+        failed = threading.Event()
+
         def one(entry) -> ConvertResult:
             source, output, list_status, list_message = entry
             if list_status != 0:
+                failed.set()
                 return ConvertResult(source, output, list_status, _status_name(list_status),
                                      list_message, 0)
+            if fail_fast and failed.is_set():
+                status = _CANCELED
+                return ConvertResult(source, output, status, _status_name(status),
+                                     f"{source}: not converted after an earlier failure", 0)
+            if skip_existing and _up_to_date(source, output):
+                return ConvertResult(source, output, 0, "B_OK", "", os.path.getsize(output),
+                                     skipped=True)
             try:
                 folder = os.path.dirname(output)
                 if folder:
@@ -348,12 +364,14 @@ class Roster:
                         made_dirs.add(folder)
                     if not known:
                         os.makedirs(folder, exist_ok=True)
-                self._roster.translate(source, "", to, output, texts, given)
+                self._roster.translate(source, "", to, output, texts, given, bool(sync))
                 return ConvertResult(source, output, 0, "B_OK", "", os.path.getsize(output))
             except TranslationError as error:
+                failed.set()
                 return ConvertResult(source, output, error.status, error.status_name,
                                      error.message, 0)
             except OSError as error:
+                failed.set()
                 return ConvertResult(source, output, -1, "B_ERROR",
                                      f"{output}: {error.strerror or error}", 0)
 
@@ -373,6 +391,18 @@ def _status_name(status: int) -> str:
     return _transkit.status_name(status)
 
 
+_CANCELED = _transkit.B_CANCELED
+
+
+def _up_to_date(source: str, output: str) -> bool:
+    """An output not older than its input, and not empty (as --skip-existing)."""
+    try:
+        out = os.stat(output)
+        return out.st_size > 0 and out.st_mtime_ns >= os.stat(source).st_mtime_ns
+    except OSError:
+        return False
+
+
 @dataclass(frozen=True)
 class ConvertResult:
     """One file of a convert: its input, output, status and the words of a failure."""
@@ -382,6 +412,7 @@ class ConvertResult:
     status_name: str
     message: str
     bytes_out: int
+    skipped: bool = False  # passed over by skip_existing
 
     @property
     def ok(self) -> bool:
@@ -395,7 +426,11 @@ class ConvertReport:
 
     @property
     def converted(self) -> int:
-        return sum(1 for r in self.results if r.ok)
+        return sum(1 for r in self.results if r.ok and not r.skipped)
+
+    @property
+    def skipped(self) -> int:
+        return sum(1 for r in self.results if r.skipped)
 
     @property
     def failed(self) -> list[ConvertResult]:
@@ -454,7 +489,9 @@ def animate(frames: Iterable[Any], dest: Any = None, to: str = "gif", *, delay: 
 
 def convert(inputs: Any, to: str, out_dir: Any = None, *, jobs: Optional[int] = None,
             recursive: bool = False, progress: Optional[Callable[..., Any]] = None,
+            skip_existing: bool = False, fail_fast: bool = False, sync: bool = True,
             **settings: Any) -> ConvertReport:
     """Files and directories translated on many threads (see Roster.convert)."""
     return default_roster().convert(inputs, to, out_dir, jobs=jobs, recursive=recursive,
-                                    progress=progress, **settings)
+                                    progress=progress, skip_existing=skip_existing,
+                                    fail_fast=fail_fast, sync=sync, **settings)

@@ -73,6 +73,7 @@ class ConvertResult:
     status_name: str
     message: str
     bytes_out: int
+    skipped: bool
     @property
     def ok(self) -> bool: ...
 
@@ -80,6 +81,8 @@ class ConvertReport:
     results: list[ConvertResult]
     @property
     def converted(self) -> int: ...
+    @property
+    def skipped(self) -> int: ...
     @property
     def failed(self) -> list[ConvertResult]: ...
     def __iter__(self) -> Iterator[ConvertResult]: ...
@@ -109,6 +112,7 @@ class Roster:
                 out_dir: Optional[_Path] = ..., *, jobs: Optional[int] = ...,
                 recursive: bool = ...,
                 progress: Optional[Callable[[ConvertResult, int, int], Any]] = ...,
+                skip_existing: bool = ..., fail_fast: bool = ..., sync: bool = ...,
                 **settings: _Setting) -> ConvertReport: ...
 
 def default_roster() -> Roster: ...
@@ -124,4 +128,5 @@ def animate(frames: Iterable[Union[_Pixels, tuple[_Pixels, int], Frame]], dest: 
 def convert(inputs: Union[_Path, Iterable[_Path]], to: str, out_dir: Optional[_Path] = ..., *,
             jobs: Optional[int] = ..., recursive: bool = ...,
             progress: Optional[Callable[[ConvertResult, int, int], Any]] = ...,
+            skip_existing: bool = ..., fail_fast: bool = ..., sync: bool = ...,
             **settings: _Setting) -> ConvertReport: ...
