@@ -1,6 +1,8 @@
 // transkit._transkit.Roster: what the Python package's Roster calls. Every
 // call into the add-ons runs with the interpreter's lock released, so
 // Python threads translate in parallel.
+#include <cstring>
+
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
@@ -209,6 +211,20 @@ void Warn(const std::vector<std::string>& warnings, bool incomplete, const std::
 	}
 }
 
+// The stream's bytes as a bytes object, copied without the interpreter's
+// lock (an animation's output may be large).
+py::bytes BytesOf(const BMallocIO& stream)
+{
+	const size_t size = stream.BufferLength();
+	py::bytes bytes(nullptr, size);
+	char* out = PyBytes_AS_STRING(bytes.ptr());
+	if (size > 0) {
+		py::gil_scoped_release release;
+		memcpy(out, stream.Buffer(), size);
+	}
+	return bytes;
+}
+
 struct Request {
 	TranslationRequest request;
 	std::optional<std::string> destination;
@@ -287,7 +303,7 @@ py::object Translate(RosterHandle& handle, const py::object& src, const std::str
 	std::unique_ptr<BMallocIO> memory = Run(handle, source, call);
 	if (!memory)
 		return py::none();
-	return py::bytes(static_cast<const char*>(memory->Buffer()), memory->BufferLength());
+	return BytesOf(*memory);
 }
 
 py::array Read(RosterHandle& handle, const py::object& src, const std::string& name,

@@ -63,7 +63,11 @@ class TranskitXpmImageFile(ImageFile.ImageFile):
         except transkit.TranslationError as error:
             raise SyntaxError(str(error)) from error
         self._transkit_image = from_array(pixels)
-        self.mode = "RGBA"
+        # Newer Pillow keeps the mode behind a property.
+        if isinstance(getattr(type(self), "mode", None), property):
+            self._mode = "RGBA"
+        else:
+            self.mode = "RGBA"
         self._size = self._transkit_image.size
         self.tile = []
 
