@@ -42,3 +42,30 @@ def test_the_threads_an_add_on_may_use_change_no_byte(samples):
             assert "threads" in str(error)
         else:
             raise AssertionError(f"threads={bad!r} was taken")
+
+
+def test_the_interpreters_lock_is_released_while_the_add_ons_read(samples, tmp_path):
+    # A call reading a FIFO waits for its writer; the writer is this thread,
+    # which can only run while the call has let go of the interpreter's lock
+    # (else the test hangs and ctest's timeout fails it).
+    import os
+    import threading
+    data = (samples / "animated.gif").read_bytes()
+    calls = [("translate", lambda p: transkit.translate(p, "png")),
+             ("read", transkit.read),
+             ("identify", lambda p: transkit.identify(p).frames),
+             ("frames", lambda p: len(list(transkit.frames(p))))]
+    for name, call in calls:
+        fifo = tmp_path / f"{name}.fifo"
+        os.mkfifo(fifo)
+        got = {}
+        reader = threading.Thread(target=lambda: got.setdefault("value", call(str(fifo))))
+        reader.start()
+        with open(fifo, "wb") as writer:
+            writer.write(data)
+        reader.join()
+        expected = call(samples / "animated.gif")
+        if name == "read":
+            assert (got["value"] == expected).all()
+        else:
+            assert got["value"] == expected, name
