@@ -3,6 +3,7 @@
 made of arrays read back frame for frame."""
 
 import json
+import os
 
 import numpy
 import pytest
@@ -98,3 +99,48 @@ def test_frames_of_a_damaged_animation_fail_with_the_file(samples):
     with pytest.raises(transkit.TranslationError) as caught:
         list(transkit.frames(data[:40]))
     assert caught.value.filename == "<bytes>"
+
+
+MEMORY_CHILD = r"""
+import sys, transkit
+
+def status(field):
+    for line in open("/proc/self/status"):
+        if line.startswith(field + ":"):
+            return int(line.split()[1]) * 1024
+
+list(transkit.frames(sys.argv[2]))
+with open("/proc/self/clear_refs", "w") as clear:
+    clear.write("5")
+base = status("VmRSS")
+count = 0
+for frame in transkit.frames(sys.argv[1]):
+    count += 1
+    canvas = frame.pixels.nbytes
+print(count, status("VmHWM") - base, canvas)
+"""
+
+
+def test_frames_holds_a_few_frames_of_a_long_animation(tmp_path):
+    import subprocess
+    import sys
+    size, count = 384, 200
+    y, x = numpy.mgrid[0:size, 0:size]
+    backdrop = numpy.dstack([x * 255 // size, y * 255 // size,
+                             numpy.full((size, size), 90)]).astype(numpy.uint8)
+
+    def pictures():
+        for i in range(count):
+            frame = backdrop.copy()
+            frame[i:i + 40, i:i + 40] = 255
+            yield frame, 40
+    transkit.animate(pictures(), tmp_path / "long.gif", palette="optimized")
+    transkit.animate([backdrop[:8, :8]] * 2, tmp_path / "short.gif")
+    # The peak of the process's memory while it iterates, from a fresh
+    # interpreter whose add-ons are loaded already.
+    out = subprocess.run([sys.executable, "-c", MEMORY_CHILD, str(tmp_path / "long.gif"),
+                          str(tmp_path / "short.gif")], capture_output=True, text=True,
+                         check=True, env={**os.environ, "TMPDIR": str(tmp_path)}).stdout.split()
+    frames, growth, canvas = int(out[0]), int(out[1]), int(out[2])
+    assert frames == count and canvas == size * size * 4
+    assert growth < 3 * canvas, f"{growth / canvas:.1f} canvases"
