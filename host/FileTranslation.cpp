@@ -37,7 +37,21 @@ status_t FileTranslation::Prepare(const std::string& input, BMessage* details)
 		fRequest.filesOnly ? InputUse::kFilesOnly : InputUse::kAny);
 	if (!fSource)
 		return _Fail(status != B_OK ? status : B_ERROR, error);
+	return _PrepareSource(details);
+}
 
+status_t FileTranslation::Prepare(std::unique_ptr<BPositionIO> source, const std::string& name,
+	BMessage* details)
+{
+	fInput = name;
+	fSource = std::move(source);
+	if (!fSource)
+		return _Fail(B_BAD_VALUE, InputName(name) + ": no source");
+	return _PrepareSource(details);
+}
+
+status_t FileTranslation::_PrepareSource(BMessage* details)
+{
 	// The settings message always carries the limits (0 where there is none).
 	AddLimits(&fExtension, fRequest.limits);
 	if (fRequest.threads > 0) {
@@ -243,6 +257,13 @@ status_t FileTranslation::_TranslateFrames(TranslationCall call)
 status_t FileTranslation::TranslateToSpool(BSpoolIO* destination)
 {
 	return _Translate(destination, std::nullopt, SpoolName(*destination));
+}
+
+status_t FileTranslation::TranslateTo(BPositionIO* destination, const std::string& name)
+{
+	const int64 maxOutput = fRequest.limits.maxOutput;
+	return _Translate(destination, maxOutput > 0 ? std::optional<int64>(maxOutput) : std::nullopt,
+		name);
 }
 
 status_t FileTranslation::Write(const std::string& output)

@@ -48,6 +48,10 @@ public:
 	// asked for what they tell cheaply (TranslatorExtensions.h), left in
 	// *details (a failure to identify is left for Write to report).
 	status_t Prepare(const std::string& input, BMessage* details = nullptr);
+	// The same for a stream opened by the caller (the bytes a library
+	// client holds), named name in the messages.
+	status_t Prepare(std::unique_ptr<BPositionIO> source, const std::string& name,
+		BMessage* details = nullptr);
 	status_t Write(const std::string& output);
 	status_t Commit();
 
@@ -55,6 +59,9 @@ public:
 	// into a spooling stream (in memory while small, else a temporary file);
 	// a write it refuses is named as that temporary in the message.
 	status_t TranslateToSpool(BSpoolIO* destination);
+	// The add-on's output into a stream the caller holds (a buffer in
+	// memory), named name in the messages; nothing is committed.
+	status_t TranslateTo(BPositionIO* destination, const std::string& name);
 
 	const std::string& Message() const { return fMessage; }
 	// The settings message as the add-on left it (what it told on request,
@@ -84,6 +91,9 @@ public:
 
 private:
 	status_t _Fail(status_t status, const std::string& message);
+	// What Prepare does once the source is open: the limits and threads
+	// into the settings message, the type or the details asked for.
+	status_t _PrepareSource(BMessage* details);
 	// Through TranslateAndExplain; outputRoom is --max-output, none for no limit.
 	status_t _Translate(BPositionIO* destination, std::optional<int64> outputRoom,
 		const std::string& outputName);
