@@ -245,6 +245,11 @@ int TranslateFile(TranslateOptions* options)
 	if (options->verbose) {
 		fprintf(stderr, "transkit: %s: %s\n", options->input.c_str(),
 			DescribeRoute(roster, translation.Route(), *options->outType).c_str());
+		// What the add-on chose where a setting left it a choice.
+		const char* note = nullptr;
+		for (int32 i = 0;
+			 translation.Extension().FindString(B_TRANSLATOR_EXT_NOTE, i, &note) == B_OK; i++)
+			fprintf(stderr, "transkit: %s: %s\n", options->input.c_str(), note);
 	}
 	// An output made of data that ended early or was damaged is kept, as
 	// libjpeg's tools keep theirs, and the run ends with status 1.

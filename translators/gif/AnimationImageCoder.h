@@ -15,6 +15,7 @@
 #include "BestQuantizer.h"
 #include "DataIO.h"
 #include "GifExtraSettings.h"
+#include "GifLossyEncoder.h"
 #include "GifLzwSize.h"
 #include "GifSettings.h"
 #include "OptimizedMapper.h"
@@ -39,7 +40,8 @@ public:
 		const ColorMapper* globalMapper) :
 		fSettings(settings),
 		fExtra(extra),
-		fMapper(globalMapper)
+		fMapper(globalMapper),
+		fAllowed(LossyAllowedError(extra.lossy))
 	{
 	}
 
@@ -69,7 +71,7 @@ public:
 				if (row[x] == 0) {
 					transparent[i] = 1;
 					anyTransparent = true;
-				} else if (mayLeave && row[x] == below[x]) {
+				} else if (mayLeave && (row[x] == below[x] || _Near(row[x], below[x]))) {
 					unchanged[i] = 1;
 					anyUnchanged = true;
 				}
@@ -130,6 +132,37 @@ public:
 	}
 
 private:
+	// With lossy on, a pixel whose colour lies within the level's error of
+	// what the screen shows already may be left as it is: what it shows
+	// strays from the frame by no more than a pixel the lossy coder changes.
+	// Each frame is held against its own picture, so errors do not add up
+	// from frame to frame. Never a transparent pixel for a colour.
+	bool _Near(uint32 value, uint32 shown) const
+	{
+		if (fAllowed == 0 || value == 0 || shown == 0)
+			return false;
+		auto channels = [&](uint32 v, int32* rgb) {
+			if (fMapper != nullptr) {
+				const GifColorType& color = fMapper->fColorMap.Colors[v & 0xFF];
+				rgb[0] = color.Red;
+				rgb[1] = color.Green;
+				rgb[2] = color.Blue;
+			} else {
+				rgb[0] = int32((v >> 16) & 0xFF);
+				rgb[1] = int32((v >> 8) & 0xFF);
+				rgb[2] = int32(v & 0xFF);
+			}
+		};
+		int32 a[3];
+		int32 b[3];
+		channels(value, a);
+		channels(shown, b);
+		uint32 error = 0;
+		for (int c = 0; c < 3; c++)
+			error += uint32((a[c] - b[c]) * (a[c] - b[c]));
+		return error <= fAllowed;
+	}
+
 	// About the bytes an image takes: its table and its LZW codes.
 	size_t CodedBytes(const CodedImage& image) const
 	{
@@ -164,6 +197,7 @@ private:
 		options.speed = fExtra.speed;
 		options.threads = fExtra.threads;
 		options.transparentEntry = transparentEntry;
+		options.maxColors = fExtra.colors;
 		options.exactOnly = true;
 		QuantizedImage quantized;
 		status_t status = QuantizeBest(pixels.data(), size_t(width) * 4, width, height,
@@ -231,6 +265,7 @@ private:
 	const GifSettings& fSettings;
 	const GifExtraSettings& fExtra;
 	const ColorMapper* fMapper;
+	uint32 fAllowed;  // the lossy level's error, 0 without lossy
 	std::unique_ptr<LzwSizer> fSizer;
 };
 

@@ -1,0 +1,178 @@
+#include "GifLossyEncoder.h"
+
+#include <cstring>
+#include <initializer_list>
+
+namespace {
+
+// The next free code at which the table counts as full (GifLzwEncoder's).
+constexpr uint32 kFullTable = 4095;
+
+// An error no pixel may take.
+constexpr uint32 kNever = 0xFFFFFFFF;
+
+}  // namespace
+
+void GifLossyEncoder::Start(int bitsPerPixel, uint64 pixelCount, const GifColorType* colors,
+	int colorCount, int transparentIndex, int32 lossy, WriteFunction write, void* context)
+{
+	fWrite = write;
+	fContext = context;
+	fRemaining = pixelCount;
+	fFailed = false;
+	fCodeSize = bitsPerPixel < 2 ? 2 : uint32(bitsPerPixel);
+	fMask = uint8((1u << fCodeSize) - 1);
+	fClearCode = 1u << fCodeSize;
+	fRunningBits = fCodeSize + 1;
+	fRunningCode = fClearCode + 2;
+	fMaxCode = 1u << fRunningBits;
+	fCurrent = kNone;
+	fBits = fClearCode;
+	fBitCount = fRunningBits;
+	fPendingCount = 0;
+	fTransparent = transparentIndex;
+	fAllowed = LossyAllowedError(lossy);
+	memset(fRed, 0, sizeof(fRed));
+	memset(fGreen, 0, sizeof(fGreen));
+	memset(fBlue, 0, sizeof(fBlue));
+	for (int i = 0; colors != nullptr && i < colorCount && i < 256; i++) {
+		fRed[i] = colors[i].Red;
+		fGreen[i] = colors[i].Green;
+		fBlue[i] = colors[i].Blue;
+	}
+	_ClearTable();
+}
+
+void GifLossyEncoder::_ClearTable()
+{
+	memset(fFirstChild, 0xFF, sizeof(fFirstChild));
+	for (uint32 code = 0; code < fClearCode; code++)
+		fPixel[code] = uint8(code);
+}
+
+uint32 GifLossyEncoder::_Error(uint32 a, uint32 b) const
+{
+	if (int(a) == fTransparent || int(b) == fTransparent)
+		return kNever;
+	int32 red = int32(fRed[a]) - fRed[b];
+	int32 green = int32(fGreen[a]) - fGreen[b];
+	int32 blue = int32(fBlue[a]) - fBlue[b];
+	return uint32(red * red + green * green + blue * blue);
+}
+
+void GifLossyEncoder::_Put(uint32 code)
+{
+	fBits |= uint64(code) << fBitCount;
+	fBitCount += fRunningBits;
+	while (fBitCount >= 8) {
+		fPending[fPendingCount++] = uint8(fBits);
+		fBits >>= 8;
+		fBitCount -= 8;
+	}
+	if (fRunningCode >= fMaxCode && fRunningBits < 12)
+		fMaxCode = 1u << ++fRunningBits;
+}
+
+bool GifLossyEncoder::_Write(const uint8* buffer, int length)
+{
+	if (fWrite(fContext, buffer, length) != length) {
+		fFailed = true;
+		return false;
+	}
+	return true;
+}
+
+// The whole blocks that a byte follows; with all, every waiting byte, the
+// last block part-filled.
+bool GifLossyEncoder::_WriteBlocks(bool all)
+{
+	uint32 start = 0;
+	uint8 block[kBlockData + 1];
+	while (fPendingCount - start > kBlockData || (all && fPendingCount > start)) {
+		uint32 length = fPendingCount - start > kBlockData ? kBlockData : fPendingCount - start;
+		block[0] = uint8(length);
+		memcpy(block + 1, fPending + start, length);
+		if (!_Write(block, int(length) + 1))
+			return false;
+		start += length;
+	}
+	fPendingCount -= start;
+	memmove(fPending, fPending + start, fPendingCount);
+	return true;
+}
+
+bool GifLossyEncoder::_Finish()
+{
+	for (uint32 code : {fCurrent, fClearCode + 1})
+		_Put(code);
+	if (fBitCount > 0) {
+		fPending[fPendingCount++] = uint8(fBits);
+		fBits = 0;
+		fBitCount = 0;
+	}
+	if (!_WriteBlocks(true))
+		return false;
+	const uint8 end = 0;
+	return _Write(&end, 1);
+}
+
+int GifLossyEncoder::PutPixels(uint8* pixels, size_t count)
+{
+	if (fFailed)
+		return E_GIF_ERR_DISK_IS_FULL;
+	if (count > fRemaining)
+		return E_GIF_ERR_DATA_TOO_BIG;
+	if (count == 0)
+		return 0;
+	fRemaining -= count;
+	size_t i = 0;
+	if (fCurrent == kNone) {
+		pixels[0] &= fMask;
+		fCurrent = pixels[i++];
+	}
+	for (; i < count; i++) {
+		const uint32 pixel = pixels[i] & fMask;
+		// The entry of the pixel itself, else the nearest within reach.
+		uint32 best = kNone;
+		uint32 bestError = fAllowed;
+		for (uint32 entry = fFirstChild[fCurrent]; entry != kNone; entry = fNextSibling[entry]) {
+			const uint32 held = fPixel[entry];
+			if (held == pixel) {
+				best = entry;
+				break;
+			}
+			if (const uint32 error = _Error(pixel, held); error <= bestError) {
+				if (best == kNone || error < bestError) {
+					best = entry;
+					bestError = error;
+				}
+			}
+		}
+		if (best != kNone) {
+			fCurrent = best;
+			pixels[i] = fPixel[best];
+			continue;
+		}
+		pixels[i] = uint8(pixel);
+		_Put(fCurrent);
+		if (fRunningCode >= kFullTable) {
+			_Put(fClearCode);
+			fRunningCode = fClearCode + 2;
+			fRunningBits = fCodeSize + 1;
+			fMaxCode = 1u << fRunningBits;
+			_ClearTable();
+		} else {
+			const uint32 code = fRunningCode++;
+			fPixel[code] = uint8(pixel);
+			fFirstChild[code] = kNone;
+			fNextSibling[code] = fFirstChild[fCurrent];
+			fFirstChild[fCurrent] = uint16(code);
+		}
+		fCurrent = pixel;
+		if (fPendingCount > kBlockData && !_WriteBlocks(false))
+			return E_GIF_ERR_DISK_IS_FULL;
+	}
+	if (fRemaining == 0)
+		return _Finish() ? 0 : E_GIF_ERR_DISK_IS_FULL;
+	return 0;
+}
