@@ -244,6 +244,47 @@ TEST_F(GifLossyTranslateTest, ARealAnimationGetsSmallerWithEveryComposedFrameWit
 	}
 }
 
+// A colour that drifts a little at each frame: each frame is near the one
+// before, but the frames left as they were must be held against what the
+// screen still shows, not against the frame before, or the error adds up
+// from frame to frame beyond the level's.
+TEST_F(GifLossyTranslateTest, ErrorsDoNotAddUpOverFramesLeftAsShown)
+{
+	if (!HavePillow())
+		GTEST_SKIP() << "needs Pillow";
+	std::vector<std::string> frames;
+	for (int k = 0; k < 10; k++) {
+		const std::string frame = fDirectory + "/frame" + std::to_string(k) + ".bits";
+		std::vector<Rgba> pixels = Fill(16, 12, Rgba{uint8(60 + 9 * k), 90, uint8(200 - 5 * k)});
+		// A corner that does change, so that every frame has an image.
+		pixels[0] = Rgba{uint8(k * 25), 0, 0};
+		WriteFileBytes(frame, MakeBits(16, 12, pixels));
+		frames.push_back(frame);
+	}
+	for (const char* palette : {"optimized", "greyscale"}) {
+		SCOPED_TRACE(palette);
+		auto animate = [&](const std::string& out, int32 lossy) {
+			std::vector<std::string> arguments = {"animate", "--to", "gif", "--set",
+				std::string("palette=") + palette, "--set", "lossy=" + std::to_string(lossy)};
+			arguments.insert(arguments.end(), frames.begin(), frames.end());
+			arguments.push_back(out);
+			return RunTranskit(arguments, "", fEnvironment);
+		};
+		const std::string exact = fDirectory + "/drift-exact.gif";
+		const std::string lossy = fDirectory + "/drift-lossy.gif";
+		ASSERT_EQ(animate(exact, 0).exitCode, 0);
+		CommandResult result = animate(lossy, 80);
+		ASSERT_EQ(result.exitCode, 0) << result.err;
+		Comparison c = Compare(exact, lossy);
+		EXPECT_EQ(c.frames, 10);
+		EXPECT_EQ(c.otherFrames, 10);
+		EXPECT_EQ(c.alphaDifferences, 0);
+		EXPECT_LE(c.maxError, long(LossyAllowedError(80)));
+		// Some frames were left as shown: the file is smaller.
+		EXPECT_LT(FileSize(lossy), FileSize(exact));
+	}
+}
+
 TEST_F(GifLossyTranslateTest, ASizeTargetIsMetOrRefusedWithNothingWritten)
 {
 	const std::string photo = SourcePath(kPhoto);

@@ -15,9 +15,9 @@
 #include "BestQuantizer.h"
 #include "DataIO.h"
 #include "GifExtraSettings.h"
-#include "GifLossyEncoder.h"
 #include "GifLzwSize.h"
 #include "GifSettings.h"
+#include "LossyPixels.h"
 #include "OptimizedMapper.h"
 
 // One image of the file, ready to be written.
@@ -41,7 +41,7 @@ public:
 		fSettings(settings),
 		fExtra(extra),
 		fMapper(globalMapper),
-		fAllowed(LossyAllowedError(extra.lossy))
+		fNear(globalMapper, extra.lossy)
 	{
 	}
 
@@ -71,7 +71,7 @@ public:
 				if (row[x] == 0) {
 					transparent[i] = 1;
 					anyTransparent = true;
-				} else if (mayLeave && (row[x] == below[x] || _Near(row[x], below[x]))) {
+				} else if (mayLeave && fNear.Near(row[x], below[x])) {
 					unchanged[i] = 1;
 					anyUnchanged = true;
 				}
@@ -132,37 +132,6 @@ public:
 	}
 
 private:
-	// With lossy on, a pixel whose colour lies within the level's error of
-	// what the screen shows already may be left as it is: what it shows
-	// strays from the frame by no more than a pixel the lossy coder changes.
-	// Each frame is held against its own picture, so errors do not add up
-	// from frame to frame. Never a transparent pixel for a colour.
-	bool _Near(uint32 value, uint32 shown) const
-	{
-		if (fAllowed == 0 || value == 0 || shown == 0)
-			return false;
-		auto channels = [&](uint32 v, int32* rgb) {
-			if (fMapper != nullptr) {
-				const GifColorType& color = fMapper->fColorMap.Colors[v & 0xFF];
-				rgb[0] = color.Red;
-				rgb[1] = color.Green;
-				rgb[2] = color.Blue;
-			} else {
-				rgb[0] = int32((v >> 16) & 0xFF);
-				rgb[1] = int32((v >> 8) & 0xFF);
-				rgb[2] = int32(v & 0xFF);
-			}
-		};
-		int32 a[3];
-		int32 b[3];
-		channels(value, a);
-		channels(shown, b);
-		uint32 error = 0;
-		for (int c = 0; c < 3; c++)
-			error += uint32((a[c] - b[c]) * (a[c] - b[c]));
-		return error <= fAllowed;
-	}
-
 	// About the bytes an image takes: its table and its LZW codes.
 	size_t CodedBytes(const CodedImage& image) const
 	{
@@ -265,7 +234,7 @@ private:
 	const GifSettings& fSettings;
 	const GifExtraSettings& fExtra;
 	const ColorMapper* fMapper;
-	uint32 fAllowed;  // the lossy level's error, 0 without lossy
+	LossyPixels fNear;
 	std::unique_ptr<LzwSizer> fSizer;
 };
 

@@ -18,6 +18,7 @@
 #include "GifSizeTarget.h"
 #include "GifWriter.h"
 #include "KmedFrameReader.h"
+#include "LossyPixels.h"
 #include "MapperFactory.h"
 #include "TranslationLimits.h"
 
@@ -131,7 +132,7 @@ public:
 		fMaker(settings, mapper, composed),
 		fCoder(settings, extra, mapper),
 		fMapper(mapper),
-		fLossy(extra.lossy > 0)
+		fNear(mapper, extra.lossy)
 	{
 		fScreen = Screen{reader.ScreenWidth(), reader.ScreenHeight()};
 	}
@@ -165,7 +166,8 @@ public:
 		for (uint32 i = 0; i < count; i++) {
 			const bool hasNext = i + 1 < count;
 			CodedImage image;
-			image.area = ChangedArea(fScreen, fPicture, fBase);
+			image.area = fNear.Lossy() ? fNear.ChangedArea(fScreen, fPicture, fBase)
+									   : ChangedArea(fScreen, fPicture, fBase);
 			Area cleared = hasNext ? ClearedArea(fScreen, fPicture, fNext) : Area{};
 			image.disposal = cleared.Empty() ? 1 : 2;
 			image.area.Add(cleared);
@@ -186,7 +188,7 @@ public:
 				return outcome;
 			if (!hasNext)
 				break;
-			if (fLossy)
+			if (fNear.Lossy())
 				_ShowWritten(image);
 
 			// What the screen shows before the next image.
@@ -210,14 +212,29 @@ public:
 
 private:
 	// The lossy coder changed pixels of the image (written back into its
-	// indices), and left pixels near the screen's colour as they were
-	// (ImageCoder): the picture becomes what a viewer shows, as the next
-	// image is drawn on it. Its pixels coded transparent show what was
-	// below.
+	// indices), and pixels near the screen's colour were left as they were,
+	// outside the image's rectangle or coded transparent in it: the picture
+	// becomes what a viewer shows, as the next image is drawn on it and held
+	// against it (else each frame could stray from the one before by the
+	// level's error, and the screen from the frames by their sum).
 	void _ShowWritten(const CodedImage& image)
 	{
 		const Area& area = image.area;
 		const uint32 width = area.Width();
+		for (uint32 y = 0; y < fScreen.height; y++) {
+			const size_t start = size_t(y) * fScreen.width;
+			auto keep = [&](uint32 from, uint32 to) {
+				std::copy(fBase.begin() + ptrdiff_t(start + from),
+					fBase.begin() + ptrdiff_t(start + to),
+					fPicture.begin() + ptrdiff_t(start + from));
+			};
+			if (y < area.y0 || y >= area.y1) {
+				keep(0, fScreen.width);
+			} else {
+				keep(0, area.x0);
+				keep(area.x1, fScreen.width);
+			}
+		}
 		const bool transparent = image.usesTransparent && image.transparentIndex >= 0;
 		for (uint32 y = 0; y < area.Height(); y++) {
 			uint32* row = fPicture.data() + size_t(area.y0 + y) * fScreen.width + area.x0;
@@ -254,7 +271,7 @@ private:
 	PictureMaker fMaker;
 	ImageCoder fCoder;
 	const ColorMapper* fMapper;  // the global table's, or none
-	bool fLossy;
+	LossyPixels fNear;  // with lossy: which pixels may stay as shown
 	Screen fScreen;
 	Picture fBase;  // what the screen shows before the current image
 	Picture fPicture;  // the current frame's picture
