@@ -53,7 +53,9 @@ const std::vector<OptionDefinition> kOptions = {
 	{.name = "verbose",
 		.shortName = 'v',
 		.help = "  -v, --verbose  say which add-ons were used: one, or a reader into bits and a\n"
-				"                 writer of TYPE when no add-on turns IN into TYPE itself\n"},
+				"                 writer of TYPE when no add-on turns IN into TYPE itself; and\n"
+				"                 what an add-on chose where a setting left it a choice (the\n"
+				"                 lossy level and colours that met a GIF's max-size)\n"},
 	ADDON_OPTION,
 	{.name = "set",
 		.shortName = 's',

@@ -13,10 +13,37 @@ namespace {
 constexpr int32 kFewestColors = 2;
 constexpr int32 kMostColors = 256;
 
+// A trial's bytes in memory, held to the target: a write past it is
+// refused (the writer then stops, as on a full disk) and the trial counts
+// as too large. The memory a trial takes, and its time once it is too
+// large, are the target's and no more.
+class TargetIO : public BMallocIO {
+public:
+	explicit TargetIO(off_t target) :
+		fTarget(target)
+	{
+	}
+
+	ssize_t WriteAt(off_t position, const void* buffer, size_t size) override
+	{
+		if (position < 0 || position + off_t(size) > fTarget) {
+			fOver = true;
+			return B_DEVICE_FULL;
+		}
+		return BMallocIO::WriteAt(position, buffer, size);
+	}
+
+	bool Over() const { return fOver; }
+
+private:
+	off_t fTarget;
+	bool fOver = false;
+};
+
 // One written trial: its settings and bytes.
 struct Trial {
 	GifExtraSettings settings;
-	std::unique_ptr<BMallocIO> bytes;
+	std::unique_ptr<TargetIO> bytes;
 	off_t size = 0;
 };
 
@@ -42,27 +69,22 @@ status_t WriteWithinSize(BPositionIO* source, BPositionIO* destination, BMessage
 	const off_t start = source->Position();
 	const off_t target = extra.maxSize;
 	Trial best;  // the best that fits so far (no bytes: none yet)
-	off_t smallest = -1;
-	GifExtraSettings smallestSettings;
 	int32 writes = 0;
 	// Writes one trial; B_OK also when it does not fit. *fits tells.
 	auto attempt = [&](GifExtraSettings settings, bool* fits) -> status_t {
 		*fits = false;
 		if (writes++ > 0 && source->Seek(start, SEEK_SET) != start)
 			return B_NOT_ALLOWED;
-		std::unique_ptr<BMallocIO> bytes(new (std::nothrow) BMallocIO);
+		std::unique_ptr<TargetIO> bytes(new (std::nothrow) TargetIO(target));
 		if (!bytes)
 			return B_NO_MEMORY;
-		if (status_t status = write(bytes.get(), settings); status != B_OK)
-			return status;
-		const off_t size = bytes->BufferLength();
-		if (smallest < 0 || size < smallest) {
-			smallest = size;
-			smallestSettings = settings;
-		}
-		if (size > target)
+		status_t status = write(bytes.get(), settings);
+		if (bytes->Over())
 			return B_OK;
+		if (status != B_OK)
+			return status;
 		*fits = true;
+		const off_t size = off_t(bytes->BufferLength());
 		best = Trial{settings, std::move(bytes), size};
 		return B_OK;
 	};
@@ -110,8 +132,8 @@ status_t WriteWithinSize(BPositionIO* source, BPositionIO* destination, BMessage
 		if (Wanted(ioExtension, B_TRANSLATOR_EXT_PROBLEM_WANTED)) {
 			char text[200];
 			snprintf(text, sizeof(text),
-				"max-size %lld cannot be met: the smallest GIF found (%s) is larger",
-				static_cast<long long>(target), Chosen(smallestSettings, smallest).c_str());
+				"max-size %lld cannot be met: even lossy %d with %d colours is larger",
+				static_cast<long long>(target), int(kMaxLossy), int(kFewestColors));
 			ioExtension->RemoveName(B_TRANSLATOR_EXT_PROBLEM);
 			ioExtension->AddString(B_TRANSLATOR_EXT_PROBLEM, text);
 		}

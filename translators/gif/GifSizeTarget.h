@@ -9,10 +9,15 @@
 // asked; one that cannot seek back fails the second write, and so the call,
 // with its own status.
 //
-// Only the result chosen reaches the destination, in one write; when even
-// 2 colours at lossy 200 do not fit, nothing is written and the call fails
-// with B_ERROR and words that say so (B_TRANSLATOR_EXT_PROBLEM). What was
-// chosen goes to the host as a note (B_TRANSLATOR_EXT_NOTE).
+// Each trial is written to memory held to the target: a trial stops at the
+// first write past it and counts as too large, so a trial takes no more
+// memory than the target, and its time stops there. Only the result chosen
+// reaches the destination, in one write; when even 2 colours at lossy 200
+// do not fit, nothing is written and the call fails with B_ERROR and words
+// that say so (B_TRANSLATOR_EXT_PROBLEM). A trial that fails for another
+// reason (damaged data, a limit of the host) ends the search with its
+// status, and nothing is written either. What was chosen goes to the host
+// as a note (B_TRANSLATOR_EXT_NOTE).
 #ifndef GIF_SIZE_TARGET_H
 #define GIF_SIZE_TARGET_H
 
