@@ -306,9 +306,15 @@ TEST_F(GifLossyTranslateTest, ASizeTargetIsMetOrRefusedWithNothingWritten)
 			= Translate(photo, out, {"palette=best", "max-size=" + target.text}, true);
 		ASSERT_EQ(result.exitCode, 0) << result.err;
 		EXPECT_LE(FileSize(out), target.bytes);
-		EXPECT_NE(result.err.find("max-size " + std::to_string(target.bytes) + ": lossy "),
-			std::string::npos)
-			<< result.err;
+		const size_t note
+			= result.err.find("max-size " + std::to_string(target.bytes) + ": lossy ");
+		ASSERT_NE(note, std::string::npos) << result.err;
+		// The search is bounded: the call's settings, lossy 200, eight
+		// halvings of the level, 2 colours, eight halvings of the colours.
+		const size_t tried = result.err.find(" tried)", note);
+		ASSERT_NE(tried, std::string::npos) << result.err;
+		const size_t open = result.err.rfind('(', tried);
+		EXPECT_LE(std::stoi(result.err.substr(open + 1, tried - open - 1)), 19) << result.err;
 		if (target.bytes >= size) {
 			// Met at once: the file of the settings alone.
 			EXPECT_EQ(ReadFileBytes(out), ReadFileBytes(exact));

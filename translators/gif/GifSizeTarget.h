@@ -3,7 +3,7 @@
 // of the call first; while that is too large, the lossy level is searched
 // (the least that fits, by halving 0 ... 200), then, at lossy 200, the
 // colour count (the most that fits, by halving 2 ... 255, libimagequant's
-// tables). At most 2 + 8 + 8 writes, each reading the source again from
+// tables). At most 1 + 1 + 8 + 1 + 8 writes, each reading the source again from
 // where it started: the sources a host hands over (a file, or the 'kmed'
 // stream of an animation in its spool) are read from a position as often as
 // asked; one that cannot seek back fails the second write, and so the call,
