@@ -16,6 +16,7 @@
 #include "GifLossyEncoder.h"
 #include "TestFiles.h"
 #include "TestStream.h"
+#include "TranslationLimits.h"
 #include "TranslatorExtensions.h"
 
 namespace {
@@ -350,6 +351,54 @@ TEST_F(GifLossyTranslateTest, ASizeTargetIsMetOrRefusedWithNothingWritten)
 	EXPECT_EQ(file, nullptr);
 	if (file != nullptr)
 		fclose(file);
+}
+
+// Damaged and oversized input gets the status it gets without the new
+// settings; with max-size nothing at all is written (a trial's bytes never
+// reach the destination), and the host's limits hold for every trial.
+TEST_F(GifLossyTranslateTest, BadInputKeepsItsStatusAndATargetWritesNothing)
+{
+	LoadedAddOn wicket("Wicket");
+	ASSERT_TRUE(wicket.IsLoaded());
+	BMessage none;
+	const std::vector<uint8> kmed
+		= Translated(wicket, ReadFileBytes(SourcePath(kAnimation)), kGif, kKmed, &none);
+	const std::vector<uint8> bits = ReadFileBytes(SourcePath("samples/sunset.bits"));
+	struct Input {
+		std::string name;
+		std::vector<uint8> bytes;
+		uint32 type;
+		int64 maxFrames = 0;
+	};
+	std::vector<Input> inputs;
+	for (size_t cut : {size_t(20), kmed.size() / 3, kmed.size() - 7})
+		inputs.push_back({"kmed cut at " + std::to_string(cut),
+			std::vector<uint8>(kmed.begin(), kmed.begin() + ptrdiff_t(cut)), kKmed});
+	inputs.push_back({"kmed over the frame limit", kmed, kKmed, 2});
+	inputs.push_back(
+		{"bits cut short", std::vector<uint8>(bits.begin(), bits.begin() + 40), kBits});
+	for (const Input& input : inputs) {
+		SCOPED_TRACE(input.name);
+		auto translate = [&](const char* key, int32 value, size_t* written) {
+			BMessage extension = MakeExtension({.palette = 2});
+			if (key != nullptr)
+				extension.AddInt32(key, value);
+			if (input.maxFrames > 0)
+				extension.AddInt64(B_TRANSLATION_MAX_FRAMES, input.maxFrames);
+			status_t status = B_OK;
+			*written
+				= Translated(wicket, input.bytes, input.type, kGif, &extension, &status).size();
+			return status;
+		};
+		size_t plain = 0;
+		size_t lossy = 0;
+		size_t target = 0;
+		const status_t expected = translate(nullptr, 0, &plain);
+		EXPECT_NE(expected, B_OK);
+		EXPECT_EQ(translate("lossy", 80, &lossy), expected);
+		EXPECT_EQ(translate("max-size", 1 << 20, &target), expected);
+		EXPECT_EQ(target, 0u);
+	}
 }
 
 TEST_F(GifLossyTranslateTest, TheVocabularyRefusesBadValues)
