@@ -167,8 +167,9 @@ TEST(GifLossyEncoderTest, LevelZeroIsTheExactCoderAndHigherLevelsAreSmaller)
 		EXPECT_EQ(zero.bytes, exact.bytes);
 		EXPECT_EQ(zero.shown, image.indices);
 		if (image.width > 1 && image.bitsPerPixel > 1) {
-			// Neighbouring colours of the 16 lie about 24 apart.
-			size_t low = Code(image, 60).bytes.size();
+			// Neighbouring colours of the 16 lie about 22 apart (an error of
+			// 497), within reach of lossy 70 (26).
+			size_t low = Code(image, 70).bytes.size();
 			size_t high = Code(image, 200).bytes.size();
 			EXPECT_LT(low, exact.bytes.size());
 			EXPECT_LE(high, low);

@@ -116,6 +116,78 @@ bool GifLossyEncoder::_Finish()
 	return _Write(&end, 1);
 }
 
+uint32 GifLossyEncoder::_Follow(uint32 code, uint32 pixel, uint32* error) const
+{
+	uint32 best = kNone;
+	uint32 bestError = fAllowed;
+	for (uint32 entry = fFirstChild[code]; entry != kNone; entry = fNextSibling[entry]) {
+		const uint32 held = fPixel[entry];
+		if (held == pixel) {
+			*error = 0;
+			return entry;
+		}
+		if (const uint32 e = _Error(pixel, held); e <= bestError) {
+			if (best == kNone || e < bestError) {
+				best = entry;
+				bestError = e;
+			}
+		}
+	}
+	*error = bestError;
+	return best;
+}
+
+uint32 GifLossyEncoder::_Choose(uint32 code, const uint8* pixels, size_t at, size_t count) const
+{
+	const uint32 pixel = pixels[at] & fMask;
+	// The few nearest entries within reach, and how far each leads.
+	uint32 candidates[kLookCandidates];
+	uint32 errors[kLookCandidates];
+	uint32 found = 0;
+	for (uint32 entry = fFirstChild[code]; entry != kNone; entry = fNextSibling[entry]) {
+		const uint32 e = fPixel[entry] == pixel ? 0 : _Error(pixel, fPixel[entry]);
+		if (e > fAllowed)
+			continue;
+		uint32 slot = found < kLookCandidates ? found++ : kLookCandidates;
+		if (slot == kLookCandidates) {
+			// Full: replace the worst when this one is nearer.
+			uint32 worst = 0;
+			for (uint32 k = 1; k < kLookCandidates; k++) {
+				if (errors[k] > errors[worst])
+					worst = k;
+			}
+			if (e >= errors[worst])
+				continue;
+			slot = worst;
+		}
+		candidates[slot] = entry;
+		errors[slot] = e;
+	}
+	if (found == 0)
+		return kNone;
+	uint32 best = kNone;
+	size_t bestLength = 0;
+	uint32 bestError = 0;
+	for (uint32 k = 0; k < found; k++) {
+		size_t length = 0;
+		uint32 node = candidates[k];
+		for (size_t j = at + 1; j < count && length < kLookAhead; j++) {
+			uint32 e;
+			node = _Follow(node, pixels[j] & fMask, &e);
+			if (node == kNone)
+				break;
+			length++;
+		}
+		if (best == kNone || length > bestLength
+			|| (length == bestLength && errors[k] < bestError)) {
+			best = candidates[k];
+			bestLength = length;
+			bestError = errors[k];
+		}
+	}
+	return best;
+}
+
 int GifLossyEncoder::PutPixels(uint8* pixels, size_t count)
 {
 	if (fFailed)
@@ -132,22 +204,7 @@ int GifLossyEncoder::PutPixels(uint8* pixels, size_t count)
 	}
 	for (; i < count; i++) {
 		const uint32 pixel = pixels[i] & fMask;
-		// The entry of the pixel itself, else the nearest within reach.
-		uint32 best = kNone;
-		uint32 bestError = fAllowed;
-		for (uint32 entry = fFirstChild[fCurrent]; entry != kNone; entry = fNextSibling[entry]) {
-			const uint32 held = fPixel[entry];
-			if (held == pixel) {
-				best = entry;
-				break;
-			}
-			if (const uint32 error = _Error(pixel, held); error <= bestError) {
-				if (best == kNone || error < bestError) {
-					best = entry;
-					bestError = error;
-				}
-			}
-		}
+		const uint32 best = _Choose(fCurrent, pixels, i, count);
 		if (best != kNone) {
 			fCurrent = best;
 			pixels[i] = fPixel[best];

@@ -10,17 +10,23 @@
 // The error of a pixel is the distance, in the image table's red, green and
 // blue, between the colour of its index and the colour it becomes: the sum
 // of the squares of the three differences. A pixel becomes another only when
-// that is at most (level x 2/5)^2, level being the "lossy" setting 1 ... 200:
-// lossy 80 lets a pixel stray by 32 along one axis, or by about 18 on each
-// of the three; 200 by 80. (That scale gives about the quality gifsicle's
-// --lossy gives at the same number, measured by bench/bench-gif-lossy.sh.) The transparent index (where the image has one)
-// is never taken for a colour nor a colour for it: a transparent pixel shows
-// what lies below, which the coder does not know.
+// that is at most (level x 19/50)^2 (the reach rounded down), level being the
+// "lossy" setting 1 ... 200: lossy 80 lets a pixel stray by 30 along one
+// axis, or by about 17 on each of the three; 200 by 76. (That scale gives
+// about the quality gifsicle's --lossy gives at the same number on a photo,
+// a little better at a smaller size: bench/bench-gif-lossy.sh.) The
+// transparent index (where the image has one) is never taken for a colour
+// nor a colour for it: a transparent pixel shows what lies below, which the
+// coder does not know.
 //
-// Of the entries that follow the held code and lie within the error, the
-// one of the image's own pixel is taken when the table has it, else the one
-// of least error. Each step looks at the entries that follow one code, at
-// most 256, so the time is linear in the pixels.
+// Which entry: of the entries that follow the held code and lie within the
+// error, the (at most four) nearest are each followed greedily over the next
+// twelve pixels of the row (the entry of the pixel itself, else the
+// nearest), and the one that leads furthest is taken; of those that lead as
+// far, the nearest. A code that follows no further ends and the pixel
+// starts the next, as it is. Each step looks at the entries that follow one
+// code, at most 256, four times twelve times at most: the time is linear in
+// the pixels.
 #ifndef GIF_LOSSY_ENCODER_H
 #define GIF_LOSSY_ENCODER_H
 
@@ -37,7 +43,7 @@ constexpr int32 kMaxLossy = 200;
 // a pixel may take at the level, 0 for 0 and below.
 constexpr uint32 LossyAllowedError(int32 lossy)
 {
-	const uint32 reach = lossy <= 0 ? 0 : uint32(lossy > kMaxLossy ? kMaxLossy : lossy) * 2 / 5;
+	const uint32 reach = lossy <= 0 ? 0 : uint32(lossy > kMaxLossy ? kMaxLossy : lossy) * 19 / 50;
 	return reach * reach;
 }
 
@@ -73,6 +79,10 @@ private:
 	bool _Write(const uint8* buffer, int length);
 	bool _Finish();
 	uint32 _Error(uint32 a, uint32 b) const;
+	uint32 _Follow(uint32 code, uint32 pixel, uint32* error) const;
+	uint32 _Choose(uint32 code, const uint8* pixels, size_t at, size_t count) const;
+	static constexpr uint32 kLookCandidates = 4;
+	static constexpr size_t kLookAhead = 12;
 
 	WriteFunction fWrite = nullptr;
 	void* fContext = nullptr;
