@@ -191,8 +191,8 @@ TEST_F(GifLossyTranslateTest, APhotoGetsSmallerWithinTheErrorOfEachLevel)
 				EXPECT_EQ(c.alphaDifferences, 0);
 				EXPECT_LE(c.maxError, long(LossyAllowedError(lossy)));
 				// The web-safe colours lie 51 apart on an axis: only a level
-				// whose error reaches that far (128 and above) changes them.
-				const bool reaches = std::string(palette) == "best" || lossy >= 128;
+				// whose error reaches that far (135 and above) changes them.
+				const bool reaches = std::string(palette) == "best" || lossy >= 135;
 				if (lossy == 20)
 					atTwenty = FileSize(out);
 				if (lossy == 80 && reaches) {
