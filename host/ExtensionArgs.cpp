@@ -100,7 +100,7 @@ std::optional<int32> ParseNumber(const std::string& text, const std::vector<std:
 std::string Expected(const SettingKey& entry)
 {
 	if (entry.unit == B_TRANSLATOR_EXT_UNIT_BYTES)
-		return "a size in bytes (digits, optionally K, M or G for x1024)";
+		return "a size in bytes (digits, optionally K, M or G for x1024; at most 2147483647)";
 	std::string text;
 	for (size_t i = 0; i < entry.names.size(); i++)
 		text += (i > 0 ? ", " : "") + entry.names[i];

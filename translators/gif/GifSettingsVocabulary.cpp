@@ -96,7 +96,7 @@ const Entry kTable[] = {
 		.high = INT32_MAX,
 		.outside = OutOfRange::kIgnore,
 		.unit = B_TRANSLATOR_EXT_UNIT_BYTES,
-		.help = "largest file written (bytes, K or M): lossy, then fewer colours, until it fits; "
+		.help = "largest file written (bytes; K, M, G): lossy, then fewer colours, until it fits; "
 				"0 none"},
 };
 
