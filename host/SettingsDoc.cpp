@@ -72,8 +72,8 @@ std::string ManualSettingsLines(const SettingsVocabulary& vocabulary)
 		// range of a number and the default.
 		std::string notes;
 		if (entry.unit == B_TRANSLATOR_EXT_UNIT_BYTES && entry.range)
-			notes
-				= "a size in bytes, K or M for x1024, up to " + std::to_string(entry.range->second);
+			notes = "a size in bytes, K, M or G for x1024, up to "
+				+ std::to_string(entry.range->second);
 		else if (entry.names.empty() && entry.range)
 			notes
 				= std::to_string(entry.range->first) + " to " + std::to_string(entry.range->second);
