@@ -53,12 +53,15 @@ bool Wanted(const BMessage* ioExtension, const char* request)
 	return ioExtension != nullptr && ioExtension->FindBool(request, &wanted) == B_OK && wanted;
 }
 
+// "lossy 60, the palette's colours, 48213 bytes": below 256, the colours
+// are the search's (libimagequant's table of that many).
 std::string Chosen(const GifExtraSettings& settings, off_t size)
 {
-	char text[160];
-	snprintf(text, sizeof(text), "lossy %d, %d colours, %lld bytes", int(settings.lossy),
-		int(settings.colors), static_cast<long long>(size));
-	return text;
+	const std::string colours = settings.colors < kMostColors
+		? std::to_string(settings.colors) + " colours"
+		: std::string("the palette's colours");
+	return "lossy " + std::to_string(settings.lossy) + ", " + colours + ", "
+		+ std::to_string(static_cast<long long>(size)) + " bytes";
 }
 
 }  // namespace
