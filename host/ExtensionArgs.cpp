@@ -8,6 +8,7 @@
 #include "LowerCase.h"
 #include "NearestName.h"
 #include "NumberText.h"
+#include "TranslatorExtensions.h"
 #include "TypeConstants.h"
 
 namespace {
@@ -71,9 +72,22 @@ std::optional<std::vector<uint8>> ParseColor(const std::string& text)
 	return bytes;
 }
 
-// Reads an int32 value: a name of the key (any case) or a number.
-std::optional<int32> ParseNumber(const std::string& text, const std::vector<std::string>& names)
+// A size in bytes, as every size of the command line is read (K, M, G).
+std::optional<int32> ParseByteCount(const std::string& text)
 {
+	int64 value = 0;
+	if (!ReadNumber(text, {NumberKind::kSize, 0, INT32_MAX}, &value))
+		return std::nullopt;
+	return int32(value);
+}
+
+// Reads an int32 value: a name of the key (any case) or a number, with the
+// suffixes of the key's unit.
+std::optional<int32> ParseNumber(const std::string& text, const std::vector<std::string>& names,
+	const std::string& unit = "")
+{
+	if (unit == B_TRANSLATOR_EXT_UNIT_BYTES)
+		return ParseByteCount(text);
 	std::string value = LowerCase(text);
 	for (size_t i = 0; i < names.size(); i++) {
 		if (value == LowerCase(names[i]))
@@ -85,6 +99,8 @@ std::optional<int32> ParseNumber(const std::string& text, const std::vector<std:
 // "websafe, greyscale, optimized, system (or 0 to 3)", or "0 to 256".
 std::string Expected(const SettingKey& entry)
 {
+	if (entry.unit == B_TRANSLATOR_EXT_UNIT_BYTES)
+		return "a size in bytes (digits, optionally K, M or G for x1024; at most 2147483647)";
 	std::string text;
 	for (size_t i = 0; i < entry.names.size(); i++)
 		text += (i > 0 ? ", " : "") + entry.names[i];
@@ -209,7 +225,7 @@ bool AddExtensionSetting(BMessage* message, const std::string& setting,
 			std::optional<int32> number;
 			for (const SettingKey* entry : entries) {
 				if (!number)
-					number = ParseNumber(value, entry->names);
+					number = ParseNumber(value, entry->names, entry->unit);
 			}
 			if (!number)
 				return fail(Expected(first));

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "TranslatorExtensions.h"
 #include "TypeConstants.h"
 
 namespace {
@@ -38,6 +39,8 @@ std::string ManualTag(const SettingKey& entry)
 		return ".BI " + key + " BOOL";
 	if (entry.type == B_RGB_COLOR_TYPE)
 		return ".BI " + key + " R,G,B\\fR[\\fI,A\\fR]";
+	if (entry.unit == B_TRANSLATOR_EXT_UNIT_BYTES)
+		return ".BI " + key + " BYTES";
 	return ".BI " + key + " INT";
 }
 
@@ -68,7 +71,10 @@ std::string ManualSettingsLines(const SettingsVocabulary& vocabulary)
 		// The help, then on a line of its own (joined to it when set) the
 		// range of a number and the default.
 		std::string notes;
-		if (entry.names.empty() && entry.range)
+		if (entry.unit == B_TRANSLATOR_EXT_UNIT_BYTES && entry.range)
+			notes = "a size in bytes, K, M or G for x1024, up to "
+				+ std::to_string(entry.range->second);
+		else if (entry.names.empty() && entry.range)
 			notes
 				= std::to_string(entry.range->first) + " to " + std::to_string(entry.range->second);
 		if (!entry.defaultText.empty())

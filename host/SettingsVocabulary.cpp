@@ -87,6 +87,9 @@ void SettingsVocabulary::Add(const std::string& addOn, const BMessage& descripti
 		const char* help = nullptr;
 		if (description.FindString((prefix + B_TRANSLATOR_EXT_KEY_HELP).c_str(), &help) == B_OK)
 			entry.help = help;
+		const char* unit = nullptr;
+		if (description.FindString((prefix + B_TRANSLATOR_EXT_KEY_UNIT).c_str(), &unit) == B_OK)
+			entry.unit = unit;
 
 		entry.defaultText
 			= ValueText(description, prefix + B_TRANSLATOR_EXT_KEY_DEFAULT, entry.names);
@@ -136,6 +139,8 @@ std::string SettingsVocabulary::HelpText() const
 			values = "BOOL";
 		} else if (entry.type == B_RGB_COLOR_TYPE) {
 			values = "R,G,B[,A]";
+		} else if (entry.unit == B_TRANSLATOR_EXT_UNIT_BYTES) {
+			values = "BYTES";
 		} else if (entry.range) {
 			values
 				= std::to_string(entry.range->first) + ".." + std::to_string(entry.range->second);

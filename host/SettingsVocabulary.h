@@ -24,6 +24,9 @@ struct SettingKey {
 	// saved settings change it; empty where the default holds.
 	std::string currentText;
 	std::string help;
+	// What an int32 key counts ("bytes": read with K, M and G), empty for
+	// a plain number.
+	std::string unit;
 
 	// The meaningful values of an int32 key: its range, else 0 to the last
 	// name; none for a key without either.

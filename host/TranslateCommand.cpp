@@ -57,7 +57,9 @@ const std::vector<OptionDefinition> kOptions = {
 	{.name = "verbose",
 		.shortName = 'v',
 		.help = "  -v, --verbose  say which add-ons were used: one, or a reader into bits and a\n"
-				"                 writer of TYPE when no add-on turns IN into TYPE itself\n"},
+				"                 writer of TYPE when no add-on turns IN into TYPE itself; and\n"
+				"                 what an add-on chose where a setting left it a choice (the\n"
+				"                 lossy level and colours that met a GIF's max-size)\n"},
 	ADDON_OPTION,
 	{.name = "set",
 		.shortName = 's',
@@ -250,6 +252,11 @@ int TranslateFile(TranslateOptions* options)
 	if (options->verbose) {
 		fprintf(stderr, "transkit: %s: %s\n", options->input.c_str(),
 			DescribeRoute(roster, translation.Route(), *options->outType).c_str());
+		// What the add-on chose where a setting left it a choice.
+		const char* note = nullptr;
+		for (int32 i = 0;
+			 translation.Extension().FindString(B_TRANSLATOR_EXT_NOTE, i, &note) == B_OK; i++)
+			fprintf(stderr, "transkit: %s: %s\n", options->input.c_str(), note);
 		if (translation.KeptInput()) {
 			fprintf(stderr,
 				"transkit: %s: re-encoded it would be larger than its own %lld bytes, which were "

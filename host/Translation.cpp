@@ -100,7 +100,7 @@ std::string Explain(const BTranslatorRoster& roster, const TranslationCall& call
 void AskForWords(BMessage* settings)
 {
 	for (const char* name : {B_TRANSLATOR_EXT_PROBLEM_WANTED, B_TRANSLATOR_EXT_PROBLEM,
-			 B_TRANSLATOR_EXT_WARNINGS_WANTED, B_TRANSLATOR_EXT_WARNING,
+			 B_TRANSLATOR_EXT_WARNINGS_WANTED, B_TRANSLATOR_EXT_WARNING, B_TRANSLATOR_EXT_NOTE,
 			 B_TRANSLATOR_EXT_INCOMPLETE})
 		settings->RemoveName(name);
 	settings->AddBool(B_TRANSLATOR_EXT_PROBLEM_WANTED, true);

@@ -13,6 +13,9 @@
 //   "KEY:names"       string items for an enumerated int32 key: item i is the
 //                     name of value i ("websafe", "greyscale", ...)
 //   "KEY:range"       int32, two items: the lowest and highest meaningful value
+//   "KEY:unit"        string, for an int32 key that counts something a host
+//                     may write with a unit's suffixes: "bytes" (a size,
+//                     which a host reads with K and M for x1024)
 //   "KEY:default"     the default value, in the key's own type
 //   "KEY:help"        string, one short line for a host's --help
 //   "KEY:current"     the value in effect, in the key's own type, added only
@@ -28,6 +31,8 @@
 #define B_TRANSLATOR_EXT_KEY_DEFAULT ":default"
 #define B_TRANSLATOR_EXT_KEY_CURRENT ":current"
 #define B_TRANSLATOR_EXT_KEY_HELP ":help"
+#define B_TRANSLATOR_EXT_KEY_UNIT ":unit"
+#define B_TRANSLATOR_EXT_UNIT_BYTES "bytes"
 
 // Identification details. A host puts the bool B_TRANSLATOR_EXT_DETAILS
 // (true) into the message it hands to Identify; an add-on that accepts the
@@ -89,6 +94,11 @@
 // whether the translation then succeeds or fails.
 #define B_TRANSLATOR_EXT_WARNINGS_WANTED "warnings:wanted"
 #define B_TRANSLATOR_EXT_WARNING "warnings:text"
+// Asked for in the same way, an add-on may add B_TRANSLATOR_EXT_NOTE,
+// string items of one short line each that tell what it chose where a
+// setting left it a choice (the lossy level a size target led to, say): no
+// warning, but what a host shows when asked to be verbose.
+#define B_TRANSLATOR_EXT_NOTE "notes:text"
 // An add-on that made its output of data that ended early or was damaged
 // in places (a JPEG file cut short, say) may also add the bool
 // B_TRANSLATOR_EXT_INCOMPLETE (true): the output is what could be read, and

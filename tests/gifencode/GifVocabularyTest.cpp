@@ -74,11 +74,11 @@ TEST_F(GifVocabularyTest, KeysTypesNamesRangesDefaultsAndHelp)
 	BMessage message = Described();
 	EXPECT_EQ(Strings(message, "settings:keys"),
 		(std::vector<std::string>{"palette", "dither", "interlace", "transparency", "threshold",
-			"chromakey", "speed", "loop"}));
-	const std::map<std::string, type_code> types
-		= {{"palette", B_INT32_TYPE}, {"dither", B_BOOL_TYPE}, {"interlace", B_BOOL_TYPE},
-			{"transparency", B_INT32_TYPE}, {"threshold", B_INT32_TYPE},
-			{"chromakey", B_RGB_COLOR_TYPE}, {"speed", B_INT32_TYPE}, {"loop", B_INT32_TYPE}};
+			"chromakey", "speed", "loop", "lossy", "max-size"}));
+	const std::map<std::string, type_code> types = {{"palette", B_INT32_TYPE},
+		{"dither", B_BOOL_TYPE}, {"interlace", B_BOOL_TYPE}, {"transparency", B_INT32_TYPE},
+		{"threshold", B_INT32_TYPE}, {"chromakey", B_RGB_COLOR_TYPE}, {"speed", B_INT32_TYPE},
+		{"loop", B_INT32_TYPE}, {"lossy", B_INT32_TYPE}, {"max-size", B_INT32_TYPE}};
 	for (const auto& [key, type] : types) {
 		SCOPED_TRACE(key);
 		EXPECT_EQ(Int32s(message, key + ":type"), std::vector<int32>{int32(type)});
@@ -97,6 +97,12 @@ TEST_F(GifVocabularyTest, KeysTypesNamesRangesDefaultsAndHelp)
 	EXPECT_EQ(Int32s(message, "loop:range"), (std::vector<int32>{-1, 65535}));
 	EXPECT_EQ(Int32s(message, "speed:default"), std::vector<int32>{4});
 	EXPECT_EQ(Int32s(message, "loop:default"), std::vector<int32>{0});
+	EXPECT_EQ(Int32s(message, "lossy:range"), (std::vector<int32>{0, 200}));
+	EXPECT_EQ(Int32s(message, "lossy:default"), std::vector<int32>{0});
+	EXPECT_EQ(Int32s(message, "max-size:default"), std::vector<int32>{0});
+	// A size: a host reads it with K and M; no other key has a unit.
+	EXPECT_EQ(Strings(message, "max-size:unit"), std::vector<std::string>{"bytes"});
+	EXPECT_TRUE(Strings(message, "lossy:unit").empty());
 	EXPECT_EQ(Int32s(message, "transparency:range"), (std::vector<int32>{0, 2}));
 	EXPECT_EQ(Int32s(message, "threshold:range"), (std::vector<int32>{0, 256}));
 	EXPECT_TRUE(Int32s(message, "dither:range").empty());

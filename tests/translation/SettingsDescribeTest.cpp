@@ -42,6 +42,8 @@ std::string KeyLine(const BMessage& message, const std::string& key)
 			&& message.FindInt32((prefix + "range").c_str(), 1, &high) == B_OK)
 			line += " range=" + std::to_string(low) + ".." + std::to_string(high);
 	}
+	if (const char* unit = nullptr; message.FindString((prefix + "unit").c_str(), &unit) == B_OK)
+		line += std::string(" unit=") + unit;
 	const std::string defaultName = prefix + "default";
 	int32 number;
 	bool flag;
@@ -80,7 +82,11 @@ const std::map<std::string, std::vector<std::string>> kDescribed = {
 			"speed int32 range=1..10 default=4 help=with palette best: 1 slowest and best ... 10 "
 			"fastest",
 			"loop int32 range=-1..65535 default=0 help=animations written: times played again, 0 "
-			"forever, -1 no loop block"}},
+			"forever, -1 no loop block",
+			"lossy int32 range=0..200 default=0 help=error the LZW coder may accept for a smaller "
+			"file: 0 none ... 200 most",
+			"max-size int32 range=0..2147483647 unit=bytes default=0 help=largest file written "
+			"(bytes; K, M, G): lossy, then fewer colours, until it fits; 0 none"}},
 	{"Sorrel",
 		{"threshold int32 range=0..256 default=1 help=alpha below which a pixel is written as "
 		 "None (0 none, 256 every pixel)"}},
@@ -113,7 +119,7 @@ TEST(SettingsDescribeTest, EachAddOnDescribesItsKeysAsAHostSeesThem)
 		const char* key;
 		for (int32 i = 0; message.FindString("settings:keys", i, &key) == B_OK; i++) {
 			lines.push_back(KeyLine(message, key));
-			for (const char* field : {":type", ":names", ":range", ":default", ":help"}) {
+			for (const char* field : {":type", ":names", ":range", ":unit", ":default", ":help"}) {
 				type_code type;
 				int32 count;
 				if (message.GetInfo((std::string(key) + field).c_str(), &type, &count) == B_OK)

@@ -59,6 +59,10 @@ struct SettingEntry {
 	int32 low = 0;  // kNumber
 	int32 high = 0;
 	OutOfRange outside = OutOfRange::kStore;
+	// What a kNumber counts, when a host may read it with a unit's
+	// suffixes (B_TRANSLATOR_EXT_UNIT_BYTES: K and M); none for a plain
+	// number.
+	const char* unit = nullptr;
 	const char* help = "";
 	SettingPanel panel = {};
 
@@ -115,7 +119,7 @@ const SettingEntry<Record>& SettingOf(SettingsTable<Record> table, const char* k
 
 // Adds the table to message as TranslatorExtensions.h lays it out, key by
 // key in the table's order: "settings:keys", then the key's type, names,
-// range, default and help. B_OK, or the first failure to add a field.
+// range, unit, default and help. B_OK, or the first failure to add a field.
 template<typename Record>
 status_t DescribeTable(SettingsTable<Record> table, BMessage* message)
 {
@@ -136,6 +140,8 @@ status_t DescribeTable(SettingsTable<Record> table, BMessage* message)
 				status
 					= message->AddInt32((key + B_TRANSLATOR_EXT_KEY_RANGE).c_str(), entry.High());
 		}
+		if (status == B_OK && entry.unit != nullptr)
+			status = message->AddString((key + B_TRANSLATOR_EXT_KEY_UNIT).c_str(), entry.unit);
 		if (status == B_OK) {
 			const std::string name = key + B_TRANSLATOR_EXT_KEY_DEFAULT;
 			switch (entry.kind) {

@@ -17,6 +17,7 @@
 #include "GifExtraSettings.h"
 #include "GifLzwSize.h"
 #include "GifSettings.h"
+#include "LossyPixels.h"
 #include "OptimizedMapper.h"
 
 // One image of the file, ready to be written.
@@ -39,7 +40,8 @@ public:
 		const ColorMapper* globalMapper) :
 		fSettings(settings),
 		fExtra(extra),
-		fMapper(globalMapper)
+		fMapper(globalMapper),
+		fNear(globalMapper, extra.lossy)
 	{
 	}
 
@@ -69,7 +71,7 @@ public:
 				if (row[x] == 0) {
 					transparent[i] = 1;
 					anyTransparent = true;
-				} else if (mayLeave && row[x] == below[x]) {
+				} else if (mayLeave && fNear.Near(row[x], below[x])) {
 					unchanged[i] = 1;
 					anyUnchanged = true;
 				}
@@ -164,6 +166,7 @@ private:
 		options.speed = fExtra.speed;
 		options.threads = fExtra.threads;
 		options.transparentEntry = transparentEntry;
+		options.maxColors = fExtra.colors;
 		options.exactOnly = true;
 		QuantizedImage quantized;
 		status_t status = QuantizeBest(pixels.data(), size_t(width) * 4, width, height,
@@ -231,6 +234,7 @@ private:
 	const GifSettings& fSettings;
 	const GifExtraSettings& fExtra;
 	const ColorMapper* fMapper;
+	LossyPixels fNear;
 	std::unique_ptr<LzwSizer> fSizer;
 };
 

@@ -72,6 +72,7 @@ GifWriteResult WriteBestImage(GifWriter& writer, const GifSettings& settings,
 	options.speed = extra.speed;
 	options.threads = extra.threads;
 	options.transparentEntry = transparency;
+	options.maxColors = extra.colors;
 	QuantizedImage image;
 	if (status_t status = QuantizeBest(pixels.data(), rowPixelBytes, width, height,
 			transparency ? mask.data() : nullptr, options, &image);
@@ -95,7 +96,7 @@ GifWriteResult WriteBestImage(GifWriter& writer, const GifSettings& settings,
 	if (EGifPutImageDesc(gif, 0, 0, int(width), int(height), interlace, nullptr) != GIF_OK
 		|| writer.Failed())
 		return GiflibFailed(writer);
-	writer.StartImageData();
+	writer.StartImageData(transparency ? image.transparentIndex : -1);
 	// The rows are masked in place as giflib masks them; they are ours to
 	// lose.
 	auto putRow

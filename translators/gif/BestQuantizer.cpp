@@ -84,6 +84,12 @@ bool HasTransparent(const uint8* transparent, size_t count)
 	return false;
 }
 
+// The entries the table may have: the options' most, 2 ... 256.
+int32 EntriesOf(const BestOptions& options)
+{
+	return options.maxColors < 2 ? 2 : options.maxColors > 256 ? 256 : options.maxColors;
+}
+
 // Fills the table from the colours in use and places the transparent entry.
 void FinishTable(const std::vector<GifColorType>& entries, int transparentIndex,
 	QuantizedImage* result)
@@ -96,9 +102,9 @@ void FinishTable(const std::vector<GifColorType>& entries, int transparentIndex,
 
 // True when every opaque colour fitted the table: result is then complete.
 bool QuantizeExactly(const uint8* pixels, size_t stride, uint32 width, uint32 height,
-	const uint8* transparent, bool needTransparentEntry, QuantizedImage* result)
+	const uint8* transparent, bool needTransparentEntry, int32 tableEntries, QuantizedImage* result)
 {
-	const int32 capacity = needTransparentEntry ? 255 : 256;
+	const int32 capacity = needTransparentEntry ? tableEntries - 1 : tableEntries;
 	auto colors = std::make_unique<ExactColors>(capacity);
 	for (uint32 y = 0; y < height; y++) {
 		const uint8* pixel = pixels + y * stride;
@@ -165,7 +171,9 @@ status_t QuantizeWithLibrary(const uint8* pixels, size_t stride, uint32 width, u
 		return B_NO_MEMORY;
 	// With transparent pixels their entry is one of the 256; with only a
 	// transparent entry wanted, it is added after 255 colours.
-	int maxColors = !anyTransparent && options.transparentEntry ? 255 : 256;
+	int maxColors = int(EntriesOf(options)) - (!anyTransparent && options.transparentEntry ? 1 : 0);
+	if (maxColors < 2)
+		maxColors = 2;
 	int32 speed = options.speed;
 	if (speed < kMinBestSpeed || speed > kMaxBestSpeed)
 		speed = kDefaultBestSpeed;
@@ -245,7 +253,7 @@ status_t QuantizeBest(const uint8* pixels, size_t stride, uint32 width, uint32 h
 	bool needTransparentEntry = anyTransparent || options.transparentEntry;
 	try {
 		if (QuantizeExactly(pixels, stride, width, height, transparent, needTransparentEntry,
-				result))
+				EntriesOf(options), result))
 			return B_OK;
 	} catch (const std::bad_alloc&) {
 		return B_NO_MEMORY;

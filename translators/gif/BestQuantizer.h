@@ -47,6 +47,9 @@ struct BestOptions {
 	// The host's thread budget for libimagequant (ImageQuantThreads.h), 0
 	// when it gave none.
 	int32 threads = 0;
+	// The most entries of the table, 2 ... 256 (the transparent one
+	// included).
+	int32 maxColors = 256;
 };
 
 // pixels: width x height pixels, 4 bytes each, rows stride bytes apart.

@@ -15,6 +15,7 @@
 #include "GifExtraSettings.h"
 #include "GifInterlace.h"
 #include "GifSettings.h"
+#include "GifSizeTarget.h"
 #include "GifWriter.h"
 #include "HeldRows.h"
 #include "MapperFactory.h"
@@ -201,7 +202,9 @@ Outcome WriteImage(GifWriter& writer, const GifSettings& settings, ColorMapper& 
 	if (EGifPutImageDesc(gif, 0, 0, int(width), int(height), interlace, nullptr) != GIF_OK
 		|| writer.Failed())
 		return GiflibFailed(writer);
-	writer.StartImageData();
+	writer.StartImageData(Transparency(settings.transparency) != Transparency::None
+			? int(mapper.fTransparentIndex)
+			: -1);
 
 	// The rows are masked in place as giflib masks them: the rows passed are
 	// ours.
@@ -225,16 +228,17 @@ status_t CheckFirstRow(BPositionIO* source, uint32 width)
 	return got == 0 ? B_ILLEGAL_DATA : B_OK;
 }
 
-}  // namespace
-
-status_t BitmapToGif(BPositionIO* inSource, BPositionIO* outDestination, BMessage* ioExtension)
+// The GIF of the bitmap with the settings of the call and extra, which may
+// be a trial of the size search (GifSizeTarget.h): its lossy level, and a
+// colour count below 256, which takes libimagequant's table.
+status_t WriteBitmapGif(BPositionIO* inSource, BPositionIO* outDestination, BMessage* ioExtension,
+	const GifExtraSettings& extra)
 {
-	if (inSource == nullptr || outDestination == nullptr)
-		return B_BAD_VALUE;
-
 	GifSettings settings;
 	LoadSettings(&settings);
 	ApplyExtensionSettings(ioExtension, &settings);
+	if (extra.colors < 256)
+		settings.palette = int32(Palette::Best);
 
 	BitmapHeader header;
 	ssize_t got = ReadBitmapHeader(inSource, &header);
@@ -264,11 +268,12 @@ status_t BitmapToGif(BPositionIO* inSource, BPositionIO* outDestination, BMessag
 	GifWriter writer;
 	if (!writer.Open(outDestination))
 		return ReportGifError(writer.Error());
+	writer.SetLossy(extra.lossy);
 
 	Outcome outcome;
 	if (Palette(settings.palette) == Palette::Best) {
-		GifWriteResult result = WriteBestImage(writer, settings, ReadExtraSettings(ioExtension),
-			inSource, extent, header.rowBytes);
+		GifWriteResult result
+			= WriteBestImage(writer, settings, extra, inSource, extent, header.rowBytes);
 		outcome = Outcome{result.status, result.giflibFailed};
 	} else {
 		std::unique_ptr<ColorMapper> mapper
@@ -285,4 +290,19 @@ status_t BitmapToGif(BPositionIO* inSource, BPositionIO* outDestination, BMessag
 	if (outcome.status != B_OK)
 		return outcome.status;
 	return closed ? B_OK : ReportGifError(writer.Error());
+}
+
+}  // namespace
+
+status_t BitmapToGif(BPositionIO* inSource, BPositionIO* outDestination, BMessage* ioExtension)
+{
+	if (inSource == nullptr || outDestination == nullptr)
+		return B_BAD_VALUE;
+	const GifExtraSettings extra = ReadExtraSettings(ioExtension);
+	if (extra.maxSize <= 0)
+		return WriteBitmapGif(inSource, outDestination, ioExtension, extra);
+	return WriteWithinSize(inSource, outDestination, ioExtension, extra,
+		[&](BPositionIO* out, const GifExtraSettings& trial) {
+			return WriteBitmapGif(inSource, out, ioExtension, trial);
+		});
 }

@@ -7,7 +7,13 @@
 //   "loop"   int32             animations written: times the animation is
 //                              played again, 0 forever (the default), -1 no
 //                              loop block (played once)
-// Both are entries of the add-on's settings table (GifSettingsVocabulary.cpp).
+//   "lossy"  int32, 0 ... 200  the error the LZW coder may accept to make
+//                              longer codes (GifLossyEncoder.h); 0, the
+//                              default, codes every pixel as it is
+//   "max-size" int32 bytes     a size the GIF written must not exceed, 0 for
+//                              none: the writer searches the lossy level,
+//                              then the colour count (GifSizeTarget.h)
+// All are entries of the add-on's settings table (GifSettingsVocabulary.cpp).
 // Beside them, read from the same message but no setting of the table: the
 // host's thread budget (B_TRANSLATOR_EXT_THREADS).
 #ifndef GIF_EXTRA_SETTINGS_H
@@ -26,6 +32,12 @@ struct GifExtraSettings {
 	int32 speed = kDefaultBestSpeed;
 	int32 loop = kLoopForever;
 	int32 threads = 0;  // the host's thread budget, 0 when it gave none
+	int32 lossy = 0;
+	int32 maxSize = 0;
+	// The most colours a table the writer builds may hold: no setting, but
+	// what the size search lowers (GifSizeTarget.h); below 256 the palette is
+	// libimagequant's.
+	int32 colors = 256;
 };
 
 GifExtraSettings ReadExtraSettings(const BMessage* ioExtension);

@@ -1,8 +1,10 @@
 #include "GifSettingsVocabulary.h"
 
+#include <cstdint>
 #include <iterator>
 
 #include "BestQuantizer.h"
+#include "GifLossyEncoder.h"
 
 namespace {
 
@@ -80,6 +82,22 @@ const Entry kTable[] = {
 		.high = kMostLoops,
 		.outside = OutOfRange::kClamp,
 		.help = "animations written: times played again, 0 forever, -1 no loop block"},
+	{.key = "lossy",
+		.kind = SettingKind::kNumber,
+		.number = &GifCallSettings::lossy,
+		.low = 0,
+		.high = kMaxLossy,
+		.outside = OutOfRange::kClamp,
+		.help = "error the LZW coder may accept for a smaller file: 0 none ... 200 most"},
+	{.key = "max-size",
+		.kind = SettingKind::kNumber,
+		.number = &GifCallSettings::maxSize,
+		.low = 0,
+		.high = INT32_MAX,
+		.outside = OutOfRange::kIgnore,
+		.unit = B_TRANSLATOR_EXT_UNIT_BYTES,
+		.help = "largest file written (bytes; K, M, G): lossy, then fewer colours, until it fits; "
+				"0 none"},
 };
 
 }  // namespace

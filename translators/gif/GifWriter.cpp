@@ -76,19 +76,32 @@ int GifWriter::WriteCoded(void* writer, const uint8* buffer, int length)
 	return WriteNoted(static_cast<GifWriter*>(writer)->fGif, buffer, length);
 }
 
-void GifWriter::StartImageData()
+void GifWriter::StartImageData(int transparentIndex)
 {
 	// EGifPutImageDesc succeeds only with a table, the image's or the
 	// screen's, and writes the code size of the one the image uses.
 	fOwnEncoder = gUseOwnEncoder.load(std::memory_order_relaxed);
 	const ColorMapObject* map
 		= fGif->Image.ColorMap != nullptr ? fGif->Image.ColorMap : fGif->SColorMap;
-	fEncoder.Start(map->BitsPerPixel, uint64(fGif->Image.Width) * uint64(fGif->Image.Height),
-		WriteCoded, this);
+	const uint64 pixels = uint64(fGif->Image.Width) * uint64(fGif->Image.Height);
+	fLossyImage = fLossyLevel > 0;
+	if (fLossyImage) {
+		fLossy.Start(map->BitsPerPixel, pixels, map->Colors, map->ColorCount, transparentIndex,
+			fLossyLevel, WriteCoded, this);
+		return;
+	}
+	fEncoder.Start(map->BitsPerPixel, pixels, WriteCoded, this);
 }
 
 bool GifWriter::PutLine(uint8* row, uint32 width)
 {
+	if (fLossyImage) {
+		if (int code = fLossy.PutPixels(row, width); code != 0) {
+			fGif->Error = code;
+			return false;
+		}
+		return !Failed();
+	}
 	if (!fOwnEncoder)
 		return EGifPutLine(fGif, row, int(width)) == GIF_OK && !Failed();
 	if (int code = fEncoder.PutPixels(row, width); code != 0) {

@@ -16,6 +16,7 @@
 #include <gif_lib.h>
 
 #include "DataIO.h"
+#include "GifLossyEncoder.h"
 #include "GifLzwEncoder.h"
 #include "GifStreamAdapters.h"
 
@@ -53,10 +54,18 @@ public:
 	// The recorded giflib code, 0 when nothing failed.
 	int Error() const { return fError; }
 
+	// The "lossy" level of the images started after it: 0 (the default)
+	// codes every pixel as given; 1 ... 200 lets the lossy coder
+	// (GifLossyEncoder.h) change pixels within that level's error, and
+	// PutLine leaves each row as a decoder shows it.
+	void SetLossy(int32 lossy) { fLossyLevel = lossy; }
+
 	// Starts the pixels of the image whose descriptor EGifPutImageDesc has
 	// just written: they are coded by our own encoder (GifLzwEncoder.h),
 	// which writes what EGifPutLine would, through the handle's output.
-	void StartImageData();
+	// transparentIndex is the index its graphic control block names, -1 for
+	// none (the lossy coder keeps it apart from the colours).
+	void StartImageData(int transparentIndex = -1);
 
 	// In place of EGifPutLine: codes the next width pixels of the image,
 	// masking them in place as giflib does. False when a write failed or the
@@ -80,6 +89,9 @@ private:
 	int fError = 0;
 	GifLzwEncoder fEncoder;
 	bool fOwnEncoder = true;  // for the image started last
+	int32 fLossyLevel = 0;
+	bool fLossyImage = false;  // the image started last is coded lossy
+	GifLossyEncoder fLossy;
 };
 
 #endif

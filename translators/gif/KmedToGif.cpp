@@ -15,8 +15,10 @@
 #include "GifExtraSettings.h"
 #include "GifInterlace.h"
 #include "GifSettings.h"
+#include "GifSizeTarget.h"
 #include "GifWriter.h"
 #include "KmedFrameReader.h"
+#include "LossyPixels.h"
 #include "MapperFactory.h"
 #include "TranslationLimits.h"
 
@@ -73,7 +75,7 @@ Outcome WriteCodedImage(GifWriter& writer, CodedImage& image, bool interlace)
 			EGifPutImageDesc(gif, int(image.area.x0), int(image.area.y0), int(width), int(height),
 				interlace, image.localColors.empty() ? nullptr : &table)))
 		return GiflibFailed(writer);
-	writer.StartImageData();
+	writer.StartImageData(transparent ? image.transparentIndex : -1);
 	auto putRow
 		= [&](uint32 y) { return writer.PutLine(image.indices.data() + size_t(y) * width, width); };
 	if (!interlace) {
@@ -128,7 +130,9 @@ public:
 		fReader(reader),
 		fSettings(settings),
 		fMaker(settings, mapper, composed),
-		fCoder(settings, extra, mapper)
+		fCoder(settings, extra, mapper),
+		fMapper(mapper),
+		fNear(mapper, extra.lossy)
 	{
 		fScreen = Screen{reader.ScreenWidth(), reader.ScreenHeight()};
 	}
@@ -162,7 +166,8 @@ public:
 		for (uint32 i = 0; i < count; i++) {
 			const bool hasNext = i + 1 < count;
 			CodedImage image;
-			image.area = ChangedArea(fScreen, fPicture, fBase);
+			image.area = fNear.Lossy() ? fNear.ChangedArea(fScreen, fPicture, fBase)
+									   : ChangedArea(fScreen, fPicture, fBase);
 			Area cleared = hasNext ? ClearedArea(fScreen, fPicture, fNext) : Area{};
 			image.disposal = cleared.Empty() ? 1 : 2;
 			image.area.Add(cleared);
@@ -183,6 +188,8 @@ public:
 				return outcome;
 			if (!hasNext)
 				break;
+			if (fNear.Lossy())
+				_ShowWritten(image);
 
 			// What the screen shows before the next image.
 			std::swap(fBase, fPicture);
@@ -204,6 +211,52 @@ public:
 	}
 
 private:
+	// The lossy coder changed pixels of the image (written back into its
+	// indices), and pixels near the screen's colour were left as they were,
+	// outside the image's rectangle or coded transparent in it: the picture
+	// becomes what a viewer shows, as the next image is drawn on it and held
+	// against it (else each frame could stray from the one before by the
+	// level's error, and the screen from the frames by their sum).
+	void _ShowWritten(const CodedImage& image)
+	{
+		const Area& area = image.area;
+		const uint32 width = area.Width();
+		for (uint32 y = 0; y < fScreen.height; y++) {
+			const size_t start = size_t(y) * fScreen.width;
+			auto keep = [&](uint32 from, uint32 to) {
+				std::copy(fBase.begin() + ptrdiff_t(start + from),
+					fBase.begin() + ptrdiff_t(start + to),
+					fPicture.begin() + ptrdiff_t(start + from));
+			};
+			if (y < area.y0 || y >= area.y1) {
+				keep(0, fScreen.width);
+			} else {
+				keep(0, area.x0);
+				keep(area.x1, fScreen.width);
+			}
+		}
+		const bool transparent = image.usesTransparent && image.transparentIndex >= 0;
+		for (uint32 y = 0; y < area.Height(); y++) {
+			uint32* row = fPicture.data() + size_t(area.y0 + y) * fScreen.width + area.x0;
+			const uint32* below = fBase.data() + size_t(area.y0 + y) * fScreen.width + area.x0;
+			const uint8* indices = image.indices.data() + size_t(y) * width;
+			for (uint32 x = 0; x < width; x++) {
+				const uint8 index = indices[x];
+				if (transparent && index == image.transparentIndex) {
+					row[x] = below[x];
+					continue;
+				}
+				if (image.localColors.empty() && fMapper != nullptr) {
+					row[x] = kOpaque | index;
+				} else if (index < image.localColors.size()) {
+					const GifColorType& color = image.localColors[index];
+					row[x] = kOpaque | uint32(color.Red) << 16 | uint32(color.Green) << 8
+						| uint32(color.Blue);
+				}
+			}
+		}
+	}
+
 	status_t _Read(const Picture& before, Picture* picture, uint32* time)
 	{
 		KmedFrameInfo info;
@@ -217,6 +270,8 @@ private:
 	const GifSettings& fSettings;
 	PictureMaker fMaker;
 	ImageCoder fCoder;
+	const ColorMapper* fMapper;  // the global table's, or none
+	LossyPixels fNear;  // with lossy: which pixels may stay as shown
 	Screen fScreen;
 	Picture fBase;  // what the screen shows before the current image
 	Picture fPicture;  // the current frame's picture
@@ -226,16 +281,17 @@ private:
 	std::vector<uint8> fPixels;
 };
 
-}  // namespace
-
-status_t KmedToGif(BPositionIO* inSource, BPositionIO* outDestination, BMessage* ioExtension)
+// The GIF of the animation with the settings of the call and extra, which
+// may be a trial of the size search (GifSizeTarget.h): its lossy level, and
+// a colour count below 256, which takes libimagequant's tables.
+status_t WriteAnimationGif(BPositionIO* inSource, BPositionIO* outDestination,
+	BMessage* ioExtension, const GifExtraSettings& extra)
 {
-	if (inSource == nullptr || outDestination == nullptr)
-		return B_BAD_VALUE;
 	GifSettings settings;
 	LoadSettings(&settings);
 	ApplyExtensionSettings(ioExtension, &settings);
-	const GifExtraSettings extra = ReadExtraSettings(ioExtension);
+	if (extra.colors < 256)
+		settings.palette = int32(Palette::Best);
 
 	KmedFrameReader reader(inSource);
 	if (status_t status = reader.ReadHeader(); status != B_OK)
@@ -267,6 +323,7 @@ status_t KmedToGif(BPositionIO* inSource, BPositionIO* outDestination, BMessage*
 	GifWriter writer;
 	if (!writer.Open(outDestination))
 		return ReportGifError(writer.Error());
+	writer.SetLossy(extra.lossy);
 	Outcome outcome;
 	GifFileType* gif = writer.Handle();
 	EGifSetGifVersion(gif, true);
@@ -284,4 +341,19 @@ status_t KmedToGif(BPositionIO* inSource, BPositionIO* outDestination, BMessage*
 	if (outcome.status != B_OK)
 		return outcome.status;
 	return closed ? B_OK : ReportGifError(writer.Error());
+}
+
+}  // namespace
+
+status_t KmedToGif(BPositionIO* inSource, BPositionIO* outDestination, BMessage* ioExtension)
+{
+	if (inSource == nullptr || outDestination == nullptr)
+		return B_BAD_VALUE;
+	const GifExtraSettings extra = ReadExtraSettings(ioExtension);
+	if (extra.maxSize <= 0)
+		return WriteAnimationGif(inSource, outDestination, ioExtension, extra);
+	return WriteWithinSize(inSource, outDestination, ioExtension, extra,
+		[&](BPositionIO* out, const GifExtraSettings& trial) {
+			return WriteAnimationGif(inSource, out, ioExtension, trial);
+		});
 }
