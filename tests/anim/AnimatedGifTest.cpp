@@ -391,10 +391,10 @@ TEST(AnimateCommand, FramesFromFilesAFolderOrAFrameListBecomeOneAnimation)
 
 	// A folder of frames with one delay and a loop count; the list beside
 	// them is not a frame.
-	out = RunTranskit(
-		{"animate", "--delay", "7", "--loop", "2", directory, directory + "/../folder.gif"});
+	const std::string folderGif = MakeTempDir("anim-folder") + "/folder.gif";
+	out = RunTranskit({"animate", "--delay", "7", "--loop", "2", directory, folderGif});
 	ASSERT_EQ(out.exitCode, 0) << out.err;
-	GifInfo folder = ReadGifInfo(ReadFileBytes(directory + "/../folder.gif"));
+	GifInfo folder = ReadGifInfo(ReadFileBytes(folderGif));
 	EXPECT_EQ(folder.loop, 2);
 	// a-*.png, b-*.png and re.gif, which Wicket reads into a bitmap as well.
 	EXPECT_EQ(folder.frames.size(), 2 * original.frames.size() + 1);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -28,6 +29,48 @@ std::string SourcePath(const std::string& relative)
 	return std::string(TRANSKIT_SOURCE_DIR) + "/" + relative;
 }
 
+namespace {
+
+// The directories a test process made, removed when it ends, so that a run
+// of the suite leaves nothing behind in the temporary directory. Only the
+// process that made a directory removes it: a child forked by a test that
+// ends through exit() runs these destructors too.
+class MadeDirectories {
+public:
+	~MadeDirectories()
+	{
+		for (const auto& [path, maker] : fPaths) {
+			if (maker == getpid())
+				RemoveWritably(path);
+		}
+	}
+
+	void Add(const std::string& path) { fPaths.emplace_back(path, getpid()); }
+
+private:
+	static void RemoveWritably(const std::filesystem::path& path)
+	{
+		// A test may have left a directory read-only to see a write fail.
+		std::error_code error;
+		std::filesystem::permissions(path, std::filesystem::perms::owner_all,
+			std::filesystem::perm_options::add, error);
+		if (std::filesystem::is_directory(path, error)
+			&& !std::filesystem::is_symlink(path, error)) {
+			for (const auto& entry : std::filesystem::directory_iterator(path, error)) {
+				if (entry.is_directory(error) && !entry.is_symlink(error))
+					RemoveWritably(entry.path());
+			}
+		}
+		std::filesystem::remove_all(path, error);
+	}
+
+	std::vector<std::pair<std::string, pid_t>> fPaths;
+};
+
+MadeDirectories sMadeDirectories;
+
+}  // namespace
+
 std::string MakeTempDir(const std::string& name)
 {
 	std::string base = testing::TempDir();
@@ -37,7 +80,10 @@ std::string MakeTempDir(const std::string& name)
 	std::vector<char> buffer(pattern.begin(), pattern.end());
 	buffer.push_back('\0');
 	const char* made = mkdtemp(buffer.data());
-	return made != nullptr ? std::string(made) : std::string();
+	if (made == nullptr)
+		return std::string();
+	sMadeDirectories.Add(made);
+	return std::string(made);
 }
 
 LoadedAddOn::LoadedAddOn(const std::string& addOnName)
