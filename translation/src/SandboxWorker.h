@@ -47,9 +47,12 @@ public:
 
 private:
 	SandboxWorker() = default;
-	// Receives size bytes, watching the CPU time the worker spends from
-	// started (its CPU clock when the call began).
-	bool Receive(void* buffer, size_t size, double started, std::string* stopReason);
+	// Receives size bytes, watching the CPU time the worker spends in the
+	// call (from fIdleCpu).
+	bool Receive(void* buffer, size_t size, std::string* stopReason);
+	// One receive of at most size bytes into buffer, as soon as any come;
+	// -1 (the worker stopped, *stopReason says why) when none will.
+	ssize_t Wait(char* buffer, size_t size, std::string* stopReason);
 	// Waits for a reply and its flattened settings (kept in fExtension).
 	bool Await(sandbox::Reply* reply, std::string* stopReason);
 	// Kills the worker (when still running), reaps it and says why it ended.
@@ -64,6 +67,12 @@ private:
 	int64 fMemoryBytes = 0;
 	std::vector<std::string> fPaths;
 	std::vector<char> fExtension;
+	// Its CPU time when its last call ended.
+	double fIdleCpu = 0;
+	// Bytes received and not yet taken: fInbox[fInStart, fInEnd).
+	std::vector<char> fInbox;
+	size_t fInStart = 0;
+	size_t fInEnd = 0;
 };
 
 #endif

@@ -11,6 +11,7 @@
 // a worker at half of it), so that a worker spinning after its roster died
 // still ends. The roster starts it with an empty environment and
 // those descriptors only.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
@@ -47,34 +48,64 @@ constexpr const char* kLateLibraries[] = {"libimagequant.so.0"};
 // A descriptor the roster sent along with a request, or -1.
 int gReceived = -1;
 
-// Reads from the socket, keeping a descriptor that comes with the bytes
-// (one at most; any other is closed).
+// What came over the socket and is not yet taken: gInbox[gInStart, gInEnd).
+constexpr size_t kInboxSize = 64 << 10;
+char gInbox[kInboxSize];
+size_t gInStart = 0;
+size_t gInEnd = 0;
+
+// One receive of at most size bytes, keeping a descriptor that comes with
+// them (one at most; any other is closed).
+ssize_t ReceiveSome(char* at, size_t size)
+{
+	struct iovec part = {at, size};
+	alignas(struct cmsghdr) char control[CMSG_SPACE(sizeof(int))];
+	struct msghdr message { };
+	message.msg_iov = &part;
+	message.msg_iovlen = 1;
+	message.msg_control = control;
+	message.msg_controllen = sizeof(control);
+	ssize_t got = recvmsg(sandbox::kSocketDescriptor, &message, MSG_CMSG_CLOEXEC);
+	if (got <= 0)
+		return got;
+	for (struct cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr;
+		 header = CMSG_NXTHDR(&message, header)) {
+		if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS)
+			continue;
+		int fd;
+		memcpy(&fd, CMSG_DATA(header), sizeof(fd));
+		if (gReceived >= 0)
+			close(gReceived);
+		gReceived = fd;
+	}
+	return got;
+}
+
+// Reads from the socket: a request and its settings usually come in one
+// receive, taken from the inbox in two.
 bool ReadAll(void* buffer, size_t size)
 {
 	char* at = static_cast<char*>(buffer);
 	while (size > 0) {
-		struct iovec part = {at, size};
-		alignas(struct cmsghdr) char control[CMSG_SPACE(sizeof(int))];
-		struct msghdr message { };
-		message.msg_iov = &part;
-		message.msg_iovlen = 1;
-		message.msg_control = control;
-		message.msg_controllen = sizeof(control);
-		ssize_t got = recvmsg(sandbox::kSocketDescriptor, &message, MSG_CMSG_CLOEXEC);
+		if (gInEnd > gInStart) {
+			size_t take = std::min(size, gInEnd - gInStart);
+			memcpy(at, gInbox + gInStart, take);
+			gInStart += take;
+			at += take;
+			size -= take;
+			continue;
+		}
+		gInStart = gInEnd = 0;
+		bool direct = size >= kInboxSize;
+		ssize_t got = ReceiveSome(direct ? at : gInbox, direct ? size : kInboxSize);
 		if (got <= 0)
 			return false;
-		for (struct cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr;
-			 header = CMSG_NXTHDR(&message, header)) {
-			if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS)
-				continue;
-			int fd;
-			memcpy(&fd, CMSG_DATA(header), sizeof(fd));
-			if (gReceived >= 0)
-				close(gReceived);
-			gReceived = fd;
+		if (direct) {
+			at += got;
+			size -= size_t(got);
+		} else {
+			gInEnd = size_t(got);
 		}
-		at += got;
-		size -= size_t(got);
 	}
 	return true;
 }
@@ -100,7 +131,9 @@ bool Send(Reply reply, const BMessage* extension)
 		reply.hasExtension = 1;
 		reply.extensionSize = uint32(flat.size());
 	}
-	return WriteAll(&reply, sizeof(reply)) && WriteAll(flat.data(), flat.size());
+	// The header and the settings in one write.
+	flat.insert(0, reinterpret_cast<const char*>(&reply), sizeof(reply));
+	return WriteAll(flat.data(), flat.size());
 }
 
 [[noreturn]] void Stop(Reason reason)
@@ -200,8 +233,11 @@ status_t Serve(const std::vector<std::unique_ptr<AddOn>>& addOns, const Request&
 			return B_BAD_VALUE;
 		BMessage answers;
 		std::string flat;
+		// One stream for all, its read-ahead shared, each add-on from the
+		// source's start.
+		SourceSlot source(request);
 		for (const auto& addOn : addOns) {
-			SourceSlot source(request);
+			source.Stream()->Seek(request.sourceOffset, SEEK_SET);
 			BMessage own(*extension);
 			translator_info info{};
 			status_t status
