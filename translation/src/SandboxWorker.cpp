@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "AddOnPlaces.h"
+#include "SandboxZygote.h"
 
 namespace {
 
@@ -124,7 +125,30 @@ std::string SignalWords(int signal)
 }  // namespace
 
 std::unique_ptr<SandboxWorker> SandboxWorker::Start(const std::vector<std::string>& paths,
-	const sandbox_limits& limits, std::string* error)
+	const sandbox_limits& limits, const std::shared_ptr<SandboxZygote>& zygote, std::string* error)
+{
+	std::unique_ptr<SandboxWorker> worker = Launch(paths, limits, zygote, error);
+	// A server that could not fork it: spawned instead.
+	if (worker != nullptr && !worker->Forked())
+		worker = Launch(paths, limits, nullptr, error);
+	if (worker == nullptr || !worker->AwaitReady(error))
+		return nullptr;
+	return worker;
+}
+
+bool SandboxWorker::Forked()
+{
+	if (fTicket != 0) {
+		fPid = fZygote->Collect(fTicket);
+		fTicket = 0;
+		if (fPid > 0)
+			Watch();
+	}
+	return fPid > 0;
+}
+
+std::unique_ptr<SandboxWorker> SandboxWorker::Launch(const std::vector<std::string>& paths,
+	const sandbox_limits& limits, const std::shared_ptr<SandboxZygote>& zygote, std::string* error)
 {
 	std::unique_ptr<SandboxWorker> worker(new SandboxWorker);
 	worker->fPaths = paths;
@@ -146,6 +170,20 @@ std::unique_ptr<SandboxWorker> SandboxWorker::Start(const std::vector<std::strin
 		return nullptr;
 	}
 
+	// Forked by the fork server when there is one on these add-ons, else
+	// spawned.
+	// The server is asked and not waited for: the worker's pid is collected
+	// when it is first needed.
+	if (zygote != nullptr && zygote->Paths() == paths) {
+		sandbox_limits forked = limits;
+		forked.cpuSeconds = LifetimeCpu(limits.cpuSeconds);
+		worker->fTicket = zygote->Fork(theirs, worker->fSlots[0], worker->fSlots[1], forked);
+	}
+	if (worker->fTicket != 0) {
+		worker->fZygote = zygote;
+		close(theirs);
+		return worker;
+	}
 	std::string program = WorkerProgram();
 	std::string memory = std::to_string(limits.memoryBytes);
 	std::string output = std::to_string(limits.outputBytes);
@@ -196,39 +234,58 @@ std::unique_ptr<SandboxWorker> SandboxWorker::Start(const std::vector<std::strin
 		*error = "cannot start " + program + ": " + strerror(spawned);
 		return nullptr;
 	}
-	if (clock_getcpuclockid(worker->fPid, &worker->fClock) != 0)
-		worker->fCpuSeconds = 0;
-	struct timeval second = {1, 0};
-	setsockopt(worker->fSocket, SOL_SOCKET, SO_RCVTIMEO, &second, sizeof(second));
+	worker->Watch();
+	return worker;
+}
 
+void SandboxWorker::Watch()
+{
+	if (clock_getcpuclockid(fPid, &fClock) != 0)
+		fCpuSeconds = 0;
+	struct timeval second = {1, 0};
+	setsockopt(fSocket, SOL_SOCKET, SO_RCVTIMEO, &second, sizeof(second));
+}
+
+bool SandboxWorker::AwaitReady(std::string* error)
+{
+	if (!Forked()) {
+		*error = "the sandbox worker did not start: its fork server failed";
+		return false;
+	}
 	sandbox::Reply ready;
 	std::string reason;
-	if (worker->Await(&ready, &reason) && ready.kind == sandbox::Kind::kReady
-		&& ready.status != B_OK) {
+	if (Await(&ready, &reason) && ready.kind == sandbox::Kind::kReady && ready.status != B_OK) {
 		BMessage note;
 		const char* words = nullptr;
-		if (note.Unflatten(worker->fExtension.data(), worker->fExtension.size()) == B_OK
+		if (note.Unflatten(fExtension.data(), fExtension.size()) == B_OK
 			&& note.FindString("error", &words) == B_OK)
 			reason = words;
 	}
 	if (ready.kind != sandbox::Kind::kReady || ready.status != B_OK) {
 		*error
 			= "the sandbox worker did not start" + (reason.empty() ? std::string() : ": " + reason);
-		return nullptr;
+		return false;
 	}
-	if (worker->fCpuSeconds > 0)
-		worker->fIdleCpu = CpuSeconds(worker->fClock);
-	return worker;
+	if (fCpuSeconds > 0)
+		fIdleCpu = CpuSeconds(fClock);
+	return true;
 }
 
 SandboxWorker::~SandboxWorker()
 {
+	Forked();
 	if (fPid > 0)
 		Stop("");
 	for (int fd : {fSocket, fSlots[0], fSlots[1]}) {
 		if (fd >= 0)
 			close(fd);
 	}
+}
+
+void SandboxWorker::Hangup()
+{
+	if (Forked())
+		kill(fPid, SIGKILL);
 }
 
 bool SandboxWorker::Usable()
