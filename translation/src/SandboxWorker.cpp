@@ -192,10 +192,10 @@ std::unique_ptr<SandboxWorker> SandboxWorker::Launch(const std::vector<std::stri
 	for (std::string& path : worker->fPaths)
 		argv.push_back(path.data());
 	argv.push_back(nullptr);
-	// Only where the add-ons' settings files are, which the worker reads
-	// before its filter and then forgets.
+	// Only what the add-ons read as they load, which the worker forgets
+	// before its filter.
 	std::vector<std::string> settings;
-	for (const char* name : {"HOME", "XDG_CONFIG_HOME"}) {
+	for (const char* name : sandbox::kWorkerEnvironment) {
 		if (const char* value = getenv(name); value != nullptr)
 			settings.push_back(std::string(name) + "=" + value);
 	}

@@ -127,7 +127,8 @@ bool ReceiveRequest(int control, ForkRequest* request, int received[3])
 	// Nothing of the roster's process but what the add-ons need: what its
 	// standard streams had buffered is dropped (never written twice), every
 	// signal has its default action and none is blocked, no descriptor but
-	// the socket, no environment but where the settings files are.
+	// the socket, no environment but what the add-ons read as they load
+	// (sandbox::kWorkerEnvironment).
 	__fpurge(stdout);
 	__fpurge(stderr);
 	struct sigaction action { };
@@ -144,10 +145,14 @@ bool ReceiveRequest(int control, ForkRequest* request, int received[3])
 		close_range(0, unsigned(control - 1), 0);
 	close_range(unsigned(control + 1), ~0U, 0);
 	std::vector<std::string> settings;
-	for (const char* name : {"HOME", "XDG_CONFIG_HOME"}) {
+	for (const char* name : sandbox::kWorkerEnvironment) {
 		if (const char* value = getenv(name); value != nullptr)
 			settings.push_back(std::string(name) + "=" + value);
 	}
+	// The server and its workers begin as a copy of the roster's memory:
+	// the environment's words are wiped there too, not just unlinked.
+	for (char** entry = environ; entry != nullptr && *entry != nullptr; entry++)
+		explicit_bzero(*entry, strlen(*entry));
 	clearenv();
 	for (std::string& entry : settings)
 		putenv(entry.data());
