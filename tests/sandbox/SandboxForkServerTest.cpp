@@ -223,3 +223,34 @@ INSTANTIATE_TEST_SUITE_P(ForkedAndSpawned, SandboxStarts, ::testing::Values(fals
 	[](const ::testing::TestParamInfo<bool>& info) {
 		return std::string(info.param ? "Spawned" : "Forked");
 	});
+
+TEST_P(SandboxStarts, AddOnsLoadedAfterwardRunInTheirWorkers)
+{
+	bool threaded = GetParam();
+	std::unique_ptr<SecondThread> second(threaded ? new SecondThread : nullptr);
+	// The server and the first worker start on the hostile add-on alone; the
+	// real ones come after, and a worker on all of them translates.
+	BTranslatorRoster roster;
+	ASSERT_EQ(roster.AddTranslators(HOSTILE_ADDON), B_OK);
+	roster.SetSandboxed(true);
+	ASSERT_EQ(roster.AddTranslators(ADDON_DIR), B_OK);
+	BTranslatorRoster plain;
+	ASSERT_EQ(plain.AddTranslators(HOSTILE_ADDON), B_OK);
+	ASSERT_EQ(plain.AddTranslators(ADDON_DIR), B_OK);
+	for (const char* sample : {"samples/plain.gif", "samples/sunset.png"}) {
+		BMallocIO outputs[2];
+		BTranslatorRoster* rosters[2] = {&plain, &roster};
+		for (int i = 0; i < 2; i++) {
+			BFile source(SourcePath(sample).c_str(), B_READ_ONLY);
+			BMessage settings;
+			EXPECT_EQ(rosters[i]->Translate(&source, nullptr, &settings, &outputs[i], B_XPM_FORMAT),
+				B_OK)
+				<< sample;
+		}
+		ASSERT_GT(outputs[0].BufferLength(), 0u) << sample;
+		EXPECT_EQ(
+			std::string(static_cast<const char*>(outputs[1].Buffer()), outputs[1].BufferLength()),
+			std::string(static_cast<const char*>(outputs[0].Buffer()), outputs[0].BufferLength()))
+			<< sample;
+	}
+}

@@ -71,11 +71,13 @@ std::unique_ptr<SandboxWorker> SandboxPool::Take(const std::vector<std::string>&
 			worker.reset();
 			guard.lock();
 		}
-		if (fLaunched != nullptr && fLaunched->Paths() == paths) {
+		if (fLaunched != nullptr) {
+			// One started on other add-ons (the roster loaded more since)
+			// is of no use.
 			std::unique_ptr<SandboxWorker> worker = std::move(fLaunched);
 			guard.unlock();
 			std::string ignored;
-			if (worker->AwaitReady(&ignored))
+			if (worker->Paths() == paths && worker->AwaitReady(&ignored))
 				return worker;
 			// It failed to start: a fresh start says why.
 			worker.reset();
