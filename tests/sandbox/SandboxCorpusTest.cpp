@@ -152,6 +152,10 @@ TEST_F(SandboxCorpus, TranslateWithSettingsLimitsAndStreams)
 	const char* lines[] = {
 		bestGif,
 		"translate --to png --via kmed --compose corpus/samples-animated.gif OUT/frames.png",
+		// Through the animated bitmap stream: the roster asks the add-ons
+		// for that after asking for the type, where the worker answered for
+		// a bitmap stream ahead.
+		"translate --to apng corpus/samples-animated.gif OUT/animated.png",
 		"translate --to gif --max-output 100 corpus/samples-sunset.png OUT/cut.gif",
 		"translate --to png --max-pixels 100 corpus/samples-plain.gif OUT/big.png",
 		"translate --to png - OUT/in.png < corpus/samples-interlaced.gif",

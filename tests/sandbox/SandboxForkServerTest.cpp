@@ -254,3 +254,47 @@ TEST_P(SandboxStarts, AddOnsLoadedAfterwardRunInTheirWorkers)
 			<< sample;
 	}
 }
+
+// The worker answers, with the add-ons' identification of a file for the
+// wanted type, their identification for a bitmap stream too, which the
+// roster asks next when no add-on writes the type from the file. Those
+// answers must answer that question only: the hostile add-on reads its
+// files as a bitmap stream only, so a type it refuses and a bitmap stream
+// get other answers, and each wanted type gets, sandboxed, what it gets in
+// this process (through the bitmap stream, through the animated one, or
+// no add-on).
+TEST(SandboxAnswersAhead, EachAnswersItsOwnQuestion)
+{
+#ifdef SANDBOX_UNDER_SANITIZERS
+	GTEST_SKIP() << "workers cannot run under the sanitizers (shadow memory, own allocator)";
+#endif
+	std::string dir = MakeTempDir("sandbox-ahead");
+	std::ofstream(dir + "/none.hstl") << "HOSTILE none\n";
+	BTranslatorRoster rosters[2];
+	for (BTranslatorRoster& roster : rosters) {
+		ASSERT_EQ(roster.AddTranslators(HOSTILE_ADDON), B_OK);
+		ASSERT_EQ(roster.AddTranslators(ADDON_DIR), B_OK);
+	}
+	rosters[1].SetSandboxed(true);
+	for (const std::string& file :
+		{dir + "/none.hstl", SourcePath("samples/animated.gif"), SourcePath("samples/plain.gif")}) {
+		for (uint32 type :
+			{uint32(B_TRANSLATOR_BITMAP), uint32(B_PNG_FORMAT), uint32(B_APNG_FORMAT),
+				uint32(B_GIF_FORMAT), uint32(B_TRANSLATOR_ANIMATED_BITMAP)}) {
+			status_t statuses[2];
+			BMallocIO outputs[2];
+			for (int i = 0; i < 2; i++) {
+				BFile source(file.c_str(), B_READ_ONLY);
+				BMessage settings;
+				statuses[i] = rosters[i].Translate(&source, nullptr, &settings, &outputs[i], type);
+			}
+			std::string what = file + " to " + std::to_string(type);
+			EXPECT_EQ(statuses[1], statuses[0]) << what;
+			EXPECT_EQ(std::string(static_cast<const char*>(outputs[1].Buffer()),
+						  outputs[1].BufferLength()),
+				std::string(static_cast<const char*>(outputs[0].Buffer()),
+					outputs[0].BufferLength()))
+				<< what;
+		}
+	}
+}

@@ -68,6 +68,9 @@ struct Request {
 	uint32 hasExtension = 0;
 	uint32 extensionSize = 0;
 	uint32 forEach = 0;  // kIdentifyAll: the add-ons get the settings
+	// kIdentifyAll: another wanted type (not 0) each add-on identifies the
+	// source for too, its answers after those of outType.
+	uint32 alsoType = 0;
 };
 
 enum class Kind : uint32 {

@@ -216,19 +216,26 @@ status_t Serve(const WorkerAddOns& addOns, const Request& request, BMessage* ext
 		// One stream for all, its read-ahead shared, each add-on from the
 		// source's start.
 		SourceSlot source(request);
-		for (const auto& addOn : addOns) {
-			source.Stream()->Seek(request.sourceOffset, SEEK_SET);
-			BMessage own(*extension);
-			translator_info info{};
-			status_t status
-				= addOn->Identify(source.Stream(), request.hasHint != 0 ? &request.hint : nullptr,
-					request.forEach != 0 ? &own : nullptr, &info, request.outType);
-			flat.clear();
-			if (request.forEach != 0)
-				own.Flatten(&flat);
-			answers.AddInt32(SANDBOX_ANSWER_STATUS, status);
-			answers.AddData(SANDBOX_ANSWER_INFO, B_RAW_TYPE, &info, sizeof(info));
-			answers.AddData(SANDBOX_ANSWER_SETTINGS, B_RAW_TYPE, flat.data(), ssize_t(flat.size()));
+		// The wanted type, then the one asked for besides (alsoType), each
+		// add-on's answers after the other's.
+		for (uint32 outType : {request.outType, request.alsoType}) {
+			for (const auto& addOn : addOns) {
+				source.Stream()->Seek(request.sourceOffset, SEEK_SET);
+				BMessage own(*extension);
+				translator_info info{};
+				status_t status = addOn->Identify(source.Stream(),
+					request.hasHint != 0 ? &request.hint : nullptr,
+					request.forEach != 0 ? &own : nullptr, &info, outType);
+				flat.clear();
+				if (request.forEach != 0)
+					own.Flatten(&flat);
+				answers.AddInt32(SANDBOX_ANSWER_STATUS, status);
+				answers.AddData(SANDBOX_ANSWER_INFO, B_RAW_TYPE, &info, sizeof(info));
+				answers.AddData(SANDBOX_ANSWER_SETTINGS, B_RAW_TYPE, flat.data(),
+					ssize_t(flat.size()));
+			}
+			if (request.alsoType == 0)
+				break;
 		}
 		*extension = answers;
 		return B_OK;
