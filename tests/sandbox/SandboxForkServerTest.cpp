@@ -13,6 +13,7 @@
 #include <fstream>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -297,4 +298,38 @@ TEST(SandboxAnswersAhead, EachAnswersItsOwnQuestion)
 				<< what;
 		}
 	}
+}
+
+// A forked worker's address space limit holds its copy of this process's:
+// a process that has more than a quarter of the limit mapped spawns its
+// workers, which then translate within it.
+TEST(SandboxStartsLarge, AProcessOfMuchAddressSpaceSpawnsItsWorkers)
+{
+#ifdef SANDBOX_UNDER_SANITIZERS
+	GTEST_SKIP() << "workers cannot run under the sanitizers (shadow memory, own allocator)";
+#endif
+	std::ifstream stat("/proc/self/stat");
+	std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+	std::istringstream fields(text.substr(text.rfind(')') + 2));
+	std::string field;
+	// The address space is the twenty-third field, the twenty-first after
+	// the name.
+	for (int i = 0; i < 21; i++)
+		fields >> field;
+	int64 space = std::stoll(field);
+	ASSERT_GT(space, 0);
+	BTranslatorRoster roster;
+	ASSERT_EQ(roster.AddTranslators(HOSTILE_ADDON), B_OK);
+	sandbox_limits limits;
+	limits.memoryBytes = 3 * space;
+	limits.cpuSeconds = 5;
+	roster.SetSandboxed(true, limits);
+	EXPECT_EQ(ChildPrograms(), std::set<std::string>{"transkit-worker"});
+	std::string path = MakeTempDir("sandbox-large") + "/none.hstl";
+	std::ofstream(path) << "HOSTILE none\n";
+	BFile source(path.c_str(), B_READ_ONLY);
+	BMallocIO out;
+	BMessage settings;
+	EXPECT_EQ(roster.Translate(&source, nullptr, &settings, &out, B_TRANSLATOR_BITMAP), B_OK);
+	EXPECT_EQ(out.BufferLength(), size_t(kBitmapHeaderSize + 4));
 }

@@ -32,7 +32,7 @@ sandbox_limits SandboxPool::Limits() const
 std::shared_ptr<SandboxZygote> SandboxPool::Zygote(const std::vector<std::string>& paths)
 {
 	if (fZygote == nullptr || fZygote->Paths() != paths) {
-		std::shared_ptr<SandboxZygote> started = SandboxZygote::Start(paths);
+		std::shared_ptr<SandboxZygote> started = SandboxZygote::Start(paths, fLimits.memoryBytes);
 		if (started != nullptr)
 			fZygote = std::move(started);
 	}

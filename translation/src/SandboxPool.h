@@ -36,7 +36,8 @@ public:
 
 private:
 	// The fork server on paths, started when there is none on them and
-	// this process has no other thread. Called with the lock held.
+	// this process may fork one (SandboxZygote::Start). Called with the lock
+	// held.
 	std::shared_ptr<SandboxZygote> Zygote(const std::vector<std::string>& paths);
 
 	mutable std::mutex fLock;

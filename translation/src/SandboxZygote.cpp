@@ -55,6 +55,25 @@ bool SingleThreaded()
 	return at != nullptr && strtol(at + 1, nullptr, 10) == 1;
 }
 
+// The bytes of address space this process has, the twenty-third field of
+// /proc/self/stat; -1 when it cannot be read.
+int64 AddressSpace()
+{
+	int fd = open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
+	if (fd < 0)
+		return -1;
+	char text[1024];
+	ssize_t got = read(fd, text, sizeof(text) - 1);
+	close(fd);
+	if (got <= 0)
+		return -1;
+	text[got] = '\0';
+	const char* at = strrchr(text, ')');
+	for (int field = 3; field <= 23 && at != nullptr; field++)
+		at = strchr(at + 1, ' ');
+	return at != nullptr ? strtoll(at + 1, nullptr, 10) : -1;
+}
+
 // A worker, in the child the server forked: the roster's three descriptors
 // moved onto the worker's own, every other closed, then the service.
 [[noreturn]] void RunWorker(const int received[3], const ForkRequest& request,
@@ -194,9 +213,16 @@ bool ReceiveRequest(int control, ForkRequest* request, int received[3])
 
 }  // namespace
 
-std::unique_ptr<SandboxZygote> SandboxZygote::Start(const std::vector<std::string>& paths)
+std::unique_ptr<SandboxZygote> SandboxZygote::Start(const std::vector<std::string>& paths,
+	int64 workerMemory)
 {
 	if (!SingleThreaded())
+		return nullptr;
+	// A forked worker's address space limit holds its copy of this
+	// process's: a process that has much of it already (a program that
+	// mapped large files or buffers) spawns its workers instead.
+	int64 space = AddressSpace();
+	if (workerMemory > 0 && (space < 0 || space > workerMemory / 4))
 		return nullptr;
 	int pair[2];
 	if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0)

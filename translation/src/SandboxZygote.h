@@ -8,8 +8,9 @@
 // sets the limits and installs the filter before it serves. It is forked
 // with CLONE_PARENT, so it is the roster's child, reaped and watched as a
 // spawned worker is. Where the roster's process has threads already (a
-// fork would copy a lock another thread holds) there is no server and
-// workers are spawned.
+// fork would copy a lock another thread holds), or much address space (a
+// forked worker's limit holds its copy), there is no server and workers
+// are spawned.
 #ifndef SANDBOX_ZYGOTE_H
 #define SANDBOX_ZYGOTE_H
 
@@ -25,8 +26,10 @@
 class SandboxZygote {
 public:
 	// Forks the server on the add-ons at paths; null when this process has
-	// other threads or the fork failed.
-	static std::unique_ptr<SandboxZygote> Start(const std::vector<std::string>& paths);
+	// other threads, has more than a quarter of workerMemory (the workers'
+	// address space limit, 0 for none) mapped already, or the fork failed.
+	static std::unique_ptr<SandboxZygote> Start(const std::vector<std::string>& paths,
+		int64 workerMemory);
 	// Hangs up; the server ends and is reaped. Its workers hold it, so
 	// every ticket is collected by then.
 	~SandboxZygote();
