@@ -4,7 +4,11 @@
 // the host's own process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <regex>
+#include <sstream>
+#include <vector>
 
 #include "BitmapStreamFormat.h"
 #include "CliSupport.h"
@@ -37,6 +41,24 @@ std::string PhotoBits()
 	return bits;
 }
 
+// What a convert run says, in an order and with figures that do not hang
+// on how fast each file went: its lines sorted, the summary's times (the
+// seconds, the files a second, the slowest file) left out. A file's warning
+// may come before or after another file's failure either way.
+std::string RunWords(const std::string& text)
+{
+	static const std::regex times(", [0-9.]+ s, [0-9.]+ files/s, slowest .*");
+	std::vector<std::string> lines;
+	std::istringstream in(text);
+	for (std::string line; std::getline(in, line);)
+		lines.push_back(std::regex_replace(line, times, ""));
+	std::sort(lines.begin(), lines.end());
+	std::string words;
+	for (const std::string& line : lines)
+		words += line + "\n";
+	return words;
+}
+
 class SandboxCorpus : public CliTest {
 protected:
 	// Copies every file of the corpus into corpus/, named after its
@@ -54,6 +76,12 @@ protected:
 			script += "for f in '" + SourcePath(place) + "'/*; do cp \"$f\" corpus/" + tag
 				+ "-\"${f##*/}\"; done\n";
 		}
+		// A bitmap stream whose stem another copy has (samples/sunset.bits
+		// beside sunset.png) is renamed, so that convert's outputs do not
+		// collide.
+		script += "for f in corpus/*.bits; do for o in \"${f%.bits}\".*; do\n"
+				  "  if [ \"$o\" != \"$f\" ]; then mv \"$f\" \"${f%.bits}-bits.bits\"; break; fi\n"
+				  "done; done\n";
 		script += "ls corpus | wc -l";
 		CommandResult result = RunShell(script, fDir);
 		ASSERT_EQ(result.exitCode, 0) << result.err;
@@ -62,15 +90,21 @@ protected:
 
 	// Runs the transkit command line both ways (in out-plain/ and
 	// out-sandboxed/) and expects the same exit, output and files.
-	void ExpectSame(const std::string& arguments)
+	void ExpectSame(const std::string& arguments, bool anyOrder = false)
+	{
+		ExpectSameScript("exec \"$TRANSKIT\" " + arguments, anyOrder);
+	}
+
+	// The same of a shell script, OUT in it the output directory; with
+	// anyOrder, the words of a convert run as RunWords has them.
+	void ExpectSameScript(const std::string& lines, bool anyOrder = false)
 	{
 		CommandResult runs[2];
 		const char* modes[2] = {"plain", "sandboxed"};
 		for (int i = 0; i < 2; i++) {
 			std::string out = std::string("out-") + modes[i];
 			std::string script = "rm -rf " + out + "; mkdir " + out + "\n"
-				+ (i == 0 ? "export TRANSKIT_SANDBOX=0\n" : "export TRANSKIT_SANDBOX=1\n")
-				+ "exec \"$TRANSKIT\" " + arguments;
+				+ (i == 0 ? "export TRANSKIT_SANDBOX=0\n" : "export TRANSKIT_SANDBOX=1\n") + lines;
 			size_t at;
 			while ((at = script.find("OUT")) != std::string::npos)
 				script.replace(at, 3, out);
@@ -79,14 +113,16 @@ protected:
 			for (std::string* text : {&runs[i].out, &runs[i].err}) {
 				while ((at = text->find(out)) != std::string::npos)
 					text->replace(at, out.size(), "OUT");
+				if (anyOrder)
+					*text = RunWords(*text);
 			}
 		}
-		EXPECT_EQ(runs[0].exitCode, runs[1].exitCode) << arguments;
-		EXPECT_EQ(runs[0].out, runs[1].out) << arguments;
-		EXPECT_EQ(runs[0].err, runs[1].err) << arguments;
+		EXPECT_EQ(runs[0].exitCode, runs[1].exitCode) << lines;
+		EXPECT_EQ(runs[0].out, runs[1].out) << lines;
+		EXPECT_EQ(runs[0].err, runs[1].err) << lines;
 		CommandResult diff
 			= RunShell("diff -r out-plain out-sandboxed && ls out-plain | wc -l", fDir);
-		EXPECT_EQ(diff.exitCode, 0) << arguments << "\n" << diff.out;
+		EXPECT_EQ(diff.exitCode, 0) << lines << "\n" << diff.out;
 	}
 };
 
@@ -94,9 +130,13 @@ protected:
 
 TEST_F(SandboxCorpus, ConvertWritesTheSameFilesAndWords)
 {
-	// One thread, so that the words come in one order both ways.
-	for (const char* type : {"png", "gif", "xpm", "bits"})
-		ExpectSame(std::string("convert -j 1 --to ") + type + " -o OUT corpus/*");
+	for (const char* type : {"png", "gif", "xpm", "bits"}) {
+		ExpectSame(std::string("convert -j 1 --to ") + type + " -o OUT corpus/*", true);
+		// Files were written: a run that refused its inputs (outputs that
+		// would collide) would be the same both ways and show nothing.
+		CommandResult written = RunShell("find out-plain -type f | wc -l", fDir);
+		EXPECT_GT(std::stoi(written.out), 50) << type;
+	}
 }
 
 TEST_F(SandboxCorpus, IdentifyTellsTheSame)
@@ -112,6 +152,10 @@ TEST_F(SandboxCorpus, TranslateWithSettingsLimitsAndStreams)
 	const char* lines[] = {
 		bestGif,
 		"translate --to png --via kmed --compose corpus/samples-animated.gif OUT/frames.png",
+		// Through the animated bitmap stream: the roster asks the add-ons
+		// for that after asking for the type, where the worker answered for
+		// a bitmap stream ahead.
+		"translate --to apng corpus/samples-animated.gif OUT/animated.png",
 		"translate --to gif --max-output 100 corpus/samples-sunset.png OUT/cut.gif",
 		"translate --to png --max-pixels 100 corpus/samples-plain.gif OUT/big.png",
 		"translate --to png - OUT/in.png < corpus/samples-interlaced.gif",
@@ -130,6 +174,15 @@ TEST_F(SandboxCorpus, TranslateWithSettingsLimitsAndStreams)
 	File("zeros", std::string(10 << 20, '\0'));
 	for (const char* line : lines)
 		ExpectSame(line);
+}
+
+TEST_F(SandboxCorpus, EveryFileReadsTheSameThroughAPipe)
+{
+	// A pipe is copied into the worker as the add-ons read it, and read
+	// there ahead within what it holds: the same pictures, words and
+	// statuses as the roster's own reads of the stream.
+	ExpectSameScript("for f in corpus/*; do cat \"$f\" | \"$TRANSKIT\" translate --to png - "
+					 "\"OUT/${f##*/}.png\"; echo \"$f $?\"; done");
 }
 
 TEST_F(SandboxCorpus, SavedSettingsHoldInTheWorker)

@@ -21,6 +21,12 @@ constexpr int kSocketDescriptor = 3;
 constexpr int kSlotDescriptors[3] = {4, 5, 6};
 constexpr uint32 kFileSlot = 2;
 constexpr uint32 kMagic = 0x6b777231;  // "kwr1"
+// The environment a worker starts with, what the add-ons read as they load
+// and it forgets before its filter: where the settings files are, and how
+// libimagequant's OpenMP threads wait (transkit has them sleep, see
+// WaitingThreads.h; the worker's wait as the roster's own would).
+constexpr const char* kWorkerEnvironment[]
+	= {"HOME", "XDG_CONFIG_HOME", "OMP_WAIT_POLICY", "GOMP_SPINCOUNT"};
 // Most bytes of a flattened settings message either way.
 constexpr uint32 kMaxExtension = 16 << 20;
 
@@ -62,6 +68,9 @@ struct Request {
 	uint32 hasExtension = 0;
 	uint32 extensionSize = 0;
 	uint32 forEach = 0;  // kIdentifyAll: the add-ons get the settings
+	// kIdentifyAll: another wanted type (not 0) each add-on identifies the
+	// source for too, its answers after those of outType.
+	uint32 alsoType = 0;
 };
 
 enum class Kind : uint32 {

@@ -246,20 +246,77 @@ status_t SandboxSession::Identify(size_t index, BPositionIO* source, const trans
 	return status;
 }
 
+bool SandboxSession::TakeAnswers(const BMessage& batch, size_t first,
+	std::vector<status_t>* statuses, std::vector<translator_info>* infos,
+	std::vector<BMessage>* answers)
+{
+	for (size_t i = 0; i < statuses->size(); i++) {
+		int32 one = 0;
+		const void* info = nullptr;
+		const void* flat = nullptr;
+		ssize_t infoSize = 0;
+		ssize_t flatSize = 0;
+		int32 item = int32(first + i);
+		if (batch.FindInt32(SANDBOX_ANSWER_STATUS, item, &one) != B_OK
+			|| batch.FindData(SANDBOX_ANSWER_INFO, B_RAW_TYPE, item, &info, &infoSize) != B_OK
+			|| infoSize != ssize_t(sizeof(translator_info))
+			|| batch.FindData(SANDBOX_ANSWER_SETTINGS, B_RAW_TYPE, item, &flat, &flatSize) != B_OK)
+			return false;
+		(*statuses)[i] = one;
+		translator_info copy;
+		memcpy(&copy, info, sizeof(copy));
+		(*infos)[i] = Terminated(copy);
+		if (answers != nullptr && (*answers)[i].Unflatten(flat, size_t(flatSize)) != B_OK)
+			return false;
+	}
+	return true;
+}
+
 void SandboxSession::IdentifyAll(BPositionIO* source, const translation_format* hint,
 	const BMessage* extension, uint32 outType, std::vector<status_t>* statuses,
 	std::vector<translator_info>* infos, std::vector<BMessage>* answers)
 {
 	size_t count = fPaths.size();
+	off_t start = source->Position();
+	// What the worker answered ahead, when this is the question it
+	// answered: the same source from the same place, hint, type and
+	// settings.
+	Ahead asked;
+	asked.stream = source;
+	asked.position = start;
+	asked.outType = outType;
+	asked.hasHint = hint != nullptr;
+	if (hint != nullptr)
+		asked.hint = *hint;
+	asked.forEach = answers != nullptr;
+	if (extension != nullptr)
+		extension->Flatten(&asked.settings);
+	if (fAhead.valid && fAhead.Asks(asked)) {
+		*statuses = std::move(fAhead.statuses);
+		*infos = std::move(fAhead.infos);
+		if (answers != nullptr)
+			*answers = std::move(fAhead.answers);
+		fAhead = Ahead{};
+		return;
+	}
+	fAhead = Ahead{};
 	statuses->assign(count, B_NO_TRANSLATOR);
 	infos->assign(count, translator_info{});
 	if (answers != nullptr)
 		answers->assign(count, extension != nullptr ? *extension : BMessage());
-	off_t start = source->Position();
 	uint32 slot = 0;
 	off_t offset = 0;
 	BMessage batch = extension != nullptr ? *extension : BMessage();
 	status_t status = Stage(source, &slot, &offset, &batch);
+	// A file of the caller's for another type than a bitmap stream: the
+	// roster asks next for a bitmap stream when no add-on writes the type
+	// from it, so the worker answers that too, in this call. Not of a
+	// stream, which the add-ons might then read further than the roster's
+	// own questions would.
+	uint32 also = status == B_OK && slot == sandbox::kFileSlot && outType != B_TRANSLATOR_BITMAP
+			&& outType != B_TRANSLATOR_ANIMATED_BITMAP
+		? uint32(B_TRANSLATOR_BITMAP)
+		: 0u;
 	if (status == B_OK) {
 		sandbox::Request request;
 		request.op = sandbox::Op::kIdentifyAll;
@@ -268,6 +325,7 @@ void SandboxSession::IdentifyAll(BPositionIO* source, const translation_format* 
 		DescribeSource(&request);
 		request.destinationSlot = Into(slot);
 		request.outType = outType;
+		request.alsoType = also;
 		request.forEach = answers != nullptr;
 		if (hint != nullptr) {
 			request.hasHint = 1;
@@ -279,30 +337,21 @@ void SandboxSession::IdentifyAll(BPositionIO* source, const translation_format* 
 			reason, nullptr);
 	}
 	if (status == B_OK) {
-		bool whole = true;
-		for (size_t i = 0; i < count && whole; i++) {
-			int32 one = 0;
-			const void* info = nullptr;
-			const void* flat = nullptr;
-			ssize_t infoSize = 0;
-			ssize_t flatSize = 0;
-			whole = batch.FindInt32(SANDBOX_ANSWER_STATUS, int32(i), &one) == B_OK
-				&& batch.FindData(SANDBOX_ANSWER_INFO, B_RAW_TYPE, int32(i), &info, &infoSize)
-					== B_OK
-				&& infoSize == ssize_t(sizeof(translator_info))
-				&& batch.FindData(SANDBOX_ANSWER_SETTINGS, B_RAW_TYPE, int32(i), &flat, &flatSize)
-					== B_OK;
-			if (!whole)
-				break;
-			(*statuses)[i] = one;
-			translator_info copy;
-			memcpy(&copy, info, sizeof(copy));
-			(*infos)[i] = Terminated(copy);
-			if (answers != nullptr && (*answers)[i].Unflatten(flat, size_t(flatSize)) != B_OK)
-				whole = false;
-		}
-		if (whole)
+		if (TakeAnswers(batch, 0, statuses, infos, answers)) {
+			if (also != 0) {
+				// Answers ahead that do not add up are only not kept.
+				asked.outType = also;
+				asked.statuses.assign(count, B_NO_TRANSLATOR);
+				asked.infos.assign(count, translator_info{});
+				if (answers != nullptr)
+					asked.answers.assign(count, BMessage());
+				asked.valid = TakeAnswers(batch, count, &asked.statuses, &asked.infos,
+					answers != nullptr ? &asked.answers : nullptr);
+				if (asked.valid)
+					fAhead = std::move(asked);
+			}
 			return;
+		}
 		// Answers that do not add up are the worker's fault: it is not
 		// trusted again.
 		fWorker.reset();

@@ -6,6 +6,7 @@
 #ifndef SANDBOX_SESSION_H
 #define SANDBOX_SESSION_H
 
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
@@ -55,6 +56,34 @@ private:
 		status_t readStatus = B_OK;
 	};
 
+	// Answers of IdentifyAll given ahead (see there), for the question
+	// they answer.
+	struct Ahead {
+		bool valid = false;
+		const BPositionIO* stream = nullptr;
+		off_t position = 0;
+		uint32 outType = 0;
+		bool hasHint = false;
+		translation_format hint{};
+		bool forEach = false;
+		std::string settings;  // flattened; empty without any
+		std::vector<status_t> statuses;
+		std::vector<translator_info> infos;
+		std::vector<BMessage> answers;
+
+		bool Asks(const Ahead& other) const
+		{
+			return stream == other.stream && position == other.position && outType == other.outType
+				&& hasHint == other.hasHint
+				&& (!hasHint || memcmp(&hint, &other.hint, sizeof(hint)) == 0)
+				&& forEach == other.forEach && settings == other.settings;
+		}
+	};
+
+	// Each add-on's answer of an IdentifyAll reply, from item first on;
+	// false when they do not add up.
+	static bool TakeAnswers(const BMessage& batch, size_t first, std::vector<status_t>* statuses,
+		std::vector<translator_info>* infos, std::vector<BMessage>* answers);
 	status_t Ready(BMessage* extension);
 	// Puts source in a slot: a regular file by its descriptor (slot 2),
 	// anything else copied into a memory slot. *offset is where the source
@@ -81,6 +110,7 @@ private:
 	Held fHeld[3];
 	// Streams whose kept content died with a worker.
 	std::set<const BPositionIO*> fLost;
+	Ahead fAhead;
 	int fStarts = 0;
 	int fHanded = -1;  // the caller's, not to close
 };

@@ -16,8 +16,12 @@
 #include <unistd.h>
 
 #include "AddOnPlaces.h"
+#include "SandboxZygote.h"
 
 namespace {
+
+// The roster's receive buffer of one worker's replies.
+constexpr size_t kInboxSize = 64 << 10;
 
 // The worker program: bin/ of the build tree beside the library's lib/,
 // else transkit/ in the library's directory (an install).
@@ -121,7 +125,30 @@ std::string SignalWords(int signal)
 }  // namespace
 
 std::unique_ptr<SandboxWorker> SandboxWorker::Start(const std::vector<std::string>& paths,
-	const sandbox_limits& limits, std::string* error)
+	const sandbox_limits& limits, const std::shared_ptr<SandboxZygote>& zygote, std::string* error)
+{
+	std::unique_ptr<SandboxWorker> worker = Launch(paths, limits, zygote, error);
+	// A server that could not fork it: spawned instead.
+	if (worker != nullptr && !worker->Forked())
+		worker = Launch(paths, limits, nullptr, error);
+	if (worker == nullptr || !worker->AwaitReady(error))
+		return nullptr;
+	return worker;
+}
+
+bool SandboxWorker::Forked()
+{
+	if (fTicket != 0) {
+		fPid = fZygote->Collect(fTicket);
+		fTicket = 0;
+		if (fPid > 0)
+			Watch();
+	}
+	return fPid > 0;
+}
+
+std::unique_ptr<SandboxWorker> SandboxWorker::Launch(const std::vector<std::string>& paths,
+	const sandbox_limits& limits, const std::shared_ptr<SandboxZygote>& zygote, std::string* error)
 {
 	std::unique_ptr<SandboxWorker> worker(new SandboxWorker);
 	worker->fPaths = paths;
@@ -143,6 +170,20 @@ std::unique_ptr<SandboxWorker> SandboxWorker::Start(const std::vector<std::strin
 		return nullptr;
 	}
 
+	// Forked by the fork server when there is one on these add-ons, else
+	// spawned.
+	// The server is asked and not waited for: the worker's pid is collected
+	// when it is first needed.
+	if (zygote != nullptr && zygote->Paths() == paths) {
+		sandbox_limits forked = limits;
+		forked.cpuSeconds = LifetimeCpu(limits.cpuSeconds);
+		worker->fTicket = zygote->Fork(theirs, worker->fSlots[0], worker->fSlots[1], forked);
+	}
+	if (worker->fTicket != 0) {
+		worker->fZygote = zygote;
+		close(theirs);
+		return worker;
+	}
 	std::string program = WorkerProgram();
 	std::string memory = std::to_string(limits.memoryBytes);
 	std::string output = std::to_string(limits.outputBytes);
@@ -151,10 +192,10 @@ std::unique_ptr<SandboxWorker> SandboxWorker::Start(const std::vector<std::strin
 	for (std::string& path : worker->fPaths)
 		argv.push_back(path.data());
 	argv.push_back(nullptr);
-	// Only where the add-ons' settings files are, which the worker reads
-	// before its filter and then forgets.
+	// Only what the add-ons read as they load, which the worker forgets
+	// before its filter.
 	std::vector<std::string> settings;
-	for (const char* name : {"HOME", "XDG_CONFIG_HOME"}) {
+	for (const char* name : sandbox::kWorkerEnvironment) {
 		if (const char* value = getenv(name); value != nullptr)
 			settings.push_back(std::string(name) + "=" + value);
 	}
@@ -193,29 +234,46 @@ std::unique_ptr<SandboxWorker> SandboxWorker::Start(const std::vector<std::strin
 		*error = "cannot start " + program + ": " + strerror(spawned);
 		return nullptr;
 	}
-	if (clock_getcpuclockid(worker->fPid, &worker->fClock) != 0)
-		worker->fCpuSeconds = 0;
+	worker->Watch();
+	return worker;
+}
 
+void SandboxWorker::Watch()
+{
+	if (clock_getcpuclockid(fPid, &fClock) != 0)
+		fCpuSeconds = 0;
+	struct timeval second = {1, 0};
+	setsockopt(fSocket, SOL_SOCKET, SO_RCVTIMEO, &second, sizeof(second));
+}
+
+bool SandboxWorker::AwaitReady(std::string* error)
+{
+	if (!Forked()) {
+		*error = "the sandbox worker did not start: its fork server failed";
+		return false;
+	}
 	sandbox::Reply ready;
 	std::string reason;
-	if (worker->Await(&ready, &reason) && ready.kind == sandbox::Kind::kReady
-		&& ready.status != B_OK) {
+	if (Await(&ready, &reason) && ready.kind == sandbox::Kind::kReady && ready.status != B_OK) {
 		BMessage note;
 		const char* words = nullptr;
-		if (note.Unflatten(worker->fExtension.data(), worker->fExtension.size()) == B_OK
+		if (note.Unflatten(fExtension.data(), fExtension.size()) == B_OK
 			&& note.FindString("error", &words) == B_OK)
 			reason = words;
 	}
 	if (ready.kind != sandbox::Kind::kReady || ready.status != B_OK) {
 		*error
 			= "the sandbox worker did not start" + (reason.empty() ? std::string() : ": " + reason);
-		return nullptr;
+		return false;
 	}
-	return worker;
+	if (fCpuSeconds > 0)
+		fIdleCpu = CpuSeconds(fClock);
+	return true;
 }
 
 SandboxWorker::~SandboxWorker()
 {
+	Forked();
 	if (fPid > 0)
 		Stop("");
 	for (int fd : {fSocket, fSlots[0], fSlots[1]}) {
@@ -224,16 +282,23 @@ SandboxWorker::~SandboxWorker()
 	}
 }
 
+void SandboxWorker::Hangup()
+{
+	if (Forked())
+		kill(fPid, SIGKILL);
+}
+
 bool SandboxWorker::Usable()
 {
 	if (fStopped || fPid <= 0)
 		return false;
 	// An idle worker has nothing to say: anything readable is a hang-up or
-	// words out of turn. One past half its life's CPU time is retired, so
-	// that no call meets that limit.
+	// words out of turn. One past half its life's CPU time (as read when
+	// its last call ended: idle, it spends none) is retired, so that no
+	// call meets that limit.
 	struct pollfd watch = {fSocket, POLLIN, 0};
-	if (poll(&watch, 1, 0) != 0
-		|| (fCpuSeconds > 0 && CpuSeconds(fClock) > double(LifetimeCpu(fCpuSeconds)) / 2)) {
+	if (fInEnd > fInStart || poll(&watch, 1, 0) != 0
+		|| (fCpuSeconds > 0 && fIdleCpu > double(LifetimeCpu(fCpuSeconds)) / 2)) {
 		Stop("");
 		return false;
 	}
@@ -263,21 +328,64 @@ std::string SandboxWorker::Stop(const std::string& known)
 	return "it exited (status " + std::to_string(WEXITSTATUS(status)) + ")";
 }
 
-bool SandboxWorker::Receive(void* buffer, size_t size, double started, std::string* stopReason)
+bool SandboxWorker::Receive(void* buffer, size_t size, std::string* stopReason)
 {
-	double budget = fCpuSeconds > 0 ? double(fCpuSeconds) : 0;
 	char* at = static_cast<char*>(buffer);
-	// The clock is read once a wait ran out, not before the first.
-	bool waited = false;
 	while (size > 0) {
+		if (fInEnd > fInStart) {
+			size_t take = std::min(size, fInEnd - fInStart);
+			memcpy(at, fInbox.data() + fInStart, take);
+			fInStart += take;
+			at += take;
+			size -= take;
+			continue;
+		}
+		fInStart = fInEnd = 0;
+		if (fInbox.empty())
+			fInbox.resize(kInboxSize);
+		// A large read goes straight into place.
+		char* into = size >= fInbox.size() ? at : fInbox.data();
+		size_t room = size >= fInbox.size() ? size : fInbox.size();
+		ssize_t got = Wait(into, room, stopReason);
+		if (got <= 0)
+			return false;
+		if (into == at) {
+			at += got;
+			size -= size_t(got);
+		} else {
+			fInEnd = size_t(got);
+		}
+	}
+	return true;
+}
+
+ssize_t SandboxWorker::Wait(char* buffer, size_t size, std::string* stopReason)
+{
+	// Most replies come within the socket's receive timeout (a second): a
+	// blocking receive then costs one system call. Only a call that runs
+	// longer has its CPU time read.
+	for (;;) {
+		ssize_t got = recv(fSocket, buffer, size, 0);
+		if (got > 0)
+			return got;
+		if (got == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+			*stopReason = Stop("");
+			return -1;
+		}
+		if (errno == EINTR)
+			continue;
+		break;
+	}
+	double budget = fCpuSeconds > 0 ? double(fCpuSeconds) : 0;
+	for (;;) {
 		struct pollfd watch = {fSocket, POLLIN, 0};
 		double left = budget;
-		if (budget > 0 && waited)
-			left = budget - (CpuSeconds(fClock) - started);
+		if (budget > 0)
+			left = budget - (CpuSeconds(fClock) - fIdleCpu);
 		if (budget > 0 && left <= 0) {
 			*stopReason
 				= Stop("it ran past its CPU time limit (" + std::to_string(fCpuSeconds) + " s)");
-			return false;
+			return -1;
 		}
 		// CPU time runs at most as fast as the clock times the threads, so
 		// waking when the budget left has passed (at most each second)
@@ -288,29 +396,24 @@ bool SandboxWorker::Receive(void* buffer, size_t size, double started, std::stri
 		int ready = poll(&watch, 1, wait);
 		if (ready < 0 && errno != EINTR) {
 			*stopReason = Stop("its socket failed");
-			return false;
+			return -1;
 		}
-		if (ready == 0)
-			waited = true;
 		if (ready <= 0)
 			continue;
-		ssize_t got = recv(fSocket, at, size, MSG_DONTWAIT);
+		ssize_t got = recv(fSocket, buffer, size, MSG_DONTWAIT);
 		if (got < 0 && (errno == EINTR || errno == EAGAIN))
 			continue;
 		if (got <= 0) {
 			*stopReason = Stop("");
-			return false;
+			return -1;
 		}
-		at += got;
-		size -= size_t(got);
+		return got;
 	}
-	return true;
 }
 
 bool SandboxWorker::Await(sandbox::Reply* reply, std::string* stopReason)
 {
-	double started = fCpuSeconds > 0 ? CpuSeconds(fClock) : 0;
-	if (!Receive(reply, sizeof(*reply), started, stopReason))
+	if (!Receive(reply, sizeof(*reply), stopReason))
 		return false;
 	if (reply->magic != sandbox::kMagic || reply->extensionSize > sandbox::kMaxExtension) {
 		*stopReason = Stop("it answered out of turn");
@@ -332,7 +435,7 @@ bool SandboxWorker::Await(sandbox::Reply* reply, std::string* stopReason)
 	}
 	if (reply->hasExtension != 0) {
 		fExtension.resize(reply->extensionSize);
-		if (!Receive(fExtension.data(), fExtension.size(), started, stopReason))
+		if (!Receive(fExtension.data(), fExtension.size(), stopReason))
 			return false;
 	} else {
 		fExtension.clear();
@@ -356,8 +459,9 @@ status_t SandboxWorker::Call(sandbox::Request request, BMessage* extension, sand
 			return B_BAD_VALUE;
 		request.extensionSize = uint32(flat.size());
 	}
-	if (!SendWith(fSocket, descriptor, &request, sizeof(request))
-		|| !SendAll(fSocket, flat.data(), flat.size())) {
+	// The header and the settings go in one send.
+	flat.insert(0, reinterpret_cast<const char*>(&request), sizeof(request));
+	if (!SendWith(fSocket, descriptor, flat.data(), flat.size())) {
 		*stopReason = Stop("");
 		return B_ADDON_STOPPED;
 	}
@@ -376,6 +480,9 @@ status_t SandboxWorker::Call(sandbox::Request request, BMessage* extension, sand
 		if (!Await(reply, stopReason))
 			return B_ADDON_STOPPED;
 	}
+	// Idle from here on: its CPU time now is where the next call's starts.
+	if (fCpuSeconds > 0)
+		fIdleCpu = CpuSeconds(fClock);
 	if (reply->kind != sandbox::Kind::kDone
 		|| (reply->hasExtension != 0) != (extension != nullptr)) {
 		*stopReason = Stop("it answered out of turn");

@@ -15,18 +15,32 @@
 #include "SandboxProtocol.h"
 #include "TranslatorRoster.h"
 
+class SandboxZygote;
+
 class SandboxWorker {
 public:
-	// Starts a worker on the add-ons at paths (their order is their index)
-	// and waits for it to say it is ready. Null with *error on failure.
+	// Starts a worker on the add-ons at paths (their order is their index),
+	// forked by zygote when that is not null and serves those add-ons, else
+	// spawned, and waits for it to say it is ready. Null with *error on
+	// failure.
 	static std::unique_ptr<SandboxWorker> Start(const std::vector<std::string>& paths,
-		const sandbox_limits& limits, std::string* error);
+		const sandbox_limits& limits, const std::shared_ptr<SandboxZygote>& zygote,
+		std::string* error);
+	// The same without the wait: a worker that gets ready while its roster
+	// goes on, for AwaitReady later.
+	static std::unique_ptr<SandboxWorker> Launch(const std::vector<std::string>& paths,
+		const sandbox_limits& limits, const std::shared_ptr<SandboxZygote>& zygote,
+		std::string* error);
+	// Waits for a launched worker to say it is ready; false with *error.
+	bool AwaitReady(std::string* error);
 	~SandboxWorker();
 	SandboxWorker(const SandboxWorker&) = delete;
 	SandboxWorker& operator=(const SandboxWorker&) = delete;
 
 	// The add-on files it was started on.
 	const std::vector<std::string>& Paths() const { return fPaths; }
+	// Kills it without waiting: the destructor reaps it.
+	void Hangup();
 	// False once it stopped, or when an idle one hung up or spoke.
 	bool Usable();
 
@@ -47,15 +61,27 @@ public:
 
 private:
 	SandboxWorker() = default;
-	// Receives size bytes, watching the CPU time the worker spends from
-	// started (its CPU clock when the call began).
-	bool Receive(void* buffer, size_t size, double started, std::string* stopReason);
+	// Its CPU clock and the socket's receive timeout, once it runs.
+	void Watch();
+	// Whether it runs: a worker asked of the fork server has its pid
+	// collected first.
+	bool Forked();
+	// Receives size bytes, watching the CPU time the worker spends in the
+	// call (from fIdleCpu).
+	bool Receive(void* buffer, size_t size, std::string* stopReason);
+	// One receive of at most size bytes into buffer, as soon as any come;
+	// -1 (the worker stopped, *stopReason says why) when none will.
+	ssize_t Wait(char* buffer, size_t size, std::string* stopReason);
 	// Waits for a reply and its flattened settings (kept in fExtension).
 	bool Await(sandbox::Reply* reply, std::string* stopReason);
 	// Kills the worker (when still running), reaps it and says why it ended.
 	std::string Stop(const std::string& known);
 
 	pid_t fPid = -1;
+	// The fork server that was asked for it, and the ticket to collect its
+	// pid by (0 once collected, or when it was spawned).
+	std::shared_ptr<SandboxZygote> fZygote;
+	uint64 fTicket = 0;
 	clockid_t fClock = 0;  // its CPU time
 	int fSocket = -1;
 	int fSlots[2] = {-1, -1};
@@ -64,6 +90,12 @@ private:
 	int64 fMemoryBytes = 0;
 	std::vector<std::string> fPaths;
 	std::vector<char> fExtension;
+	// Its CPU time when its last call ended.
+	double fIdleCpu = 0;
+	// Bytes received and not yet taken: fInbox[fInStart, fInEnd).
+	std::vector<char> fInbox;
+	size_t fInStart = 0;
+	size_t fInEnd = 0;
 };
 
 #endif

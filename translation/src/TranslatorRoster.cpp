@@ -123,10 +123,17 @@ struct BTranslatorRoster::Data {
 	{
 		if (!sandboxed.load())
 			return nullptr;
+		return std::make_unique<SandboxSession>(&pool, Paths());
+	}
+
+	// The add-ons' files, in the order of their ids. Called with the lock
+	// held.
+	std::vector<std::string> Paths() const
+	{
 		std::vector<std::string> paths;
 		for (const auto& addOn : addOns)
 			paths.push_back(addOn->Path());
-		return std::make_unique<SandboxSession>(&pool, std::move(paths));
+		return paths;
 	}
 
 	// The add-on's Translate, in the session's worker when there is one;
@@ -865,6 +872,12 @@ void BTranslatorRoster::SetSandboxed(bool sandboxed, const sandbox_limits& limit
 {
 	fData->pool.SetLimits(limits);
 	fData->sandboxed.store(sandboxed);
+	if (sandboxed) {
+		// The fork server and the first worker start now, while the caller
+		// goes on to open its files.
+		std::shared_lock guard(fData->lock);
+		fData->pool.Prepare(fData->Paths());
+	}
 }
 
 bool BTranslatorRoster::IsSandboxed() const

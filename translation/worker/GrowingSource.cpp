@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +11,9 @@ namespace {
 
 // The roster is asked for at least this much more at a time.
 constexpr off_t kAskStep = 64 << 10;
+// A short read fetches this much of what the slot holds at once: an
+// add-on reads a bitmap row by row, a header field by field.
+constexpr size_t kReadAhead = 64 << 10;
 
 }  // namespace
 
@@ -53,10 +58,44 @@ ssize_t GrowingSource::ReadAt(off_t position, void* buffer, size_t size)
 		return fState->readStatus < 0 && fState->ended ? fState->readStatus : 0;
 	}
 	size_t wanted = size_t(std::min<off_t>(off_t(size), fState->filled - position));
-	size_t done = 0;
 	char* out = static_cast<char*>(buffer);
-	while (done < wanted) {
-		ssize_t got = pread(fFd, out + done, wanted - done, position + off_t(done));
+	size_t done = 0;
+	// What the read-ahead holds first; a short read then fills it again,
+	// never past what the slot holds, so a growing stream is asked for no
+	// more than the add-on reads.
+	if (fBufferLength > 0 && position >= fBufferStart
+		&& position < fBufferStart + off_t(fBufferLength)) {
+		done = std::min(wanted, fBufferLength - size_t(position - fBufferStart));
+		memcpy(out, fBuffer.get() + (position - fBufferStart), done);
+	}
+	if (done < wanted && wanted - done < kReadAhead) {
+		if (!fBuffer)
+			fBuffer.reset(new (std::nothrow) char[kReadAhead]);
+		off_t at = position + off_t(done);
+		size_t ahead = size_t(std::min<off_t>(off_t(kReadAhead), fState->filled - at));
+		ssize_t got = fBuffer ? Fill(fBuffer.get(), ahead, at) : 0;
+		if (got < 0)
+			return done > 0 ? ssize_t(done) : got;
+		fBufferStart = at;
+		fBufferLength = size_t(got);
+		size_t take = std::min(wanted - done, fBufferLength);
+		memcpy(out + done, fBuffer.get(), take);
+		done += take;
+	}
+	if (done < wanted) {
+		ssize_t got = Fill(out + done, wanted - done, position + off_t(done));
+		if (got < 0)
+			return done > 0 ? ssize_t(done) : got;
+		done += size_t(got);
+	}
+	return ssize_t(done);
+}
+
+ssize_t GrowingSource::Fill(char* out, size_t size, off_t position) const
+{
+	size_t done = 0;
+	while (done < size) {
+		ssize_t got = pread(fFd, out + done, size - done, position + off_t(done));
 		if (got < 0)
 			return B_IO_ERROR;
 		if (got == 0)

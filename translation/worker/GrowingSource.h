@@ -6,6 +6,8 @@
 #ifndef GROWING_SOURCE_H
 #define GROWING_SOURCE_H
 
+#include <memory>
+
 #include "DataIO.h"
 
 // What the slot holds of its stream, as the roster last said.
@@ -34,11 +36,17 @@ public:
 private:
 	// Asks until the slot holds end bytes or the stream ended.
 	status_t Reach(off_t end) const;
+	// Reads size bytes at position from the slot (fewer at its end).
+	ssize_t Fill(char* out, size_t size, off_t position) const;
 
 	int fFd;
 	GrowingState* fState;
 	AskForMore fAsk;
 	off_t fPosition = 0;
+	// Read-ahead of the slot: fBufferLength bytes from fBufferStart.
+	std::unique_ptr<char[]> fBuffer;
+	off_t fBufferStart = 0;
+	size_t fBufferLength = 0;
 };
 
 #endif

@@ -1,0 +1,335 @@
+// The two ways a sandboxed roster starts its workers confine them alike. A
+// roster sandboxed while its process has one thread forks a server that
+// forks the workers; one sandboxed while the process has another thread
+// spawns transkit-worker. The hostile add-on tries each forbidden thing both
+// ways, through the library, and each is stopped with the same words, and
+// the next file translates.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+#include "BitmapStreamFormat.h"
+#include "DataIO.h"
+#include "File.h"
+#include "TestFiles.h"
+#include "TranslatorExtensions.h"
+#include "TranslatorRoster.h"
+
+namespace {
+
+struct Forbidden {
+	std::string line;  // the file's content
+	const char* words;  // why the worker was stopped
+};
+
+std::vector<Forbidden> Cases()
+{
+	return {
+		{"HOSTILE open /etc/passwd", "it tried a forbidden call (openat)"},
+		{"HOSTILE connect 9", "it tried a forbidden call (socket)"},
+		{"HOSTILE exec", "it tried a forbidden call (execve)"},
+		{"HOSTILE fork", "it tried a forbidden call (clone)"},
+		{"HOSTILE write", "it tried a forbidden call (write)"},
+		{"HOSTILE overwrite 6", "it tried a forbidden call (pwrite64)"},
+		// Its parent is this process: let through, it would end the test.
+		{"HOSTILE kill " + std::to_string(getpid()), "it tried a forbidden call (kill)"},
+		{"HOSTILE allocate 1024", "it went past its memory limit (256 MiB)"},
+		{"HOSTILE loop", "it ran past its CPU time limit (1 s)"},
+		{"HOSTILE crash", "it crashed (SIGSEGV)"},
+	};
+}
+
+// The file names of the programs this process's children run: this test
+// program for the fork server and the workers it forked, transkit-worker
+// for a spawned worker.
+std::set<std::string> ChildPrograms()
+{
+	std::set<std::string> programs;
+	DIR* processes = opendir("/proc");
+	if (processes == nullptr)
+		return programs;
+	std::string parent = std::to_string(getpid());
+	while (struct dirent* entry = readdir(processes)) {
+		std::string pid = entry->d_name;
+		if (pid.find_first_not_of("0123456789") != std::string::npos)
+			continue;
+		std::ifstream stat("/proc/" + pid + "/stat");
+		std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+		size_t end = text.rfind(')');
+		// After the name: the state, then the parent's pid.
+		if (end == std::string::npos || text.compare(end + 4, parent.size() + 1, parent + " ") != 0)
+			continue;
+		char program[4096];
+		ssize_t length = readlink(("/proc/" + pid + "/exe").c_str(), program, sizeof(program) - 1);
+		if (length <= 0)
+			continue;
+		std::string path(program, size_t(length));
+		programs.insert(path.substr(path.rfind('/') + 1));
+	}
+	closedir(processes);
+	return programs;
+}
+
+// The environment each child began with, as /proc shows it: the entries
+// that are not wiped, sorted, all children's together.
+std::vector<std::string> ChildEnvironments()
+{
+	std::vector<std::string> entries;
+	DIR* processes = opendir("/proc");
+	if (processes == nullptr)
+		return entries;
+	std::string parent = std::to_string(getpid());
+	while (struct dirent* entry = readdir(processes)) {
+		std::string pid = entry->d_name;
+		if (pid.find_first_not_of("0123456789") != std::string::npos)
+			continue;
+		std::ifstream stat("/proc/" + pid + "/stat");
+		std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+		size_t end = text.rfind(')');
+		if (end == std::string::npos || text.compare(end + 4, parent.size() + 1, parent + " ") != 0)
+			continue;
+		std::ifstream environ("/proc/" + pid + "/environ");
+		std::string one;
+		while (std::getline(environ, one, '\0')) {
+			if (!one.empty())
+				entries.push_back(one);
+		}
+	}
+	closedir(processes);
+	std::sort(entries.begin(), entries.end());
+	return entries;
+}
+
+std::string ThisProgram()
+{
+	char program[4096];
+	ssize_t length = readlink("/proc/self/exe", program, sizeof(program) - 1);
+	std::string path(program, size_t(length > 0 ? length : 0));
+	return path.substr(path.rfind('/') + 1);
+}
+
+// A thread that waits until the test ends, so that the process has two.
+class SecondThread {
+public:
+	SecondThread() :
+		fThread([this] {
+			std::unique_lock guard(fLock);
+			fWake.wait(guard, [this] { return fDone; });
+		})
+	{
+	}
+	~SecondThread()
+	{
+		{
+			std::lock_guard guard(fLock);
+			fDone = true;
+		}
+		fWake.notify_one();
+		fThread.join();
+	}
+
+private:
+	std::mutex fLock;
+	std::condition_variable fWake;
+	bool fDone = false;
+	std::thread fThread;
+};
+
+class SandboxStarts : public ::testing::TestWithParam<bool> {
+protected:
+	void SetUp() override
+	{
+#ifdef SANDBOX_UNDER_SANITIZERS
+		GTEST_SKIP() << "workers cannot run under the sanitizers (shadow memory, own allocator)";
+#endif
+		fDir = MakeTempDir("sandbox-starts");
+	}
+
+	// Translates the file of one line to a bitmap stream: the status, and
+	// the words the roster put in the settings.
+	status_t Translate(BTranslatorRoster* roster, const std::string& line, std::string* words,
+		BMallocIO* out)
+	{
+		std::string path = fDir + "/case.hstl";
+		std::ofstream(path) << line << "\n";
+		BFile source(path.c_str(), B_READ_ONLY);
+		BMessage settings;
+		settings.AddBool(B_TRANSLATOR_EXT_PROBLEM_WANTED, true);
+		status_t status = roster->Translate(&source, nullptr, &settings, out, B_TRANSLATOR_BITMAP);
+		const char* problem = nullptr;
+		words->assign(
+			settings.FindString(B_TRANSLATOR_EXT_PROBLEM, &problem) == B_OK ? problem : "");
+		return status;
+	}
+
+	std::string fDir;
+};
+
+}  // namespace
+
+TEST_P(SandboxStarts, EachForbiddenThingIsStoppedAlike)
+{
+	bool threaded = GetParam();
+	std::unique_ptr<SecondThread> second(threaded ? new SecondThread : nullptr);
+	// transkit has libimagequant's OpenMP threads sleep as they wait
+	// (WaitingThreads.h); a worker's wait alike.
+	ASSERT_EQ(setenv("OMP_WAIT_POLICY", "PASSIVE", 1), 0);
+	BTranslatorRoster roster;
+	ASSERT_EQ(roster.AddTranslators(HOSTILE_ADDON), B_OK);
+	sandbox_limits limits;
+	limits.memoryBytes = int64(256) << 20;
+	limits.cpuSeconds = 1;
+	roster.SetSandboxed(true, limits);
+	// The first worker starts as the roster is sandboxed: forked (by the
+	// server, both running this program) or spawned.
+	std::set<std::string> expected = {threaded ? std::string("transkit-worker") : ThisProgram()};
+	EXPECT_EQ(ChildPrograms(), expected);
+	// A spawned worker gets no environment but where the settings files
+	// are and how OpenMP threads wait; the fork server, a copy of this
+	// process, wipes what it had.
+	std::vector<std::string> environment;
+	if (threaded) {
+		for (const char* name : {"HOME", "OMP_WAIT_POLICY", "XDG_CONFIG_HOME"}) {
+			if (const char* value = getenv(name); value != nullptr)
+				environment.push_back(std::string(name) + "=" + value);
+		}
+	}
+	EXPECT_EQ(ChildEnvironments(), environment);
+
+	for (const Forbidden& one : Cases()) {
+		std::string words;
+		BMallocIO out;
+		EXPECT_EQ(Translate(&roster, one.line, &words, &out), B_ADDON_STOPPED) << one.line;
+		EXPECT_EQ(words, "the add-on was stopped: " + std::string(one.words)) << one.line;
+		EXPECT_EQ(out.BufferLength(), 0u) << one.line << ": something was written";
+		// The next file gets a fresh worker, started the same way.
+		BMallocIO next;
+		EXPECT_EQ(Translate(&roster, "HOSTILE none", &words, &next), B_OK) << one.line;
+		EXPECT_EQ(next.BufferLength(), size_t(kBitmapHeaderSize + 4)) << one.line;
+		EXPECT_EQ(ChildPrograms(), expected) << one.line;
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(ForkedAndSpawned, SandboxStarts, ::testing::Values(false, true),
+	[](const ::testing::TestParamInfo<bool>& info) {
+		return std::string(info.param ? "Spawned" : "Forked");
+	});
+
+TEST_P(SandboxStarts, AddOnsLoadedAfterwardRunInTheirWorkers)
+{
+	bool threaded = GetParam();
+	std::unique_ptr<SecondThread> second(threaded ? new SecondThread : nullptr);
+	// The server and the first worker start on the hostile add-on alone; the
+	// real ones come after, and a worker on all of them translates.
+	BTranslatorRoster roster;
+	ASSERT_EQ(roster.AddTranslators(HOSTILE_ADDON), B_OK);
+	roster.SetSandboxed(true);
+	ASSERT_EQ(roster.AddTranslators(ADDON_DIR), B_OK);
+	BTranslatorRoster plain;
+	ASSERT_EQ(plain.AddTranslators(HOSTILE_ADDON), B_OK);
+	ASSERT_EQ(plain.AddTranslators(ADDON_DIR), B_OK);
+	for (const char* sample : {"samples/plain.gif", "samples/sunset.png"}) {
+		BMallocIO outputs[2];
+		BTranslatorRoster* rosters[2] = {&plain, &roster};
+		for (int i = 0; i < 2; i++) {
+			BFile source(SourcePath(sample).c_str(), B_READ_ONLY);
+			BMessage settings;
+			EXPECT_EQ(rosters[i]->Translate(&source, nullptr, &settings, &outputs[i], B_XPM_FORMAT),
+				B_OK)
+				<< sample;
+		}
+		ASSERT_GT(outputs[0].BufferLength(), 0u) << sample;
+		EXPECT_EQ(
+			std::string(static_cast<const char*>(outputs[1].Buffer()), outputs[1].BufferLength()),
+			std::string(static_cast<const char*>(outputs[0].Buffer()), outputs[0].BufferLength()))
+			<< sample;
+	}
+}
+
+// The worker answers, with the add-ons' identification of a file for the
+// wanted type, their identification for a bitmap stream too, which the
+// roster asks next when no add-on writes the type from the file. Those
+// answers must answer that question only: the hostile add-on reads its
+// files as a bitmap stream only, so a type it refuses and a bitmap stream
+// get other answers, and each wanted type gets, sandboxed, what it gets in
+// this process (through the bitmap stream, through the animated one, or
+// no add-on).
+TEST(SandboxAnswersAhead, EachAnswersItsOwnQuestion)
+{
+#ifdef SANDBOX_UNDER_SANITIZERS
+	GTEST_SKIP() << "workers cannot run under the sanitizers (shadow memory, own allocator)";
+#endif
+	std::string dir = MakeTempDir("sandbox-ahead");
+	std::ofstream(dir + "/none.hstl") << "HOSTILE none\n";
+	BTranslatorRoster rosters[2];
+	for (BTranslatorRoster& roster : rosters) {
+		ASSERT_EQ(roster.AddTranslators(HOSTILE_ADDON), B_OK);
+		ASSERT_EQ(roster.AddTranslators(ADDON_DIR), B_OK);
+	}
+	rosters[1].SetSandboxed(true);
+	for (const std::string& file :
+		{dir + "/none.hstl", SourcePath("samples/animated.gif"), SourcePath("samples/plain.gif")}) {
+		for (uint32 type :
+			{uint32(B_TRANSLATOR_BITMAP), uint32(B_PNG_FORMAT), uint32(B_APNG_FORMAT),
+				uint32(B_GIF_FORMAT), uint32(B_TRANSLATOR_ANIMATED_BITMAP)}) {
+			status_t statuses[2];
+			BMallocIO outputs[2];
+			for (int i = 0; i < 2; i++) {
+				BFile source(file.c_str(), B_READ_ONLY);
+				BMessage settings;
+				statuses[i] = rosters[i].Translate(&source, nullptr, &settings, &outputs[i], type);
+			}
+			std::string what = file + " to " + std::to_string(type);
+			EXPECT_EQ(statuses[1], statuses[0]) << what;
+			EXPECT_EQ(std::string(static_cast<const char*>(outputs[1].Buffer()),
+						  outputs[1].BufferLength()),
+				std::string(static_cast<const char*>(outputs[0].Buffer()),
+					outputs[0].BufferLength()))
+				<< what;
+		}
+	}
+}
+
+// A forked worker's address space limit holds its copy of this process's:
+// a process that has more than a quarter of the limit mapped spawns its
+// workers, which then translate within it.
+TEST(SandboxStartsLarge, AProcessOfMuchAddressSpaceSpawnsItsWorkers)
+{
+#ifdef SANDBOX_UNDER_SANITIZERS
+	GTEST_SKIP() << "workers cannot run under the sanitizers (shadow memory, own allocator)";
+#endif
+	std::ifstream stat("/proc/self/stat");
+	std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+	std::istringstream fields(text.substr(text.rfind(')') + 2));
+	std::string field;
+	// The address space is the twenty-third field, the twenty-first after
+	// the name.
+	for (int i = 0; i < 21; i++)
+		fields >> field;
+	int64 space = std::stoll(field);
+	ASSERT_GT(space, 0);
+	BTranslatorRoster roster;
+	ASSERT_EQ(roster.AddTranslators(HOSTILE_ADDON), B_OK);
+	sandbox_limits limits;
+	limits.memoryBytes = 3 * space;
+	limits.cpuSeconds = 5;
+	roster.SetSandboxed(true, limits);
+	EXPECT_EQ(ChildPrograms(), std::set<std::string>{"transkit-worker"});
+	std::string path = MakeTempDir("sandbox-large") + "/none.hstl";
+	std::ofstream(path) << "HOSTILE none\n";
+	BFile source(path.c_str(), B_READ_ONLY);
+	BMallocIO out;
+	BMessage settings;
+	EXPECT_EQ(roster.Translate(&source, nullptr, &settings, &out, B_TRANSLATOR_BITMAP), B_OK);
+	EXPECT_EQ(out.BufferLength(), size_t(kBitmapHeaderSize + 4));
+}
