@@ -11,6 +11,7 @@ samples=$3
 work=$(mktemp -d "${TMPDIR:-/tmp}/transkit-python-install.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+here=$(cd "$(dirname "$0")" && pwd)
 version=$("$python" -c 'import sys; print(f"{sys.version_info[0]}.{sys.version_info[1]}")')
 
 # Imports transkit from SITE (nothing of the build tree on the way) and reads
@@ -18,17 +19,8 @@ version=$("$python" -c 'import sys; print(f"{sys.version_info[0]}.{sys.version_i
 check_import() {
 	local site=$1 root=$2
 	(cd "$work" && env -u TRANSKIT_ADDONS -u PYTHONPATH PYTHONPATH="$site" PYTHONDONTWRITEBYTECODE=1 \
-		"$python" - "$root" "$samples" <<'PY'
-import sys
-import transkit
-root, samples = sys.argv[1], sys.argv[2]
-assert transkit.__file__.startswith(root), transkit.__file__
-paths = [t.path for t in transkit.Roster().translators()]
-assert len(paths) == 5 and all(p.startswith(root) for p in paths), paths
-assert transkit.read(samples + "/sunset.png").shape == (32, 48, 4)
-assert transkit.translate(samples + "/plain.gif", "png")[:4] == b"\x89PNG"
-PY
-	) || fail "the module installed in $site does not work"
+		"$python" - "$root" "$samples" --translate <"$here/installed_module_check.py") \
+		|| fail "the module installed in $site does not work"
 }
 
 # cmake --install under a prefix other than /usr.

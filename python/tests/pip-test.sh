@@ -12,6 +12,7 @@ python=$3
 work=$(mktemp -d "${TMPDIR:-/tmp}/transkit-pip.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+here=$(cd "$(dirname "$0")" && pwd)
 mkdir "$work/checkout"
 tar -C "$source" --exclude=./build --exclude='./build-*' --exclude=.git -cf - . \
 	| tar -C "$work/checkout" -xf -
@@ -20,14 +21,6 @@ tar -C "$source" --exclude=./build --exclude='./build-*' --exclude=.git -cf - . 
 	"$work/venv/bin/pip" install -q --no-build-isolation --no-index "$work/checkout") \
 	|| fail "pip install failed"
 (cd "$work" && env -u TRANSKIT_ADDONS -u PYTHONPATH PYTHONDONTWRITEBYTECODE=1 \
-	"$work/venv/bin/python" - "$work/venv" "$source/samples" <<'PY'
-import sys
-import transkit
-venv, samples = sys.argv[1], sys.argv[2]
-assert transkit.__file__.startswith(venv), transkit.__file__
-paths = [t.path for t in transkit.Roster().translators()]
-assert len(paths) == 5 and all(p.startswith(venv) for p in paths), paths
-assert transkit.read(samples + "/sunset.png").shape == (32, 48, 4)
-PY
-) || fail "the module pip installed does not work"
+	"$work/venv/bin/python" - "$work/venv" "$source/samples" <"$here/installed_module_check.py") \
+	|| fail "the module pip installed does not work"
 echo "pip install: ok"

@@ -56,6 +56,19 @@ std::map<std::string, Stamp> Stamps(const std::string& root)
 	return stamps;
 }
 
+// The peak resident size, in kilobytes, of one transkit run with arguments,
+// which must succeed.
+int64 PeakKilobytes(const std::vector<std::string>& arguments)
+{
+	std::string logs = MakeTempDir("peak-logs");
+	pid_t pid = StartTranskit(arguments, logs);
+	int status = 0;
+	struct rusage usage = {};
+	EXPECT_EQ(wait4(pid, &status, 0, &usage), pid);
+	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << FileText(logs + "/stderr");
+	return int64(usage.ru_maxrss);
+}
+
 }  // namespace
 
 // Every output is the bytes translate writes for its input with the same
@@ -785,15 +798,6 @@ TEST_F(Convert, PeakEstimateCoversWhatTranslationsHold)
 	ASSERT_EQ(exitCode, 0);
 	PutFile(fDir + "/tiny.gif", TranslateBytes(fDir + "/tiny.bits", "gif", {}, &exitCode));
 	ASSERT_EQ(exitCode, 0);
-	auto peakKilobytes = [&](const std::vector<std::string>& arguments) {
-		std::string logs = MakeTempDir("peak-logs");
-		pid_t pid = StartTranskit(arguments, logs);
-		int status = 0;
-		struct rusage usage = {};
-		EXPECT_EQ(wait4(pid, &status, 0, &usage), pid);
-		EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << FileText(logs + "/stderr");
-		return int64(usage.ru_maxrss);
-	};
 	struct stat info;
 	ASSERT_EQ(stat((fDir + "/big.gif").c_str(), &info), 0);
 	PeakInputs inputs;
@@ -811,7 +815,7 @@ TEST_F(Convert, PeakEstimateCoversWhatTranslationsHold)
 		std::vector<std::string> tiny = big;
 		big.insert(big.end(), {fDir + "/big.gif", fDir + "/big.out"});
 		tiny.insert(tiny.end(), {fDir + "/tiny.gif", fDir + "/tiny.out"});
-		int64 held = (peakKilobytes(big) - peakKilobytes(tiny)) * 1024;
+		int64 held = (PeakKilobytes(big) - PeakKilobytes(tiny)) * 1024;
 		EXPECT_GE(estimate, held) << route[0] << (route.size() > 2 ? " " + route[2] : "");
 	}
 }
@@ -832,15 +836,6 @@ TEST_F(Convert, PeakEstimateCoversAnAnimationReencodedToGif)
 	PutFile(fDir + "/t1.bits", PatternBits(2, 2, 4));
 	script += " big.gif && '" + std::string(TRANSKIT_BINARY) + "' animate t0.bits t1.bits tiny.gif";
 	ASSERT_EQ(system(script.c_str()), 0);
-	auto peakKilobytes = [&](const std::vector<std::string>& arguments) {
-		std::string logs = MakeTempDir("peak-logs");
-		pid_t pid = StartTranskit(arguments, logs);
-		int status = 0;
-		struct rusage usage = {};
-		EXPECT_EQ(wait4(pid, &status, 0, &usage), pid);
-		EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << FileText(logs + "/stderr");
-		return int64(usage.ru_maxrss);
-	};
 	struct stat info;
 	ASSERT_EQ(stat((fDir + "/big.gif").c_str(), &info), 0);
 	PeakInputs inputs;
@@ -851,9 +846,9 @@ TEST_F(Convert, PeakEstimateCoversAnAnimationReencodedToGif)
 	inputs.framesToGif = true;
 	const int64 estimate = EstimatePeak(inputs);
 	for (const char* palette : {"palette=best", "palette=websafe"}) {
-		int64 held = (peakKilobytes(
+		int64 held = (PeakKilobytes(
 						  {"translate", "--set", palette, fDir + "/big.gif", fDir + "/big.out.gif"})
-						 - peakKilobytes({"translate", "--set", palette, fDir + "/tiny.gif",
+						 - PeakKilobytes({"translate", "--set", palette, fDir + "/tiny.gif",
 							 fDir + "/tiny.out.gif"}))
 			* 1024;
 		EXPECT_GE(estimate, held) << palette;

@@ -90,6 +90,20 @@ Comparison Compare(const std::string& reference, const std::string& other)
 	return comparison;
 }
 
+// The two files compared as Compare does, expecting frames frames in each,
+// every pixel opaque in both within lossy's error and none opaque in one
+// alone.
+Comparison CompareWithinError(const std::string& reference, const std::string& other, int frames,
+	int32 lossy)
+{
+	Comparison c = Compare(reference, other);
+	EXPECT_EQ(c.frames, frames);
+	EXPECT_EQ(c.otherFrames, frames);
+	EXPECT_EQ(c.alphaDifferences, 0);
+	EXPECT_LE(c.maxError, long(LossyAllowedError(lossy)));
+	return c;
+}
+
 long FileSize(const std::string& path)
 {
 	return long(ReadFileBytes(path).size());
@@ -185,11 +199,7 @@ TEST_F(GifLossyTranslateTest, APhotoGetsSmallerWithinTheErrorOfEachLevel)
 				ASSERT_EQ(result.exitCode, 0) << result.err;
 				// Against the file without lossy: every pixel within the
 				// level's error, none made transparent.
-				Comparison c = Compare(exact, out);
-				EXPECT_EQ(c.frames, 1);
-				EXPECT_EQ(c.otherFrames, 1);
-				EXPECT_EQ(c.alphaDifferences, 0);
-				EXPECT_LE(c.maxError, long(LossyAllowedError(lossy)));
+				Comparison c = CompareWithinError(exact, out, 1, lossy);
 				// The web-safe colours lie 51 apart on an axis: only a level
 				// whose error reaches that far (135 and above) changes them.
 				const bool reaches = std::string(palette) == "best" || lossy >= 135;
@@ -235,11 +245,7 @@ TEST_F(GifLossyTranslateTest, ARealAnimationGetsSmallerWithEveryComposedFrameWit
 			CommandResult result = Translate(kmed, out,
 				{std::string("palette=") + palette, "lossy=" + std::to_string(lossy)});
 			ASSERT_EQ(result.exitCode, 0) << result.err;
-			Comparison c = Compare(exact, out);
-			EXPECT_EQ(c.frames, 4);
-			EXPECT_EQ(c.otherFrames, 4);
-			EXPECT_EQ(c.alphaDifferences, 0);
-			EXPECT_LE(c.maxError, long(LossyAllowedError(lossy)));
+			CompareWithinError(exact, out, 4, lossy);
 			EXPECT_LT(FileSize(out), FileSize(exact));
 		}
 	}
@@ -276,11 +282,7 @@ TEST_F(GifLossyTranslateTest, ErrorsDoNotAddUpOverFramesLeftAsShown)
 		ASSERT_EQ(animate(exact, 0).exitCode, 0);
 		CommandResult result = animate(lossy, 80);
 		ASSERT_EQ(result.exitCode, 0) << result.err;
-		Comparison c = Compare(exact, lossy);
-		EXPECT_EQ(c.frames, 10);
-		EXPECT_EQ(c.otherFrames, 10);
-		EXPECT_EQ(c.alphaDifferences, 0);
-		EXPECT_LE(c.maxError, long(LossyAllowedError(80)));
+		CompareWithinError(exact, lossy, 10, 80);
 		// Some frames were left as shown: the file is smaller.
 		EXPECT_LT(FileSize(lossy), FileSize(exact));
 	}

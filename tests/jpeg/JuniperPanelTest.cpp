@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "AddOnPanelTest.h"
 #include "BitmapStreamFormat.h"
 #include "CheckBox.h"
 #include "ConfigView.h"
@@ -17,7 +19,7 @@
 
 namespace {
 
-class JuniperPanelTest : public testing::Test {
+class JuniperPanelTest : public AddOnPanelTest {
 protected:
 	void SetUp() override
 	{
@@ -26,22 +28,6 @@ protected:
 	}
 
 	void TearDown() override { SetOnScreenFontSize(0); }
-
-	std::unique_ptr<BView> Make(BMessage* extension = nullptr)
-	{
-		BView* view = nullptr;
-		BRect rect;
-		EXPECT_EQ(MakeConfig(extension, &view, &rect), B_OK);
-		EXPECT_NE(view, nullptr);
-		EXPECT_EQ(rect, view->Bounds());
-		return std::unique_ptr<BView>(view);
-	}
-
-	template<typename T>
-	static T* Find(BView* view, const char* name)
-	{
-		return dynamic_cast<T*>(view->FindView(name));
-	}
 };
 
 // The JPEG that the add-on writes of a 48 x 32 gradient with extension's
@@ -55,14 +41,7 @@ std::vector<uint8> WriteJpeg(BMessage* extension)
 		for (int x = 0; x < 48; x++)
 			bits.insert(bits.end(), {uint8(x * 5), uint8(y * 8), uint8(x * y), 255});
 	}
-	BMemoryIO source(bits.data(), bits.size());
-	translator_info info{};
-	EXPECT_EQ(Identify(&source, nullptr, extension, &info, JPEG_TYPE), B_OK);
-	source.Seek(0, SEEK_SET);
-	BMallocIO out;
-	EXPECT_EQ(Translate(&source, &info, extension, JPEG_TYPE, &out), B_OK);
-	const uint8* bytes = static_cast<const uint8*>(out.Buffer());
-	return std::vector<uint8>(bytes, bytes + out.BufferLength());
+	return TranslateStream(std::move(bits), extension, JPEG_TYPE);
 }
 
 }  // namespace

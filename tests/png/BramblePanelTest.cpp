@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "AddOnPanelTest.h"
 #include "CompressionLevel.h"
 #include "ConfigView.h"
 #include "PanelTesting.h"
@@ -12,19 +13,9 @@
 
 namespace {
 
-class BramblePanelTest : public testing::Test {
+class BramblePanelTest : public AddOnPanelTest {
 protected:
 	void SetUp() override { compressionLevel = kDefaultCompression; }
-
-	std::unique_ptr<BView> Make(BMessage* extension = nullptr)
-	{
-		BView* view = nullptr;
-		BRect rect;
-		EXPECT_EQ(MakeConfig(extension, &view, &rect), B_OK);
-		EXPECT_NE(view, nullptr);
-		EXPECT_EQ(rect, view->Bounds());
-		return std::unique_ptr<BView>(view);
-	}
 
 	static BSlider* SliderOf(BView* view)
 	{

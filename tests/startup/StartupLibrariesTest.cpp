@@ -16,6 +16,34 @@ namespace {
 
 const char* const kPaletteLibraries[] = {"libimagequant", "libgomp"};
 
+// The file that ldconfig finds for the soname that pattern (a regular
+// expression for awk) matches, or "" where there is none.
+std::string InstalledLibrary(const std::string& pattern)
+{
+	std::string library
+		= CommandOutput("ldconfig -p | awk '/" + pattern + " / { print $NF; exit }'");
+	while (!library.empty() && library.back() == '\n')
+		library.pop_back();
+	return library;
+}
+
+// Whether this process can hide a file behind a mount namespace of its own.
+bool CanHideFiles()
+{
+	return geteuid() == 0
+		&& CommandOutput("unshare -m true 2>&1 && echo works").find("works") != std::string::npos;
+}
+
+// What transkit says, then "exit=N", run with arguments (words for sh) and
+// settings in directory, where library is hidden by an empty file.
+std::string RunWithout(const std::string& library, const std::string& directory,
+	const std::string& arguments)
+{
+	return CommandOutput("XDG_CONFIG_HOME='" + directory
+		+ "' unshare -m sh -c \"mount --bind /dev/null '" + library + "' && '" + TRANSKIT_BINARY
+		+ "' " + arguments + "; echo exit=\\$?\" 2>&1");
+}
+
 TEST(StartupLibraries, TheGifAddOnNeedsNeitherTheQuantizerNorItsRuntime)
 {
 	std::string file = std::string(TRANSKIT_ADDON_DIR) + "/Wicket.so";
@@ -171,19 +199,12 @@ TEST(StartupLibraries, NoRunPathReachesTheCurrentDirectory)
 // go on as before.
 TEST(StartupLibraries, WithoutTheQuantizerOnlyTheBestPaletteFailsAndSaysWhy)
 {
-	std::string library
-		= CommandOutput("ldconfig -p | awk '/libimagequant\\.so\\.0 / { print $NF; exit }'");
-	while (!library.empty() && library.back() == '\n')
-		library.pop_back();
-	if (library.empty() || geteuid() != 0
-		|| CommandOutput("unshare -m true 2>&1 && echo works").find("works") == std::string::npos)
+	const std::string library = InstalledLibrary("libimagequant\\.so\\.0");
+	if (library.empty() || !CanHideFiles())
 		GTEST_SKIP() << "needs root, unshare and an installed libimagequant";
 	const std::string directory = MakeTempDir("startup-no-quantizer");
-	auto withoutQuantizer = [&](const std::string& arguments) {
-		return CommandOutput("XDG_CONFIG_HOME='" + directory
-			+ "' unshare -m sh -c \"mount --bind /dev/null '" + library + "' && '" + TRANSKIT_BINARY
-			+ "' " + arguments + "; echo exit=\\$?\" 2>&1");
-	};
+	auto withoutQuantizer
+		= [&](const std::string& arguments) { return RunWithout(library, directory, arguments); };
 	std::string many = SourcePath("samples/sunset.bits");
 	std::string failed = withoutQuantizer(
 		"translate --to gif --set palette=best '" + many + "' '" + directory + "/best.gif'");
@@ -218,23 +239,16 @@ TEST(StartupLibraries, WithoutTheQuantizerOnlyTheBestPaletteFailsAndSaysWhy)
 // add-on once failed to load and every run warned; other formats go on.
 TEST(StartupLibraries, WithoutLibjpegOnlyAJpegFailsAndSaysWhy)
 {
-	std::string library
-		= CommandOutput("ldconfig -p | awk '/libjpeg\\.so\\.62 / { print $NF; exit }'");
-	while (!library.empty() && library.back() == '\n')
-		library.pop_back();
-	if (library.empty() || geteuid() != 0
-		|| CommandOutput("unshare -m true 2>&1 && echo works").find("works") == std::string::npos)
+	const std::string library = InstalledLibrary("libjpeg\\.so\\.62");
+	if (library.empty() || !CanHideFiles())
 		GTEST_SKIP() << "needs root, unshare and an installed libjpeg";
 	const std::string directory = MakeTempDir("startup-no-libjpeg");
 	const std::string jpeg = directory + "/sunset.jpeg";
 	CommandResult made
 		= RunTranskit({"translate", "--to", "jpeg", SourcePath("samples/sunset.bits"), jpeg});
 	ASSERT_EQ(made.exitCode, 0) << made.err;
-	auto withoutLibjpeg = [&](const std::string& arguments) {
-		return CommandOutput("XDG_CONFIG_HOME='" + directory
-			+ "' unshare -m sh -c \"mount --bind /dev/null '" + library + "' && '" + TRANSKIT_BINARY
-			+ "' " + arguments + "; echo exit=\\$?\" 2>&1");
-	};
+	auto withoutLibjpeg
+		= [&](const std::string& arguments) { return RunWithout(library, directory, arguments); };
 	std::string failed
 		= withoutLibjpeg("translate --to bits '" + jpeg + "' '" + directory + "/jpeg.bits'");
 	EXPECT_EQ(failed,

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "AddOnPanelTest.h"
 #include "BitmapStreamFormat.h"
 #include "ConfigView.h"
 #include "DataIO.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-class WillowPanelTest : public testing::Test {
+class WillowPanelTest : public AddOnPanelTest {
 protected:
 	void SetUp() override
 	{
@@ -28,22 +29,6 @@ protected:
 	}
 
 	void TearDown() override { SetOnScreenFontSize(0); }
-
-	std::unique_ptr<BView> Make(BMessage* extension = nullptr)
-	{
-		BView* view = nullptr;
-		BRect rect;
-		EXPECT_EQ(MakeConfig(extension, &view, &rect), B_OK);
-		EXPECT_NE(view, nullptr);
-		EXPECT_EQ(rect, view->Bounds());
-		return std::unique_ptr<BView>(view);
-	}
-
-	template<typename T>
-	static T* Find(BView* view, const char* name)
-	{
-		return dynamic_cast<T*>(view->FindView(name));
-	}
 };
 
 // A 64 x 64 bitmap stream of a smooth gradient: far more than 256
@@ -64,15 +49,7 @@ std::vector<uint8> Gradient()
 // settings (null: none, the panel's settings alone).
 std::vector<uint8> WriteWebp(BMessage* extension)
 {
-	std::vector<uint8> bits = Gradient();
-	BMemoryIO source(bits.data(), bits.size());
-	translator_info info{};
-	EXPECT_EQ(Identify(&source, nullptr, extension, &info, WEBP_TYPE), B_OK);
-	source.Seek(0, SEEK_SET);
-	BMallocIO out;
-	EXPECT_EQ(Translate(&source, &info, extension, WEBP_TYPE, &out), B_OK);
-	const uint8* bytes = static_cast<const uint8*>(out.Buffer());
-	return std::vector<uint8>(bytes, bytes + out.BufferLength());
+	return TranslateStream(Gradient(), extension, WEBP_TYPE);
 }
 
 }  // namespace

@@ -41,22 +41,29 @@ def webp_durations(path):
     return [int(found) for found in re.findall(r"Duration: *(\d+)", text)]
 
 
+def print_stretches(shown):
+    """Prints the stretches of time of frames shown as (duration, digest) in
+    order, one that shows the picture before lengthening its stretch."""
+    time = 0
+    stretches = []
+    for duration, picture in shown:
+        if stretches and stretches[-1][2] == picture:
+            stretches[-1][1] = time + duration
+        else:
+            stretches.append([time, time + duration, picture])
+        time += duration
+    for start, end, picture in stretches:
+        print(start, end, picture)
+
+
 def frame_list(path):
     with open(path) as listed:
         frames = json.load(listed)
-    time = 0
-    stretches = []
+    shown = []
     for frame in frames["frames"]:
         with Image.open(os.path.join(os.path.dirname(path), frame["file"])) as picture:
-            shown = digest(picture)
-        duration = frame["delay_ms"]
-        if stretches and stretches[-1][2] == shown:
-            stretches[-1][1] = time + duration
-        else:
-            stretches.append([time, time + duration, shown])
-        time += duration
-    for start, end, shown in stretches:
-        print(start, end, shown)
+            shown.append((frame["delay_ms"], digest(picture)))
+    print_stretches(shown)
     loop = frames["loop"]
     print("plays", "forever" if loop == 0 else (loop + 1 if loop is not None else 1))
 
@@ -67,21 +74,14 @@ def main():
         return
     image = Image.open(sys.argv[1])
     durations = webp_durations(sys.argv[1]) if image.format == "WEBP" else None
-    stretches = []
-    time = 0
+    shown = []
     for index, frame in enumerate(ImageSequence.Iterator(image)):
         if durations is not None:
             duration = durations[index] if index < len(durations) else 0
         else:
             duration = int(frame.info.get("duration", 0))
-        shown = digest(frame)
-        if stretches and stretches[-1][2] == shown:
-            stretches[-1][1] = time + duration
-        else:
-            stretches.append([time, time + duration, shown])
-        time += duration
-    for start, end, shown in stretches:
-        print(start, end, shown)
+        shown.append((duration, digest(frame)))
+    print_stretches(shown)
     loop = image.info.get("loop")
     if loop == 0:
         plays = "forever"

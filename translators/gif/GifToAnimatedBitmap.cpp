@@ -73,6 +73,13 @@ struct StoredFrame {
 	std::vector<uint8> raster;  // the colour indices, rows in stored order
 };
 
+// Whether 4 x width x height of image does not fit in 32 bits.
+bool TooLarge(const GifImage& image)
+{
+	uint32 dataSize;
+	return !CheckedMul<uint32>(4, image.width, image.height, &dataSize);
+}
+
 FrameInfo InfoOf(const GifImage& image)
 {
 	FrameInfo info;
@@ -160,8 +167,7 @@ status_t GatherFrames(GifImageReader& reader, BMessage* settings, std::vector<St
 				image.colorMap->Colors + frame.info.colorCount);
 			frame.info.colors = frame.ownColors.data();
 		}
-		uint32 dataSize;
-		frame.tooLarge = !CheckedMul<uint32>(4, image.width, image.height, &dataSize);
+		frame.tooLarge = TooLarge(image);
 
 		// The raster grows with the rows really decoded: a descriptor's
 		// claim alone never sizes it.
@@ -234,9 +240,7 @@ status_t WriteFramesAsRead(GifImageReader& reader, BPositionIO* destination, uin
 			return B_ILLEGAL_DATA;
 		if (!found)
 			return B_OK;
-		uint32 dataSize;
-		bool tooLarge = !CheckedMul<uint32>(4, image.width, image.height, &dataSize);
-		status_t status = WriteFrame(destination, InfoOf(image), tooLarge, i, &time,
+		status_t status = WriteFrame(destination, InfoOf(image), TooLarge(image), i, &time,
 			[&](const uint8** row) { return reader.ReadRow(row); });
 		if (status != B_OK)
 			return status;
@@ -267,10 +271,8 @@ status_t WriteInOneReading(GifImageReader& reader, BPositionIO* destination, BMe
 			return B_LIMIT_REACHED;
 		if (written != B_OK)
 			continue;
-		uint32 dataSize;
-		bool tooLarge = !CheckedMul<uint32>(4, image.width, image.height, &dataSize);
 		status_t read = B_OK;
-		written = WriteFrame(destination, InfoOf(image), tooLarge, i, &time,
+		written = WriteFrame(destination, InfoOf(image), TooLarge(image), i, &time,
 			[&](const uint8** row) { return read = reader.ReadRow(row); });
 		if (read != B_OK)
 			return read;
