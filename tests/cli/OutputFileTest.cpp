@@ -370,6 +370,8 @@ TEST_F(OutputFiles, AKmedFileIsWrittenInOneReadingWithTheSameBytes)
 {
 	if (CommandOutput("command -v strace").empty())
 		GTEST_SKIP() << "needs strace";
+	if (kAddressSanitizer)
+		GTEST_SKIP() << "LeakSanitizer cannot run under strace";
 	std::string gif = SourcePath("tests/fixtures/gif/dijit-loading.gif");
 	CommandResult named
 		= RunShell("strace -f -e trace=pwrite64 -o calls.txt \"$TRANSKIT\" translate "

@@ -825,6 +825,8 @@ TEST_F(Convert, PeakEstimateCoversWhatTranslationsHold)
 // route too.
 TEST_F(Convert, PeakEstimateCoversAnAnimationReencodedToGif)
 {
+	if (kAddressSanitizer)
+		GTEST_SKIP() << "AddressSanitizer's shadow memory is no measure of the estimate";
 	const int side = 2048;
 	const int frames = 4;
 	std::string script = "cd '" + fDir + "' && '" + TRANSKIT_BINARY + "' animate";

@@ -11,6 +11,20 @@ std::vector<uint8> ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::vector<uint8>& bytes);
 std::string SourcePath(const std::string& relative);  // in the source tree
 
+// Whether the tests and the programs they run are built with AddressSanitizer,
+// which multiplies the memory a run holds and cannot run under ptrace.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // A fresh empty directory under the test's temporary directory.
 std::string MakeTempDir(const std::string& name);
 
