@@ -15,6 +15,7 @@
 #include "BestQuantizer.h"
 #include "DataIO.h"
 #include "GifExtraSettings.h"
+#include "GifLzwEncoder.h"
 #include "GifLzwSize.h"
 #include "GifSettings.h"
 #include "OptimizedMapper.h"
@@ -29,6 +30,7 @@ struct CodedImage {
 	std::vector<GifColorType> localColors;  // empty: the global table
 	std::vector<uint8> indices;  // area.Width() x area.Height()
 	bool exact = true;  // every colour kept
+	GifLzwEncoder::ClearPolicy clearPolicy = GifLzwEncoder::ClearPolicy::kWhenFull;
 };
 
 // Codes the area of a picture: its colour table and indices. Pixels whose

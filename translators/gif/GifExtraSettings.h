@@ -7,7 +7,10 @@
 //   "loop"   int32             animations written: times the animation is
 //                              played again, 0 forever (the default), -1 no
 //                              loop block (played once)
-// Both are entries of the add-on's settings table (GifSettingsVocabulary.cpp).
+//   "optimize" int32, 0 ... 3  how hard the writer works at a smaller file
+//                              (OptimizeLevel.h); 0, the default, writes
+//                              the bytes it always has
+// All are entries of the add-on's settings table (GifSettingsVocabulary.cpp).
 // Beside them, read from the same message but no setting of the table: the
 // host's thread budget (B_TRANSLATOR_EXT_THREADS).
 #ifndef GIF_EXTRA_SETTINGS_H
@@ -15,6 +18,7 @@
 
 #include "BestQuantizer.h"
 #include "Message.h"
+#include "OptimizeLevel.h"
 #include "SupportDefs.h"
 
 constexpr int32 kLoopForever = 0;
@@ -25,6 +29,7 @@ constexpr int32 kMostLoops = 65535;
 struct GifExtraSettings {
 	int32 speed = kDefaultBestSpeed;
 	int32 loop = kLoopForever;
+	int32 optimize = 0;
 	int32 threads = 0;  // the host's thread budget, 0 when it gave none
 };
 

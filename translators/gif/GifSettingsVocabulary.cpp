@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "BestQuantizer.h"
+#include "OptimizeLevel.h"
 
 namespace {
 
@@ -80,6 +81,15 @@ const Entry kTable[] = {
 		.high = kMostLoops,
 		.outside = OutOfRange::kClamp,
 		.help = "animations written: times played again, 0 forever, -1 no loop block"},
+	{.key = "optimize",
+		.kind = SettingKind::kNumber,
+		.number = &GifCallSettings::optimize,
+		.low = kOptimizeNone,
+		.high = kOptimizeMost,
+		.outside = OutOfRange::kClamp,
+		.help = "smaller files, same pixels: 0 as always, 1 shared and smallest colour tables, "
+				"2 also unchanged pixels left and the cheapest disposal, 3 also LZW resets where "
+				"they pay"},
 };
 
 }  // namespace

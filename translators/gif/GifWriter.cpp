@@ -76,7 +76,7 @@ int GifWriter::WriteCoded(void* writer, const uint8* buffer, int length)
 	return WriteNoted(static_cast<GifWriter*>(writer)->fGif, buffer, length);
 }
 
-void GifWriter::StartImageData()
+void GifWriter::StartImageData(GifLzwEncoder::ClearPolicy policy)
 {
 	// EGifPutImageDesc succeeds only with a table, the image's or the
 	// screen's, and writes the code size of the one the image uses.
@@ -84,7 +84,7 @@ void GifWriter::StartImageData()
 	const ColorMapObject* map
 		= fGif->Image.ColorMap != nullptr ? fGif->Image.ColorMap : fGif->SColorMap;
 	fEncoder.Start(map->BitsPerPixel, uint64(fGif->Image.Width) * uint64(fGif->Image.Height),
-		WriteCoded, this);
+		WriteCoded, this, policy);
 }
 
 bool GifWriter::PutLine(uint8* row, uint32 width)

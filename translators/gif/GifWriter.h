@@ -55,8 +55,10 @@ public:
 
 	// Starts the pixels of the image whose descriptor EGifPutImageDesc has
 	// just written: they are coded by our own encoder (GifLzwEncoder.h),
-	// which writes what EGifPutLine would, through the handle's output.
-	void StartImageData();
+	// which writes what EGifPutLine would, through the handle's output
+	// (with another clear policy than giflib's, what a decoder reads the
+	// same).
+	void StartImageData(GifLzwEncoder::ClearPolicy policy = GifLzwEncoder::ClearPolicy::kWhenFull);
 
 	// In place of EGifPutLine: codes the next width pixels of the image,
 	// masking them in place as giflib does. False when a write failed or the

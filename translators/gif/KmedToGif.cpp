@@ -11,6 +11,7 @@
 #include "AnimationImageCoder.h"
 #include "AnimationPicture.h"
 #include "BestImageWriter.h"
+#include "FrameOptimizer.h"
 #include "GifErrors.h"
 #include "GifExtraSettings.h"
 #include "GifInterlace.h"
@@ -73,7 +74,7 @@ Outcome WriteCodedImage(GifWriter& writer, CodedImage& image, bool interlace)
 			EGifPutImageDesc(gif, int(image.area.x0), int(image.area.y0), int(width), int(height),
 				interlace, image.localColors.empty() ? nullptr : &table)))
 		return GiflibFailed(writer);
-	writer.StartImageData();
+	writer.StartImageData(image.clearPolicy);
 	auto putRow
 		= [&](uint32 y) { return writer.PutLine(image.indices.data() + size_t(y) * width, width); };
 	if (!interlace) {
@@ -226,6 +227,40 @@ private:
 	std::vector<uint8> fPixels;
 };
 
+// The whole file from the optimizer's plan: its global table, the loop
+// block, its images.
+status_t WriteOptimized(FrameOptimizer& optimizer, BPositionIO* outDestination,
+	const GifExtraSettings& extra, bool interlace)
+{
+	GifWriter writer;
+	if (!writer.Open(outDestination))
+		return ReportGifError(writer.Error());
+	Outcome outcome;
+	GifFileType* gif = writer.Handle();
+	EGifSetGifVersion(gif, true);
+	ColorMapObject table = optimizer.GlobalTable();
+	if (!PutOk(writer,
+			EGifPutScreenDesc(gif, int(optimizer.ScreenWidth()), int(optimizer.ScreenHeight()), 8,
+				0, &table)))
+		outcome = GiflibFailed(writer);
+	if (outcome.status == B_OK && extra.loop != kNoLoopBlock)
+		outcome = WriteLoopBlock(writer, extra.loop);
+	if (outcome.status == B_OK) {
+		status_t status = optimizer.WriteAll([&](CodedImage& image) {
+			outcome = WriteCodedImage(writer, image, interlace);
+			return outcome.status;
+		});
+		if (outcome.status == B_OK && status != B_OK)
+			outcome = Outcome{status, false};
+	}
+	bool closed = writer.Close();
+	if (outcome.giflibFailed)
+		return ReportGifError(writer.Error());
+	if (outcome.status != B_OK)
+		return outcome.status;
+	return closed ? B_OK : ReportGifError(writer.Error());
+}
+
 }  // namespace
 
 status_t KmedToGif(BPositionIO* inSource, BPositionIO* outDestination, BMessage* ioExtension)
@@ -257,6 +292,20 @@ status_t KmedToGif(BPositionIO* inSource, BPositionIO* outDestination, BMessage*
 		mapper = MakeMapper(settings, nullptr, extent, 0);
 		if (!mapper || mapper->InitCheck() != B_OK)
 			return B_NO_MEMORY;
+	}
+
+	// The optimizer, when asked for, takes every animation whose colours fit
+	// one table; the others are coded as always.
+	if (extra.optimize > kOptimizeNone) {
+		FrameOptimizer optimizer(inSource, settings, mapper.get(), WantsComposedFrames(ioExtension),
+			extra.optimize);
+		if (status_t status = optimizer.Gather(); status != B_OK)
+			return status;
+		if (optimizer.Fits())
+			return WriteOptimized(optimizer, outDestination, extra, settings.interlace != 0);
+		// Back to the first frame.
+		if (status_t status = reader.ReadHeader(); status != B_OK)
+			return status;
 	}
 
 	AnimationWriter animation(reader, settings, extra, mapper.get(),

@@ -1,0 +1,402 @@
+#include "FrameOptimizer.h"
+
+#include <algorithm>
+#include <new>
+
+#include "BestImageWriter.h"
+#include "GifLzwSize.h"
+
+namespace {
+
+// Colours a table holds.
+constexpr size_t kTableColors = 256;
+
+// Below this many pixels the code table never fills, and the clear policy
+// makes no difference.
+constexpr size_t kFewestToFill = 4000;
+
+int CodeSizeOf(size_t entries)
+{
+	return LzwMinCodeSize(int(entries));
+}
+
+size_t TableEntries(int codeSize)
+{
+	return size_t(1) << codeSize;
+}
+
+int CountingWrite(void* total, const uint8*, int length)
+{
+	*static_cast<size_t*>(total) += size_t(length);
+	return length;
+}
+
+// Where next is transparent and what the screen shows then is not.
+bool ShowsUnder(const Picture& screen, const Picture& next)
+{
+	for (size_t i = 0; i < next.size(); i++) {
+		if (next[i] == 0 && screen[i] != 0)
+			return true;
+	}
+	return false;
+}
+
+}  // namespace
+
+FrameOptimizer::FrameOptimizer(BPositionIO* source, const GifSettings& settings,
+	const ColorMapper* mapper, bool composed, int32 level) :
+	fSource(source),
+	fSettings(settings),
+	fMapper(mapper),
+	fComposed(composed),
+	fLevel(level),
+	fMaker(settings, mapper, composed)
+{
+}
+
+uint32 FrameOptimizer::_ColourOf(uint32 value) const
+{
+	if (value == 0 || fMapper == nullptr)
+		return value;
+	const GifColorType& color = fMapper->fColorMap.Colors[value & 0xFF];
+	return kOpaque | uint32(color.Red) << 16 | uint32(color.Green) << 8 | color.Blue;
+}
+
+status_t FrameOptimizer::_Read(KmedFrameReader& reader, const Picture& before, Picture* picture,
+	uint32* time)
+{
+	KmedFrameInfo info;
+	if (status_t status = reader.ReadFrame(&info, &fPixels); status != B_OK)
+		return status;
+	*time = info.time;
+	return fMaker.Make(fScreen, before, info, fPixels, picture);
+}
+
+status_t FrameOptimizer::Gather()
+{
+	try {
+		fSizer.reset(new LzwSizer);
+		fChooser.reset(new LeftPixelChooser);
+		fEncoder.reset(new GifLzwEncoder);
+		KmedFrameReader reader(fSource);
+		if (status_t status = reader.ReadHeader(); status != B_OK)
+			return status;
+		fScreen = Screen{reader.ScreenWidth(), reader.ScreenHeight()};
+		fFrameCount = reader.FrameCount();
+		const size_t pixels = size_t(fScreen.width) * fScreen.height;
+		Picture before(pixels, 0);
+		Picture picture(pixels, 0);
+		bool anyTransparent = false;
+		std::vector<uint32> colours;
+		fIndexOf.clear();
+		uint32 last = 0;
+		for (uint32 i = 0; i < fFrameCount; i++) {
+			uint32 time = 0;
+			if (status_t status = _Read(reader, before, &picture, &time); status != B_OK)
+				return status;
+			for (uint32 value : picture) {
+				if (value == 0) {
+					anyTransparent = true;
+					continue;
+				}
+				if (value == last)
+					continue;
+				last = value;
+				uint32 colour = _ColourOf(value);
+				if (fIndexOf.count(colour) != 0)
+					continue;
+				if (colours.size() == kTableColors)
+					return B_OK;  // fFits stays false
+				fIndexOf.emplace(colour, uint8(colours.size()));
+				colours.push_back(colour);
+			}
+			std::swap(before, picture);
+		}
+		// A transparent entry whenever one is free: frames after the first
+		// leave their unchanged pixels with it.
+		if (colours.size() == kTableColors && anyTransparent)
+			return B_OK;
+		fTransparent = colours.size() < kTableColors ? int(colours.size()) : -1;
+		const size_t entries = colours.size() + (fTransparent >= 0 ? 1 : 0);
+		fCodeSize = CodeSizeOf(entries);
+		fColors.assign(TableEntries(fCodeSize), GifColorType{0, 0, 0});
+		for (size_t i = 0; i < colours.size(); i++) {
+			fColors[i]
+				= GifColorType{uint8(colours[i] >> 16), uint8(colours[i] >> 8), uint8(colours[i])};
+		}
+		fFits = true;
+	} catch (const std::bad_alloc&) {
+		return B_NO_MEMORY;
+	}
+	return B_OK;
+}
+
+ColorMapObject FrameOptimizer::GlobalTable()
+{
+	return ColorTableOf(fColors);
+}
+
+void FrameOptimizer::_ToIndices(Picture* picture) const
+{
+	uint32 last = 0;
+	uint32 lastIndex = 0;
+	for (uint32& value : *picture) {
+		if (value == 0)
+			continue;
+		if (value != last) {
+			last = value;
+			// Every colour was gathered from the same frames.
+			auto found = fIndexOf.find(_ColourOf(value));
+			lastIndex = kOpaque | (found != fIndexOf.end() ? found->second : 0);
+		}
+		value = lastIndex;
+	}
+}
+
+size_t FrameOptimizer::_Bits(const std::vector<uint8>& indices, int codeSize) const
+{
+	return fSizer->CodeBits(indices.data(), indices.size(), codeSize);
+}
+
+std::vector<uint8> FrameOptimizer::_Smallest(const std::vector<uint8>& own,
+	const std::vector<uint8>& mayLeave, bool anyLeave, int codeSize, uint8 transparent,
+	size_t* bits)
+{
+	std::vector<uint8> best = own;
+	*bits = _Bits(best, codeSize);
+	if (!anyLeave)
+		return best;
+	std::vector<uint8> left = own;
+	for (size_t i = 0; i < left.size(); i++) {
+		if (mayLeave[i])
+			left[i] = transparent;
+	}
+	if (size_t leftBits = _Bits(left, codeSize); leftBits < *bits) {
+		*bits = leftBits;
+		best = left;
+	}
+	if (fLevel >= kOptimizeLeave) {
+		std::vector<uint8> chosen = own;
+		fChooser->Choose(chosen.data(), mayLeave.data(), chosen.size(), codeSize, transparent);
+		if (size_t chosenBits = _Bits(chosen, codeSize); chosenBits < *bits) {
+			*bits = chosenBits;
+			best = std::move(chosen);
+		}
+	}
+	return best;
+}
+
+FrameOptimizer::Coding FrameOptimizer::_Code(const Picture& picture, const Picture& base,
+	const Area& area, bool mayLeave)
+{
+	Coding coding;
+	CodedImage& image = coding.image;
+	image.area = area;
+	const uint32 width = area.Width();
+	const uint32 height = area.Height();
+	const size_t count = size_t(width) * height;
+	const uint8 transparent = uint8(fTransparent >= 0 ? fTransparent : 0);
+	std::vector<uint8> own(count);
+	std::vector<uint8> leave(count, 0);
+	bool anyTransparent = false;
+	bool anyLeave = false;
+	// The colours drawn for certain, for a local table.
+	std::vector<int> localOf(kTableColors, -1);
+	std::vector<GifColorType> local;
+	for (uint32 y = 0; y < height; y++) {
+		const uint32* row = picture.data() + size_t(area.y0 + y) * fScreen.width + area.x0;
+		const uint32* below = base.data() + size_t(area.y0 + y) * fScreen.width + area.x0;
+		for (uint32 x = 0; x < width; x++) {
+			const size_t i = size_t(y) * width + x;
+			if (row[x] == 0) {
+				own[i] = transparent;
+				anyTransparent = true;
+				continue;
+			}
+			own[i] = uint8(row[x]);
+			if (mayLeave && fTransparent >= 0 && row[x] == below[x]) {
+				leave[i] = 1;
+				anyLeave = true;
+			} else if (localOf[own[i]] < 0) {
+				localOf[own[i]] = int(local.size());
+				local.push_back(fColors[own[i]]);
+			}
+		}
+	}
+	size_t bits = 0;
+	image.indices = _Smallest(own, leave, anyLeave, fCodeSize, transparent, &bits);
+	image.transparentIndex = fTransparent;
+	coding.bytes = bits / 8;
+
+	// A local table of the colours drawn, where its smaller code size pays
+	// for its bytes.
+	const bool localTransparent = anyTransparent || anyLeave;
+	const int localSize = CodeSizeOf(local.size() + (localTransparent ? 1 : 0));
+	if (localSize < fCodeSize) {
+		const uint8 localTransparentIndex = uint8(local.size());
+		std::vector<uint8> localOwn(count);
+		std::vector<uint8> localLeave(leave);
+		for (size_t i = 0; i < count; i++) {
+			const int mapped = localOf[own[i]];
+			if (leave[i] != 0) {
+				// A left pixel of a colour the table lacks can only be left.
+				localOwn[i] = mapped >= 0 ? uint8(mapped) : localTransparentIndex;
+				if (mapped < 0)
+					localLeave[i] = 0;
+			} else if (fTransparent >= 0 && own[i] == transparent) {
+				localOwn[i] = localTransparentIndex;
+			} else {
+				localOwn[i] = uint8(mapped);
+			}
+		}
+		size_t localBits = 0;
+		std::vector<uint8> indices = _Smallest(localOwn, localLeave, anyLeave, localSize,
+			localTransparentIndex, &localBits);
+		const size_t localBytes = localBits / 8 + 3 * TableEntries(localSize);
+		if (localBytes < coding.bytes) {
+			coding.bytes = localBytes;
+			image.indices = std::move(indices);
+			image.transparentIndex = localTransparent ? localTransparentIndex : -1;
+			local.resize(TableEntries(localSize), GifColorType{0, 0, 0});
+			image.localColors = std::move(local);
+		}
+	}
+	image.usesTransparent = false;
+	if (image.transparentIndex >= 0) {
+		image.usesTransparent
+			= std::find(image.indices.begin(), image.indices.end(), uint8(image.transparentIndex))
+			!= image.indices.end();
+	}
+	return coding;
+}
+
+void FrameOptimizer::_ChooseClearPolicy(CodedImage* image)
+{
+	if (fLevel < kOptimizeResets || image->indices.size() < kFewestToFill)
+		return;
+	const int codeSize
+		= image->localColors.empty() ? fCodeSize : CodeSizeOf(image->localColors.size());
+	size_t sizes[2] = {0, 0};
+	const GifLzwEncoder::ClearPolicy policies[2]
+		= {GifLzwEncoder::ClearPolicy::kWhenFull, GifLzwEncoder::ClearPolicy::kWhenItPays};
+	std::vector<uint8> pixels;
+	for (int k = 0; k < 2; k++) {
+		pixels = image->indices;  // the coder masks them in place
+		fEncoder->Start(codeSize, pixels.size(), CountingWrite, &sizes[k], policies[k]);
+		fEncoder->PutPixels(pixels.data(), pixels.size());
+	}
+	if (sizes[1] < sizes[0])
+		image->clearPolicy = policies[1];
+}
+
+status_t FrameOptimizer::WriteAll(const std::function<status_t(CodedImage&)>& write)
+{
+	try {
+		KmedFrameReader reader(fSource);
+		if (status_t status = reader.ReadHeader(); status != B_OK)
+			return status;
+		const size_t pixels = size_t(fScreen.width) * fScreen.height;
+		// Pictures in the stream's values (each made over the one before),
+		// and the same in global indices.
+		Picture made(pixels, 0);
+		Picture madeNext(pixels, 0);
+		Picture base(pixels, 0);
+		Picture scratch(pixels, 0);
+		uint32 time = 0;
+		uint32 nextTime = 0;
+		if (status_t status = _Read(reader, Picture(pixels, 0), &made, &time); status != B_OK)
+			return status;
+		Picture picture = made;
+		_ToIndices(&picture);
+		Picture next;
+		auto readNext = [&]() -> status_t {
+			if (status_t status = _Read(reader, made, &madeNext, &nextTime); status != B_OK)
+				return status;
+			next = madeNext;
+			_ToIndices(&next);
+			return B_OK;
+		};
+		if (fFrameCount > 1) {
+			if (status_t status = readNext(); status != B_OK)
+				return status;
+		}
+
+		// What the screen shows after a frame of the area with the disposal.
+		auto after = [&](const Picture& shown, const Area& area, uint8 disposal, Picture* out) {
+			*out = shown;
+			if (disposal == 1)
+				return;
+			for (uint32 y = area.y0; y < area.y1; y++) {
+				const size_t at = size_t(y) * fScreen.width + area.x0;
+				if (disposal == 2)
+					std::fill_n(out->begin() + ptrdiff_t(at), area.Width(), 0u);
+				else
+					std::copy_n(base.begin() + ptrdiff_t(at), area.Width(),
+						out->begin() + ptrdiff_t(at));
+			}
+		};
+		auto nonEmpty = [](Area area) { return area.Empty() ? Area{0, 0, 1, 1} : area; };
+
+		uint32 previousTime = 0;
+		for (uint32 i = 0; i < fFrameCount; i++) {
+			const bool hasNext = i + 1 < fFrameCount;
+			const bool mayLeave = i > 0;
+			const Area changed = ChangedArea(fScreen, picture, base);
+			const Area cleared = hasNext ? ClearedArea(fScreen, picture, next) : Area{};
+			Area area = changed;
+			uint8 disposal = cleared.Empty() ? 1 : 2;
+			if (disposal == 2)
+				area.Add(cleared);
+			if (hasNext && fLevel >= kOptimizeLeave) {
+				// Each disposal that shows the next picture right, by what
+				// this image and the next then cost.
+				size_t best = SIZE_MAX;
+				uint8 chosen = disposal;
+				Area grown = changed;
+				grown.Add(cleared);
+				const size_t costs[2] = {_Code(picture, base, nonEmpty(changed), mayLeave).bytes,
+					cleared.Empty() ? 0 : _Code(picture, base, nonEmpty(grown), mayLeave).bytes};
+				for (uint8 candidate : {uint8(1), uint8(2), uint8(3)}) {
+					const bool grows = candidate == 2 && !cleared.Empty();
+					const Area candidateArea = nonEmpty(grows ? grown : changed);
+					after(picture, candidateArea, candidate, &scratch);
+					if (ShowsUnder(scratch, next))
+						continue;
+					const size_t cost = costs[grows ? 1 : 0]
+						+ _Code(next, scratch, nonEmpty(ChangedArea(fScreen, next, scratch)), true)
+							  .bytes;
+					if (cost < best) {
+						best = cost;
+						chosen = candidate;
+						area = candidateArea;
+					}
+				}
+				disposal = chosen;
+			}
+			area = nonEmpty(area);
+			Coding coding = _Code(picture, base, area, mayLeave);
+			CodedImage& image = coding.image;
+			image.disposal = disposal;
+			const uint32 delay = time - previousTime;
+			image.delay = uint16(std::min<uint32>(delay, 65535));
+			previousTime = time;
+			_ChooseClearPolicy(&image);
+			if (status_t status = write(image); status != B_OK)
+				return status;
+			if (!hasNext)
+				break;
+			after(picture, area, disposal, &scratch);
+			std::swap(base, scratch);
+			std::swap(picture, next);
+			std::swap(made, madeNext);
+			time = nextTime;
+			if (i + 2 < fFrameCount) {
+				if (status_t status = readNext(); status != B_OK)
+					return status;
+			}
+		}
+	} catch (const std::bad_alloc&) {
+		return B_NO_MEMORY;
+	}
+	return B_OK;
+}
