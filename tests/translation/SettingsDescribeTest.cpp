@@ -80,7 +80,10 @@ const std::map<std::string, std::vector<std::string>> kDescribed = {
 			"speed int32 range=1..10 default=4 help=with palette best: 1 slowest and best ... 10 "
 			"fastest",
 			"loop int32 range=-1..65535 default=0 help=animations written: times played again, 0 "
-			"forever, -1 no loop block"}},
+			"forever, -1 no loop block",
+			"optimize int32 range=0..3 default=0 help=smaller files, same pixels: 0 as always, 1 "
+			"shared and smallest colour tables, 2 also unchanged pixels left and the cheapest "
+			"disposal, 3 also LZW resets where they pay"}},
 	{"Sorrel",
 		{"threshold int32 range=0..256 default=1 help=alpha below which a pixel is written as "
 		 "None (0 none, 256 every pixel)"}},
