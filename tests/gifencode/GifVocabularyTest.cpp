@@ -75,11 +75,10 @@ TEST_F(GifVocabularyTest, KeysTypesNamesRangesDefaultsAndHelp)
 	EXPECT_EQ(Strings(message, "settings:keys"),
 		(std::vector<std::string>{"palette", "dither", "interlace", "transparency", "threshold",
 			"chromakey", "speed", "loop", "optimize"}));
-	const std::map<std::string, type_code> types
-		= {{"palette", B_INT32_TYPE}, {"dither", B_BOOL_TYPE}, {"interlace", B_BOOL_TYPE},
-			{"transparency", B_INT32_TYPE}, {"threshold", B_INT32_TYPE},
-			{"chromakey", B_RGB_COLOR_TYPE}, {"speed", B_INT32_TYPE}, {"loop", B_INT32_TYPE},
-			{"optimize", B_INT32_TYPE}};
+	const std::map<std::string, type_code> types = {{"palette", B_INT32_TYPE},
+		{"dither", B_BOOL_TYPE}, {"interlace", B_BOOL_TYPE}, {"transparency", B_INT32_TYPE},
+		{"threshold", B_INT32_TYPE}, {"chromakey", B_RGB_COLOR_TYPE}, {"speed", B_INT32_TYPE},
+		{"loop", B_INT32_TYPE}, {"optimize", B_INT32_TYPE}};
 	for (const auto& [key, type] : types) {
 		SCOPED_TRACE(key);
 		EXPECT_EQ(Int32s(message, key + ":type"), std::vector<int32>{int32(type)});
