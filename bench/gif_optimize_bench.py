@@ -4,7 +4,8 @@ Every animated GIF of the tests' corpus (tests/fixtures) and every one
 installed under /usr/share, /usr/lib and /usr/libexec (gdk-pixbuf-tests and
 the packages of bench/best-packages.txt), each content once: transkit reads
 it into composed frames (GIF -> kmed) and writes them again (kmed -> GIF,
-exact colours, optimize=3); gifsicle -O3 rewrites the file. Reported: total
+exact colours, optimize=3, the input's loop count, which kmed does not carry);
+gifsicle -O3 rewrites the file. Reported: total
 sizes, the largest ratio of one file to gifsicle's, the times (transkit's two
 calls against gifsicle's one), whether the composed frames of our output equal
 the input's (read back through the kit's giflib reader, and by Pillow where it
@@ -58,6 +59,18 @@ def same_frames(a, b):
         if not (alpha & colour).all():
             return False
     return True
+
+
+def loop_of(gif):
+    """The input's loop setting as the GIF add-on's loop: -1 without a loop block."""
+    out = subprocess.run(["gifsicle", "--info", gif], capture_output=True, text=True).stdout
+    for line in out.split("\n"):
+        words = line.split()
+        if words[:2] == ["loop", "forever"]:
+            return 0
+        if words[:2] == ["loop", "count"]:
+            return int(words[2])
+    return -1
 
 
 def animated(gif):
@@ -115,7 +128,8 @@ def main():
                                "bool:kmed:composed=true", gif, kmed])
         code2, write_s = timed([args.transkit, "translate", "--to", "gif", "--set",
                                 "bool:kmed:composed=true", "--set", "palette=optimized",
-                                "--set", "optimize=" + args.level, kmed, ours])
+                                "--set", "optimize=" + args.level,
+                                "--set", "loop=%d" % loop_of(gif), kmed, ours])
         if code1 != 0 or code2 != 0:
             totals["refused"] += 1
             print("refused:", gif)

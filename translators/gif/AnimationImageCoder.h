@@ -31,6 +31,7 @@ struct CodedImage {
 	std::vector<uint8> indices;  // area.Width() x area.Height()
 	bool exact = true;  // every colour kept
 	GifLzwEncoder::ClearPolicy clearPolicy = GifLzwEncoder::ClearPolicy::kWhenFull;
+	bool control = true;  // a graphic control block before the image
 };
 
 // Codes the area of a picture: its colour table and indices. Pixels whose

@@ -89,11 +89,15 @@ status_t FrameOptimizer::Gather()
 		bool anyTransparent = false;
 		std::vector<uint32> colours;
 		fIndexOf.clear();
-		uint32 last = 0;
+		// The most colours one picture shows, counted with stamps by index.
+		std::vector<uint32> seenIn(kTableColors, 0);
+		size_t mostInOne = 0;
 		for (uint32 i = 0; i < fFrameCount; i++) {
 			uint32 time = 0;
 			if (status_t status = _Read(reader, before, &picture, &time); status != B_OK)
 				return status;
+			size_t inThis = 0;
+			uint32 last = 0;
 			for (uint32 value : picture) {
 				if (value == 0) {
 					anyTransparent = true;
@@ -103,23 +107,43 @@ status_t FrameOptimizer::Gather()
 					continue;
 				last = value;
 				uint32 colour = _ColourOf(value);
-				if (fIndexOf.count(colour) != 0)
-					continue;
-				if (colours.size() == kTableColors)
-					return B_OK;  // fFits stays false
-				fIndexOf.emplace(colour, uint8(colours.size()));
-				colours.push_back(colour);
+				auto found = fIndexOf.find(colour);
+				if (found == fIndexOf.end()) {
+					if (colours.size() == kTableColors)
+						return B_OK;  // fFits stays false
+					found = fIndexOf.emplace(colour, uint8(colours.size())).first;
+					colours.push_back(colour);
+				}
+				if (seenIn[found->second] != i + 1) {
+					seenIn[found->second] = i + 1;
+					inThis++;
+				}
 			}
+			mostInOne = std::max(mostInOne, inThis);
 			std::swap(before, picture);
 		}
-		// A transparent entry whenever one is free: frames after the first
-		// leave their unchanged pixels with it.
-		if (colours.size() == kTableColors && anyTransparent)
-			return B_OK;
-		fTransparent = colours.size() < kTableColors ? int(colours.size()) : -1;
-		const size_t entries = colours.size() + (fTransparent >= 0 ? 1 : 0);
+		// A transparent index is wanted for transparent pixels and for the
+		// pixels frames leave. The table's padding gives one; so does, frame
+		// by frame, an entry the frame does not show; else the table gets
+		// one of its own.
+		const bool wanted = anyTransparent || fFrameCount > 1;
+		size_t entries = 2;
+		while (entries < colours.size())
+			entries *= 2;
+		fTransparent = -1;
+		fMayLeave = fFrameCount > 1;
+		if (wanted && colours.size() == entries && mostInOne >= entries) {
+			if (entries == kTableColors) {
+				if (anyTransparent)
+					return B_OK;  // fFits stays false
+				fMayLeave = false;
+			} else {
+				fTransparent = int(colours.size());
+				entries *= 2;
+			}
+		}
 		fCodeSize = CodeSizeOf(entries);
-		fColors.assign(TableEntries(fCodeSize), GifColorType{0, 0, 0});
+		fColors.assign(entries, GifColorType{0, 0, 0});
 		for (size_t i = 0; i < colours.size(); i++) {
 			fColors[i]
 				= GifColorType{uint8(colours[i] >> 16), uint8(colours[i] >> 8), uint8(colours[i])};
@@ -195,12 +219,13 @@ FrameOptimizer::Coding FrameOptimizer::_Code(const Picture& picture, const Pictu
 	const uint32 width = area.Width();
 	const uint32 height = area.Height();
 	const size_t count = size_t(width) * height;
-	const uint8 transparent = uint8(fTransparent >= 0 ? fTransparent : 0);
 	std::vector<uint8> own(count);
 	std::vector<uint8> leave(count, 0);
+	std::vector<uint8> clear(count, 0);  // transparent in the picture
 	bool anyTransparent = false;
 	bool anyLeave = false;
-	// The colours drawn for certain, for a local table.
+	// The colours drawn for certain, for a local table and the choice of
+	// the transparent index.
 	std::vector<int> localOf(kTableColors, -1);
 	std::vector<GifColorType> local;
 	for (uint32 y = 0; y < height; y++) {
@@ -209,12 +234,12 @@ FrameOptimizer::Coding FrameOptimizer::_Code(const Picture& picture, const Pictu
 		for (uint32 x = 0; x < width; x++) {
 			const size_t i = size_t(y) * width + x;
 			if (row[x] == 0) {
-				own[i] = transparent;
+				clear[i] = 1;
 				anyTransparent = true;
 				continue;
 			}
 			own[i] = uint8(row[x]);
-			if (mayLeave && fTransparent >= 0 && row[x] == below[x]) {
+			if (mayLeave && fMayLeave && row[x] == below[x]) {
 				leave[i] = 1;
 				anyLeave = true;
 			} else if (localOf[own[i]] < 0) {
@@ -223,9 +248,27 @@ FrameOptimizer::Coding FrameOptimizer::_Code(const Picture& picture, const Pictu
 			}
 		}
 	}
+	// The transparent index: the table's own entry, else one that no pixel
+	// drawn for certain takes (Gather saw that every frame leaves one); a
+	// left pixel of that index is left either way.
+	int transparentIndex = fTransparent;
+	if (transparentIndex < 0 && (anyTransparent || anyLeave)) {
+		transparentIndex = int(fColors.size()) - 1;
+		for (int index = int(fColors.size()) - 1; index >= 0; index--) {
+			if (localOf[size_t(index)] < 0) {
+				transparentIndex = index;
+				break;
+			}
+		}
+	}
+	const uint8 transparent = uint8(transparentIndex >= 0 ? transparentIndex : 0);
+	for (size_t i = 0; i < count; i++) {
+		if (clear[i] != 0)
+			own[i] = transparent;
+	}
 	size_t bits = 0;
 	image.indices = _Smallest(own, leave, anyLeave, fCodeSize, transparent, &bits);
-	image.transparentIndex = fTransparent;
+	image.transparentIndex = transparentIndex;
 	coding.bytes = bits / 8;
 
 	// A local table of the colours drawn, where its smaller code size pays
@@ -243,7 +286,7 @@ FrameOptimizer::Coding FrameOptimizer::_Code(const Picture& picture, const Pictu
 				localOwn[i] = mapped >= 0 ? uint8(mapped) : localTransparentIndex;
 				if (mapped < 0)
 					localLeave[i] = 0;
-			} else if (fTransparent >= 0 && own[i] == transparent) {
+			} else if (clear[i] != 0) {
 				localOwn[i] = localTransparentIndex;
 			} else {
 				localOwn[i] = uint8(mapped);
@@ -380,6 +423,9 @@ status_t FrameOptimizer::WriteAll(const std::function<status_t(CodedImage&)>& wr
 			const uint32 delay = time - previousTime;
 			image.delay = uint16(std::min<uint32>(delay, 65535));
 			previousTime = time;
+			// Without a delay, a transparent index or a disposal to undo the
+			// image, a graphic control block says nothing.
+			image.control = image.usesTransparent || image.delay != 0 || image.disposal > 1;
 			_ChooseClearPolicy(&image);
 			if (status_t status = write(image); status != B_OK)
 				return status;

@@ -19,9 +19,14 @@
 // the next frame's: bounded by the input's pixels. Four pictures of the
 // screen are held.
 //
+// The transparent index is the table's padding when it has some, else, frame
+// by frame, an entry the frame does not draw; only when a frame shows every
+// entry of a full power of two does the table get one of its own. An image
+// that needs no delay, transparency or disposal has no graphic control block.
+//
 // An animation whose colours do not fit one table (more than 256, or 256
-// and a transparent pixel) is not for it: Gather says so and the writer
-// codes it as it always has.
+// with a transparent pixel and a frame that shows them all) is not for it:
+// Gather says so and the writer codes it as it always has.
 #ifndef FRAME_OPTIMIZER_H
 #define FRAME_OPTIMIZER_H
 
@@ -52,8 +57,8 @@ public:
 	uint32 ScreenWidth() const { return fScreen.width; }
 	uint32 ScreenHeight() const { return fScreen.height; }
 
-	// The global table: the colours, then the transparent entry, padded to
-	// the smallest power of two (at least 2).
+	// The global table: the colours, padded to the smallest power of two
+	// (at least 2), doubled for a transparent entry where one is needed.
 	ColorMapObject GlobalTable();
 
 	// Reads the frames again and hands each image, coded, to write, which
@@ -91,7 +96,8 @@ private:
 	bool fFits = false;
 	std::vector<GifColorType> fColors;  // the global table's, padded
 	std::unordered_map<uint32, uint8> fIndexOf;  // colour to global index
-	int fTransparent = -1;  // the global transparent index, -1 for none
+	int fTransparent = -1;  // the table's own transparent entry, -1 for none
+	bool fMayLeave = true;  // frames may leave unchanged pixels transparent
 	int fCodeSize = 2;
 	std::vector<uint8> fPixels;
 	std::unique_ptr<LzwSizer> fSizer;

@@ -63,7 +63,7 @@ Outcome WriteCodedImage(GifWriter& writer, CodedImage& image, bool interlace)
 	const GifByteType control[4] = {GifByteType((image.disposal << 2) | (transparent ? 1 : 0)),
 		GifByteType(image.delay & 0xFF), GifByteType(image.delay >> 8),
 		GifByteType(transparent ? image.transparentIndex : 0)};
-	if (!PutOk(writer, EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control)))
+	if (image.control && !PutOk(writer, EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control)))
 		return GiflibFailed(writer);
 	ColorMapObject table{};
 	if (!image.localColors.empty())
