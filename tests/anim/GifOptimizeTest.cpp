@@ -2,7 +2,9 @@
 // it writes, read back through giflib, are the composed frames it was given,
 // on hand-made animations (transparency, a hole that must be cleared, a
 // sprite that comes and goes, frames larger than the screen, two colours)
-// and on real ones; each level writes no more than the plain writer, with
+// and on real ones, and of stills against the same still written without
+// it, with every palette, transparency mode, dithering and interlacing;
+// each level writes no more than the plain writer, with
 // one global table; a value out of range is clamped; a stream broken in a
 // later frame is refused before anything is written.
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 
 namespace {
 
+constexpr uint32 kBits = FourCC("bits");
 constexpr uint32 kGif = FourCC("GIF ");
 constexpr uint32 kKmed = FourCC("kmed");
 
@@ -218,6 +221,65 @@ TEST_F(GifOptimizeTest, RealAnimationsKeepTheirFramesAndShrink)
 		optimizedTotal += sizes[3];
 	}
 	EXPECT_LT(optimizedTotal * 10, plainTotal * 9);
+}
+
+TEST_F(GifOptimizeTest, StillsShowTheSamePixelsInNoMoreBytes)
+{
+	// A gradient with noise (enough pixels to fill the code table), a
+	// transparent band, half-transparent pixels and a chroma-key square.
+	Picture still{120, 80, {}};
+	uint32 noise = 12345;
+	for (uint32 y = 0; y < 80; y++) {
+		for (uint32 x = 0; x < 120; x++) {
+			noise = noise * 1103515245 + 12345;
+			const uint8 alpha = y < 10 ? 0 : (y < 20 ? uint8(x) : 255);
+			still.rgba.insert(still.rgba.end(),
+				{uint8(2 * x + (noise >> 28)), uint8(y * 3), uint8((x * y) >> 6), alpha});
+		}
+	}
+	Paint(&still, 90, 50, 110, 70, {0, 255, 255, 255});
+	const std::vector<uint8> bits = BitsOf(still);
+	for (int32 palette : {0, 1, 2, 3, 4}) {
+		for (int32 transparency : {0, 1, 2, 3}) {
+			for (bool dither : {false, true}) {
+				for (bool interlace : {false, true}) {
+					SCOPED_TRACE("palette " + std::to_string(palette) + ", transparency "
+						+ std::to_string(transparency) + (dither ? ", dithered" : "")
+						+ (interlace ? ", interlaced" : ""));
+					auto write = [&](int32 level) {
+						BMessage message;
+						message.AddInt32("palette", palette);
+						message.AddInt32("transparency", transparency);
+						message.AddBool("dither", dither);
+						message.AddBool("interlace", interlace);
+						if (level >= 0)
+							message.AddInt32("optimize", level);
+						return TranslateWith(fWicket, bits, kBits, kGif, &message);
+					};
+					const Translated plain = write(-1);
+					ASSERT_EQ(plain.status, B_OK);
+					const Picture want = DecodeFirstImage(plain.bytes);
+					EXPECT_EQ(write(0).bytes, plain.bytes);
+					for (int32 level = 1; level <= 3; level++) {
+						SCOPED_TRACE("optimize " + std::to_string(level));
+						const Translated gif = write(level);
+						ASSERT_EQ(gif.status, B_OK);
+						EXPECT_LE(gif.bytes.size(), plain.bytes.size());
+						std::string where;
+						EXPECT_TRUE(LooksTheSame(DecodeFirstImage(gif.bytes), want, &where))
+							<< where;
+					}
+				}
+			}
+		}
+	}
+	// The web-safe palette's 256 entries become the colours used.
+	BMessage message;
+	message.AddInt32("optimize", 1);
+	Translated gif
+		= TranslateWith(fWicket, BitsOf(Solid(8, 8, {0, 0, 0, 255})), kBits, kGif, &message);
+	ASSERT_EQ(gif.status, B_OK);
+	EXPECT_EQ(ReadGifInfo(gif.bytes).globalColors, 2);
 }
 
 TEST_F(GifOptimizeTest, LevelsOutOfRangeAreClamped)

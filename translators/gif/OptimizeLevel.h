@@ -1,6 +1,6 @@
 // The levels of the "optimize" setting: what the GIF writer does, beside what
 // it always does, to write a smaller file of the same pixels. Each level does
-// what the one below it does.
+// what the one below it does. For animations (FrameOptimizer.h):
 //   0  nothing more: the bytes the writer has always written
 //   1  one global colour table when the frames' colours fit in one, a local
 //      table only for a frame it makes smaller, and every table of the
@@ -13,6 +13,8 @@
 //   3  LZW clear codes placed where they shorten the data: the code table
 //      is kept past full while its codes still pay, or started again early,
 //      each image coded both ways and the shorter kept
+// For a still (StillOptimizer.h), from level 1 a table of only the colours
+// used and of the smallest size, and from level 3 the clear codes as above.
 #ifndef OPTIMIZE_LEVEL_H
 #define OPTIMIZE_LEVEL_H
 
