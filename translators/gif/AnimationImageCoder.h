@@ -32,6 +32,9 @@ struct CodedImage {
 	bool exact = true;  // every colour kept
 	GifLzwEncoder::ClearPolicy clearPolicy = GifLzwEncoder::ClearPolicy::kWhenFull;
 	bool control = true;  // a graphic control block before the image
+	// With the global table: the LZW code size when smaller than the
+	// table's (every index below 2 to its power), 0 for the table's.
+	int codeBits = 0;
 };
 
 // Codes the area of a picture: its colour table and indices. Pixels whose

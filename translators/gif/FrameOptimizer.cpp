@@ -91,6 +91,7 @@ status_t FrameOptimizer::Gather()
 		fIndexOf.clear();
 		// The most colours one picture shows, counted with stamps by index.
 		std::vector<uint32> seenIn(kTableColors, 0);
+		std::vector<uint32> framesShowing(kTableColors, 0);
 		size_t mostInOne = 0;
 		for (uint32 i = 0; i < fFrameCount; i++) {
 			uint32 time = 0;
@@ -116,6 +117,7 @@ status_t FrameOptimizer::Gather()
 				}
 				if (seenIn[found->second] != i + 1) {
 					seenIn[found->second] = i + 1;
+					framesShowing[found->second]++;
 					inThis++;
 				}
 			}
@@ -143,10 +145,23 @@ status_t FrameOptimizer::Gather()
 			}
 		}
 		fCodeSize = CodeSizeOf(entries);
+		// The colours most frames show first: a frame that draws only low
+		// indices is coded with a smaller code size than the table's. A
+		// transparent entry of the table's own comes before them all.
+		std::vector<uint32> order(colours.size());
+		for (size_t i = 0; i < order.size(); i++)
+			order[i] = uint32(i);
+		std::stable_sort(order.begin(), order.end(),
+			[&](uint32 a, uint32 b) { return framesShowing[a] > framesShowing[b]; });
+		const size_t first = fTransparent >= 0 ? 1 : 0;
+		if (fTransparent >= 0)
+			fTransparent = 0;
 		fColors.assign(entries, GifColorType{0, 0, 0});
-		for (size_t i = 0; i < colours.size(); i++) {
-			fColors[i]
-				= GifColorType{uint8(colours[i] >> 16), uint8(colours[i] >> 8), uint8(colours[i])};
+		for (size_t rank = 0; rank < order.size(); rank++) {
+			const uint32 colour = colours[order[rank]];
+			fColors[first + rank]
+				= GifColorType{uint8(colour >> 16), uint8(colour >> 8), uint8(colour)};
+			fIndexOf[colour] = uint8(first + rank);
 		}
 		fFits = true;
 	} catch (const std::bad_alloc&) {
@@ -253,8 +268,9 @@ FrameOptimizer::Coding FrameOptimizer::_Code(const Picture& picture, const Pictu
 	// left pixel of that index is left either way.
 	int transparentIndex = fTransparent;
 	if (transparentIndex < 0 && (anyTransparent || anyLeave)) {
+		// The lowest, to keep the code size small.
 		transparentIndex = int(fColors.size()) - 1;
-		for (int index = int(fColors.size()) - 1; index >= 0; index--) {
+		for (int index = 0; index < int(fColors.size()); index++) {
 			if (localOf[size_t(index)] < 0) {
 				transparentIndex = index;
 				break;
@@ -266,8 +282,15 @@ FrameOptimizer::Coding FrameOptimizer::_Code(const Picture& picture, const Pictu
 		if (clear[i] != 0)
 			own[i] = transparent;
 	}
+	// The code size of the largest index the image may use.
+	int largest = transparentIndex;
+	for (size_t i = 0; i < count; i++)
+		largest = std::max(largest, int(own[i]));
+	const int codeSize = CodeSizeOf(size_t(largest) + 1);
+	if (codeSize < fCodeSize)
+		image.codeBits = codeSize;
 	size_t bits = 0;
-	image.indices = _Smallest(own, leave, anyLeave, fCodeSize, transparent, &bits);
+	image.indices = _Smallest(own, leave, anyLeave, codeSize, transparent, &bits);
 	image.transparentIndex = transparentIndex;
 	coding.bytes = bits / 8;
 
@@ -275,7 +298,7 @@ FrameOptimizer::Coding FrameOptimizer::_Code(const Picture& picture, const Pictu
 	// for its bytes.
 	const bool localTransparent = anyTransparent || anyLeave;
 	const int localSize = CodeSizeOf(local.size() + (localTransparent ? 1 : 0));
-	if (localSize < fCodeSize) {
+	if (localSize < codeSize) {
 		const uint8 localTransparentIndex = uint8(local.size());
 		std::vector<uint8> localOwn(count);
 		std::vector<uint8> localLeave(leave);
@@ -299,6 +322,7 @@ FrameOptimizer::Coding FrameOptimizer::_Code(const Picture& picture, const Pictu
 		if (localBytes < coding.bytes) {
 			coding.bytes = localBytes;
 			image.indices = std::move(indices);
+			image.codeBits = 0;
 			image.transparentIndex = localTransparent ? localTransparentIndex : -1;
 			local.resize(TableEntries(localSize), GifColorType{0, 0, 0});
 			image.localColors = std::move(local);
@@ -317,8 +341,9 @@ void FrameOptimizer::_ChooseClearPolicy(CodedImage* image)
 {
 	if (fLevel < kOptimizeResets || image->indices.size() < kFewestToFill)
 		return;
-	const int codeSize
-		= image->localColors.empty() ? fCodeSize : CodeSizeOf(image->localColors.size());
+	const int codeSize = !image->localColors.empty() ? CodeSizeOf(image->localColors.size())
+		: image->codeBits > 0                        ? image->codeBits
+													 : fCodeSize;
 	size_t sizes[2] = {0, 0};
 	const GifLzwEncoder::ClearPolicy policies[2]
 		= {GifLzwEncoder::ClearPolicy::kWhenFull, GifLzwEncoder::ClearPolicy::kWhenItPays};

@@ -70,11 +70,22 @@ Outcome WriteCodedImage(GifWriter& writer, CodedImage& image, bool interlace)
 		table = ColorTableOf(image.localColors);
 	const uint32 width = image.area.Width();
 	const uint32 height = image.area.Height();
-	if (!PutOk(writer,
-			EGifPutImageDesc(gif, int(image.area.x0), int(image.area.y0), int(width), int(height),
-				interlace, image.localColors.empty() ? nullptr : &table)))
+	// giflib writes the code size of the table the image uses: for a
+	// smaller one, the screen's table says so while the descriptor and the
+	// start of the data are written.
+	ColorMapObject* screen = gif->SColorMap;
+	const int screenBits = screen != nullptr ? screen->BitsPerPixel : 0;
+	if (image.codeBits > 0 && image.localColors.empty() && screen != nullptr)
+		screen->BitsPerPixel = image.codeBits;
+	const bool described = PutOk(writer,
+		EGifPutImageDesc(gif, int(image.area.x0), int(image.area.y0), int(width), int(height),
+			interlace, image.localColors.empty() ? nullptr : &table));
+	if (described)
+		writer.StartImageData(image.clearPolicy);
+	if (screen != nullptr)
+		screen->BitsPerPixel = screenBits;
+	if (!described)
 		return GiflibFailed(writer);
-	writer.StartImageData(image.clearPolicy);
 	auto putRow
 		= [&](uint32 y) { return writer.PutLine(image.indices.data() + size_t(y) * width, width); };
 	if (!interlace) {
