@@ -337,6 +337,23 @@ FrameOptimizer::Coding FrameOptimizer::_Code(const Picture& picture, const Pictu
 	return coding;
 }
 
+void FrameOptimizer::_NameUnusedTransparent(CodedImage* image) const
+{
+	const size_t entries = image->localColors.empty()
+		? (image->codeBits > 0 ? TableEntries(image->codeBits) : fColors.size())
+		: image->localColors.size();
+	std::vector<uint8> used(kTableColors, 0);
+	for (uint8 index : image->indices)
+		used[index] = 1;
+	for (size_t index = 0; index < std::min(entries, kTableColors); index++) {
+		if (!used[index]) {
+			image->transparentIndex = int(index);
+			image->usesTransparent = true;
+			return;
+		}
+	}
+}
+
 void FrameOptimizer::_ChooseClearPolicy(CodedImage* image)
 {
 	if (fLevel < kOptimizeResets || image->indices.size() < kFewestToFill)
@@ -448,6 +465,12 @@ status_t FrameOptimizer::WriteAll(const std::function<status_t(CodedImage&)>& wr
 			const uint32 delay = time - previousTime;
 			image.delay = uint16(std::min<uint32>(delay, 65535));
 			previousTime = time;
+			// Restored to background, the image names a transparent index all
+			// the same (one it does not use), so that viewers that restore to
+			// the background colour of a frame without one clear it instead,
+			// as the others do.
+			if (image.disposal == 2 && !image.usesTransparent)
+				_NameUnusedTransparent(&image);
 			// Without a delay, a transparent index or a disposal to undo the
 			// image, a graphic control block says nothing.
 			image.control = image.usesTransparent || image.delay != 0 || image.disposal > 1;

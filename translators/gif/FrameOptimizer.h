@@ -84,6 +84,7 @@ private:
 	std::vector<uint8> _Smallest(const std::vector<uint8>& own, const std::vector<uint8>& mayLeave,
 		bool anyLeave, int codeSize, uint8 transparent, size_t* bits);
 	void _ChooseClearPolicy(CodedImage* image);
+	void _NameUnusedTransparent(CodedImage* image) const;
 
 	BPositionIO* fSource;
 	const GifSettings& fSettings;
