@@ -11,6 +11,10 @@ namespace {
 // Colours a table holds.
 constexpr size_t kTableColors = 256;
 
+// The most bytes of pictures Gather keeps for WriteAll, which reads the
+// stream again when they are more.
+constexpr size_t kHeldBytes = size_t(64) << 20;
+
 // Below this many pixels the code table never fills, and the clear policy
 // makes no difference.
 constexpr size_t kFewestToFill = 4000;
@@ -31,14 +35,43 @@ int CountingWrite(void* total, const uint8*, int length)
 	return length;
 }
 
-// Where next is transparent and what the screen shows then is not.
-bool ShowsUnder(const Picture& screen, const Picture& next)
+// Whether inner lies in outer (an empty inner does).
+bool Contains(const Area& outer, const Area& inner)
 {
-	for (size_t i = 0; i < next.size(); i++) {
-		if (next[i] == 0 && screen[i] != 0)
-			return true;
+	return inner.Empty()
+		|| (inner.x0 >= outer.x0 && inner.x1 <= outer.x1 && inner.y0 >= outer.y0
+			&& inner.y1 <= outer.y1);
+}
+
+// Whether, within area, next is transparent where what the screen shows is
+// not.
+bool ShowsUnderWithin(const Screen& screen, const Picture& shown, const Picture& next,
+	const Area& area)
+{
+	for (uint32 y = area.y0; y < area.y1; y++) {
+		const size_t at = size_t(y) * screen.width;
+		for (uint32 x = area.x0; x < area.x1; x++) {
+			if (next[at + x] == 0 && shown[at + x] != 0)
+				return true;
+		}
 	}
 	return false;
+}
+
+// Where picture differs from base, looking within area only.
+Area ChangedAreaWithin(const Screen& screen, const Picture& picture, const Picture& base,
+	const Area& area)
+{
+	Area changed;
+	for (uint32 y = area.y0; y < area.y1; y++) {
+		const uint32* row = picture.data() + size_t(y) * screen.width;
+		const uint32* below = base.data() + size_t(y) * screen.width;
+		for (uint32 x = area.x0; x < area.x1; x++) {
+			if (row[x] != below[x])
+				changed.Add(x, y);
+		}
+	}
+	return changed;
 }
 
 }  // namespace
@@ -122,6 +155,14 @@ status_t FrameOptimizer::Gather()
 				}
 			}
 			mostInOne = std::max(mostInOne, inThis);
+			if (fHoldAll && (i + 1) * pixels * sizeof(uint32) <= kHeldBytes) {
+				fHeld.push_back(picture);
+				fHeldTimes.push_back(time);
+			} else {
+				fHoldAll = false;
+				fHeld.clear();
+				fHeldTimes.clear();
+			}
 			std::swap(before, picture);
 		}
 		// A transparent index is wanted for transparent pixels and for the
@@ -389,35 +430,51 @@ status_t FrameOptimizer::WriteAll(const std::function<status_t(CodedImage&)>& wr
 		Picture scratch(pixels, 0);
 		uint32 time = 0;
 		uint32 nextTime = 0;
-		if (status_t status = _Read(reader, Picture(pixels, 0), &made, &time); status != B_OK)
-			return status;
-		Picture picture = made;
-		_ToIndices(&picture);
-		Picture next;
-		auto readNext = [&]() -> status_t {
-			if (status_t status = _Read(reader, made, &madeNext, &nextTime); status != B_OK)
-				return status;
-			next = madeNext;
-			_ToIndices(&next);
+		// The frames Gather kept, else read again.
+		uint32 fetched = 0;
+		auto fetch
+			= [&](const Picture& before, Picture* into, Picture* indexed, uint32* at) -> status_t {
+			if (fHoldAll) {
+				*indexed = std::move(fHeld[fetched]);
+				*at = fHeldTimes[fetched];
+			} else {
+				if (status_t status = _Read(reader, before, into, at); status != B_OK)
+					return status;
+				*indexed = *into;
+			}
+			fetched++;
+			_ToIndices(indexed);
 			return B_OK;
 		};
+		Picture picture;
+		if (status_t status = fetch(Picture(pixels, 0), &made, &picture, &time); status != B_OK)
+			return status;
+		Picture next;
+		auto readNext = [&]() { return fetch(made, &madeNext, &next, &nextTime); };
 		if (fFrameCount > 1) {
 			if (status_t status = readNext(); status != B_OK)
 				return status;
 		}
 
-		// What the screen shows after a frame of the area with the disposal.
-		auto after = [&](const Picture& shown, const Area& area, uint8 disposal, Picture* out) {
-			*out = shown;
+		// What the screen shows after a frame, in its area, by its disposal:
+		// screen holds the frame's picture there before.
+		auto dispose = [&](const Area& area, uint8 disposal, Picture* screen) {
 			if (disposal == 1)
 				return;
 			for (uint32 y = area.y0; y < area.y1; y++) {
 				const size_t at = size_t(y) * fScreen.width + area.x0;
 				if (disposal == 2)
-					std::fill_n(out->begin() + ptrdiff_t(at), area.Width(), 0u);
+					std::fill_n(screen->begin() + ptrdiff_t(at), area.Width(), 0u);
 				else
 					std::copy_n(base.begin() + ptrdiff_t(at), area.Width(),
-						out->begin() + ptrdiff_t(at));
+						screen->begin() + ptrdiff_t(at));
+			}
+		};
+		auto restore = [&](const Area& area, Picture* screen) {
+			for (uint32 y = area.y0; y < area.y1; y++) {
+				const size_t at = size_t(y) * fScreen.width + area.x0;
+				std::copy_n(picture.begin() + ptrdiff_t(at), area.Width(),
+					screen->begin() + ptrdiff_t(at));
 			}
 		};
 		auto nonEmpty = [](Area area) { return area.Empty() ? Area{0, 0, 1, 1} : area; };
@@ -426,8 +483,27 @@ status_t FrameOptimizer::WriteAll(const std::function<status_t(CodedImage&)>& wr
 		for (uint32 i = 0; i < fFrameCount; i++) {
 			const bool hasNext = i + 1 < fFrameCount;
 			const bool mayLeave = i > 0;
-			const Area changed = ChangedArea(fScreen, picture, base);
-			const Area cleared = hasNext ? ClearedArea(fScreen, picture, next) : Area{};
+			// One pass over the screen: where the picture changes what is
+			// shown, where the next one needs it cleared, and where the next
+			// one differs from it.
+			Area changed;
+			Area cleared;
+			Area nextChanged;
+			for (uint32 y = 0; y < fScreen.height; y++) {
+				const size_t at = size_t(y) * fScreen.width;
+				const uint32* row = picture.data() + at;
+				const uint32* below = base.data() + at;
+				const uint32* ahead = hasNext ? next.data() + at : row;
+				for (uint32 x = 0; x < fScreen.width; x++) {
+					if (row[x] != below[x])
+						changed.Add(x, y);
+					if (ahead[x] != row[x]) {
+						nextChanged.Add(x, y);
+						if (ahead[x] == 0)
+							cleared.Add(x, y);
+					}
+				}
+			}
 			Area area = changed;
 			uint8 disposal = cleared.Empty() ? 1 : 2;
 			if (disposal == 2)
@@ -441,20 +517,31 @@ status_t FrameOptimizer::WriteAll(const std::function<status_t(CodedImage&)>& wr
 				grown.Add(cleared);
 				const size_t costs[2] = {_Code(picture, base, nonEmpty(changed), mayLeave).bytes,
 					cleared.Empty() ? 0 : _Code(picture, base, nonEmpty(grown), mayLeave).bytes};
+				// Outside its area a candidate leaves the picture: the next
+				// picture differs from it only within what differs from the
+				// picture and the area, and shows through only where the
+				// picture is cleared.
+				scratch = picture;
 				for (uint8 candidate : {uint8(1), uint8(2), uint8(3)}) {
 					const bool grows = candidate == 2 && !cleared.Empty();
 					const Area candidateArea = nonEmpty(grows ? grown : changed);
-					after(picture, candidateArea, candidate, &scratch);
-					if (ShowsUnder(scratch, next))
+					if (!Contains(candidateArea, cleared))
 						continue;
-					const size_t cost = costs[grows ? 1 : 0]
-						+ _Code(next, scratch, nonEmpty(ChangedArea(fScreen, next, scratch)), true)
-							  .bytes;
-					if (cost < best) {
-						best = cost;
-						chosen = candidate;
-						area = candidateArea;
+					dispose(candidateArea, candidate, &scratch);
+					if (!ShowsUnderWithin(fScreen, scratch, next, candidateArea)) {
+						Area within = nextChanged;
+						within.Add(candidateArea);
+						const size_t cost = costs[grows ? 1 : 0]
+							+ _Code(next, scratch,
+								nonEmpty(ChangedAreaWithin(fScreen, next, scratch, within)), true)
+								  .bytes;
+						if (cost < best) {
+							best = cost;
+							chosen = candidate;
+							area = candidateArea;
+						}
 					}
+					restore(candidateArea, &scratch);
 				}
 				disposal = chosen;
 			}
@@ -479,7 +566,10 @@ status_t FrameOptimizer::WriteAll(const std::function<status_t(CodedImage&)>& wr
 				return status;
 			if (!hasNext)
 				break;
-			after(picture, area, disposal, &scratch);
+			// The candidates left the picture in scratch.
+			if (!(hasNext && fLevel >= kOptimizeLeave))
+				scratch = picture;
+			dispose(area, disposal, &scratch);
 			std::swap(base, scratch);
 			std::swap(picture, next);
 			std::swap(made, madeNext);

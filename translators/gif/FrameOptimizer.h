@@ -16,8 +16,9 @@
 // both clear policies of GifLzwEncoder and the shorter kept.
 //
 // The work per frame is a constant number of codings of its rectangle and of
-// the next frame's: bounded by the input's pixels. Four pictures of the
-// screen are held.
+// the next frame's: bounded by the input's pixels. Six pictures of the
+// screen are held, and up to 64 MiB of the pictures the first reading made,
+// which then spare the second.
 //
 // The transparent index is the table's padding when it has some, else, frame
 // by frame, an entry the frame does not draw; only when a frame shows every
@@ -101,6 +102,10 @@ private:
 	bool fMayLeave = true;  // frames may leave unchanged pixels transparent
 	int fCodeSize = 2;
 	std::vector<uint8> fPixels;
+	// The pictures Gather made, when they all fit its budget.
+	bool fHoldAll = true;
+	std::vector<Picture> fHeld;
+	std::vector<uint32> fHeldTimes;
 	std::unique_ptr<LzwSizer> fSizer;
 	std::unique_ptr<LeftPixelChooser> fChooser;
 	std::unique_ptr<GifLzwEncoder> fEncoder;
