@@ -178,7 +178,7 @@ def main():
         ratio = size_ours / size_theirs
         worst = max(worst, (ratio, gif))
         if args.list or not identical:
-            print(f"{ratio:6.3f} {size_in:8d} {size_ours:8d} {size_theirs:8d} "
+            print(f"{ratio:6.3f} {size_in:8d} {size_ours:8d} {size_theirs:8d} {write_s:6.3f} "
                   f"{'same' if identical else 'DIFFER'} {gif}")
     print(f"animated GIFs: {totals['files']} (refused {totals['refused']})")
     print(f"total bytes: input {totals['input']}, optimize={args.level} {totals['ours']}, "

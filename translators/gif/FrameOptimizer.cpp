@@ -13,7 +13,7 @@ constexpr size_t kTableColors = 256;
 
 // The most bytes of pictures Gather keeps for WriteAll, which reads the
 // stream again when they are more.
-constexpr size_t kHeldBytes = size_t(64) << 20;
+constexpr size_t kHeldBytes = size_t(128) << 20;
 
 // Below this many pixels the code table never fills, and the clear policy
 // makes no difference.
@@ -87,6 +87,17 @@ FrameOptimizer::FrameOptimizer(BPositionIO* source, const GifSettings& settings,
 {
 }
 
+int FrameOptimizer::_Cached(uint32 value) const
+{
+	const CacheSlot& slot = fCache[(value * 2654435761u) >> (32 - kCacheBits)];
+	return slot.value == value ? slot.index : -1;
+}
+
+void FrameOptimizer::_Cache(uint32 value, int index) const
+{
+	fCache[(value * 2654435761u) >> (32 - kCacheBits)] = CacheSlot{value, index};
+}
+
 uint32 FrameOptimizer::_ColourOf(uint32 value) const
 {
 	if (value == 0 || fMapper == nullptr)
@@ -109,6 +120,7 @@ status_t FrameOptimizer::Gather()
 {
 	try {
 		fSizer.reset(new LzwSizer);
+		fCache.assign(kCacheSlots, CacheSlot{});
 		fChooser.reset(new LeftPixelChooser);
 		fEncoder.reset(new GifLzwEncoder);
 		KmedFrameReader reader(fSource);
@@ -130,39 +142,61 @@ status_t FrameOptimizer::Gather()
 			uint32 time = 0;
 			if (status_t status = _Read(reader, before, &picture, &time); status != B_OK)
 				return status;
+			// The picture kept as 0 for transparent, else 1 + the index found
+			// first, while the budget allows; a lack of memory for it only
+			// means reading again.
+			HeldPicture* held = nullptr;
+			if (fHoldAll && (i + 1) * pixels * sizeof(uint16) <= kHeldBytes) {
+				try {
+					fHeld.emplace_back();
+					fHeld.back().time = time;
+					fHeld.back().values.resize(pixels);
+					held = &fHeld.back();
+				} catch (const std::bad_alloc&) {
+					held = nullptr;
+				}
+			}
+			if (held == nullptr && fHoldAll) {
+				fHoldAll = false;
+				fHeld = std::vector<HeldPicture>();
+			}
 			size_t inThis = 0;
 			uint32 last = 0;
-			for (uint32 value : picture) {
+			uint16 lastHeld = 0;
+			for (size_t p = 0; p < pixels; p++) {
+				const uint32 value = picture[p];
 				if (value == 0) {
 					anyTransparent = true;
+					if (held != nullptr)
+						held->values[p] = 0;
 					continue;
 				}
-				if (value == last)
-					continue;
-				last = value;
-				uint32 colour = _ColourOf(value);
-				auto found = fIndexOf.find(colour);
-				if (found == fIndexOf.end()) {
-					if (colours.size() == kTableColors)
-						return B_OK;  // fFits stays false
-					found = fIndexOf.emplace(colour, uint8(colours.size())).first;
-					colours.push_back(colour);
+				if (value != last) {
+					last = value;
+					int index = _Cached(value);
+					if (index < 0) {
+						uint32 colour = _ColourOf(value);
+						auto found = fIndexOf.find(colour);
+						if (found == fIndexOf.end()) {
+							if (colours.size() == kTableColors)
+								return B_OK;  // fFits stays false
+							found = fIndexOf.emplace(colour, uint8(colours.size())).first;
+							colours.push_back(colour);
+						}
+						index = found->second;
+						_Cache(value, index);
+					}
+					if (seenIn[size_t(index)] != i + 1) {
+						seenIn[size_t(index)] = i + 1;
+						framesShowing[size_t(index)]++;
+						inThis++;
+					}
+					lastHeld = uint16(index + 1);
 				}
-				if (seenIn[found->second] != i + 1) {
-					seenIn[found->second] = i + 1;
-					framesShowing[found->second]++;
-					inThis++;
-				}
+				if (held != nullptr)
+					held->values[p] = lastHeld;
 			}
 			mostInOne = std::max(mostInOne, inThis);
-			if (fHoldAll && (i + 1) * pixels * sizeof(uint32) <= kHeldBytes) {
-				fHeld.push_back(picture);
-				fHeldTimes.push_back(time);
-			} else {
-				fHoldAll = false;
-				fHeld.clear();
-				fHeldTimes.clear();
-			}
 			std::swap(before, picture);
 		}
 		// A transparent index is wanted for transparent pixels and for the
@@ -203,7 +237,10 @@ status_t FrameOptimizer::Gather()
 			fColors[first + rank]
 				= GifColorType{uint8(colour >> 16), uint8(colour >> 8), uint8(colour)};
 			fIndexOf[colour] = uint8(first + rank);
+			fFinalIndex[order[rank]] = uint8(first + rank);
 		}
+		// The cache held the first reading's indices.
+		std::fill(fCache.begin(), fCache.end(), CacheSlot{});
 		fFits = true;
 	} catch (const std::bad_alloc&) {
 		return B_NO_MEMORY;
@@ -225,9 +262,14 @@ void FrameOptimizer::_ToIndices(Picture* picture) const
 			continue;
 		if (value != last) {
 			last = value;
-			// Every colour was gathered from the same frames.
-			auto found = fIndexOf.find(_ColourOf(value));
-			lastIndex = kOpaque | (found != fIndexOf.end() ? found->second : 0);
+			int index = _Cached(value);
+			if (index < 0) {
+				// Every colour was gathered from the same frames.
+				auto found = fIndexOf.find(_ColourOf(value));
+				index = found != fIndexOf.end() ? found->second : 0;
+				_Cache(value, index);
+			}
+			lastIndex = kOpaque | uint32(index);
 		}
 		value = lastIndex;
 	}
@@ -267,7 +309,7 @@ std::vector<uint8> FrameOptimizer::_Smallest(const std::vector<uint8>& own,
 }
 
 FrameOptimizer::Coding FrameOptimizer::_Code(const Picture& picture, const Picture& base,
-	const Area& area, bool mayLeave)
+	const Area& area, bool mayLeave, bool estimate)
 {
 	Coding coding;
 	CodedImage& image = coding.image;
@@ -331,6 +373,14 @@ FrameOptimizer::Coding FrameOptimizer::_Code(const Picture& picture, const Pictu
 	if (codeSize < fCodeSize)
 		image.codeBits = codeSize;
 	size_t bits = 0;
+	if (estimate) {
+		// What the image would about cost: its pixels left where the
+		// chooser leaves them, in the global table.
+		if (anyLeave && fLevel >= kOptimizeLeave)
+			fChooser->Choose(own.data(), leave.data(), count, codeSize, transparent);
+		coding.bytes = _Bits(own, codeSize) / 8;
+		return coding;
+	}
 	image.indices = _Smallest(own, leave, anyLeave, codeSize, transparent, &bits);
 	image.transparentIndex = transparentIndex;
 	coding.bytes = bits / 8;
@@ -435,14 +485,19 @@ status_t FrameOptimizer::WriteAll(const std::function<status_t(CodedImage&)>& wr
 		auto fetch
 			= [&](const Picture& before, Picture* into, Picture* indexed, uint32* at) -> status_t {
 			if (fHoldAll) {
-				*indexed = std::move(fHeld[fetched]);
-				*at = fHeldTimes[fetched];
-			} else {
-				if (status_t status = _Read(reader, before, into, at); status != B_OK)
-					return status;
-				*indexed = *into;
+				HeldPicture& held = fHeld[fetched++];
+				indexed->resize(pixels);
+				for (size_t p = 0; p < pixels; p++) {
+					const uint16 value = held.values[p];
+					(*indexed)[p] = value == 0 ? 0 : kOpaque | fFinalIndex[value - 1];
+				}
+				*at = held.time;
+				held.values = std::vector<uint16>();
+				return B_OK;
 			}
-			fetched++;
+			if (status_t status = _Read(reader, before, into, at); status != B_OK)
+				return status;
+			*indexed = *into;
 			_ToIndices(indexed);
 			return B_OK;
 		};
@@ -505,6 +560,7 @@ status_t FrameOptimizer::WriteAll(const std::function<status_t(CodedImage&)>& wr
 				}
 			}
 			Area area = changed;
+			Coding chosenCoding;  // the coding of area, when the choice made it
 			uint8 disposal = cleared.Empty() ? 1 : 2;
 			if (disposal == 2)
 				area.Add(cleared);
@@ -513,10 +569,12 @@ status_t FrameOptimizer::WriteAll(const std::function<status_t(CodedImage&)>& wr
 				// this image and the next then cost.
 				size_t best = SIZE_MAX;
 				uint8 chosen = disposal;
+				int coded = -1;
 				Area grown = changed;
 				grown.Add(cleared);
-				const size_t costs[2] = {_Code(picture, base, nonEmpty(changed), mayLeave).bytes,
-					cleared.Empty() ? 0 : _Code(picture, base, nonEmpty(grown), mayLeave).bytes};
+				Coding codings[2] = {_Code(picture, base, nonEmpty(changed), mayLeave), Coding{}};
+				if (!cleared.Empty())
+					codings[1] = _Code(picture, base, nonEmpty(grown), mayLeave);
 				// Outside its area a candidate leaves the picture: the next
 				// picture differs from it only within what differs from the
 				// picture and the area, and shows through only where the
@@ -531,22 +589,29 @@ status_t FrameOptimizer::WriteAll(const std::function<status_t(CodedImage&)>& wr
 					if (!ShowsUnderWithin(fScreen, scratch, next, candidateArea)) {
 						Area within = nextChanged;
 						within.Add(candidateArea);
-						const size_t cost = costs[grows ? 1 : 0]
+						const size_t cost = codings[grows ? 1 : 0].bytes
 							+ _Code(next, scratch,
-								nonEmpty(ChangedAreaWithin(fScreen, next, scratch, within)), true)
+								nonEmpty(ChangedAreaWithin(fScreen, next, scratch, within)), true,
+								true)
 								  .bytes;
 						if (cost < best) {
 							best = cost;
 							chosen = candidate;
 							area = candidateArea;
+							coded = grows ? 1 : 0;
 						}
 					}
 					restore(candidateArea, &scratch);
 				}
 				disposal = chosen;
+				if (coded >= 0)
+					chosenCoding = std::move(codings[coded]);
 			}
 			area = nonEmpty(area);
-			Coding coding = _Code(picture, base, area, mayLeave);
+			Coding coding = chosenCoding.image.indices.empty()
+				? _Code(picture, base, area, mayLeave)
+				: std::move(chosenCoding);
+			chosenCoding = Coding{};
 			CodedImage& image = coding.image;
 			image.disposal = disposal;
 			const uint32 delay = time - previousTime;

@@ -17,8 +17,8 @@
 //
 // The work per frame is a constant number of codings of its rectangle and of
 // the next frame's: bounded by the input's pixels. Six pictures of the
-// screen are held, and up to 64 MiB of the pictures the first reading made,
-// which then spare the second.
+// screen are held, and up to 128 MiB of the pictures the first reading made
+// (two bytes a pixel), which then spare the second.
 //
 // The transparent index is the table's padding when it has some, else, frame
 // by frame, an entry the frame does not draw; only when a frame shows every
@@ -78,7 +78,10 @@ private:
 	uint32 _ColourOf(uint32 value) const;
 	// Turns a picture's colours into kOpaque | global index.
 	void _ToIndices(Picture* picture) const;
-	Coding _Code(const Picture& picture, const Picture& base, const Area& area, bool mayLeave);
+	// With estimate, only the bytes, from one coding (the next frame's
+	// under each disposal).
+	Coding _Code(const Picture& picture, const Picture& base, const Area& area, bool mayLeave,
+		bool estimate = false);
 	size_t _Bits(const std::vector<uint8>& indices, int codeSize) const;
 	// The smallest of drawing every pixel, leaving every unchanged one and
 	// (level 2) choosing each, for indices of codeSize bits.
@@ -98,14 +101,30 @@ private:
 	bool fFits = false;
 	std::vector<GifColorType> fColors;  // the global table's, padded
 	std::unordered_map<uint32, uint8> fIndexOf;  // colour to global index
+	// Picture values to indices looked up last, in front of fIndexOf.
+	struct CacheSlot {
+		uint32 value = 0;  // no picture value of a colour is 0
+		int index = -1;
+	};
+	static constexpr uint32 kCacheBits = 12;
+	static constexpr size_t kCacheSlots = size_t(1) << kCacheBits;
+	mutable std::vector<CacheSlot> fCache;
+	int _Cached(uint32 value) const;
+	void _Cache(uint32 value, int index) const;
 	int fTransparent = -1;  // the table's own transparent entry, -1 for none
 	bool fMayLeave = true;  // frames may leave unchanged pixels transparent
 	int fCodeSize = 2;
 	std::vector<uint8> fPixels;
-	// The pictures Gather made, when they all fit its budget.
+	// The pictures Gather made, when they all fit its budget: 0 for
+	// transparent, else 1 + the index the colour was found with, which
+	// fFinalIndex turns into the table's.
+	struct HeldPicture {
+		uint32 time = 0;
+		std::vector<uint16> values;
+	};
 	bool fHoldAll = true;
-	std::vector<Picture> fHeld;
-	std::vector<uint32> fHeldTimes;
+	std::vector<HeldPicture> fHeld;
+	uint8 fFinalIndex[256] = {};
 	std::unique_ptr<LzwSizer> fSizer;
 	std::unique_ptr<LeftPixelChooser> fChooser;
 	std::unique_ptr<GifLzwEncoder> fEncoder;

@@ -1,6 +1,5 @@
 #include "LeftPixelChooser.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -45,26 +44,10 @@ void LeftPixelChooser::Choose(uint8* indices, const uint8* mayLeave, size_t coun
 	const uint32 firstFree = (1u << codeSize) + 2;
 	uint32 nextCode = firstFree;
 	_Clear();
-	// How many pixels from i on one string covers when it starts with value
-	// and each pixel after takes the value of the longer code.
-	auto reach = [&](size_t i, uint32 value) {
-		uint32 code = value;
-		size_t j = i + 1;
-		uint32 slot = 0;
-		for (; j < count; j++) {
-			uint32 next = _Find(code, indices[j], &slot);
-			if (mayLeave[j])
-				next = std::max(next, _Find(code, transparent, &slot));
-			if (next == 0)
-				break;
-			code = next;
-		}
-		return j - i;
-	};
-	// The value a pixel that starts a string takes: the one whose string
-	// reaches further.
+	// The value a pixel that starts a string takes: transparent when the
+	// pixel after it may be too.
 	auto start = [&](size_t i) {
-		if (mayLeave[i] && reach(i, transparent) >= reach(i, indices[i]))
+		if (mayLeave[i] && i + 1 < count && (mayLeave[i + 1] || indices[i + 1] == transparent))
 			indices[i] = transparent;
 		return uint32(indices[i]);
 	};

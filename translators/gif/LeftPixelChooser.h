@@ -3,9 +3,7 @@
 // picture, so each is chosen, as the LZW coder goes, to lengthen the string
 // at hand. The choice is greedy, as the coder is: where both extend the
 // string the one of the longer (newer) code is taken, and a pixel that
-// starts a string takes the value whose string reaches further (each look
-// ahead ends where a string does, so the work stays a few times the
-// pixels').
+// starts a string is left transparent when the pixel after it may be too.
 // Coding the chosen indices gives the same strings the choice followed.
 #ifndef LEFT_PIXEL_CHOOSER_H
 #define LEFT_PIXEL_CHOOSER_H
