@@ -201,6 +201,71 @@ TEST_F(GifOptimizeTest, OneSmallGlobalTableLeftPixelsAndRestoreToPrevious)
 	EXPECT_EQ(ReadGifInfo(gif.bytes).globalColors, 4);
 }
 
+// A peer composes the same frames: ImageMagick's -coalesce of what level 3
+// writes (restore to previous and to background, transparency in the input).
+TEST_F(GifOptimizeTest, ImageMagickCoalescesTheSameFrames)
+{
+	const std::string directory = MakeTempDir("optimize-peer");
+	struct Case {
+		const char* name;
+		std::vector<Picture> frames;
+	};
+	for (const Case& entry : {Case{"sprite", BlinkingSprite()}, Case{"square", MovingSquare()}}) {
+		for (int32 palette : {0, 2}) {
+			SCOPED_TRACE(std::string(entry.name) + ", palette " + std::to_string(palette));
+			std::vector<uint32> times;
+			for (size_t i = 0; i < entry.frames.size(); i++)
+				times.push_back(uint32(5 * (i + 1)));
+			const std::vector<uint8> kmed
+				= KmedOf(entry.frames[0].width, entry.frames[0].height, entry.frames, times);
+			BMessage message = Settings(palette, 3);
+			Translated gif = TranslateWith(fWicket, kmed, kKmed, kGif, &message);
+			ASSERT_EQ(gif.status, B_OK);
+			// The frames as the add-on's own reader composes them, the
+			// palette's mapping included.
+			const KmedFrames want = ComposeBack(gif.bytes);
+			BMessage plainMessage = Settings(palette, -1);
+			ExpectSameFrames(want,
+				ComposeBack(TranslateWith(fWicket, kmed, kKmed, kGif, &plainMessage).bytes));
+			const std::string stem = directory + "/" + entry.name + std::to_string(palette);
+			WriteFileBytes(stem + ".gif", gif.bytes);
+			CommandResult convert
+				= RunShell("convert '" + stem + ".gif' -coalesce '" + stem + "-%d.png' 2>&1");
+			ASSERT_EQ(convert.exitCode, 0) << convert.out;
+			for (size_t i = 0; i < want.frames.size(); i++) {
+				std::string where;
+				EXPECT_TRUE(LooksTheSame(ReadPngFile(stem + "-" + std::to_string(i) + ".png"),
+					want.frames[i], &where))
+					<< i << ": " << where;
+			}
+		}
+	}
+}
+
+// Frames as the specified stream carries them (each its own rectangle,
+// painted over the one before) are optimized as composed ones are.
+TEST_F(GifOptimizeTest, UncomposedFramesAreOptimizedToo)
+{
+	const std::string pixbuf = kPixbufTests;
+	for (const std::string& file :
+		{pixbuf + "/test-animation.gif", pixbuf + "/test-images/gif-test-suite/dispose-keep.gif"}) {
+		SCOPED_TRACE(file);
+		Translated raw = TranslateWith(fWicket, ReadFileBytes(file), kGif, kKmed, nullptr);
+		ASSERT_EQ(raw.status, B_OK);
+		BMessage plainMessage;
+		plainMessage.AddInt32("palette", 2);
+		Translated plain = TranslateWith(fWicket, raw.bytes, kKmed, kGif, &plainMessage);
+		ASSERT_EQ(plain.status, B_OK);
+		BMessage message;
+		message.AddInt32("palette", 2);
+		message.AddInt32("optimize", 3);
+		Translated gif = TranslateWith(fWicket, raw.bytes, kKmed, kGif, &message);
+		ASSERT_EQ(gif.status, B_OK);
+		EXPECT_LE(gif.bytes.size(), plain.bytes.size());
+		ExpectSameFrames(ComposeBack(gif.bytes), ComposeBack(plain.bytes));
+	}
+}
+
 TEST_F(GifOptimizeTest, RealAnimationsKeepTheirFramesAndShrink)
 {
 	const std::string pixbuf = kPixbufTests;
