@@ -229,8 +229,8 @@ TEST_F(GifOptimizeTest, ImageMagickCoalescesTheSameFrames)
 				ComposeBack(TranslateWith(fWicket, kmed, kKmed, kGif, &plainMessage).bytes));
 			const std::string stem = directory + "/" + entry.name + std::to_string(palette);
 			WriteFileBytes(stem + ".gif", gif.bytes);
-			CommandResult convert
-				= RunShell("convert '" + stem + ".gif' -coalesce '" + stem + "-%d.png' 2>&1");
+			CommandResult convert = RunShell(
+				"/usr/bin/convert '" + stem + ".gif' -coalesce '" + stem + "-%d.png' 2>&1");
 			ASSERT_EQ(convert.exitCode, 0) << convert.out;
 			for (size_t i = 0; i < want.frames.size(); i++) {
 				std::string where;
