@@ -76,10 +76,12 @@ std::vector<Picture> TwoColours()
 	return frames;
 }
 
-BMessage Settings(int32 palette, int32 optimize)
+BMessage Settings(int32 palette, int32 optimize, bool interlace = false, bool dither = false)
 {
 	BMessage message;
 	message.AddInt32("palette", palette);
+	message.AddBool("interlace", interlace);
+	message.AddBool("dither", dither);
 	message.AddBool(B_TRANSLATOR_EXT_COMPOSED, true);
 	if (optimize >= 0)
 		message.AddInt32("optimize", optimize);
@@ -119,16 +121,17 @@ protected:
 	// Writes composed frames at each level; every level's frames equal the
 	// input's, and each level's file is no larger than the plain writer's.
 	// The sizes of levels 0 ... 3.
-	std::vector<size_t> CheckLevels(const std::vector<uint8>& kmed, int32 palette)
+	std::vector<size_t> CheckLevels(const std::vector<uint8>& kmed, int32 palette,
+		bool interlace = false, bool dither = false)
 	{
-		BMessage plainMessage = Settings(palette, -1);
+		BMessage plainMessage = Settings(palette, -1, interlace, dither);
 		Translated plain = TranslateWith(fWicket, kmed, kKmed, kGif, &plainMessage);
 		EXPECT_EQ(plain.status, B_OK);
 		const KmedFrames want = ComposeBack(plain.bytes);
 		std::vector<size_t> sizes;
 		for (int32 level = 0; level <= 3; level++) {
 			SCOPED_TRACE("optimize " + std::to_string(level));
-			BMessage message = Settings(palette, level);
+			BMessage message = Settings(palette, level, interlace, dither);
 			Translated gif = TranslateWith(fWicket, kmed, kKmed, kGif, &message);
 			EXPECT_EQ(gif.status, B_OK);
 			if (level == 0) {
@@ -168,6 +171,9 @@ TEST_F(GifOptimizeTest, HandMadeAnimationsKeepTheirComposedFrames)
 			SCOPED_TRACE("palette " + std::to_string(palette));
 			CheckLevels(kmed, palette);
 		}
+		// Interlaced rows, and a fixed palette's dithering.
+		CheckLevels(kmed, 2, true, false);
+		CheckLevels(kmed, 1, false, true);
 	}
 }
 
