@@ -20,10 +20,13 @@
 // screen are held, and up to 128 MiB of the pictures the first reading made
 // (two bytes a pixel), which then spare the second.
 //
-// The transparent index is the table's padding when it has some, else, frame
-// by frame, an entry the frame does not draw; only when a frame shows every
-// entry of a full power of two does the table get one of its own. An image
-// that needs no delay, transparency or disposal has no graphic control block.
+// The colours most frames show come first in the table, and each image is
+// coded with the smallest code size its indices need. The transparent index
+// is, frame by frame, the lowest entry the frame does not draw (the table's
+// padding when nothing else); only when a frame shows every entry of a full
+// power of two does the table get one of its own. An image that needs no
+// delay, transparency or disposal has no graphic control block; one restored
+// to background names a transparent index all the same.
 //
 // An animation whose colours do not fit one table (more than 256, or 256
 // with a transparent pixel and a frame that shows them all) is not for it:

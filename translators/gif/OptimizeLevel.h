@@ -2,9 +2,10 @@
 // it always does, to write a smaller file of the same pixels. Each level does
 // what the one below it does. For animations (FrameOptimizer.h):
 //   0  nothing more: the bytes the writer has always written
-//   1  one global colour table when the frames' colours fit in one, a local
-//      table only for a frame it makes smaller, and every table of the
-//      smallest size that holds its colours (the smallest code size)
+//   1  one global colour table when the frames' colours fit in one, the
+//      colours most frames show first, every image coded with the smallest
+//      code size its indices need, a local table only for a frame it makes
+//      smaller, and no graphic control block that says nothing
 //   2  the pixels a frame leaves unchanged coded, one by one, as the
 //      transparent index or as their own colour, whichever lengthens the
 //      LZW string at hand, tried against drawing them all; and the disposal
