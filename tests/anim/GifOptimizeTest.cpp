@@ -382,3 +382,51 @@ TEST_F(GifOptimizeTest, ALaterBrokenFrameWritesNothing)
 }
 
 }  // namespace
+
+namespace {
+
+// The host's routes take the setting: transkit animate writes the same
+// animation in fewer bytes, and translate a still in no more, with the same
+// pixels; a level out of range is a usage error, as for every setting.
+TEST(OptimizeCommand, AnimateAndTranslateTakeTheSetting)
+{
+	setenv("XDG_CONFIG_HOME", MakeTempDir("optimize-command-config").c_str(), 1);
+	const std::string directory = MakeTempDir("optimize-command");
+	std::vector<std::string> frames;
+	const std::vector<Picture> pictures = BlinkingSprite();
+	for (size_t i = 0; i < pictures.size(); i++) {
+		frames.push_back(directory + "/" + std::to_string(i) + ".bits");
+		WriteFileBytes(frames.back(), BitsOf(pictures[i]));
+	}
+	auto run = [&](const std::vector<std::string>& head, const std::string& out) {
+		std::vector<std::string> arguments = head;
+		arguments.push_back(directory + "/" + out);
+		CommandResult result = RunTranskit(arguments);
+		EXPECT_EQ(result.exitCode, 0) << result.err;
+		return ReadFileBytes(directory + "/" + out);
+	};
+	std::vector<std::string> plainArguments = {"animate", "--set", "palette=optimized"};
+	plainArguments.insert(plainArguments.end(), frames.begin(), frames.end());
+	std::vector<std::string> optimizedArguments
+		= {"animate", "--set", "palette=optimized", "--set", "optimize=3"};
+	optimizedArguments.insert(optimizedArguments.end(), frames.begin(), frames.end());
+	const std::vector<uint8> plain = run(plainArguments, "plain.gif");
+	const std::vector<uint8> optimized = run(optimizedArguments, "optimized.gif");
+	ASSERT_FALSE(plain.empty());
+	ASSERT_FALSE(optimized.empty());
+	EXPECT_LT(optimized.size(), plain.size());
+	EXPECT_EQ(ReadGifInfo(optimized).frames.size(), pictures.size());
+	EXPECT_TRUE(LooksTheSame(DecodeFirstImage(optimized), DecodeFirstImage(plain)));
+
+	const std::vector<uint8> still = run({"translate", frames[1]}, "still.gif");
+	const std::vector<uint8> smaller
+		= run({"translate", "--set", "optimize=1", frames[1]}, "smaller.gif");
+	EXPECT_LT(smaller.size(), still.size());
+	EXPECT_TRUE(LooksTheSame(DecodeFirstImage(smaller), DecodeFirstImage(still)));
+
+	CommandResult refused
+		= RunTranskit({"translate", "--set", "optimize=4", frames[1], directory + "/refused.gif"});
+	EXPECT_EQ(refused.exitCode, 2) << refused.err;
+}
+
+}  // namespace
