@@ -199,12 +199,13 @@ TEST_F(GifOptimizeTest, OneSmallGlobalTableLeftPixelsAndRestoreToPrevious)
 			restoresPrevious |= frame.disposal == 3;
 		EXPECT_EQ(restoresPrevious, level >= 2);
 	}
-	// Two colours and a transparent entry: a table of four.
+	// Two colours and no transparent pixel: a table of two, the frames that
+	// show both drawn whole.
 	BMessage message = Settings(2, 1);
 	Translated gif
 		= TranslateWith(fWicket, KmedOf(16, 16, TwoColours(), {1, 2, 3, 4}), kKmed, kGif, &message);
 	ASSERT_EQ(gif.status, B_OK);
-	EXPECT_EQ(ReadGifInfo(gif.bytes).globalColors, 4);
+	EXPECT_EQ(ReadGifInfo(gif.bytes).globalColors, 2);
 }
 
 // A peer composes the same frames: ImageMagick's -coalesce of what level 3

@@ -209,11 +209,11 @@ status_t FrameOptimizer::Gather()
 			entries *= 2;
 		fTransparent = -1;
 		fMayLeave = fFrameCount > 1;
-		if (wanted && colours.size() == entries && mostInOne >= entries) {
+		// Without transparent pixels no entry of its own is needed: a frame
+		// whose area draws every entry draws all its pixels.
+		if (wanted && anyTransparent && colours.size() == entries && mostInOne >= entries) {
 			if (entries == kTableColors) {
-				if (anyTransparent)
-					return B_OK;  // fFits stays false
-				fMayLeave = false;
+				return B_OK;  // fFits stays false
 			} else {
 				fTransparent = int(colours.size());
 				entries *= 2;
@@ -352,12 +352,23 @@ FrameOptimizer::Coding FrameOptimizer::_Code(const Picture& picture, const Pictu
 	int transparentIndex = fTransparent;
 	if (transparentIndex < 0 && (anyTransparent || anyLeave)) {
 		// The lowest, to keep the code size small.
-		transparentIndex = int(fColors.size()) - 1;
 		for (int index = 0; index < int(fColors.size()); index++) {
 			if (localOf[size_t(index)] < 0) {
 				transparentIndex = index;
 				break;
 			}
+		}
+		if (transparentIndex < 0) {
+			// Every entry drawn (so no pixel is transparent, as Gather
+			// made sure): the pixels that could be left are drawn.
+			for (size_t i = 0; i < count; i++) {
+				if (leave[i] != 0 && localOf[own[i]] < 0) {
+					localOf[own[i]] = int(local.size());
+					local.push_back(fColors[own[i]]);
+				}
+			}
+			std::fill(leave.begin(), leave.end(), 0);
+			anyLeave = false;
 		}
 	}
 	const uint8 transparent = uint8(transparentIndex >= 0 ? transparentIndex : 0);
