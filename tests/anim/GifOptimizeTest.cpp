@@ -249,7 +249,7 @@ TEST_F(GifOptimizeTest, ImageMagickCoalescesTheSameFrames)
 	}
 }
 
-// Frames as the specified stream carries them (each its own rectangle,
+// Frames as a GIF read into kmed carries them (each its own rectangle,
 // painted over the one before) are optimized as composed ones are.
 TEST_F(GifOptimizeTest, UncomposedFramesAreOptimizedToo)
 {
