@@ -11,6 +11,9 @@ namespace {
 // Colours a table holds.
 constexpr size_t kTableColors = 256;
 
+// The delay the GIF reader gives an image without a graphic control block.
+constexpr uint16 kDelayWithoutControl = 100;
+
 // The most bytes of pictures Gather keeps for WriteAll, which reads the
 // stream again when they are more.
 constexpr size_t kHeldBytes = size_t(128) << 20;
@@ -337,7 +340,7 @@ FrameOptimizer::Coding FrameOptimizer::_Code(const Picture& picture, const Pictu
 				continue;
 			}
 			own[i] = uint8(row[x]);
-			if (mayLeave && fMayLeave && row[x] == below[x]) {
+			if (mayLeave && fMayLeave && fNear.Near(row[x], below[x])) {
 				leave[i] = 1;
 				anyLeave = true;
 			} else if (localOf[own[i]] < 0) {
@@ -458,7 +461,8 @@ void FrameOptimizer::_NameUnusedTransparent(CodedImage* image) const
 
 void FrameOptimizer::_ChooseClearPolicy(CodedImage* image)
 {
-	if (fLevel < kOptimizeResets || image->indices.size() < kFewestToFill)
+	// The lossy coder clears its table when full, whatever the policy.
+	if (fLevel < kOptimizeResets || image->indices.size() < kFewestToFill || fNear.Lossy())
 		return;
 	const int codeSize = !image->localColors.empty() ? CodeSizeOf(image->localColors.size())
 		: image->codeBits > 0                        ? image->codeBits
@@ -476,12 +480,49 @@ void FrameOptimizer::_ChooseClearPolicy(CodedImage* image)
 		image->clearPolicy = policies[1];
 }
 
+void FrameOptimizer::_ShowWritten(const CodedImage& image, const Picture& base,
+	Picture* picture) const
+{
+	const Area& area = image.area;
+	const uint32 width = area.Width();
+	const bool transparent = image.usesTransparent && image.transparentIndex >= 0;
+	// A local table's entries are colours of the global one.
+	uint32 globalOf[kTableColors] = {};
+	for (size_t index = 0; index < image.localColors.size() && index < kTableColors; index++) {
+		const GifColorType& color = image.localColors[index];
+		auto found = fIndexOf.find(
+			kOpaque | uint32(color.Red) << 16 | uint32(color.Green) << 8 | color.Blue);
+		globalOf[index] = kOpaque | (found != fIndexOf.end() ? found->second : 0);
+	}
+	for (uint32 y = 0; y < fScreen.height; y++) {
+		const size_t at = size_t(y) * fScreen.width;
+		uint32* row = picture->data() + at;
+		const uint32* below = base.data() + at;
+		if (y < area.y0 || y >= area.y1) {
+			std::copy_n(below, fScreen.width, row);
+			continue;
+		}
+		std::copy(below, below + area.x0, row);
+		std::copy(below + area.x1, below + fScreen.width, row + area.x1);
+		const uint8* indices = image.indices.data() + size_t(y - area.y0) * width;
+		for (uint32 x = 0; x < width; x++) {
+			const uint8 index = indices[x];
+			if (transparent && index == image.transparentIndex)
+				row[area.x0 + x] = below[area.x0 + x];
+			else
+				row[area.x0 + x] = image.localColors.empty() ? kOpaque | index : globalOf[index];
+		}
+	}
+}
+
 status_t FrameOptimizer::WriteAll(const std::function<status_t(CodedImage&)>& write)
 {
 	try {
 		KmedFrameReader reader(fSource);
 		if (status_t status = reader.ReadHeader(); status != B_OK)
 			return status;
+		fNear = LossyPixels(fColors.data(), fLossy);
+		const bool lossy = fNear.Lossy();
 		const size_t pixels = size_t(fScreen.width) * fScreen.height;
 		// Pictures in the stream's values (each made over the one before),
 		// and the same in global indices.
@@ -561,7 +602,7 @@ status_t FrameOptimizer::WriteAll(const std::function<status_t(CodedImage&)>& wr
 				const uint32* below = base.data() + at;
 				const uint32* ahead = hasNext ? next.data() + at : row;
 				for (uint32 x = 0; x < fScreen.width; x++) {
-					if (row[x] != below[x])
+					if (row[x] != below[x] && (!lossy || !fNear.Near(row[x], below[x])))
 						changed.Add(x, y);
 					if (ahead[x] != row[x]) {
 						nextChanged.Add(x, y);
@@ -634,16 +675,21 @@ status_t FrameOptimizer::WriteAll(const std::function<status_t(CodedImage&)>& wr
 			// as the others do.
 			if (image.disposal == 2 && !image.usesTransparent)
 				_NameUnusedTransparent(&image);
-			// Without a delay, a transparent index or a disposal to undo the
-			// image, a graphic control block says nothing.
-			image.control = image.usesTransparent || image.delay != 0 || image.disposal > 1;
+			// Without a transparent index or a disposal to undo the image, a
+			// graphic control block says nothing only when its delay is what
+			// a reader takes for an image without one: 100, as the kit's
+			// reader reads it (a delay of 0 must be written).
+			image.control = image.usesTransparent || image.delay != kDelayWithoutControl
+				|| image.disposal > 1;
 			_ChooseClearPolicy(&image);
 			if (status_t status = write(image); status != B_OK)
 				return status;
 			if (!hasNext)
 				break;
+			if (lossy)
+				_ShowWritten(image, base, &picture);
 			// The candidates left the picture in scratch.
-			if (!(hasNext && fLevel >= kOptimizeLeave))
+			if (!(hasNext && fLevel >= kOptimizeLeave) || lossy)
 				scratch = picture;
 			dispose(area, disposal, &scratch);
 			std::swap(base, scratch);

@@ -48,6 +48,7 @@
 #include "GifSettings.h"
 #include "KmedFrameReader.h"
 #include "LeftPixelChooser.h"
+#include "LossyPixels.h"
 
 class FrameOptimizer {
 public:
@@ -58,6 +59,16 @@ public:
 	// the colours), the reading's status, or B_NO_MEMORY.
 	status_t Gather();
 	bool Fits() const { return fFits; }
+
+	// The "lossy" level the images are coded with (GifWriter::SetLossy),
+	// set before WriteAll. Above 0, a pixel within the level's error of what
+	// the screen shows may stay out of the changed rectangle or be left
+	// transparent (LossyPixels.h), and once an image is written the frame is
+	// held to be what a viewer then shows: the lossy coder's pixels, and the
+	// pixels below where it left them. The next frame is held against that,
+	// so every composed frame stays within the level's error of its own
+	// picture and errors do not add up over frames.
+	void SetLossy(int32 lossy) { fLossy = lossy; }
 	uint32 ScreenWidth() const { return fScreen.width; }
 	uint32 ScreenHeight() const { return fScreen.height; }
 
@@ -91,6 +102,9 @@ private:
 	std::vector<uint8> _Smallest(const std::vector<uint8>& own, const std::vector<uint8>& mayLeave,
 		bool anyLeave, int codeSize, uint8 transparent, size_t* bits);
 	void _ChooseClearPolicy(CodedImage* image);
+	// With lossy: the picture becomes what the screen shows once the image
+	// (its indices as the lossy coder left them) is drawn over base.
+	void _ShowWritten(const CodedImage& image, const Picture& base, Picture* picture) const;
 	void _NameUnusedTransparent(CodedImage* image) const;
 
 	BPositionIO* fSource;
@@ -98,6 +112,10 @@ private:
 	const ColorMapper* fMapper;
 	bool fComposed;
 	int32 fLevel;
+	int32 fLossy = 0;
+	// Which pixels may stay as shown: equal ones, or with lossy those within
+	// its error, of the global table's colours once Gather made it.
+	LossyPixels fNear{static_cast<const GifColorType*>(nullptr), 0};
 	PictureMaker fMaker;
 	Screen fScreen;
 	uint32 fFrameCount = 0;

@@ -301,6 +301,7 @@ status_t WriteOptimized(FrameOptimizer& optimizer, BPositionIO* outDestination,
 	GifWriter writer;
 	if (!writer.Open(outDestination))
 		return ReportGifError(writer.Error());
+	writer.SetLossy(extra.lossy);
 	Outcome outcome;
 	GifFileType* gif = writer.Handle();
 	EGifSetGifVersion(gif, true);
@@ -362,10 +363,13 @@ status_t WriteAnimationGif(BPositionIO* inSource, BPositionIO* outDestination,
 	}
 
 	// The optimizer, when asked for, takes every animation whose colours fit
-	// one table; the others are coded as always.
-	if (extra.optimize > kOptimizeNone && extra.lossy == 0 && extra.colors >= 256) {
+	// one table, with the call's lossy level; the others are coded as
+	// always. So are the size search's trials of fewer colours, whose tables
+	// are libimagequant's, frame by frame.
+	if (extra.optimize > kOptimizeNone && extra.colors >= 256) {
 		FrameOptimizer optimizer(inSource, settings, mapper.get(), WantsComposedFrames(ioExtension),
 			extra.optimize);
+		optimizer.SetLossy(extra.lossy);
 		if (status_t status = optimizer.Gather(); status != B_OK)
 			return status;
 		if (optimizer.Fits())
