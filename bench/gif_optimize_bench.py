@@ -133,6 +133,7 @@ def main():
               "gifsicle s": 0.0, "write s": 0.0, "identical": 0, "pillow identical": 0,
               "pillow checked": 0, "larger than input": 0, "refused": 0}
     worst = (0.0, "")
+    over = []  # files over 1.02 x gifsicle -O3's
     kmed = os.path.join(args.work, "frames.kmed")
     for gif in files:
         ours = os.path.join(args.work, "ours.gif")
@@ -177,6 +178,8 @@ def main():
         totals["larger than input"] += size_ours > size_in
         ratio = size_ours / size_theirs
         worst = max(worst, (ratio, gif))
+        if ratio > 1.02:
+            over.append((ratio, size_ours, size_theirs, gif))
         if args.list or not identical:
             print(f"{ratio:6.3f} {size_in:8d} {size_ours:8d} {size_theirs:8d} {write_s:6.3f} "
                   f"{'same' if identical else 'DIFFER'} {gif}")
@@ -191,6 +194,21 @@ def main():
     print(f"composed frames identical as Pillow composes them: {totals['pillow identical']} of "
           f"{totals['pillow checked']}")
     print(f"files larger than their input: {totals['larger than input']}")
+    print(f"files over 1.02 x gifsicle -O3's: {len(over)}")
+    for ratio, size_ours, size_theirs, gif in sorted(over, reverse=True):
+        print(f"  {ratio:6.3f} {size_ours:8d} {size_theirs:8d} {gif}")
+    # The same writes by one process: transkit convert over a folder of
+    # the inputs (GIF -> composed kmed -> GIF inside the host).
+    folder = os.path.join(args.work, "in")
+    out = os.path.join(args.work, "out")
+    os.makedirs(folder)
+    for n, gif in enumerate(files):
+        shutil.copyfile(gif, os.path.join(folder, "%04d.gif" % n))
+    code, convert_s = timed([args.transkit, "convert", "--to", "gif", "--set",
+                             "palette=optimized", "--set", "optimize=" + args.level, "-o", out,
+                             folder])
+    print(f"one transkit convert over the {len(files)} files: {convert_s:.2f} s "
+          f"(exit {code}), gifsicle -O3 one process a file {totals['gifsicle s']:.2f} s")
 
 
 if __name__ == "__main__":

@@ -315,4 +315,39 @@ TEST_F(GifOptimizeLossyTest, ASizeTargetIsMetWithTheOptimizersFiles)
 	EXPECT_EQ(WriteAndCheck(kmed.bytes, want, &again, reach * reach), withOptimizer);
 }
 
+// Where no lossy level fits, the search's trials of fewer colours are the
+// optimizer's too (one table of that many, fitted to every frame's
+// colours): a target the plain writer meets with 4 colours the optimizer
+// meets with more, every frame kept.
+TEST_F(GifOptimizeLossyTest, FewerColoursAreFittedByTheOptimizerToo)
+{
+	const std::vector<uint8> input = ReadFileBytes(std::string(kPixbufTests) + "/aero.gif");
+	BMessage composed;
+	composed.AddBool(B_TRANSLATOR_EXT_COMPOSED, true);
+	Translated kmed = TranslateWith(fWicket, input, kGif, kKmed, &composed);
+	ASSERT_EQ(kmed.status, B_OK);
+	const size_t frames = Compose(input).frames.size();
+	const int32 target = int32(input.size() / 4);
+	auto colours = [&](int32 optimize) {
+		BMessage message = Settings(2, optimize, 0);
+		message.AddInt32("max-size", target);
+		message.AddBool(B_TRANSLATOR_EXT_WARNINGS_WANTED, true);
+		Translated gif = TranslateWith(fWicket, kmed.bytes, kKmed, kGif, &message);
+		EXPECT_EQ(gif.status, B_OK);
+		EXPECT_LE(gif.bytes.size(), size_t(target));
+		EXPECT_EQ(Compose(gif.bytes).frames.size(), frames);
+		const char* note = nullptr;
+		EXPECT_EQ(message.FindString(B_TRANSLATOR_EXT_NOTE, &note), B_OK);
+		const std::string text = note != nullptr ? note : "";
+		const size_t at = text.find("lossy 200, ");
+		EXPECT_NE(at, std::string::npos) << text;
+		return at == std::string::npos ? 0 : std::stoi(text.substr(at + 11));
+	};
+	const int plain = colours(0);
+	const int optimized = colours(3);
+	EXPECT_GE(plain, 2);
+	EXPECT_GT(optimized, plain);
+	EXPECT_LT(optimized, 256);
+}
+
 }  // namespace

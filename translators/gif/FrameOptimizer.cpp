@@ -4,6 +4,7 @@
 #include <new>
 
 #include "BestImageWriter.h"
+#include "BestQuantizer.h"
 #include "GifLzwSize.h"
 
 namespace {
@@ -77,6 +78,48 @@ Area ChangedAreaWithin(const Screen& screen, const Picture& picture, const Pictu
 	return changed;
 }
 
+// The colours gathered, weighted by the pixels that show them, fitted by
+// libimagequant to a table of maxColors: the table's colours, and the entry
+// each gathered colour takes.
+status_t ReduceColours(const std::vector<uint32>& colours, const std::vector<uint64>& counts,
+	int32 maxColors, std::vector<uint32>* table, std::vector<uint32>* entryOf)
+{
+	// An image of about this many pixels, each colour at least once.
+	constexpr uint64 kPixels = uint64(1) << 16;
+	uint64 total = 0;
+	for (size_t i = 0; i < colours.size(); i++)
+		total += counts[i];
+	std::vector<size_t> at(colours.size());
+	std::vector<uint8> pixels;
+	for (size_t i = 0; i < colours.size(); i++) {
+		const uint64 repeats = std::max<uint64>(1, total > 0 ? counts[i] * kPixels / total : 1);
+		at[i] = pixels.size() / 4;
+		const uint32 colour = colours[i];
+		const uint8 pixel[4] = {uint8(colour), uint8(colour >> 8), uint8(colour >> 16), 255};
+		for (uint64 r = 0; r < repeats; r++)
+			pixels.insert(pixels.end(), pixel, pixel + 4);
+	}
+	const uint32 width = uint32(pixels.size() / 4);
+	BestOptions options;
+	options.maxColors = maxColors;
+	QuantizedImage result;
+	if (status_t status
+		= QuantizeBest(pixels.data(), pixels.size(), width, 1, nullptr, options, &result);
+		status != B_OK)
+		return status;
+	table->clear();
+	for (int32 k = 0; k < result.usedColors && size_t(k) < result.colors.size(); k++) {
+		const GifColorType& color = result.colors[size_t(k)];
+		table->push_back(kOpaque | uint32(color.Red) << 16 | uint32(color.Green) << 8 | color.Blue);
+	}
+	if (table->empty())
+		return B_ERROR;
+	entryOf->resize(colours.size());
+	for (size_t i = 0; i < colours.size(); i++)
+		(*entryOf)[i] = std::min<uint32>(result.indices[at[i]], uint32(table->size() - 1));
+	return B_OK;
+}
+
 }  // namespace
 
 FrameOptimizer::FrameOptimizer(BPositionIO* source, const GifSettings& settings,
@@ -141,6 +184,9 @@ status_t FrameOptimizer::Gather()
 		std::vector<uint32> seenIn(kTableColors, 0);
 		std::vector<uint32> framesShowing(kTableColors, 0);
 		size_t mostInOne = 0;
+		// With fewer colours than a table holds: the pixels of each colour.
+		const bool counting = fMaxColors < int32(kTableColors);
+		std::vector<uint64> counts(counting ? kTableColors : 0, 0);
 		for (uint32 i = 0; i < fFrameCount; i++) {
 			uint32 time = 0;
 			if (status_t status = _Read(reader, before, &picture, &time); status != B_OK)
@@ -198,9 +244,27 @@ status_t FrameOptimizer::Gather()
 				}
 				if (held != nullptr)
 					held->values[p] = lastHeld;
+				if (counting)
+					counts[lastHeld - 1]++;
 			}
 			mostInOne = std::max(mostInOne, inThis);
 			std::swap(before, picture);
+		}
+		// The table's colours, and the entry of it each colour gathered
+		// takes: themselves, or the size search's fewer colours.
+		std::vector<uint32> table = colours;
+		std::vector<uint32> entryOf(colours.size());
+		for (size_t i = 0; i < entryOf.size(); i++)
+			entryOf[i] = uint32(i);
+		if (counting && colours.size() > size_t(fMaxColors)) {
+			if (status_t status = ReduceColours(colours, counts, fMaxColors, &table, &entryOf);
+				status != B_OK)
+				return status;
+			std::vector<uint32> shown(kTableColors, 0);
+			for (size_t i = 0; i < colours.size(); i++)
+				shown[entryOf[i]] = std::max(shown[entryOf[i]], framesShowing[i]);
+			framesShowing = std::move(shown);
+			mostInOne = std::min(mostInOne, table.size());
 		}
 		// A transparent index is wanted for transparent pixels and for the
 		// pixels frames leave. The table's padding gives one; so does, frame
@@ -208,17 +272,17 @@ status_t FrameOptimizer::Gather()
 		// one of its own.
 		const bool wanted = anyTransparent || fFrameCount > 1;
 		size_t entries = 2;
-		while (entries < colours.size())
+		while (entries < table.size())
 			entries *= 2;
 		fTransparent = -1;
 		fMayLeave = fFrameCount > 1;
 		// Without transparent pixels no entry of its own is needed: a frame
 		// whose area draws every entry draws all its pixels.
-		if (wanted && anyTransparent && colours.size() == entries && mostInOne >= entries) {
+		if (wanted && anyTransparent && table.size() == entries && mostInOne >= entries) {
 			if (entries == kTableColors) {
 				return B_OK;  // fFits stays false
 			} else {
-				fTransparent = int(colours.size());
+				fTransparent = int(table.size());
 				entries *= 2;
 			}
 		}
@@ -226,7 +290,7 @@ status_t FrameOptimizer::Gather()
 		// The colours most frames show first: a frame that draws only low
 		// indices is coded with a smaller code size than the table's. A
 		// transparent entry of the table's own comes before them all.
-		std::vector<uint32> order(colours.size());
+		std::vector<uint32> order(table.size());
 		for (size_t i = 0; i < order.size(); i++)
 			order[i] = uint32(i);
 		std::stable_sort(order.begin(), order.end(),
@@ -235,12 +299,16 @@ status_t FrameOptimizer::Gather()
 		if (fTransparent >= 0)
 			fTransparent = 0;
 		fColors.assign(entries, GifColorType{0, 0, 0});
+		std::vector<uint8> finalOf(table.size());
 		for (size_t rank = 0; rank < order.size(); rank++) {
-			const uint32 colour = colours[order[rank]];
+			const uint32 colour = table[order[rank]];
 			fColors[first + rank]
 				= GifColorType{uint8(colour >> 16), uint8(colour >> 8), uint8(colour)};
-			fIndexOf[colour] = uint8(first + rank);
-			fFinalIndex[order[rank]] = uint8(first + rank);
+			finalOf[order[rank]] = uint8(first + rank);
+		}
+		for (size_t i = 0; i < colours.size(); i++) {
+			fIndexOf[colours[i]] = finalOf[entryOf[i]];
+			fFinalIndex[i] = finalOf[entryOf[i]];
 		}
 		// The cache held the first reading's indices.
 		std::fill(fCache.begin(), fCache.end(), CacheSlot{});
@@ -486,13 +554,20 @@ void FrameOptimizer::_ShowWritten(const CodedImage& image, const Picture& base,
 	const Area& area = image.area;
 	const uint32 width = area.Width();
 	const bool transparent = image.usesTransparent && image.transparentIndex >= 0;
-	// A local table's entries are colours of the global one.
+	// A local table's entries are colours of the global one: an entry of
+	// the same colour.
 	uint32 globalOf[kTableColors] = {};
-	for (size_t index = 0; index < image.localColors.size() && index < kTableColors; index++) {
-		const GifColorType& color = image.localColors[index];
-		auto found = fIndexOf.find(
-			kOpaque | uint32(color.Red) << 16 | uint32(color.Green) << 8 | color.Blue);
-		globalOf[index] = kOpaque | (found != fIndexOf.end() ? found->second : 0);
+	if (!image.localColors.empty()) {
+		auto key = [](const GifColorType& color) {
+			return uint32(color.Red) << 16 | uint32(color.Green) << 8 | color.Blue;
+		};
+		std::unordered_map<uint32, uint32> entry;
+		for (size_t index = fColors.size(); index-- > 0;)
+			entry[key(fColors[index])] = uint32(index);
+		for (size_t index = 0; index < image.localColors.size() && index < kTableColors; index++) {
+			auto found = entry.find(key(image.localColors[index]));
+			globalOf[index] = kOpaque | (found != entry.end() ? found->second : 0);
+		}
 	}
 	for (uint32 y = 0; y < fScreen.height; y++) {
 		const size_t at = size_t(y) * fScreen.width;

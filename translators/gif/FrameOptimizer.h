@@ -69,6 +69,12 @@ public:
 	// so every composed frame stays within the level's error of its own
 	// picture and errors do not add up over frames.
 	void SetLossy(int32 lossy) { fLossy = lossy; }
+
+	// The most colours of the table, set before Gather: below 256 (the size
+	// search's trials, GifSizeTarget.h) the colours gathered, weighted by
+	// their pixels, are fitted to that many by libimagequant (without
+	// dithering), and each takes its entry.
+	void SetMaxColors(int32 colors) { fMaxColors = colors; }
 	uint32 ScreenWidth() const { return fScreen.width; }
 	uint32 ScreenHeight() const { return fScreen.height; }
 
@@ -113,6 +119,7 @@ private:
 	bool fComposed;
 	int32 fLevel;
 	int32 fLossy = 0;
+	int32 fMaxColors = 256;
 	// Which pixels may stay as shown: equal ones, or with lossy those within
 	// its error, of the global table's colours once Gather made it.
 	LossyPixels fNear{static_cast<const GifColorType*>(nullptr), 0};

@@ -363,13 +363,13 @@ status_t WriteAnimationGif(BPositionIO* inSource, BPositionIO* outDestination,
 	}
 
 	// The optimizer, when asked for, takes every animation whose colours fit
-	// one table, with the call's lossy level; the others are coded as
-	// always. So are the size search's trials of fewer colours, whose tables
-	// are libimagequant's, frame by frame.
-	if (extra.optimize > kOptimizeNone && extra.colors >= 256) {
+	// one table, with the call's lossy level and the size search's colour
+	// count; the others are coded as always.
+	if (extra.optimize > kOptimizeNone) {
 		FrameOptimizer optimizer(inSource, settings, mapper.get(), WantsComposedFrames(ioExtension),
 			extra.optimize);
 		optimizer.SetLossy(extra.lossy);
+		optimizer.SetMaxColors(extra.colors);
 		if (status_t status = optimizer.Gather(); status != B_OK)
 			return status;
 		if (optimizer.Fits())
