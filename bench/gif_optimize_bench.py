@@ -204,11 +204,13 @@ def main():
     os.makedirs(folder)
     for n, gif in enumerate(files):
         shutil.copyfile(gif, os.path.join(folder, "%04d.gif" % n))
-    code, convert_s = timed([args.transkit, "convert", "--to", "gif", "--set",
-                             "palette=optimized", "--set", "optimize=" + args.level, "-o", out,
-                             folder])
-    print(f"one transkit convert over the {len(files)} files: {convert_s:.2f} s "
-          f"(exit {code}), gifsicle -O3 one process a file {totals['gifsicle s']:.2f} s")
+    for jobs in ("1", str(os.cpu_count())):
+        shutil.rmtree(out, ignore_errors=True)
+        code, convert_s = timed([args.transkit, "convert", "-j", jobs, "--to", "gif", "--set",
+                                 "palette=optimized", "--set", "optimize=" + args.level, "-o",
+                                 out, folder])
+        print(f"one transkit convert -j {jobs} over the {len(files)} files: {convert_s:.2f} s "
+              f"(exit {code}), gifsicle -O3 one process a file {totals['gifsicle s']:.2f} s")
 
 
 if __name__ == "__main__":

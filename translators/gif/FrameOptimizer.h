@@ -25,8 +25,9 @@
 // is, frame by frame, the lowest entry the frame does not draw (the table's
 // padding when nothing else); only when a frame shows every entry of a full
 // power of two does the table get one of its own. An image that needs no
-// delay, transparency or disposal has no graphic control block; one restored
-// to background names a transparent index all the same.
+// transparency or disposal, and whose delay is the 100 a reader gives an
+// image without one, has no graphic control block (a delay of 0 has one);
+// one restored to background names a transparent index all the same.
 //
 // An animation whose colours do not fit one table (more than 256, or 256
 // with a transparent pixel and a frame that shows them all) is not for it:
