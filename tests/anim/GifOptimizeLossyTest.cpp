@@ -4,7 +4,9 @@
 // coded lossy. Read back through giflib, every composed frame stays within
 // the level's error of the input's (errors do not add up over frames), and
 // with lossy 0 is the input's; on real animations the two together write
-// less than either alone; a size target is met with the optimizer's files.
+// less than either alone; a size target is met with the optimizer's files,
+// its trials of fewer colours too; delays of 0 are kept; damaged input and
+// the host's limits keep their status with nothing written.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "AnimSupport.h"
+#include "TranslationLimits.h"
 #include "TranslatorExtensions.h"
 #include "TranslatorFormats.h"
 
@@ -348,6 +351,51 @@ TEST_F(GifOptimizeLossyTest, FewerColoursAreFittedByTheOptimizerToo)
 	EXPECT_GE(plain, 2);
 	EXPECT_GT(optimized, plain);
 	EXPECT_LT(optimized, 256);
+}
+
+// Damaged input and the host's limits get the status they get without the
+// new settings, whichever of them are combined, and nothing is written.
+TEST_F(GifOptimizeLossyTest, BadInputKeepsItsStatusWithEveryCombination)
+{
+	BMessage composed;
+	composed.AddBool(B_TRANSLATOR_EXT_COMPOSED, true);
+	Translated kmed = TranslateWith(fWicket, ReadFileBytes(std::string(kPixbufTests) + "/aero.gif"),
+		kGif, kKmed, &composed);
+	ASSERT_EQ(kmed.status, B_OK);
+	struct Input {
+		std::string name;
+		std::vector<uint8> bytes;
+		int64 maxFrames = 0;
+		int64 maxPixels = 0;
+	};
+	const std::vector<uint8>& whole = kmed.bytes;
+	std::vector<Input> inputs;
+	for (size_t cut : {size_t(30), whole.size() / 2, whole.size() - 5})
+		inputs.push_back({"cut at " + std::to_string(cut),
+			std::vector<uint8>(whole.begin(), whole.begin() + ptrdiff_t(cut))});
+	inputs.push_back({"over the frame limit", whole, 3, 0});
+	inputs.push_back({"over the pixel limit", whole, 0, 1000});
+	for (const Input& input : inputs) {
+		SCOPED_TRACE(input.name);
+		auto translate = [&](int32 optimize, int32 lossy, int32 maxSize) {
+			BMessage message = Settings(2, optimize, lossy);
+			if (maxSize > 0)
+				message.AddInt32("max-size", maxSize);
+			if (input.maxFrames > 0)
+				message.AddInt64(B_TRANSLATION_MAX_FRAMES, input.maxFrames);
+			if (input.maxPixels > 0)
+				message.AddInt64(B_TRANSLATION_MAX_PIXELS, input.maxPixels);
+			return TranslateWith(fWicket, input.bytes, kKmed, kGif, &message);
+		};
+		const Translated plain = translate(0, 0, 0);
+		EXPECT_NE(plain.status, B_OK);
+		for (int32 maxSize : {0, 4000}) {
+			SCOPED_TRACE("max-size " + std::to_string(maxSize));
+			const Translated both = translate(3, 80, maxSize);
+			EXPECT_EQ(both.status, plain.status);
+			EXPECT_TRUE(both.bytes.empty());
+		}
+	}
 }
 
 }  // namespace
