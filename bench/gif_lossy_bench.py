@@ -2,14 +2,15 @@
 
 Animations: the animated GIFs of the tests' corpus and those installed under
 /usr/share, /usr/lib and /usr/libexec (bench/lossy-packages.txt brings them),
-each written by transkit (GIF -> kmed -> GIF, palette optimized, lossy=80)
-and by gifsicle -O3 --lossy=80: total size, time, and the mean PSNR of the
+each written by transkit (one translate, GIF -> composed kmed -> GIF inside
+the host, palette optimized, optimize=3, lossy=80) and by gifsicle -O3
+--lossy=80: total size, time, and the mean PSNR of the
 composed frames (composed by transkit --via kmed --compose, the composer
 bench-compose-real.sh holds against ImageMagick, and read by Pillow; on
 black) against the input's. (Pillow's own composition restores disposal-2
 areas to the background colour where browsers clear them, so it is not
 used.)
-Stills: a photo -> GIF with palette=best (and lossy=80) beside pngquant ->
+Stills: a photo -> GIF with palette=best optimize=3 (and lossy=80) beside pngquant ->
 gifsicle -O3 --lossy=80, size and PSNR against the photo. max-size: the 20
 largest animations at targets of 50 % and 25 % of their size: every result
 at or under its target, and its PSNR beside that of the least lossy level
@@ -115,19 +116,18 @@ def run(command):
     return time.perf_counter() - start
 
 
-# GIF -> composed kmed -> GIF, the GIF add-on alone loaded (as a user who
-# only writes GIFs would run it).
-COMPOSED = ["--addon", "Wicket", "--set", "bool:kmed:composed=true"]
+# The writer's settings beside every level or target: the optimizer's.
+OPTIMIZE = ["palette=optimized", "optimize=3"]
 
 
 def transkit_gif(transkit, gif, out, work, settings):
-    kmed = os.path.join(work, "frames.kmed")
-    took = run([transkit, "translate", "--to", "kmed"] + COMPOSED + [gif, kmed])
-    command = [transkit, "translate", "--to", "gif"] + COMPOSED
+    """One transkit process, the GIF add-on alone loaded (as a user who only
+    writes GIFs would run it): a GIF written to GIF keeps its frames (the
+    host reads them composed into kmed and hands them to the writer)."""
+    command = [transkit, "translate", "--addon", "Wicket", "--to", "gif"]
     for setting in settings:
         command += ["--set", setting]
-    took += run(command + [kmed, out])
-    return took
+    return run(command + [gif, out])
 
 
 def animations(args, gifs, work):
@@ -137,9 +137,9 @@ def animations(args, gifs, work):
         theirs = os.path.join(work, "gifsicle-%d.gif" % n)
         exact = os.path.join(work, "exact-%d.gif" % n)
         plain = os.path.join(work, "gifsicle-O3-%d.gif" % n)
-        transkit_gif(args.transkit, gif, exact, work, ["palette=optimized"])
+        transkit_gif(args.transkit, gif, exact, work, OPTIMIZE)
         run(["gifsicle", "-O3", gif, "-o", plain])
-        t_ours = transkit_gif(args.transkit, gif, ours, work, ["palette=optimized", "lossy=80"])
+        t_ours = transkit_gif(args.transkit, gif, ours, work, OPTIMIZE + ["lossy=80"])
         t_theirs = run(["gifsicle", "-O3", "--lossy=80", gif, "-o", theirs])
         rows.append({
             "gif": gif, "input": os.path.getsize(gif),
@@ -155,7 +155,7 @@ def animations(args, gifs, work):
     print("  input total          %9d bytes" % total("input"))
     print("  without lossy: transkit %7d bytes, gifsicle -O3 %d bytes"
           % (total("exact"), total("plain")))
-    print("  transkit lossy=80    %9d bytes  %.2f s  mean PSNR %.2f dB"
+    print("  transkit optimize=3 lossy=80 %9d bytes  %.2f s  mean PSNR %.2f dB"
           % (total("ours"), total("t_ours"), mean("p_ours")))
     print("  gifsicle -O3 --lossy=80 %6d bytes  %.2f s  mean PSNR %.2f dB"
           % (total("theirs"), total("t_theirs"), mean("p_theirs")))
@@ -177,7 +177,9 @@ def stills(args, work):
     run([args.transkit, "translate", "--to", "png", photo, png])
     results = []
     for name, settings in [("transkit palette=best", ["palette=best"]),
-                           ("transkit palette=best lossy=80", ["palette=best", "lossy=80"])]:
+                           ("transkit palette=best optimize=3", ["palette=best", "optimize=3"]),
+                           ("transkit palette=best optimize=3 lossy=80",
+                            ["palette=best", "optimize=3", "lossy=80"])]:
         out = os.path.join(work, "still-%d.gif" % len(results))
         command = [args.transkit, "translate", "--to", "gif"]
         for setting in settings:
@@ -196,7 +198,9 @@ def stills(args, work):
     print("still: %s" % os.path.basename(photo))
     for name, size, quality, took in results:
         print("  %-38s %8d bytes  PSNR %.2f dB  %.2f s" % (name, size, quality, took))
-    ours, theirs = results[1], results[2]
+    ours, theirs = results[2], results[3]
+    print("  optimize=3 <= today's size: %s"
+          % ("met" if results[1][1] <= results[0][1] else "not met"))
     print("  lossy=80 <= pngquant -> gifsicle size: %s; PSNR no worse: %s"
           % ("met" if ours[1] <= theirs[1] else "not met",
              "met" if ours[2] >= theirs[2] else "not met"))
@@ -213,16 +217,14 @@ def size_targets(args, gifs, work):
         scan = []
         for level in range(0, 201, 10):
             out = os.path.join(work, "scan-%d.gif" % level)
-            transkit_gif(args.transkit, gif, out, work, ["palette=optimized", "lossy=%d" % level])
+            transkit_gif(args.transkit, gif, out, work, OPTIMIZE + ["lossy=%d" % level])
             scan.append((level, os.path.getsize(out), psnr(gif, out)))
         for share in (50, 25):
             target = os.path.getsize(gif) * share // 100
             out = os.path.join(work, "target-%d-%d.gif" % (n, share))
-            kmed = os.path.join(work, "frames.kmed")
-            run([args.transkit, "translate", "--to", "kmed"] + COMPOSED + [gif, kmed])
-            done = subprocess.run([args.transkit, "translate", "--to", "gif"] + COMPOSED
-                                  + ["--set", "palette=optimized", "--set",
-                                     "max-size=%d" % target, kmed, out],
+            done = subprocess.run([args.transkit, "translate", "--addon", "Wicket", "--to", "gif",
+                                   "--set", "palette=optimized", "--set", "optimize=3",
+                                   "--set", "max-size=%d" % target, gif, out],
                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
             if done.returncode != 0:
                 print("  %s at %d %%: refused: %s" % (gif, share, done.stderr.strip()))

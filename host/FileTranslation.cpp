@@ -134,7 +134,11 @@ void FileTranslation::_Plan()
 	// optimized mapper maps by 8 x 8 x 8 cells and may merge near colours).
 	// An opaque image of one frame needs no transparent entry, so all 256 of
 	// its colours fit; the animation writer leaves the entry out by itself
-	// where no pixel needs it.
+	// where no pixel needs it. With optimize the optimizer's one global table
+	// holds every colour exactly wherever they fit 256, whatever the
+	// palette; best still matters for an animation of more colours, which
+	// the plain writer then codes frame by frame, each frame's colours kept
+	// where its own table holds them.
 	if (fNeverLarger) {
 		fExtension.RemoveName("palette");
 		fExtension.AddInt32("palette", 4);

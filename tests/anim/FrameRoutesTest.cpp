@@ -279,6 +279,30 @@ TEST_F(FrameRoutesTest, AGifReencodedWithoutChangingAPixelIsNeverLarger)
 		<< report;
 }
 
+// With the optimizer, the same: every frame kept and shown the same, never
+// larger than the input, and on real animations smaller than it (the loading
+// animation, which the plain writer makes larger, too); one of more colours
+// than a table holds is written by the plain writer, exact all the same.
+TEST_F(FrameRoutesTest, AGifOptimizedKeepsEveryFrameAndIsNeverLarger)
+{
+	const std::string pixbuf = kPixbufTests;
+	for (const std::string& input : {Fixture("dijit-loading.gif"), pixbuf + "/aero.gif",
+			 pixbuf + "/1_partyanimsm2.gif", Fixture("ckeditor-omg-smile.gif")}) {
+		SCOPED_TRACE(input);
+		CommandResult run = Run("rm -f out.gif && $T translate -v --set optimize=3 '" + input
+			+ "' out.gif && $T translate --reencode '" + input + "' plain.gif");
+		ASSERT_EQ(run.exitCode, 0) << run.err;
+		const size_t size = ReadFileBytes(input).size();
+		EXPECT_LE(Bytes("out.gif").size(), size);
+		EXPECT_LE(Bytes("out.gif").size(), Bytes("plain.gif").size());
+		EXPECT_EQ(Frames("out.gif"), Frames(input));
+		ExpectSameFrames("out.gif", input);
+		if (input.find("smile") == std::string::npos) {
+			EXPECT_LT(Bytes("out.gif").size(), size);
+		}
+	}
+}
+
 // A valid animation of ten frames, from the add-on's own writer, whose
 // seventh image's LZW data is then overwritten with codes beyond its table.
 std::vector<uint8> BrokenSeventhFrame()

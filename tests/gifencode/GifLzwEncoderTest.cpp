@@ -67,7 +67,8 @@ std::ostream& operator<<(std::ostream& out, const Written& w)
 // The picture as one image, or as two images (the second with a local table
 // of one bit less, where there is room) to see that giflib goes on after our
 // data as after its own.
-Written Write(const Picture& picture, bool ours, size_t limit, bool twoImages = false)
+Written Write(const Picture& picture, bool ours, size_t limit, bool twoImages = false,
+	GifLzwEncoder::ClearPolicy policy = GifLzwEncoder::ClearPolicy::kWhenFull)
 {
 	FillingStream stream(limit);
 	GifWriter writer;
@@ -92,7 +93,7 @@ Written Write(const Picture& picture, bool ours, size_t limit, bool twoImages = 
 		ok = EGifPutImageDesc(gif, 0, 0, w, h, false, image == 1 ? local : nullptr) == GIF_OK
 			&& !writer.Failed();
 		if (ok && ours)
-			writer.StartImageData();
+			writer.StartImageData(-1, policy);
 		for (uint32 y = 0; ok && y < picture.height; y++) {
 			memcpy(row.data(), picture.indices.data() + size_t(y) * w, w);
 			ok = ours ? writer.PutLine(row.data(), picture.width)
@@ -200,6 +201,62 @@ TEST(GifLzwEncoderTest, FailsWhereEGifPutLineFails)
 }
 
 // More pixels than the image has left are refused as giflib refuses them.
+// giflib's decoding of a GIF in memory: the first image's indices.
+std::vector<uint8> DecodedIndices(const std::vector<uint8>& bytes)
+{
+	struct Reading {
+		const std::vector<uint8>* bytes;
+		size_t at;
+	} reading{&bytes, 0};
+	auto read = [](GifFileType* gif, GifByteType* buffer, int length) {
+		auto* r = static_cast<Reading*>(gif->UserData);
+		int n = int(std::min(size_t(length), r->bytes->size() - r->at));
+		memcpy(buffer, r->bytes->data() + r->at, size_t(n));
+		r->at += size_t(n);
+		return n;
+	};
+	int error = 0;
+	GifFileType* gif = DGifOpen(&reading, read, &error);
+	std::vector<uint8> indices;
+	if (gif != nullptr && DGifSlurp(gif) == GIF_OK && gif->ImageCount > 0) {
+		const SavedImage& image = gif->SavedImages[0];
+		indices.assign(image.RasterBits,
+			image.RasterBits + size_t(image.ImageDesc.Width) * image.ImageDesc.Height);
+	}
+	DGifCloseFile(gif, &error);
+	return indices;
+}
+
+// The optimizer's clear policy: a full table kept while it pays. On a tiled
+// picture the kept table is shorter, and giflib reads every policy's data
+// back to the same indices.
+TEST(GifLzwEncoderTest, AKeptFullTableIsShorterWhereItPaysAndReadsTheSame)
+{
+	std::mt19937 random(7);
+	std::vector<uint8> tile(64 * 64);
+	for (uint8& pixel : tile)
+		pixel = Noise(random, 3);
+	std::vector<Picture> pictures = Pictures();
+	pictures.push_back(Make("tiled noise", 3, 256, 256,
+		[&](uint32 x, uint32 y, std::mt19937&) { return tile[(y % 64) * 64 + x % 64]; }));
+	for (const Picture& picture : pictures) {
+		if (picture.indices.size() > 200000)
+			continue;
+		SCOPED_TRACE(picture.name);
+		Written full = Write(picture, true, SIZE_MAX);
+		Written kept
+			= Write(picture, true, SIZE_MAX, false, GifLzwEncoder::ClearPolicy::kWhenItPays);
+		ASSERT_TRUE(kept.closed);
+		std::vector<uint8> masked = picture.indices;
+		for (uint8& pixel : masked)
+			pixel &= uint8((1u << std::max(2, picture.bitsPerPixel)) - 1);
+		EXPECT_EQ(DecodedIndices(kept.bytes), masked);
+		if (picture.name == "tiled noise") {
+			EXPECT_LT(kept.bytes.size(), full.bytes.size());
+		}
+	}
+}
+
 TEST(GifLzwEncoderTest, RefusesPixelsBeyondTheImage)
 {
 	for (bool ours : {false, true}) {

@@ -74,11 +74,12 @@ TEST_F(GifVocabularyTest, KeysTypesNamesRangesDefaultsAndHelp)
 	BMessage message = Described();
 	EXPECT_EQ(Strings(message, "settings:keys"),
 		(std::vector<std::string>{"palette", "dither", "interlace", "transparency", "threshold",
-			"chromakey", "speed", "loop", "lossy", "max-size"}));
-	const std::map<std::string, type_code> types = {{"palette", B_INT32_TYPE},
-		{"dither", B_BOOL_TYPE}, {"interlace", B_BOOL_TYPE}, {"transparency", B_INT32_TYPE},
-		{"threshold", B_INT32_TYPE}, {"chromakey", B_RGB_COLOR_TYPE}, {"speed", B_INT32_TYPE},
-		{"loop", B_INT32_TYPE}, {"lossy", B_INT32_TYPE}, {"max-size", B_INT32_TYPE}};
+			"chromakey", "speed", "loop", "lossy", "max-size", "optimize"}));
+	const std::map<std::string, type_code> types
+		= {{"palette", B_INT32_TYPE}, {"dither", B_BOOL_TYPE}, {"interlace", B_BOOL_TYPE},
+			{"transparency", B_INT32_TYPE}, {"threshold", B_INT32_TYPE},
+			{"chromakey", B_RGB_COLOR_TYPE}, {"speed", B_INT32_TYPE}, {"loop", B_INT32_TYPE},
+			{"lossy", B_INT32_TYPE}, {"max-size", B_INT32_TYPE}, {"optimize", B_INT32_TYPE}};
 	for (const auto& [key, type] : types) {
 		SCOPED_TRACE(key);
 		EXPECT_EQ(Int32s(message, key + ":type"), std::vector<int32>{int32(type)});
@@ -103,6 +104,8 @@ TEST_F(GifVocabularyTest, KeysTypesNamesRangesDefaultsAndHelp)
 	// A size: a host reads it with K and M; no other key has a unit.
 	EXPECT_EQ(Strings(message, "max-size:unit"), std::vector<std::string>{"bytes"});
 	EXPECT_TRUE(Strings(message, "lossy:unit").empty());
+	EXPECT_EQ(Int32s(message, "optimize:range"), (std::vector<int32>{0, 3}));
+	EXPECT_EQ(Int32s(message, "optimize:default"), std::vector<int32>{0});
 	EXPECT_EQ(Int32s(message, "transparency:range"), (std::vector<int32>{0, 2}));
 	EXPECT_EQ(Int32s(message, "threshold:range"), (std::vector<int32>{0, 256}));
 	EXPECT_TRUE(Int32s(message, "dither:range").empty());

@@ -86,7 +86,10 @@ const std::map<std::string, std::vector<std::string>> kDescribed = {
 			"lossy int32 range=0..200 default=0 help=error the LZW coder may accept for a smaller "
 			"file: 0 none ... 200 most",
 			"max-size int32 range=0..2147483647 unit=bytes default=0 help=largest file written "
-			"(bytes; K, M, G): lossy, then fewer colours, until it fits; 0 none"}},
+			"(bytes; K, M, G): lossy, then fewer colours, until it fits; 0 none",
+			"optimize int32 range=0..3 default=0 help=smaller files, same pixels: 0 as always, 1 "
+			"shared and smallest colour tables, 2 also unchanged pixels left and the cheapest "
+			"disposal, 3 also LZW resets where they pay"}},
 	{"Sorrel",
 		{"threshold int32 range=0..256 default=1 help=alpha below which a pixel is written as "
 		 "None (0 none, 256 every pixel)"}},

@@ -15,6 +15,7 @@
 #include "BestQuantizer.h"
 #include "DataIO.h"
 #include "GifExtraSettings.h"
+#include "GifLzwEncoder.h"
 #include "GifLzwSize.h"
 #include "GifSettings.h"
 #include "LossyPixels.h"
@@ -30,6 +31,11 @@ struct CodedImage {
 	std::vector<GifColorType> localColors;  // empty: the global table
 	std::vector<uint8> indices;  // area.Width() x area.Height()
 	bool exact = true;  // every colour kept
+	GifLzwEncoder::ClearPolicy clearPolicy = GifLzwEncoder::ClearPolicy::kWhenFull;
+	bool control = true;  // a graphic control block before the image
+	// With the global table: the LZW code size when smaller than the
+	// table's (every index below 2 to its power), 0 for the table's.
+	int codeBits = 0;
 };
 
 // Codes the area of a picture: its colour table and indices. Pixels whose

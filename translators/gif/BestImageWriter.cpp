@@ -8,6 +8,7 @@
 #include "BitmapRowReader.h"
 #include "GifInterlace.h"
 #include "GifTransparency.h"
+#include "StillOptimizer.h"
 
 namespace {
 
@@ -81,6 +82,15 @@ GifWriteResult WriteBestImage(GifWriter& writer, const GifSettings& settings,
 	pixels = std::vector<uint8>();
 	if (!IsKnownTransparency(settings.transparency))
 		std::fill(image.indices.begin(), image.indices.end(), 0);
+
+	if (extra.optimize > kOptimizeNone) {
+		StillImage still;
+		still.colors = std::move(image.colors);
+		still.indices = std::move(image.indices);
+		still.transparentIndex = transparency ? image.transparentIndex : -1;
+		return WriteOptimizedStill(writer, width, height, settings.interlace != 0, extra.optimize,
+			still);
+	}
 
 	GifFileType* gif = writer.Handle();
 	EGifSetGifVersion(gif, true);

@@ -21,6 +21,7 @@
 #include "MapperFactory.h"
 #include "PixelLimit.h"
 #include "RowEncoder.h"
+#include "StillOptimizer.h"
 
 namespace {
 
@@ -213,6 +214,43 @@ Outcome WriteImage(GifWriter& writer, const GifSettings& settings, ColorMapper& 
 	return WriteRowsInOrder(writer, encoder, rows, width, height);
 }
 
+// With optimize above 0: every row mapped as always and held (growing with
+// the rows really read), then written by the still optimizer. A failing read
+// ends the translation before anything is written.
+Outcome WriteOptimizedImage(GifWriter& writer, const GifSettings& settings, ColorMapper& mapper,
+	BPositionIO* source, const BitmapExtent& extent, uint32 rowBytes, int32 level)
+{
+	const uint32 width = extent.width;
+	const uint32 height = extent.height;
+	RowEncoder encoder(settings, mapper, width);
+	BitmapRowReader rows(source, width, rowBytes, kRowGroup);
+	if (encoder.Allocate() != B_OK || rows.InitCheck() != B_OK)
+		return Fail(B_NO_MEMORY);
+	StillImage image;
+	try {
+		for (uint32 y = 0; y < height;) {
+			const uint32 count = std::min(kRowGroup, height - y);
+			for (uint32 r = 0; r < count; r++) {
+				if (status_t status = rows.ReadRow(r); status != B_OK)
+					return Fail(status);
+			}
+			image.indices.resize(size_t(y + count) * width);
+			encoder.EncodeRows(rows.Pixels(0), rows.SlotStride(),
+				image.indices.data() + size_t(y) * width, count);
+			y += count;
+		}
+		image.colors.assign(mapper.fColorMap.Colors,
+			mapper.fColorMap.Colors + mapper.fColorMap.ColorCount);
+	} catch (const std::bad_alloc&) {
+		return Fail(B_NO_MEMORY);
+	}
+	if (Transparency(settings.transparency) != Transparency::None)
+		image.transparentIndex = mapper.fTransparentIndex;
+	GifWriteResult result
+		= WriteOptimizedStill(writer, width, height, settings.interlace != 0, level, image);
+	return Outcome{result.status, result.giflibFailed};
+}
+
 // A header that claims rows the stream does not hold is no image: at least
 // one row of pixels must follow it. (Data that ends later follows the
 // short-read rule of BitmapRowReader.) Asked with one byte read at the end
@@ -281,6 +319,9 @@ status_t WriteBitmapGif(BPositionIO* inSource, BPositionIO* outDestination, BMes
 		status_t status = mapper ? mapper->InitCheck() : B_NO_MEMORY;
 		if (status != B_OK)
 			outcome = Fail(status);
+		else if (extra.optimize > kOptimizeNone)
+			outcome = WriteOptimizedImage(writer, settings, *mapper, inSource, extent,
+				header.rowBytes, extra.optimize);
 		else
 			outcome = WriteImage(writer, settings, *mapper, inSource, extent, header.rowBytes);
 	}

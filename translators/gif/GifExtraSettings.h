@@ -13,6 +13,9 @@
 //   "max-size" int32 bytes     a size the GIF written must not exceed, 0 for
 //                              none: the writer searches the lossy level,
 //                              then the colour count (GifSizeTarget.h)
+//   "optimize" int32, 0 ... 3  how hard the writer works at a smaller file
+//                              (OptimizeLevel.h); 0, the default, writes
+//                              the bytes it always has
 // All are entries of the add-on's settings table (GifSettingsVocabulary.cpp).
 // Beside them, read from the same message but no setting of the table: the
 // host's thread budget (B_TRANSLATOR_EXT_THREADS).
@@ -21,6 +24,7 @@
 
 #include "BestQuantizer.h"
 #include "Message.h"
+#include "OptimizeLevel.h"
 #include "SupportDefs.h"
 
 constexpr int32 kLoopForever = 0;
@@ -31,6 +35,7 @@ constexpr int32 kMostLoops = 65535;
 struct GifExtraSettings {
 	int32 speed = kDefaultBestSpeed;
 	int32 loop = kLoopForever;
+	int32 optimize = 0;
 	int32 threads = 0;  // the host's thread budget, 0 when it gave none
 	int32 lossy = 0;
 	int32 maxSize = 0;

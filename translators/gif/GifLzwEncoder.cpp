@@ -40,8 +40,15 @@ inline uint32 PixelBits(uint32 pixel, uint32 shift)
 
 }  // namespace
 
-void GifLzwEncoder::Start(int bitsPerPixel, uint64 pixelCount, WriteFunction write, void* context)
+void GifLzwEncoder::Start(int bitsPerPixel, uint64 pixelCount, WriteFunction write, void* context,
+	ClearPolicy policy)
 {
+	fPolicy = policy;
+	fPixelsDone = 0;
+	fBitsOut = 0;
+	fFrozen = false;
+	fSegmentPixel = 0;
+	fSegmentBits = 0;
 	fWrite = write;
 	fContext = context;
 	fRemaining = pixelCount;
@@ -62,6 +69,31 @@ void GifLzwEncoder::Start(int bitsPerPixel, uint64 pixelCount, WriteFunction wri
 void GifLzwEncoder::_ClearTable()
 {
 	memset(fTable, 0xFF, sizeof(fTable));
+}
+
+bool GifLzwEncoder::_TimeToClear(uint64 pixel, uint64 bits)
+{
+	if (!fFrozen) {
+		fFrozen = true;
+		fFillPixels = pixel - fSegmentPixel;
+		fFillBits = bits - fSegmentBits;
+		fWindowPixel = pixel;
+		fWindowBits = bits;
+		return false;
+	}
+	const uint64 pixels = pixel - fWindowPixel;
+	if (pixels < kPayWindow)
+		return false;
+	// The window's bits a pixel against the filling stretch's.
+	if ((bits - fWindowBits) * fFillPixels > fFillBits * pixels) {
+		fFrozen = false;
+		fSegmentPixel = pixel;
+		fSegmentBits = bits;
+		return true;
+	}
+	fWindowPixel = pixel;
+	fWindowBits = bits;
+	return false;
 }
 
 void GifLzwEncoder::_TakeBytes()
@@ -149,7 +181,9 @@ int GifLzwEncoder::PutPixels(uint8* pixels, size_t count)
 	uint32 runningBits = fRunningBits;
 	uint32 runningCode = fRunningCode;
 	uint32 maxCode = fMaxCode;
+	uint64 bitsOut = fBitsOut;
 	auto put = [&](uint32 code) {
+		bitsOut += runningBits;
 		bits |= uint64(code) << bitCount;
 		bitCount += runningBits;
 		if (bitCount >= 32) {
@@ -169,6 +203,7 @@ int GifLzwEncoder::PutPixels(uint8* pixels, size_t count)
 		fRunningBits = runningBits;
 		fRunningCode = runningCode;
 		fMaxCode = maxCode;
+		fBitsOut = bitsOut;
 	};
 
 	// current is the held form of the code (Held).
@@ -191,14 +226,14 @@ int GifLzwEncoder::PutPixels(uint8* pixels, size_t count)
 		}
 		put(CodeOf(current));
 		current = Held(pixel);
-		if (runningCode >= kFullTable) {
+		if (runningCode < kFullTable) {
+			table[slot] = (key << 12) | Held(runningCode++);
+		} else if (fPolicy == ClearPolicy::kWhenFull || _TimeToClear(fPixelsDone + i, bitsOut)) {
 			put(fClearCode);
 			runningCode = fClearCode + 2;
 			runningBits = fCodeSize + 1;
 			maxCode = 1u << runningBits;
 			_ClearTable();
-		} else {
-			table[slot] = (key << 12) | Held(runningCode++);
 		}
 		if (pendingCount >= kPendingFlush) {
 			save();
@@ -209,6 +244,7 @@ int GifLzwEncoder::PutPixels(uint8* pixels, size_t count)
 	}
 	fCurrent = current;
 	save();
+	fPixelsDone += count;
 	_TakeBytes();
 	if (fRemaining == 0)
 		return _Finish() ? 0 : E_GIF_ERR_DISK_IS_FULL;

@@ -15,6 +15,12 @@
 // the table starts again. The last pixel's code is followed by the end code
 // and the bits are flushed whole bytes at a time.
 //
+// With the clear policy kWhenItPays (the optimizer's, never the default) a
+// full table is not started again at once: it is kept, adding no codes,
+// while the codes it gives cost no more bits a pixel than those of the
+// stretch that filled it, measured over windows of kPayWindow pixels, and
+// the clear code goes out when a window costs more. A decoder reads either.
+//
 // Pixels are masked in place to the bits of the code size (2 for a table of
 // two colours), as giflib masks the rows it is given.
 #ifndef GIF_LZW_ENCODER_H
@@ -30,13 +36,17 @@ public:
 	// failure), as giflib's output functions do.
 	using WriteFunction = int (*)(void* context, const uint8* buffer, int length);
 
+	// When the code table starts again.
+	enum class ClearPolicy { kWhenFull, kWhenItPays };
+
 	GifLzwEncoder() = default;
 	GifLzwEncoder(const GifLzwEncoder&) = delete;
 	GifLzwEncoder& operator=(const GifLzwEncoder&) = delete;
 
 	// Starts the data of an image of pixelCount pixels whose colour table has
 	// bitsPerPixel bits (1 ... 8); giflib has written the code size byte.
-	void Start(int bitsPerPixel, uint64 pixelCount, WriteFunction write, void* context);
+	void Start(int bitsPerPixel, uint64 pixelCount, WriteFunction write, void* context,
+		ClearPolicy policy = ClearPolicy::kWhenFull);
 
 	// Codes count pixels. Returns 0, or the giflib code of the failure:
 	// E_GIF_ERR_DATA_TOO_BIG for more pixels than the image has left (nothing
@@ -56,6 +66,10 @@ private:
 	static constexpr uint32 kPendingFlush = 4096;
 
 	void _ClearTable();
+	// With kWhenItPays, at a code that found the table full: whether the
+	// clear code should go out now (pixel is the position of the pixel
+	// after the code, bits the bits written so far).
+	bool _TimeToClear(uint64 pixel, uint64 bits);
 	// Moves the whole bytes of the bit buffer to the waiting bytes.
 	void _TakeBytes();
 	// Writes the waiting blocks that a byte follows. False when a write
@@ -87,6 +101,18 @@ private:
 	// Held in the .cpp), or kEmpty, which no entry can be: a code is never
 	// its own prefix. 64 KiB, wiped at each clear code.
 	uint32 fTable[kTableSlots];
+
+	static constexpr uint64 kPayWindow = 4096;
+	ClearPolicy fPolicy = ClearPolicy::kWhenFull;
+	uint64 fPixelsDone = 0;  // pixels before the current PutPixels call
+	uint64 fBitsOut = 0;  // code bits written since Start
+	bool fFrozen = false;  // the table is full and kept
+	uint64 fSegmentPixel = 0;  // where the table started last
+	uint64 fSegmentBits = 0;
+	uint64 fFillPixels = 0;  // what the stretch that filled it took
+	uint64 fFillBits = 0;
+	uint64 fWindowPixel = 0;  // where the current window started
+	uint64 fWindowBits = 0;
 };
 
 #endif

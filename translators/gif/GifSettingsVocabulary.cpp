@@ -5,6 +5,7 @@
 
 #include "BestQuantizer.h"
 #include "GifLossyEncoder.h"
+#include "OptimizeLevel.h"
 
 namespace {
 
@@ -98,6 +99,15 @@ const Entry kTable[] = {
 		.unit = B_TRANSLATOR_EXT_UNIT_BYTES,
 		.help = "largest file written (bytes; K, M, G): lossy, then fewer colours, until it fits; "
 				"0 none"},
+	{.key = "optimize",
+		.kind = SettingKind::kNumber,
+		.number = &GifCallSettings::optimize,
+		.low = kOptimizeNone,
+		.high = kOptimizeMost,
+		.outside = OutOfRange::kClamp,
+		.help = "smaller files, same pixels: 0 as always, 1 shared and smallest colour tables, "
+				"2 also unchanged pixels left and the cheapest disposal, 3 also LZW resets where "
+				"they pay"},
 };
 
 }  // namespace

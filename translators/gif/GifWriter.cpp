@@ -76,7 +76,7 @@ int GifWriter::WriteCoded(void* writer, const uint8* buffer, int length)
 	return WriteNoted(static_cast<GifWriter*>(writer)->fGif, buffer, length);
 }
 
-void GifWriter::StartImageData(int transparentIndex)
+void GifWriter::StartImageData(int transparentIndex, GifLzwEncoder::ClearPolicy policy)
 {
 	// EGifPutImageDesc succeeds only with a table, the image's or the
 	// screen's, and writes the code size of the one the image uses.
@@ -90,7 +90,7 @@ void GifWriter::StartImageData(int transparentIndex)
 			fLossyLevel, WriteCoded, this);
 		return;
 	}
-	fEncoder.Start(map->BitsPerPixel, pixels, WriteCoded, this);
+	fEncoder.Start(map->BitsPerPixel, pixels, WriteCoded, this, policy);
 }
 
 bool GifWriter::PutLine(uint8* row, uint32 width)

@@ -62,10 +62,13 @@ public:
 
 	// Starts the pixels of the image whose descriptor EGifPutImageDesc has
 	// just written: they are coded by our own encoder (GifLzwEncoder.h),
-	// which writes what EGifPutLine would, through the handle's output.
-	// transparentIndex is the index its graphic control block names, -1 for
-	// none (the lossy coder keeps it apart from the colours).
-	void StartImageData(int transparentIndex = -1);
+	// which writes what EGifPutLine would, through the handle's output
+	// (with another clear policy than giflib's, what a decoder reads the
+	// same). transparentIndex is the index its graphic control block names,
+	// -1 for none (the lossy coder keeps it apart from the colours); the
+	// lossy coder clears its table when full, whatever the policy.
+	void StartImageData(int transparentIndex = -1,
+		GifLzwEncoder::ClearPolicy policy = GifLzwEncoder::ClearPolicy::kWhenFull);
 
 	// In place of EGifPutLine: codes the next width pixels of the image,
 	// masking them in place as giflib does. False when a write failed or the

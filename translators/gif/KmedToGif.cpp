@@ -11,6 +11,7 @@
 #include "AnimationImageCoder.h"
 #include "AnimationPicture.h"
 #include "BestImageWriter.h"
+#include "FrameOptimizer.h"
 #include "GifErrors.h"
 #include "GifExtraSettings.h"
 #include "GifInterlace.h"
@@ -64,18 +65,29 @@ Outcome WriteCodedImage(GifWriter& writer, CodedImage& image, bool interlace)
 	const GifByteType control[4] = {GifByteType((image.disposal << 2) | (transparent ? 1 : 0)),
 		GifByteType(image.delay & 0xFF), GifByteType(image.delay >> 8),
 		GifByteType(transparent ? image.transparentIndex : 0)};
-	if (!PutOk(writer, EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control)))
+	if (image.control && !PutOk(writer, EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control)))
 		return GiflibFailed(writer);
 	ColorMapObject table{};
 	if (!image.localColors.empty())
 		table = ColorTableOf(image.localColors);
 	const uint32 width = image.area.Width();
 	const uint32 height = image.area.Height();
-	if (!PutOk(writer,
-			EGifPutImageDesc(gif, int(image.area.x0), int(image.area.y0), int(width), int(height),
-				interlace, image.localColors.empty() ? nullptr : &table)))
+	// giflib writes the code size of the table the image uses: for a
+	// smaller one, the screen's table says so while the descriptor and the
+	// start of the data are written.
+	ColorMapObject* screen = gif->SColorMap;
+	const int screenBits = screen != nullptr ? screen->BitsPerPixel : 0;
+	if (image.codeBits > 0 && image.localColors.empty() && screen != nullptr)
+		screen->BitsPerPixel = image.codeBits;
+	const bool described = PutOk(writer,
+		EGifPutImageDesc(gif, int(image.area.x0), int(image.area.y0), int(width), int(height),
+			interlace, image.localColors.empty() ? nullptr : &table));
+	if (described)
+		writer.StartImageData(transparent ? image.transparentIndex : -1, image.clearPolicy);
+	if (screen != nullptr)
+		screen->BitsPerPixel = screenBits;
+	if (!described)
 		return GiflibFailed(writer);
-	writer.StartImageData(transparent ? image.transparentIndex : -1);
 	auto putRow
 		= [&](uint32 y) { return writer.PutLine(image.indices.data() + size_t(y) * width, width); };
 	if (!interlace) {
@@ -281,6 +293,41 @@ private:
 	std::vector<uint8> fPixels;
 };
 
+// The whole file from the optimizer's plan: its global table, the loop
+// block, its images.
+status_t WriteOptimized(FrameOptimizer& optimizer, BPositionIO* outDestination,
+	const GifExtraSettings& extra, bool interlace)
+{
+	GifWriter writer;
+	if (!writer.Open(outDestination))
+		return ReportGifError(writer.Error());
+	writer.SetLossy(extra.lossy);
+	Outcome outcome;
+	GifFileType* gif = writer.Handle();
+	EGifSetGifVersion(gif, true);
+	ColorMapObject table = optimizer.GlobalTable();
+	if (!PutOk(writer,
+			EGifPutScreenDesc(gif, int(optimizer.ScreenWidth()), int(optimizer.ScreenHeight()), 8,
+				0, &table)))
+		outcome = GiflibFailed(writer);
+	if (outcome.status == B_OK && extra.loop != kNoLoopBlock)
+		outcome = WriteLoopBlock(writer, extra.loop);
+	if (outcome.status == B_OK) {
+		status_t status = optimizer.WriteAll([&](CodedImage& image) {
+			outcome = WriteCodedImage(writer, image, interlace);
+			return outcome.status;
+		});
+		if (outcome.status == B_OK && status != B_OK)
+			outcome = Outcome{status, false};
+	}
+	bool closed = writer.Close();
+	if (outcome.giflibFailed)
+		return ReportGifError(writer.Error());
+	if (outcome.status != B_OK)
+		return outcome.status;
+	return closed ? B_OK : ReportGifError(writer.Error());
+}
+
 // The GIF of the animation with the settings of the call and extra, which
 // may be a trial of the size search (GifSizeTarget.h): its lossy level, and
 // a colour count below 256, which takes libimagequant's tables.
@@ -313,6 +360,23 @@ status_t WriteAnimationGif(BPositionIO* inSource, BPositionIO* outDestination,
 		mapper = MakeMapper(settings, nullptr, extent, 0);
 		if (!mapper || mapper->InitCheck() != B_OK)
 			return B_NO_MEMORY;
+	}
+
+	// The optimizer, when asked for, takes every animation whose colours fit
+	// one table, with the call's lossy level and the size search's colour
+	// count; the others are coded as always.
+	if (extra.optimize > kOptimizeNone) {
+		FrameOptimizer optimizer(inSource, settings, mapper.get(), WantsComposedFrames(ioExtension),
+			extra.optimize);
+		optimizer.SetLossy(extra.lossy);
+		optimizer.SetMaxColors(extra.colors);
+		if (status_t status = optimizer.Gather(); status != B_OK)
+			return status;
+		if (optimizer.Fits())
+			return WriteOptimized(optimizer, outDestination, extra, settings.interlace != 0);
+		// Back to the first frame.
+		if (status_t status = reader.ReadHeader(); status != B_OK)
+			return status;
 	}
 
 	AnimationWriter animation(reader, settings, extra, mapper.get(),

@@ -17,7 +17,14 @@ public:
 	// globalMapper: the global table whose indices the pictures hold, or
 	// none (the pictures hold colours).
 	LossyPixels(const ColorMapper* globalMapper, int32 lossy) :
-		fMapper(globalMapper),
+		LossyPixels(globalMapper != nullptr ? globalMapper->fColorMap.Colors : nullptr, lossy)
+	{
+	}
+
+	// table: the colours of the indices the pictures hold (256 entries, or
+	// as many as the pictures' indices reach), or none.
+	LossyPixels(const GifColorType* table, int32 lossy) :
+		fTable(table),
 		fAllowed(LossyAllowedError(lossy))
 	{
 	}
@@ -58,8 +65,8 @@ public:
 private:
 	void _Channels(uint32 value, int32* rgb) const
 	{
-		if (fMapper != nullptr) {
-			const GifColorType& color = fMapper->fColorMap.Colors[value & 0xFF];
+		if (fTable != nullptr) {
+			const GifColorType& color = fTable[value & 0xFF];
 			rgb[0] = color.Red;
 			rgb[1] = color.Green;
 			rgb[2] = color.Blue;
@@ -70,7 +77,7 @@ private:
 		}
 	}
 
-	const ColorMapper* fMapper;
+	const GifColorType* fTable;
 	uint32 fAllowed;
 };
 
