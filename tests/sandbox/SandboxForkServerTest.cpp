@@ -220,6 +220,84 @@ TEST_P(SandboxStarts, EachForbiddenThingIsStoppedAlike)
 	}
 }
 
+// A regular file the caller opened for writing, empty, is written by the
+// worker itself (no memory file copied out after): what the add-on wrote
+// there is the caller's as it would be in this process, the file's position
+// where the add-on left it. A worker stopped after it wrote part of the
+// output leaves the file as it was, empty, as a memory file copied out
+// would have: the part is taken back.
+TEST_P(SandboxStarts, AFileDestinationIsWrittenStraightAndTakenBackWhenStopped)
+{
+	bool threaded = GetParam();
+	std::unique_ptr<SecondThread> second(threaded ? new SecondThread : nullptr);
+	BTranslatorRoster roster;
+	ASSERT_EQ(roster.AddTranslators(HOSTILE_ADDON), B_OK);
+	sandbox_limits limits;
+	limits.memoryBytes = int64(256) << 20;
+	limits.cpuSeconds = 1;
+	roster.SetSandboxed(true, limits);
+	std::string output = fDir + "/out.bits";
+	struct Case {
+		std::string line;
+		const char* words;  // "" for a translation that gets through
+		uint32 openMode;
+		bool overwrites = false;  // its first 8 bytes written over with X
+	};
+	const Case cases[] = {
+		{"HOSTILE written crash", "it crashed (SIGSEGV)", B_READ_WRITE},
+		{"HOSTILE written open /etc/passwd", "it tried a forbidden call (openat)", B_WRITE_ONLY},
+		{"HOSTILE written loop", "it ran past its CPU time limit (1 s)", B_READ_WRITE},
+		{"HOSTILE none", "", B_READ_WRITE},
+		{"HOSTILE written none", "", B_WRITE_ONLY},
+		// Its output is the one descriptor besides its slots it may write:
+		// the header, written out, is written over.
+		{"HOSTILE written overwrite 7", "", B_READ_WRITE, true},
+	};
+	// Each that gets through writes what "none" writes in this process (an
+	// action let through), which no other line here should run in it: an
+	// overwrite of descriptor 7 would hit one of this process's.
+	BMallocIO expected;
+	{
+		BTranslatorRoster plain;
+		ASSERT_EQ(plain.AddTranslators(HOSTILE_ADDON), B_OK);
+		std::string words;
+		ASSERT_EQ(Translate(&plain, "HOSTILE none", &words, &expected), B_OK);
+	}
+	for (const Case& one : cases) {
+		std::string path = fDir + "/case.hstl";
+		std::ofstream(path) << one.line << "\n";
+		BFile source(path.c_str(), B_READ_ONLY);
+		BFile destination(output.c_str(), one.openMode | B_CREATE_FILE | B_ERASE_FILE);
+		ASSERT_EQ(destination.InitCheck(), B_OK);
+		BMessage settings;
+		settings.AddBool(B_TRANSLATOR_EXT_PROBLEM_WANTED, true);
+		status_t status
+			= roster.Translate(&source, nullptr, &settings, &destination, B_TRANSLATOR_BITMAP);
+		const char* problem = "";
+		settings.FindString(B_TRANSLATOR_EXT_PROBLEM, &problem);
+		off_t position = destination.Position();
+		destination.Unset();
+		std::ifstream written(output, std::ios::binary);
+		std::string bytes((std::istreambuf_iterator<char>(written)),
+			std::istreambuf_iterator<char>());
+		if (one.words[0] != '\0') {
+			EXPECT_EQ(status, B_ADDON_STOPPED) << one.line;
+			EXPECT_EQ(std::string(problem), "the add-on was stopped: " + std::string(one.words))
+				<< one.line;
+			EXPECT_EQ(bytes, "") << one.line << ": part of the output was left";
+			EXPECT_EQ(position, 0) << one.line;
+		} else {
+			EXPECT_EQ(status, B_OK) << one.line << ": " << problem;
+			std::string wanted(static_cast<const char*>(expected.Buffer()),
+				expected.BufferLength());
+			if (one.overwrites)
+				wanted.replace(0, 8, "XXXXXXXX");
+			EXPECT_EQ(bytes, wanted) << one.line;
+			EXPECT_EQ(position, off_t(expected.BufferLength())) << one.line;
+		}
+	}
+}
+
 INSTANTIATE_TEST_SUITE_P(ForkedAndSpawned, SandboxStarts, ::testing::Values(false, true),
 	[](const ::testing::TestParamInfo<bool>& info) {
 		return std::string(info.param ? "Spawned" : "Forked");

@@ -84,6 +84,44 @@ TEST_F(Sandbox, EachForbiddenThingIsStoppedAndReported)
 	}
 }
 
+// A named output is a temporary file the worker writes itself: the PNG's
+// bytes are written once, by a process other than transkit (no memory file
+// copied out afterwards), for translate and for each file of a convert.
+TEST_F(Sandbox, TheWorkerWritesTheOutputFileItself)
+{
+	if (CommandOutput("command -v strace").empty())
+		GTEST_SKIP() << "needs strace";
+	std::string gif = SourcePath("samples/plain.gif");
+	for (const std::string verb : {"translate --sandbox --to png in.gif out.png",
+			 "convert --sandbox -j 2 --to png -o out in.gif again.gif"}) {
+		std::string script = "cp '" + gif + "' in.gif; cp '" + gif + "' again.gif\n"
+			+ "\"$TRANSKIT\" translate --no-sandbox --to png in.gif plain.png || exit 90\n"
+			+ "exec strace -f -e trace=execve,write,pwrite64,writev -o calls.txt \"$TRANSKIT\" "
+			+ verb;
+		CommandResult result = RunShell(script, fDir);
+		ASSERT_EQ(result.exitCode, 0) << verb << ": " << result.err;
+		std::ifstream calls(Path("calls.txt"));
+		std::string host;
+		int written = 0;
+		for (std::string line; std::getline(calls, line);) {
+			std::string pid = line.substr(0, line.find(' '));
+			if (host.empty())
+				host = pid;  // the first call is transkit's execve
+			if (line.find("\"\\211PNG\\r\\n") == std::string::npos)
+				continue;
+			written++;
+			EXPECT_NE(pid, host) << verb << ": " << line;
+		}
+		EXPECT_EQ(written, verb.rfind("convert", 0) == 0 ? 2 : 1) << verb;
+		bool batch = verb.rfind("convert", 0) == 0;
+		std::string plain = Contents(Path("plain.png"));
+		ASSERT_FALSE(plain.empty());
+		for (const char* out : batch ? std::vector<const char*>{"out/in.png", "out/again.png"}
+									 : std::vector<const char*>{"out.png"})
+			EXPECT_EQ(Contents(Path(out)), plain) << verb << ": " << out;
+	}
+}
+
 TEST_F(Sandbox, IdentifyTellsAStoppedAddOnAndGoesOn)
 {
 	// The add-on crashes in Identify: the file is reported, the next one is

@@ -52,12 +52,16 @@ public:
 	// extension replaced by what the add-on left in it. B_ADDON_STOPPED when
 	// the worker was stopped, *stopReason then saying why ("it tried a
 	// forbidden call (openat)").
+	// output, when not -1, is a regular file a Translate into
+	// sandbox::kOutputSlot writes straight into, sent along and closed by
+	// the worker when the call returns.
 	// filler, when given, answers the worker's asks for more of a source the
 	// roster fills as it is read: it fills the slot up to the bytes asked
 	// for and says in its request how far it got.
 	typedef std::function<void(int64 need, sandbox::Request* more)> SourceFiller;
 	status_t Call(sandbox::Request request, BMessage* extension, sandbox::Reply* reply,
-		std::string* stopReason, int descriptor = -1, const SourceFiller& filler = nullptr);
+		std::string* stopReason, int descriptor = -1, const SourceFiller& filler = nullptr,
+		int output = -1);
 
 private:
 	SandboxWorker() = default;

@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "CountedOutput.h"
 #include "File.h"
 #include "GrowingSource.h"
 #include "Message.h"
@@ -25,8 +26,20 @@ using sandbox::Reason;
 using sandbox::Reply;
 using sandbox::Request;
 
-// A descriptor the roster sent along with a request, or -1.
-int gReceived = -1;
+// The descriptors the roster sent along with a request, in order (the
+// source file, the output file), -1 past them.
+int gReceived[2] = {-1, -1};
+int gReceivedCount = 0;
+
+void CloseReceived()
+{
+	for (int& fd : gReceived) {
+		if (fd >= 0)
+			close(fd);
+		fd = -1;
+	}
+	gReceivedCount = 0;
+}
 
 // What came over the socket and is not yet taken: gInbox[gInStart, gInEnd).
 constexpr size_t kInboxSize = 64 << 10;
@@ -34,12 +47,12 @@ char gInbox[kInboxSize];
 size_t gInStart = 0;
 size_t gInEnd = 0;
 
-// One receive of at most size bytes, keeping a descriptor that comes with
-// them (one at most; any other is closed).
+// One receive of at most size bytes, keeping the descriptors that come
+// with them (two at most; any other is closed).
 ssize_t ReceiveSome(char* at, size_t size)
 {
 	struct iovec part = {at, size};
-	alignas(struct cmsghdr) char control[CMSG_SPACE(sizeof(int))];
+	alignas(struct cmsghdr) char control[CMSG_SPACE(3 * sizeof(int))];
 	struct msghdr message { };
 	message.msg_iov = &part;
 	message.msg_iovlen = 1;
@@ -52,11 +65,15 @@ ssize_t ReceiveSome(char* at, size_t size)
 		 header = CMSG_NXTHDR(&message, header)) {
 		if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS)
 			continue;
-		int fd;
-		memcpy(&fd, CMSG_DATA(header), sizeof(fd));
-		if (gReceived >= 0)
-			close(gReceived);
-		gReceived = fd;
+		size_t count = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+		for (size_t i = 0; i < count; i++) {
+			int fd;
+			memcpy(&fd, CMSG_DATA(header) + i * sizeof(int), sizeof(fd));
+			if (gReceivedCount < 2)
+				gReceived[gReceivedCount++] = fd;
+			else
+				close(fd);
+		}
 	}
 	return got;
 }
@@ -171,35 +188,95 @@ private:
 	BPositionIO* fStream = nullptr;
 };
 
-// A memory slot, emptied, as the add-on's destination.
+// A memory slot, emptied, as the add-on's destination; or the roster's
+// output file (slot 3, empty when sent), written from its start, counted,
+// and closed after the call.
 class DestinationSlot {
 public:
-	explicit DestinationSlot(uint32 index)
+	DestinationSlot(uint32 index, int32 outputMode) :
+		fCounted(&fFile)
 	{
+		if (index == sandbox::kOutputSlot) {
+			fOutput = true;
+			fFile.SetToDescriptor(sandbox::kOutputDescriptor,
+				outputMode == B_WRITE_ONLY ? B_WRITE_ONLY : B_READ_WRITE);
+			fFile.Seek(0, SEEK_SET);
+			return;
+		}
 		int fd = sandbox::kSlotDescriptors[index];
 		ftruncate(fd, 0);
 		lseek(fd, 0, SEEK_SET);
 		fFile.SetToDescriptor(fd, B_READ_WRITE);
 	}
-	BFile* Stream() { return &fFile; }
+	~DestinationSlot()
+	{
+		fFile.Unset();
+		if (fOutput)
+			close(sandbox::kOutputDescriptor);
+	}
+	DestinationSlot(const DestinationSlot&) = delete;
+	DestinationSlot& operator=(const DestinationSlot&) = delete;
+
+	BPositionIO* Stream() { return fOutput ? static_cast<BPositionIO*>(&fCounted) : &fFile; }
+	status_t Sync() { return fFile.Sync(); }
+	// What the roster's output stream learns of the call.
+	void Tell(Reply* reply) const
+	{
+		if (!fOutput)
+			return;
+		reply->outputPosition = fFile.Position();
+		reply->outputReach = fCounted.Reach();
+		reply->outputError = fCounted.WriteError();
+	}
 
 private:
 	BFile fFile;
+	CountedOutput fCounted;
+	bool fOutput = false;
 };
+
+// Moves a descriptor the roster sent onto the one it stands for.
+bool Install(int received, int onto)
+{
+	if (received == onto)
+		return true;
+	int installed = dup3(received, onto, O_CLOEXEC);
+	close(received);
+	return installed >= 0;
+}
 
 status_t Serve(const WorkerAddOns& addOns, const Request& request, BMessage* extension,
 	Reply* reply)
 {
-	// A source file sent with the request becomes slot 2.
-	if (gReceived >= 0) {
-		int installed = dup3(gReceived, sandbox::kSlotDescriptors[sandbox::kFileSlot], O_CLOEXEC);
-		close(gReceived);
-		gReceived = -1;
-		if (installed < 0)
-			return B_NO_MORE_FDS;
+	// A source file sent with the request becomes slot 2, an output file
+	// slot 3.
+	int next = 0;
+	bool installed = true;
+	bool output = false;
+	for (uint32 bit : {sandbox::kHandedSource, sandbox::kHandedOutput}) {
+		if ((request.handed & bit) == 0)
+			continue;
+		int onto = bit == sandbox::kHandedSource ? sandbox::kSlotDescriptors[sandbox::kFileSlot]
+												 : sandbox::kOutputDescriptor;
+		if (next >= gReceivedCount || !Install(gReceived[next], onto))
+			installed = false;
+		else
+			output = output || bit == sandbox::kHandedOutput;
+		if (next < gReceivedCount)
+			gReceived[next] = -1;
+		next++;
 	}
+	CloseReceived();
+	// An output file that is not written by this call is not kept.
+	bool writesOutput
+		= request.op == sandbox::Op::kTranslate && request.destinationSlot == sandbox::kOutputSlot;
+	if (output && (!installed || !writesOutput))
+		close(sandbox::kOutputDescriptor);
+	if (!installed)
+		return B_NO_MORE_FDS;
 	if (request.addOn >= addOns.size() || request.sourceSlot > sandbox::kFileSlot
-		|| request.destinationSlot > 1 || request.sourceOffset < 0 || request.sourceFilled < 0)
+		|| (request.destinationSlot > 1 && !(writesOutput && output)) || request.sourceOffset < 0
+		|| request.sourceFilled < 0)
 		return B_BAD_VALUE;
 	if (request.sourceSlot != sandbox::kFileSlot) {
 		GrowingState& state = gGrowing[request.sourceSlot];
@@ -253,10 +330,11 @@ status_t Serve(const WorkerAddOns& addOns, const Request& request, BMessage* ext
 			if (request.sourceSlot == request.destinationSlot)
 				return B_BAD_VALUE;
 			SourceSlot source(request);
-			DestinationSlot destination(request.destinationSlot);
+			DestinationSlot destination(request.destinationSlot, request.outputMode);
 			status_t status = addOn.Translate(source.Stream(), &request.info, extension,
 				request.outType, destination.Stream());
-			status_t synced = destination.Stream()->Sync();
+			status_t synced = destination.Sync();
+			destination.Tell(reply);
 			return status != B_OK ? status : synced;
 		}
 		case sandbox::Op::kGetConfigMessage:
