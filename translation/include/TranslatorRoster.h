@@ -59,6 +59,10 @@ struct sandbox_limits {
 	// The most it may write into either of its memory files: the
 	// destination, and the bitmap between a reader and a writer.
 	int64 outputBytes = 0;
+	// The caller makes one call at a time, from one thread (a single
+	// translation): its worker is forked straight from this process while
+	// it has one thread, with no fork server between, and dies with it.
+	bool oneAtATime = false;
 };
 
 class BTranslatorRoster {

@@ -31,6 +31,11 @@ sandbox_limits SandboxPool::Limits() const
 
 std::shared_ptr<SandboxZygote> SandboxPool::Zygote(const std::vector<std::string>& paths)
 {
+	// One call at a time needs one worker at a time, forked straight from
+	// this process (SandboxWorker::Launch): a server would be one process
+	// more to start and end.
+	if (fLimits.oneAtATime)
+		return nullptr;
 	if (fZygote == nullptr || fZygote->Paths() != paths) {
 		std::shared_ptr<SandboxZygote> started = SandboxZygote::Start(paths, fLimits.memoryBytes);
 		if (started != nullptr)

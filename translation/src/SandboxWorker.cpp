@@ -185,6 +185,20 @@ std::unique_ptr<SandboxWorker> SandboxWorker::Launch(const std::vector<std::stri
 		close(theirs);
 		return worker;
 	}
+	// One call at a time, with no server: forked straight from this
+	// process where it may be.
+	if (zygote == nullptr && limits.oneAtATime) {
+		sandbox_limits forked = limits;
+		forked.cpuSeconds = LifetimeCpu(limits.cpuSeconds);
+		worker->fPid = SandboxZygote::ForkWorker(paths, theirs, worker->fSlots[0],
+			worker->fSlots[1], forked);
+		if (worker->fPid > 0) {
+			close(theirs);
+			worker->Watch();
+			return worker;
+		}
+		worker->fPid = -1;
+	}
 	std::string program = WorkerProgram();
 	std::string memory = std::to_string(limits.memoryBytes);
 	std::string output = std::to_string(limits.outputBytes);
