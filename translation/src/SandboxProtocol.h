@@ -55,6 +55,9 @@ enum class Op : uint32 {
 #define SANDBOX_ANSWER_STATUS "sandbox:status"  // int32
 #define SANDBOX_ANSWER_INFO "sandbox:info"  // a translator_info
 #define SANDBOX_ANSWER_SETTINGS "sandbox:settings"  // flattened, or empty
+// A Translate's reply: the kIdentifyAll answers of what it wrote (see
+// Request::alsoType), flattened, beside the add-on's own settings.
+#define SANDBOX_ANSWER_AHEAD "sandbox:ahead"
 
 struct Request {
 	uint32 magic = kMagic;
@@ -77,7 +80,9 @@ struct Request {
 	uint32 extensionSize = 0;
 	uint32 forEach = 0;  // kIdentifyAll: the add-ons get the settings
 	// kIdentifyAll: another wanted type (not 0) each add-on identifies the
-	// source for too, its answers after those of outType.
+	// source for too, its answers after those of outType. kTranslate into a
+	// memory slot: the type each add-on identifies what was written for,
+	// once the call returned B_OK, each with its own copy of the settings.
 	uint32 alsoType = 0;
 	uint32 handed = 0;  // kHanded* bits
 	int32 outputMode = 0;  // kOutputSlot's open mode (B_WRITE_ONLY, B_READ_WRITE)

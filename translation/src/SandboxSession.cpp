@@ -399,7 +399,7 @@ void SandboxSession::IdentifyAll(BPositionIO* source, const translation_format* 
 }
 
 status_t SandboxSession::Translate(size_t index, BPositionIO* source, const translator_info* info,
-	BMessage* extension, uint32 outType, BPositionIO* destination, bool keep)
+	BMessage* extension, uint32 outType, BPositionIO* destination, bool keep, uint32 thenType)
 {
 	uint32 slot = 0;
 	off_t offset = 0;
@@ -423,6 +423,8 @@ status_t SandboxSession::Translate(size_t index, BPositionIO* source, const tran
 	request.outType = outType;
 	request.info = *info;
 	request.outputMode = mode;
+	if (keep && extension != nullptr)
+		request.alsoType = thenType;
 	sandbox::Reply reply;
 	std::string reason;
 	status_t status = Ran(fWorker->Call(request, extension, &reply, &reason, Handed(), Filler(slot),
@@ -445,12 +447,43 @@ status_t SandboxSession::Translate(size_t index, BPositionIO* source, const tran
 		return status;
 	if (keep) {
 		fHeld[into] = Held{destination, 0, true, nullptr, 0, true, B_OK};
+		TakeAhead(destination, extension, request.alsoType);
 		return status;
 	}
 	// What the add-on wrote reaches the destination as it would have in
 	// this process, a failed call's part too, for the caller to discard.
 	status_t copied = CopyOut(into, destination);
 	return status != B_OK ? status : copied;
+}
+
+void SandboxSession::TakeAhead(const BPositionIO* written, BMessage* extension, uint32 type)
+{
+	fAhead = Ahead{};
+	if (extension == nullptr || type == 0)
+		return;
+	const void* flat = nullptr;
+	ssize_t size = 0;
+	BMessage batch;
+	bool found = extension->FindData(SANDBOX_ANSWER_AHEAD, B_RAW_TYPE, &flat, &size) == B_OK
+		&& batch.Unflatten(flat, size_t(size)) == B_OK;
+	// The settings as the add-on left them, without the answers.
+	extension->RemoveName(SANDBOX_ANSWER_AHEAD);
+	if (!found)
+		return;
+	Ahead ahead;
+	ahead.stream = written;
+	ahead.position = 0;
+	ahead.outType = type;
+	ahead.forEach = true;
+	extension->Flatten(&ahead.settings);
+	size_t count = fPaths.size();
+	ahead.statuses.assign(count, B_NO_TRANSLATOR);
+	ahead.infos.assign(count, translator_info{});
+	ahead.answers.assign(count, BMessage());
+	// Answers that do not add up are only not kept.
+	ahead.valid = TakeAnswers(batch, 0, &ahead.statuses, &ahead.infos, &ahead.answers);
+	if (ahead.valid)
+		fAhead = std::move(ahead);
 }
 
 status_t SandboxSession::GetConfigMessage(size_t index, BMessage* extension)

@@ -245,6 +245,56 @@ bool Install(int received, int onto)
 	return installed >= 0;
 }
 
+// Every add-on's Identify of request's source for request.outType, then for
+// request.alsoType when it is not 0 (each add-on's answers after the
+// other's), each with its own copy of extension as kAnswer* fields.
+BMessage IdentifyEach(const WorkerAddOns& addOns, const Request& request, const BMessage& extension)
+{
+	BMessage answers;
+	std::string flat;
+	// One stream for all, its read-ahead shared, each add-on from the
+	// source's start.
+	SourceSlot source(request);
+	for (uint32 outType : {request.outType, request.alsoType}) {
+		for (const auto& addOn : addOns) {
+			source.Stream()->Seek(request.sourceOffset, SEEK_SET);
+			BMessage own(extension);
+			translator_info info{};
+			status_t status
+				= addOn->Identify(source.Stream(), request.hasHint != 0 ? &request.hint : nullptr,
+					request.forEach != 0 ? &own : nullptr, &info, outType);
+			flat.clear();
+			if (request.forEach != 0)
+				own.Flatten(&flat);
+			answers.AddInt32(SANDBOX_ANSWER_STATUS, status);
+			answers.AddData(SANDBOX_ANSWER_INFO, B_RAW_TYPE, &info, sizeof(info));
+			answers.AddData(SANDBOX_ANSWER_SETTINGS, B_RAW_TYPE, flat.data(), ssize_t(flat.size()));
+		}
+		if (request.alsoType == 0)
+			break;
+	}
+	return answers;
+}
+
+// After a Translate into a memory slot that returned B_OK, the roster's next
+// question where the request names one (alsoType): every add-on's Identify
+// of what it wrote, for that type, with the settings as the Translate left
+// them, its answers in extension as SANDBOX_ANSWER_AHEAD.
+void IdentifyWritten(const WorkerAddOns& addOns, const Request& request, BMessage* extension)
+{
+	Request ahead;
+	ahead.op = sandbox::Op::kIdentifyAll;
+	ahead.sourceSlot = request.destinationSlot;
+	ahead.outType = request.alsoType;
+	ahead.forEach = 1;
+	GrowingState& state = gGrowing[request.destinationSlot];
+	state = GrowingState{};
+	BMessage answers = IdentifyEach(addOns, ahead, *extension);
+	std::string flat;
+	answers.Flatten(&flat);
+	extension->AddData(SANDBOX_ANSWER_AHEAD, B_RAW_TYPE, flat.data(), ssize_t(flat.size()));
+}
+
 status_t Serve(const WorkerAddOns& addOns, const Request& request, BMessage* extension,
 	Reply* reply)
 {
@@ -288,33 +338,7 @@ status_t Serve(const WorkerAddOns& addOns, const Request& request, BMessage* ext
 	if (request.op == sandbox::Op::kIdentifyAll) {
 		if (extension == nullptr)
 			return B_BAD_VALUE;
-		BMessage answers;
-		std::string flat;
-		// One stream for all, its read-ahead shared, each add-on from the
-		// source's start.
-		SourceSlot source(request);
-		// The wanted type, then the one asked for besides (alsoType), each
-		// add-on's answers after the other's.
-		for (uint32 outType : {request.outType, request.alsoType}) {
-			for (const auto& addOn : addOns) {
-				source.Stream()->Seek(request.sourceOffset, SEEK_SET);
-				BMessage own(*extension);
-				translator_info info{};
-				status_t status = addOn->Identify(source.Stream(),
-					request.hasHint != 0 ? &request.hint : nullptr,
-					request.forEach != 0 ? &own : nullptr, &info, outType);
-				flat.clear();
-				if (request.forEach != 0)
-					own.Flatten(&flat);
-				answers.AddInt32(SANDBOX_ANSWER_STATUS, status);
-				answers.AddData(SANDBOX_ANSWER_INFO, B_RAW_TYPE, &info, sizeof(info));
-				answers.AddData(SANDBOX_ANSWER_SETTINGS, B_RAW_TYPE, flat.data(),
-					ssize_t(flat.size()));
-			}
-			if (request.alsoType == 0)
-				break;
-		}
-		*extension = answers;
+		*extension = IdentifyEach(addOns, request, *extension);
 		return B_OK;
 	}
 	const AddOn& addOn = *addOns[request.addOn];
@@ -335,6 +359,9 @@ status_t Serve(const WorkerAddOns& addOns, const Request& request, BMessage* ext
 				request.outType, destination.Stream());
 			status_t synced = destination.Sync();
 			destination.Tell(reply);
+			if (status == B_OK && synced == B_OK && request.alsoType != 0 && extension != nullptr
+				&& request.destinationSlot != sandbox::kOutputSlot)
+				IdentifyWritten(addOns, request, extension);
 			return status != B_OK ? status : synced;
 		}
 		case sandbox::Op::kGetConfigMessage:
