@@ -279,7 +279,11 @@ BMessage IdentifyEach(const WorkerAddOns& addOns, const Request& request, const 
 // After a Translate into a memory slot that returned B_OK, the roster's next
 // question where the request names one (alsoType): every add-on's Identify
 // of what it wrote, for that type, with the settings as the Translate left
-// them, its answers in extension as SANDBOX_ANSWER_AHEAD.
+// them, its answers in extension as SANDBOX_ANSWER_AHEAD. An add-on that
+// stops the worker here fails that Translate, with why: asked apart, the
+// bitmap would have died with the worker all the same (SandboxSession's
+// lost streams), the file failing with "the bitmap it made was lost with
+// it" instead.
 void IdentifyWritten(const WorkerAddOns& addOns, const Request& request, BMessage* extension)
 {
 	Request ahead;
