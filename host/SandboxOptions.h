@@ -55,7 +55,8 @@ bool TakeSandboxOption(const std::string& name, const std::string& value, Sandbo
 	std::string* problem);
 
 // Tells the roster to sandbox its add-ons, with the limits of the policy;
-// oneAtATime for a verb that makes one roster call at a time (translate).
+// oneAtATime for a verb that makes one roster call at a time from one
+// thread (translate, identify).
 void ApplySandbox(const LimitOptions& limits, BTranslatorRoster* roster, bool oneAtATime = false);
 
 #endif
