@@ -410,6 +410,58 @@ TEST_P(SandboxStarts, AWorkerDiesWithItsRostersProcess)
 	}
 }
 
+// A roster whose worker was forked straight does not wait for it as it
+// ends (its memory may take a while to tear down) and leaves nothing behind
+// either: the worker is killed and reaped by then or soon after, never a
+// zombie for this process's life.
+TEST(SandboxEnd, AStraightWorkerIsKilledAndReapedWithoutTheRosterWaiting)
+{
+#ifdef SANDBOX_UNDER_SANITIZERS
+	GTEST_SKIP() << "workers cannot run under the sanitizers (shadow memory, own allocator)";
+#endif
+	std::string path = MakeTempDir("sandbox-end") + "/none.hstl";
+	std::ofstream(path) << "HOSTILE none\n";
+	pid_t worker = -1;
+	{
+		BTranslatorRoster roster;
+		ASSERT_EQ(roster.AddTranslators(HOSTILE_ADDON), B_OK);
+		sandbox_limits limits;
+		limits.oneAtATime = true;
+		roster.SetSandboxed(true, limits);
+		size_t count = 0;
+		ASSERT_EQ(ChildPrograms(&count), std::set<std::string>{ThisProgram()});
+		ASSERT_EQ(count, 1u);
+		DIR* processes = opendir("/proc");
+		std::string parent = std::to_string(getpid());
+		while (struct dirent* entry = processes != nullptr ? readdir(processes) : nullptr) {
+			std::string pid = entry->d_name;
+			if (pid.find_first_not_of("0123456789") != std::string::npos)
+				continue;
+			std::ifstream stat("/proc/" + pid + "/stat");
+			std::string text((std::istreambuf_iterator<char>(stat)),
+				std::istreambuf_iterator<char>());
+			size_t end = text.rfind(')');
+			if (end != std::string::npos
+				&& text.compare(end + 4, parent.size() + 1, parent + " ") == 0)
+				worker = pid_t(std::stoi(pid));
+		}
+		if (processes != nullptr)
+			closedir(processes);
+		ASSERT_GT(worker, 0);
+		BFile source(path.c_str(), B_READ_ONLY);
+		BMallocIO out;
+		BMessage settings;
+		ASSERT_EQ(roster.Translate(&source, nullptr, &settings, &out, B_TRANSLATOR_BITMAP), B_OK);
+	}
+	// Gone once reaped: a worker left unreaped would stay a zombie here.
+	std::string stat = "/proc/" + std::to_string(worker) + "/stat";
+	while (access(stat.c_str(), F_OK) == 0)
+		sched_yield();
+	int status = 0;
+	EXPECT_EQ(waitpid(worker, &status, WNOHANG), -1);
+	EXPECT_EQ(errno, ECHILD);
+}
+
 INSTANTIATE_TEST_SUITE_P(ForkedAndSpawned, SandboxStarts,
 	::testing::Values(Start::kForked, Start::kSpawned, Start::kStraight),
 	[](const ::testing::TestParamInfo<Start>& info) {

@@ -5,10 +5,14 @@ SandboxPool::~SandboxPool()
 	// Each ends on its own CPU meanwhile: a process's address space takes
 	// a while to tear down, and waiting for one after another adds those
 	// up.
-	for (const auto& worker : fIdle)
+	for (const auto& worker : fIdle) {
 		worker->Hangup();
-	if (fLaunched != nullptr)
+		worker->Abandon();
+	}
+	if (fLaunched != nullptr) {
 		fLaunched->Hangup();
+		fLaunched->Abandon();
+	}
 	if (fZygote != nullptr)
 		fZygote->Hangup();
 }

@@ -13,6 +13,7 @@
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "AddOnPlaces.h"
@@ -194,6 +195,7 @@ std::unique_ptr<SandboxWorker> SandboxWorker::Launch(const std::vector<std::stri
 			worker->fSlots[1], forked);
 		if (worker->fPid > 0) {
 			close(theirs);
+			worker->fStraight = true;
 			worker->Watch();
 			return worker;
 		}
@@ -301,6 +303,26 @@ void SandboxWorker::Hangup()
 {
 	if (Forked())
 		kill(fPid, SIGKILL);
+}
+
+void SandboxWorker::Abandon()
+{
+	if (!fStraight || fPid <= 0)
+		return;
+	kill(fPid, SIGKILL);
+	pid_t pid = fPid;
+	try {
+		std::thread([pid] {
+			int status = 0;
+			while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+			}
+		}).detach();
+	} catch (...) {
+		// No thread to spare: reaped here.
+		return;
+	}
+	fPid = -1;
+	fStopped = true;
 }
 
 bool SandboxWorker::Usable()

@@ -41,6 +41,12 @@ public:
 	const std::vector<std::string>& Paths() const { return fPaths; }
 	// Kills it without waiting: the destructor reaps it.
 	void Hangup();
+	// Kills one forked straight (which dies with this process anyway) and
+	// leaves its reaping to a thread of its own, so that a roster ending
+	// as its process ends does not wait for the worker's memory (a large
+	// bitmap's memory file among it) to be torn down. Others are left to
+	// the destructor.
+	void Abandon();
 	// False once it stopped, or when an idle one hung up or spoke.
 	bool Usable();
 
@@ -82,6 +88,7 @@ private:
 	std::string Stop(const std::string& known);
 
 	pid_t fPid = -1;
+	bool fStraight = false;  // forked straight from this process
 	// The fork server that was asked for it, and the ticket to collect its
 	// pid by (0 once collected, or when it was spawned).
 	std::shared_ptr<SandboxZygote> fZygote;
