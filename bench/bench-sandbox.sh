@@ -75,7 +75,9 @@ measure() {
 				"$group" "$@" >/dev/null 2>&1
 			end=$EPOCHREALTIME
 			peak=$(($(cat "$group/memory.max_usage_in_bytes") / 1024))
-			rmdir "$group"
+			# A worker transkit killed at its end without waiting may still
+			# be going (its memory torn down) as transkit has exited.
+			until rmdir "$group" 2>/dev/null; do sleep 0.01; done
 			if [ "$peak" -gt "$total" ]; then total=$peak; fi
 		else
 			start=$EPOCHREALTIME
