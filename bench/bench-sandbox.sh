@@ -14,7 +14,8 @@
 # compared too: every one must be the same byte for byte.
 # env: BUILD, TRANSKIT, BENCH_DATA; SANDBOX_BENCH_RUNS (best of, 3),
 # SANDBOX_JOBS (N, default the cores, at most 8), SANDBOX_ICON_COPIES (60),
-# SANDBOX_TINY_RUNS (200)
+# SANDBOX_ICON_RUNS (outside the cgroup, where there is one: twice the
+# runs), SANDBOX_TINY_RUNS (200)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
@@ -74,7 +75,9 @@ measure() {
 				"$group" "$@" >/dev/null 2>&1
 			end=$EPOCHREALTIME
 			peak=$(($(cat "$group/memory.max_usage_in_bytes") / 1024))
-			rmdir "$group"
+			# A worker transkit killed at its end without waiting may still
+			# be going (its memory torn down) as transkit has exited.
+			until rmdir "$group" 2>/dev/null; do sleep 0.01; done
 			if [ "$peak" -gt "$total" ]; then total=$peak; fi
 		else
 			start=$EPOCHREALTIME
@@ -96,7 +99,7 @@ same() { cmp -s "$1" "$2" && echo same || echo DIFFERENT; }
 
 printf "%-34s %9s %9s %10s %10s\n" "" seconds "files/s" "peak MB" "run MB"
 row() {
-	printf "%-34s %9s %9s %10s %10s\n" "$1" "$2" "$3" "$(mb "$4")" \
+	printf "%-34s %9s %9s %10s %10s\n" "$1" "$2" "$3" "$([ "$4" -gt 0 ] && mb "$4" || echo -)" \
 		"$([ "$5" -gt 0 ] && mb "$5" || echo -)"
 }
 figures=()
@@ -110,6 +113,33 @@ row "  --sandbox" "$best" "$(awk -v n="$n" -v s="$best" 'BEGIN { printf "%.0f", 
 r=$(ratio "$plain_t" "$best")
 identical=$(diff -r "$data/out/icons-plain" "$data/out/icons-sandboxed" >/dev/null && echo same || echo DIFFERENT)
 figures+=("small files: sandboxed throughput $r x unsandboxed (goal >= 0.9: $(verdict "$r" 0.9 ">=")), outputs $identical")
+# The same outside any cgroup (its memory accounting slows the page faults
+# of either run unevenly), the two ways alternating run by run, best of
+# SANDBOX_ICON_RUNS (runs x 2) each.
+if $have_cgroup; then
+	icon_runs=${SANDBOX_ICON_RUNS:-$((runs * 2))}
+	free_plain=""
+	free_boxed=""
+	for i in $(seq "$icon_runs"); do
+		for mode in --no-sandbox --sandbox; do
+			rm -rf "$data/out/icons-free"
+			start=$EPOCHREALTIME
+			"$TRANSKIT" convert "$mode" -j "$jobs" --to png -o "$data/out/icons-free" "$data"/icons/* \
+				>/dev/null 2>&1
+			end=$EPOCHREALTIME
+			seconds=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }')
+			if [ "$mode" = --no-sandbox ]; then
+				if [ -z "$free_plain" ] || awk -v s="$seconds" -v b="$free_plain" 'BEGIN { exit !(s < b) }'; then free_plain=$seconds; fi
+			elif [ -z "$free_boxed" ] || awk -v s="$seconds" -v b="$free_boxed" 'BEGIN { exit !(s < b) }'; then
+				free_boxed=$seconds
+			fi
+		done
+	done
+	row "  outside a cgroup" "$free_plain" "$(awk -v n="$n" -v s="$free_plain" 'BEGIN { printf "%.0f", n / s }')" 0 0
+	row "  --sandbox outside a cgroup" "$free_boxed" "$(awk -v n="$n" -v s="$free_boxed" 'BEGIN { printf "%.0f", n / s }')" 0 0
+	r=$(ratio "$free_plain" "$free_boxed")
+	figures+=("small files outside a cgroup: sandboxed throughput $r x unsandboxed (goal >= 0.9: $(verdict "$r" 0.9 ">="))")
+fi
 
 # Large images: each way, time and memory.
 large() {

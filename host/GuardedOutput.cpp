@@ -76,3 +76,16 @@ status_t GuardedOutput::GetSize(off_t* size) const
 {
 	return fTarget->GetSize(size);
 }
+
+BFile* GuardedOutput::DirectFile()
+{
+	return fLimit <= 0 ? dynamic_cast<BFile*>(fTarget) : nullptr;
+}
+
+void GuardedOutput::WroteDirectly(int64 reach, status_t writeError)
+{
+	if (reach > fReach)
+		fReach = reach;
+	if (fWriteError == B_OK)
+		fWriteError = writeError;
+}

@@ -7,8 +7,9 @@
 #define GUARDED_OUTPUT_H
 
 #include "DataIO.h"
+#include "DirectOutput.h"
 
-class GuardedOutput : public BPositionIO {
+class GuardedOutput : public BPositionIO, public BDirectOutput {
 public:
 	// limit is the most bytes the output may hold; 0 means no limit.
 	GuardedOutput(BPositionIO* target, int64 limit);
@@ -31,6 +32,13 @@ public:
 	bool LimitReached() const { return fLimitReached; }
 	// The status of the first write the target refused, or B_OK.
 	status_t WriteError() const { return fWriteError; }
+
+	// A file target without a limit: a sandboxed add-on may write it
+	// straight (the worker counts its reach and its failed writes as this
+	// does). With a limit, the worker writes a memory file that is copied
+	// out through this stream, which refuses the write past it.
+	BFile* DirectFile() override;
+	void WroteDirectly(int64 reach, status_t writeError) override;
 
 private:
 	bool _Allows(off_t position, size_t size);

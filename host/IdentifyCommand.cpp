@@ -191,7 +191,8 @@ int RunIdentify(const Arguments& arguments)
 	std::string error;
 	if (!LoadRoster(options.addOnSpecs, &roster, &error))
 		return Fail(error);
-	ApplySandbox(options.limits, &roster);
+	// One file after another on this thread: the worker is forked straight.
+	ApplySandbox(options.limits, &roster, true);
 
 	int exitCode = 0;
 	for (const std::string& file : options.files) {

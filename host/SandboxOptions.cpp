@@ -47,7 +47,7 @@ bool TakeSandboxOption(const std::string& name, const std::string& value, Sandbo
 	return true;
 }
 
-void ApplySandbox(const LimitOptions& limits, BTranslatorRoster* roster)
+void ApplySandbox(const LimitOptions& limits, BTranslatorRoster* roster, bool oneAtATime)
 {
 	if (!limits.sandbox.on) {
 		roster->SetSandboxed(false);
@@ -74,5 +74,6 @@ void ApplySandbox(const LimitOptions& limits, BTranslatorRoster* roster)
 		worker.outputBytes
 			= std::max(limits.maxOutput + 1, int64(kBitmapHeaderSize) + 4 * limits.maxPixels);
 	}
+	worker.oneAtATime = oneAtATime;
 	roster->SetSandboxed(true, worker);
 }

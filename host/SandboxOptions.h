@@ -54,7 +54,9 @@ bool ReadSandboxEnvironment(SandboxOptions* sandbox, std::string* problem);
 bool TakeSandboxOption(const std::string& name, const std::string& value, SandboxOptions* sandbox,
 	std::string* problem);
 
-// Tells the roster to sandbox its add-ons, with the limits of the policy.
-void ApplySandbox(const LimitOptions& limits, BTranslatorRoster* roster);
+// Tells the roster to sandbox its add-ons, with the limits of the policy;
+// oneAtATime for a verb that makes one roster call at a time from one
+// thread (translate, identify).
+void ApplySandbox(const LimitOptions& limits, BTranslatorRoster* roster, bool oneAtATime = false);
 
 #endif

@@ -183,7 +183,8 @@ int LoadAddOns(TranslateOptions* options, BTranslatorRoster* roster)
 	std::string error;
 	if (!LoadRoster(options->addOnSpecs, roster, &error))
 		return Fail(error);
-	ApplySandbox(options->limits, roster);
+	// One file: its one worker is forked straight from transkit.
+	ApplySandbox(options->limits, roster, true);
 	SettingsVocabulary vocabulary;
 	if (!options->settings.empty())
 		vocabulary.Learn(*roster);

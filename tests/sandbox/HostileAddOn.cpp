@@ -13,6 +13,8 @@
 //   crash          write through a null pointer
 //   none           nothing
 // "HOSTILE identify ACTION [ARGUMENT]" does it in Identify instead;
+// "HOSTILE written ACTION [ARGUMENT]" does it in Translate after writing the
+// bitmap's header, so that a stopped worker has written part of its output;
 // "HOSTILE unended" identifies with a name and MIME type that fill their
 // arrays without a terminating NUL.
 // When the action succeeds (as it does in the host's own process) it writes a
@@ -160,11 +162,18 @@ EXPORT status_t Translate(BPositionIO* source, const translator_info*, BMessage*
 	std::string line;
 	if (outType != B_TRANSLATOR_BITMAP || !ReadLine(source, &line))
 		return B_NO_TRANSLATOR;
-	bool through = Act(line);
 	uint8 header[kBitmapHeaderSize];
 	EncodeBitmapHeader(MakeBitmapHeader(1, 1), header);
+	bool written = line.rfind("written ", 0) == 0;
+	// Asking the size has a buffered file write out what it holds.
+	off_t size = 0;
+	if (written
+		&& (destination->Write(header, sizeof(header)) != ssize_t(sizeof(header))
+			|| destination->GetSize(&size) != B_OK || size != off_t(sizeof(header))))
+		return B_IO_ERROR;
+	bool through = Act(written ? line.substr(strlen("written ")) : line);
 	const uint8 pixel[4] = {0, 0, uint8(through ? 255 : 0), 255};
-	if (destination->Write(header, sizeof(header)) != ssize_t(sizeof(header))
+	if ((!written && destination->Write(header, sizeof(header)) != ssize_t(sizeof(header)))
 		|| destination->Write(pixel, sizeof(pixel)) != ssize_t(sizeof(pixel)))
 		return B_IO_ERROR;
 	return B_OK;

@@ -84,6 +84,58 @@ TEST_F(Sandbox, EachForbiddenThingIsStoppedAndReported)
 	}
 }
 
+// A named output is a temporary file the worker writes itself: the PNG's
+// bytes are written once, by a process other than transkit (no memory file
+// copied out afterwards), for translate and for each file of a convert.
+// And the writer of the bitmap between the two add-ons is found in the call
+// that made it: transkit asks the worker to identify the source file (slot
+// 2), never the bitmap it keeps in a memory slot (0 or 1).
+TEST_F(Sandbox, TheWorkerWritesTheOutputFileItself)
+{
+	if (CommandOutput("command -v strace").empty())
+		GTEST_SKIP() << "needs strace";
+	std::string gif = SourcePath("samples/plain.gif");
+	for (const std::string verb : {"translate --sandbox --to png in.gif out.png",
+			 "convert --sandbox -j 2 --to png -o out in.gif again.gif"}) {
+		std::string script = "cp '" + gif + "' in.gif; cp '" + gif + "' again.gif\n"
+			+ "\"$TRANSKIT\" translate --no-sandbox --to png in.gif plain.png || exit 90\n"
+			+ "exec strace -f -e trace=execve,write,pwrite64,writev,sendmsg,sendto -o calls.txt "
+			  "\"$TRANSKIT\" "
+			+ verb;
+		CommandResult result = RunShell(script, fDir);
+		ASSERT_EQ(result.exitCode, 0) << verb << ": " << result.err;
+		std::ifstream calls(Path("calls.txt"));
+		std::string host;
+		int written = 0;
+		int identified = 0;
+		// A request's magic, its operation (5: identify by every add-on), its
+		// add-on and its source slot, as strace quotes them.
+		const std::regex identify(R"("1rwk\\5\\0\\0\\0\\0\\0\\0\\0\\([0-9])\\0\\0\\0)");
+		for (std::string line; std::getline(calls, line);) {
+			std::string pid = line.substr(0, line.find(' '));
+			if (host.empty())
+				host = pid;  // the first call is transkit's execve
+			std::smatch slot;
+			if (std::regex_search(line, slot, identify)) {
+				identified++;
+				EXPECT_EQ(slot[1].str(), "2") << verb << ": " << line;
+			}
+			if (line.find("\"\\211PNG\\r\\n") == std::string::npos)
+				continue;
+			written++;
+			EXPECT_NE(pid, host) << verb << ": " << line;
+		}
+		EXPECT_EQ(written, verb.rfind("convert", 0) == 0 ? 2 : 1) << verb;
+		EXPECT_GT(identified, 0) << verb;
+		bool batch = verb.rfind("convert", 0) == 0;
+		std::string plain = Contents(Path("plain.png"));
+		ASSERT_FALSE(plain.empty());
+		for (const char* out : batch ? std::vector<const char*>{"out/in.png", "out/again.png"}
+									 : std::vector<const char*>{"out.png"})
+			EXPECT_EQ(Contents(Path(out)), plain) << verb << ": " << out;
+	}
+}
+
 TEST_F(Sandbox, IdentifyTellsAStoppedAddOnAndGoesOn)
 {
 	// The add-on crashes in Identify: the file is reported, the next one is

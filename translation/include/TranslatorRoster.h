@@ -59,6 +59,10 @@ struct sandbox_limits {
 	// The most it may write into either of its memory files: the
 	// destination, and the bitmap between a reader and a writer.
 	int64 outputBytes = 0;
+	// The caller makes one call at a time, from one thread (a single
+	// translation): its worker is forked straight from this process while
+	// it has one thread, with no fork server between, and dies with it.
+	bool oneAtATime = false;
 };
 
 class BTranslatorRoster {
@@ -163,9 +167,11 @@ public:
 	// add-ons in worker processes (transkit-worker, beside the library) that
 	// load them, set the limits, forbid every system call decoding does not
 	// need (opening files, sockets, new processes, signals to others) and
-	// then serve calls; the source and destination cross in memory files,
-	// the destination copied to the caller's stream when the add-on
-	// returns. A worker is kept for the next call and used by one thread at
+	// then serve calls; a source file is read where it lies, any other
+	// source crosses in a memory file; an empty regular file open for
+	// writing (a BFile, or a BDirectOutput's, DirectOutput.h) is written by
+	// the worker itself, any other destination gets what the add-on wrote
+	// into a memory file when it returns. A worker is kept for the next call and used by one thread at
 	// a time, so a run pays one start per thread. A worker that is stopped
 	// (a forbidden call, a crash, its CPU or memory limit) fails that call
 	// with B_ADDON_STOPPED, the words in the settings message as

@@ -5,10 +5,14 @@ SandboxPool::~SandboxPool()
 	// Each ends on its own CPU meanwhile: a process's address space takes
 	// a while to tear down, and waiting for one after another adds those
 	// up.
-	for (const auto& worker : fIdle)
+	for (const auto& worker : fIdle) {
 		worker->Hangup();
-	if (fLaunched != nullptr)
+		worker->Abandon();
+	}
+	if (fLaunched != nullptr) {
 		fLaunched->Hangup();
+		fLaunched->Abandon();
+	}
 	if (fZygote != nullptr)
 		fZygote->Hangup();
 }
@@ -31,6 +35,11 @@ sandbox_limits SandboxPool::Limits() const
 
 std::shared_ptr<SandboxZygote> SandboxPool::Zygote(const std::vector<std::string>& paths)
 {
+	// One call at a time needs one worker at a time, forked straight from
+	// this process (SandboxWorker::Launch): a server would be one process
+	// more to start and end.
+	if (fLimits.oneAtATime)
+		return nullptr;
 	if (fZygote == nullptr || fZygote->Paths() != paths) {
 		std::shared_ptr<SandboxZygote> started = SandboxZygote::Start(paths, fLimits.memoryBytes);
 		if (started != nullptr)

@@ -3,7 +3,9 @@
 // and two memory files as 4 and 5, slots 0 and 1; slot 2, descriptor 6, is a
 // source file the roster hands over (read-only, with SCM_RIGHTS along with
 // the request that first reads it) for the worker to read where it lies
-// instead of a copy. A request names the slot
+// instead of a copy. Slot 3, descriptor 7, is the output file a Translate
+// writes straight into (a regular file of the roster's, sent along with
+// that request and closed when it returns). A request names the slot
 // that holds the source and the slot the add-on writes into. Each message is
 // a fixed header, then the flattened settings message when it has one.
 //
@@ -20,6 +22,12 @@ namespace sandbox {
 constexpr int kSocketDescriptor = 3;
 constexpr int kSlotDescriptors[3] = {4, 5, 6};
 constexpr uint32 kFileSlot = 2;
+constexpr uint32 kOutputSlot = 3;
+constexpr int kOutputDescriptor = 7;
+// Which descriptors came along with a request (Request::handed), in this
+// order.
+constexpr uint32 kHandedSource = 1;  // onto slot 2's
+constexpr uint32 kHandedOutput = 2;  // onto slot 3's
 constexpr uint32 kMagic = 0x6b777231;  // "kwr1"
 // The environment a worker starts with, what the add-ons read as they load
 // and it forgets before its filter: where the settings files are, and how
@@ -47,6 +55,9 @@ enum class Op : uint32 {
 #define SANDBOX_ANSWER_STATUS "sandbox:status"  // int32
 #define SANDBOX_ANSWER_INFO "sandbox:info"  // a translator_info
 #define SANDBOX_ANSWER_SETTINGS "sandbox:settings"  // flattened, or empty
+// A Translate's reply: the kIdentifyAll answers of what it wrote (see
+// Request::alsoType), flattened, beside the add-on's own settings.
+#define SANDBOX_ANSWER_AHEAD "sandbox:ahead"
 
 struct Request {
 	uint32 magic = kMagic;
@@ -69,8 +80,12 @@ struct Request {
 	uint32 extensionSize = 0;
 	uint32 forEach = 0;  // kIdentifyAll: the add-ons get the settings
 	// kIdentifyAll: another wanted type (not 0) each add-on identifies the
-	// source for too, its answers after those of outType.
+	// source for too, its answers after those of outType. kTranslate into a
+	// memory slot: the type each add-on identifies what was written for,
+	// once the call returned B_OK, each with its own copy of the settings.
 	uint32 alsoType = 0;
+	uint32 handed = 0;  // kHanded* bits
+	int32 outputMode = 0;  // kOutputSlot's open mode (B_WRITE_ONLY, B_READ_WRITE)
 };
 
 enum class Kind : uint32 {
@@ -98,6 +113,11 @@ struct Reply {
 	uint32 hasExtension = 0;
 	uint32 extensionSize = 0;
 	int64 need = 0;  // kNeed's
+	// A Translate into kOutputSlot: where the add-on left the output's
+	// position, the furthest byte it wrote, and the first write that failed.
+	int64 outputPosition = 0;
+	int64 outputReach = 0;
+	int32 outputError = 0;
 };
 
 }  // namespace sandbox

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "DirectOutput.h"
 #include "File.h"
 #include "TranslatorExtensions.h"
 
@@ -27,6 +28,28 @@ void SayProblem(BMessage* extension, const std::string& words)
 		return;
 	extension->RemoveName(B_TRANSLATOR_EXT_PROBLEM);
 	extension->AddString(B_TRANSLATOR_EXT_PROBLEM, words.c_str());
+}
+
+// The regular file under destination that a worker may write straight
+// into, as the add-on would through destination: a file of the caller's
+// (or under a wrapper that allows it, *direct then), open for writing, not
+// appending, empty and at its start, so that nothing it holds (a buffer, a
+// position) differs from what the worker's writes leave. Null otherwise.
+BFile* DirectFile(BPositionIO* destination, BDirectOutput** direct, int32* mode)
+{
+	*direct = dynamic_cast<BDirectOutput*>(destination);
+	BFile* file = *direct != nullptr ? (*direct)->DirectFile() : dynamic_cast<BFile*>(destination);
+	if (file == nullptr || file->Descriptor() < 0 || file->Position() != 0)
+		return nullptr;
+	struct stat info;
+	int flags = fcntl(file->Descriptor(), F_GETFL);
+	off_t size = -1;
+	if (fstat(file->Descriptor(), &info) != 0 || !S_ISREG(info.st_mode) || flags < 0
+		|| (flags & O_APPEND) != 0 || (flags & O_ACCMODE) == O_RDONLY
+		|| file->GetSize(&size) != B_OK || size != 0)
+		return nullptr;
+	*mode = (flags & O_ACCMODE) == O_WRONLY ? B_WRITE_ONLY : B_READ_WRITE;
+	return file;
 }
 
 }  // namespace
@@ -376,14 +399,20 @@ void SandboxSession::IdentifyAll(BPositionIO* source, const translation_format* 
 }
 
 status_t SandboxSession::Translate(size_t index, BPositionIO* source, const translator_info* info,
-	BMessage* extension, uint32 outType, BPositionIO* destination, bool keep)
+	BMessage* extension, uint32 outType, BPositionIO* destination, bool keep, uint32 thenType)
 {
 	uint32 slot = 0;
 	off_t offset = 0;
 	if (status_t status = Stage(source, &slot, &offset, extension); status != B_OK)
 		return status;
-	uint32 into = Into(slot);
-	fHeld[into] = Held{};
+	// Written straight into the caller's file where it may be (see
+	// DirectFile), else into a memory slot copied out afterwards.
+	BDirectOutput* direct = nullptr;
+	int32 mode = 0;
+	BFile* file = keep ? nullptr : DirectFile(destination, &direct, &mode);
+	uint32 into = file != nullptr ? sandbox::kOutputSlot : Into(slot);
+	if (file == nullptr)
+		fHeld[into] = Held{};
 	sandbox::Request request;
 	request.op = sandbox::Op::kTranslate;
 	request.addOn = uint32(index);
@@ -393,21 +422,68 @@ status_t SandboxSession::Translate(size_t index, BPositionIO* source, const tran
 	request.destinationSlot = into;
 	request.outType = outType;
 	request.info = *info;
+	request.outputMode = mode;
+	if (keep && extension != nullptr)
+		request.alsoType = thenType;
 	sandbox::Reply reply;
 	std::string reason;
-	status_t status
-		= Ran(fWorker->Call(request, extension, &reply, &reason, Handed(), Filler(slot)), reason,
-			extension);
+	status_t status = Ran(fWorker->Call(request, extension, &reply, &reason, Handed(), Filler(slot),
+							  file != nullptr ? file->Descriptor() : -1),
+		reason, extension);
+	if (file != nullptr) {
+		// A stopped worker's part is taken back: the file is as it was.
+		if (status == B_ADDON_STOPPED) {
+			file->SetSize(0);
+			return status;
+		}
+		if (reply.outputPosition < 0 || reply.outputReach < 0)
+			return B_IO_ERROR;
+		file->Seek(reply.outputPosition, SEEK_SET);
+		if (direct != nullptr)
+			direct->WroteDirectly(reply.outputReach, reply.outputError);
+		return status;
+	}
 	if (status == B_ADDON_STOPPED)
 		return status;
 	if (keep) {
 		fHeld[into] = Held{destination, 0, true, nullptr, 0, true, B_OK};
+		TakeAhead(destination, extension, request.alsoType);
 		return status;
 	}
 	// What the add-on wrote reaches the destination as it would have in
 	// this process, a failed call's part too, for the caller to discard.
 	status_t copied = CopyOut(into, destination);
 	return status != B_OK ? status : copied;
+}
+
+void SandboxSession::TakeAhead(const BPositionIO* written, BMessage* extension, uint32 type)
+{
+	fAhead = Ahead{};
+	if (extension == nullptr || type == 0)
+		return;
+	const void* flat = nullptr;
+	ssize_t size = 0;
+	BMessage batch;
+	bool found = extension->FindData(SANDBOX_ANSWER_AHEAD, B_RAW_TYPE, &flat, &size) == B_OK
+		&& batch.Unflatten(flat, size_t(size)) == B_OK;
+	// The settings as the add-on left them, without the answers.
+	extension->RemoveName(SANDBOX_ANSWER_AHEAD);
+	if (!found)
+		return;
+	Ahead ahead;
+	ahead.stream = written;
+	ahead.position = 0;
+	ahead.outType = type;
+	ahead.forEach = true;
+	extension->Flatten(&ahead.settings);
+	size_t count = fPaths.size();
+	ahead.statuses.assign(count, B_NO_TRANSLATOR);
+	ahead.infos.assign(count, translator_info{});
+	ahead.answers.assign(count, BMessage());
+	// Answers that do not add up are only not kept.
+	ahead.valid = TakeAnswers(batch, 0, &ahead.statuses, &ahead.infos, &ahead.answers);
+	if (ahead.valid)
+		fAhead = std::move(ahead);
 }
 
 status_t SandboxSession::GetConfigMessage(size_t index, BMessage* extension)

@@ -36,9 +36,13 @@ public:
 		std::vector<BMessage>* answers);
 	// With keep, what the add-on wrote stays in the worker as destination's
 	// content, for a later call whose source is destination; else it is
-	// copied to destination.
+	// copied to destination. With keep and thenType not 0, the worker
+	// answers in the same call the question the caller asks next of what
+	// was written, IdentifyAll of destination from its start for thenType
+	// with extension as the call left it and no hint, given ahead.
 	status_t Translate(size_t index, BPositionIO* source, const translator_info* info,
-		BMessage* extension, uint32 outType, BPositionIO* destination, bool keep);
+		BMessage* extension, uint32 outType, BPositionIO* destination, bool keep,
+		uint32 thenType = 0);
 	status_t GetConfigMessage(size_t index, BMessage* extension);
 
 private:
@@ -101,6 +105,9 @@ private:
 	// stream goes; more then says how far.
 	void Fill(uint32 slot, int64 need, sandbox::Request* more);
 	SandboxWorker::SourceFiller Filler(uint32 slot);
+	// The answers a Translate into a kept slot gave ahead for type (see
+	// Translate), taken out of extension, for the question they answer.
+	void TakeAhead(const BPositionIO* written, BMessage* extension, uint32 type);
 	// The call ran: a stopped worker is dropped, its words put in extension.
 	status_t Ran(status_t status, const std::string& reason, BMessage* extension);
 

@@ -13,6 +13,7 @@
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "AddOnPlaces.h"
@@ -67,23 +68,24 @@ bool SendAll(int fd, const void* buffer, size_t size)
 	return true;
 }
 
-// Sends the first bytes with the descriptor as SCM_RIGHTS, then the rest.
-bool SendWith(int fd, int descriptor, const void* buffer, size_t size)
+// Sends the first bytes with the descriptors (count of them, at most two)
+// as SCM_RIGHTS, then the rest.
+bool SendWith(int fd, const int* descriptors, size_t count, const void* buffer, size_t size)
 {
-	if (descriptor < 0)
+	if (count == 0)
 		return SendAll(fd, buffer, size);
 	struct iovec part = {const_cast<void*>(buffer), size};
-	alignas(struct cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+	alignas(struct cmsghdr) char control[CMSG_SPACE(2 * sizeof(int))] = {};
 	struct msghdr message { };
 	message.msg_iov = &part;
 	message.msg_iovlen = 1;
 	message.msg_control = control;
-	message.msg_controllen = sizeof(control);
+	message.msg_controllen = CMSG_SPACE(count * sizeof(int));
 	struct cmsghdr* header = CMSG_FIRSTHDR(&message);
 	header->cmsg_level = SOL_SOCKET;
 	header->cmsg_type = SCM_RIGHTS;
-	header->cmsg_len = CMSG_LEN(sizeof(int));
-	memcpy(CMSG_DATA(header), &descriptor, sizeof(int));
+	header->cmsg_len = CMSG_LEN(count * sizeof(int));
+	memcpy(CMSG_DATA(header), descriptors, count * sizeof(int));
 	ssize_t put;
 	do {
 		put = sendmsg(fd, &message, MSG_NOSIGNAL);
@@ -183,6 +185,21 @@ std::unique_ptr<SandboxWorker> SandboxWorker::Launch(const std::vector<std::stri
 		worker->fZygote = zygote;
 		close(theirs);
 		return worker;
+	}
+	// One call at a time, with no server: forked straight from this
+	// process where it may be.
+	if (zygote == nullptr && limits.oneAtATime) {
+		sandbox_limits forked = limits;
+		forked.cpuSeconds = LifetimeCpu(limits.cpuSeconds);
+		worker->fPid = SandboxZygote::ForkWorker(paths, theirs, worker->fSlots[0],
+			worker->fSlots[1], forked);
+		if (worker->fPid > 0) {
+			close(theirs);
+			worker->fStraight = true;
+			worker->Watch();
+			return worker;
+		}
+		worker->fPid = -1;
 	}
 	std::string program = WorkerProgram();
 	std::string memory = std::to_string(limits.memoryBytes);
@@ -286,6 +303,26 @@ void SandboxWorker::Hangup()
 {
 	if (Forked())
 		kill(fPid, SIGKILL);
+}
+
+void SandboxWorker::Abandon()
+{
+	if (!fStraight || fPid <= 0)
+		return;
+	kill(fPid, SIGKILL);
+	pid_t pid = fPid;
+	try {
+		std::thread([pid] {
+			int status = 0;
+			while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+			}
+		}).detach();
+	} catch (...) {
+		// No thread to spare: reaped here.
+		return;
+	}
+	fPid = -1;
+	fStopped = true;
 }
 
 bool SandboxWorker::Usable()
@@ -444,7 +481,7 @@ bool SandboxWorker::Await(sandbox::Reply* reply, std::string* stopReason)
 }
 
 status_t SandboxWorker::Call(sandbox::Request request, BMessage* extension, sandbox::Reply* reply,
-	std::string* stopReason, int descriptor, const SourceFiller& filler)
+	std::string* stopReason, int descriptor, const SourceFiller& filler, int output)
 {
 	if (fStopped) {
 		*stopReason = "it had stopped";
@@ -453,6 +490,17 @@ status_t SandboxWorker::Call(sandbox::Request request, BMessage* extension, sand
 	std::string flat;
 	request.magic = sandbox::kMagic;
 	request.hasExtension = extension != nullptr;
+	int handed[2];
+	size_t count = 0;
+	request.handed = 0;
+	if (descriptor >= 0) {
+		request.handed |= sandbox::kHandedSource;
+		handed[count++] = descriptor;
+	}
+	if (output >= 0) {
+		request.handed |= sandbox::kHandedOutput;
+		handed[count++] = output;
+	}
 	if (extension != nullptr) {
 		extension->Flatten(&flat);
 		if (flat.size() > sandbox::kMaxExtension)
@@ -461,7 +509,7 @@ status_t SandboxWorker::Call(sandbox::Request request, BMessage* extension, sand
 	}
 	// The header and the settings go in one send.
 	flat.insert(0, reinterpret_cast<const char*>(&request), sizeof(request));
-	if (!SendWith(fSocket, descriptor, flat.data(), flat.size())) {
+	if (!SendWith(fSocket, handed, count, flat.data(), flat.size())) {
 		*stopReason = Stop("");
 		return B_ADDON_STOPPED;
 	}

@@ -41,6 +41,12 @@ public:
 	const std::vector<std::string>& Paths() const { return fPaths; }
 	// Kills it without waiting: the destructor reaps it.
 	void Hangup();
+	// Kills one forked straight (which dies with this process anyway) and
+	// leaves its reaping to a thread of its own, so that a roster ending
+	// as its process ends does not wait for the worker's memory (a large
+	// bitmap's memory file among it) to be torn down. Others are left to
+	// the destructor.
+	void Abandon();
 	// False once it stopped, or when an idle one hung up or spoke.
 	bool Usable();
 
@@ -52,12 +58,16 @@ public:
 	// extension replaced by what the add-on left in it. B_ADDON_STOPPED when
 	// the worker was stopped, *stopReason then saying why ("it tried a
 	// forbidden call (openat)").
+	// output, when not -1, is a regular file a Translate into
+	// sandbox::kOutputSlot writes straight into, sent along and closed by
+	// the worker when the call returns.
 	// filler, when given, answers the worker's asks for more of a source the
 	// roster fills as it is read: it fills the slot up to the bytes asked
 	// for and says in its request how far it got.
 	typedef std::function<void(int64 need, sandbox::Request* more)> SourceFiller;
 	status_t Call(sandbox::Request request, BMessage* extension, sandbox::Reply* reply,
-		std::string* stopReason, int descriptor = -1, const SourceFiller& filler = nullptr);
+		std::string* stopReason, int descriptor = -1, const SourceFiller& filler = nullptr,
+		int output = -1);
 
 private:
 	SandboxWorker() = default;
@@ -78,6 +88,7 @@ private:
 	std::string Stop(const std::string& known);
 
 	pid_t fPid = -1;
+	bool fStraight = false;  // forked straight from this process
 	// The fork server that was asked for it, and the ticket to collect its
 	// pid by (0 once collected, or when it was spawned).
 	std::shared_ptr<SandboxZygote> fZygote;

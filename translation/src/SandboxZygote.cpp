@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <stdio_ext.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -22,6 +23,7 @@ constexpr uint32 kForkMagic = 0x6b7a7931;  // "kzy1"
 
 struct ForkRequest {
 	uint32 magic = kForkMagic;
+	pid_t parent = 0;  // the roster's process
 	int64 memoryBytes = 0;
 	int64 outputBytes = 0;
 	int64 cpuSeconds = 0;
@@ -92,6 +94,10 @@ int64 AddressSpace()
 		_exit(1);
 	close_range(0, unsigned(sandbox::kSocketDescriptor - 1), 0);
 	close_range(unsigned(sandbox::kSlotDescriptors[1] + 1), ~0U, 0);
+	// It dies with the roster's process (its parent, by CLONE_PARENT or
+	// forked straight), whatever it is doing: none is left behind.
+	if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != request.parent)
+		_exit(1);
 	WorkerStart start = loaded;
 	start.memoryBytes = request.memoryBytes;
 	start.outputBytes = request.outputBytes;
@@ -140,8 +146,12 @@ bool ReceiveRequest(int control, ForkRequest* request, int received[3])
 	return true;
 }
 
-// The server, in the child forked from the roster's process.
-[[noreturn]] void RunServer(int control, const std::vector<std::string>& paths)
+// A child forked from the roster's process as it begins: nothing of the
+// roster's process but what the add-ons need, and the add-ons and the
+// libraries they load late, loaded. The descriptors from keep on, count
+// of them, stay.
+void BecomeServer(int keep, int count, const std::vector<std::string>& paths, WorkerAddOns* addOns,
+	WorkerStart* loaded)
 {
 	// Nothing of the roster's process but what the add-ons need: what its
 	// standard streams had buffered is dropped (never written twice), every
@@ -160,10 +170,11 @@ bool ReceiveRequest(int control, ForkRequest* request, int received[3])
 	sigset_t none;
 	sigemptyset(&none);
 	sigprocmask(SIG_SETMASK, &none, nullptr);
-	if (control > 0)
-		close_range(0, unsigned(control - 1), 0);
-	close_range(unsigned(control + 1), ~0U, 0);
-	std::vector<std::string> settings;
+	if (keep > 0)
+		close_range(0, unsigned(keep - 1), 0);
+	close_range(unsigned(keep + count), ~0U, 0);
+	// Kept for the process's life: putenv keeps the strings themselves.
+	static std::vector<std::string> settings;
 	for (const char* name : sandbox::kWorkerEnvironment) {
 		if (const char* value = getenv(name); value != nullptr)
 			settings.push_back(std::string(name) + "=" + value);
@@ -177,18 +188,23 @@ bool ReceiveRequest(int control, ForkRequest* request, int received[3])
 		putenv(entry.data());
 
 	PrepareWorkerMemory();
-	WorkerAddOns addOns;
-	WorkerStart loaded;
 	for (const std::string& path : paths) {
-		if (loaded.loaded != B_OK)
+		if (loaded->loaded != B_OK)
 			break;
 		auto addOn = std::make_unique<AddOn>();
-		if (!addOn->Load(path, &loaded.loadError))
-			loaded.loaded = B_ERROR;
-		addOns.push_back(std::move(addOn));
+		if (!addOn->Load(path, &loaded->loadError))
+			loaded->loaded = B_ERROR;
+		addOns->push_back(std::move(addOn));
 	}
-	loaded.lateMissing = !LoadLateLibraries();
+	loaded->lateMissing = !LoadLateLibraries();
+}
 
+// The server, in the child forked from the roster's process.
+[[noreturn]] void RunServer(int control, const std::vector<std::string>& paths)
+{
+	WorkerAddOns addOns;
+	WorkerStart loaded;
+	BecomeServer(control, 1, paths, &addOns, &loaded);
 	for (;;) {
 		ForkRequest request;
 		int received[3];
@@ -211,18 +227,63 @@ bool ReceiveRequest(int control, ForkRequest* request, int received[3])
 	}
 }
 
-}  // namespace
-
-std::unique_ptr<SandboxZygote> SandboxZygote::Start(const std::vector<std::string>& paths,
-	int64 workerMemory)
+// Whether this process may fork a worker or the server: it has one thread,
+// and not much of the workers' address space limit (workerMemory, 0 for
+// none) mapped already.
+bool MayFork(int64 workerMemory)
 {
 	if (!SingleThreaded())
-		return nullptr;
+		return false;
 	// A forked worker's address space limit holds its copy of this
 	// process's: a process that has much of it already (a program that
 	// mapped large files or buffers) spawns its workers instead.
 	int64 space = AddressSpace();
-	if (workerMemory > 0 && (space < 0 || space > workerMemory / 4))
+	return workerMemory <= 0 || (space >= 0 && space <= workerMemory / 4);
+}
+
+}  // namespace
+
+pid_t SandboxZygote::ForkWorker(const std::vector<std::string>& paths, int socket, int slot0,
+	int slot1, const sandbox_limits& limits)
+{
+	if (!MayFork(limits.memoryBytes))
+		return -1;
+	ForkRequest request;
+	request.parent = getpid();
+	request.memoryBytes = limits.memoryBytes;
+	request.outputBytes = limits.outputBytes;
+	request.cpuSeconds = limits.cpuSeconds;
+	pid_t pid = fork();
+	if (pid == 0) {
+		// Its three descriptors in one range above the worker's own, the
+		// only ones the clean-up keeps; RunWorker moves them onto 3, 4, 5.
+		// Copied above that range first, so that no dup2 overwrites one
+		// still needed.
+		int received[3];
+		int at = sandbox::kOutputDescriptor + 1;
+		int from[3] = {socket, slot0, slot1};
+		for (int i = 0; i < 3; i++) {
+			from[i] = fcntl(from[i], F_DUPFD, at + 3);
+			if (from[i] < 0)
+				_exit(1);
+		}
+		for (int i = 0; i < 3; i++) {
+			if (dup2(from[i], at + i) != at + i)
+				_exit(1);
+			received[i] = at + i;
+		}
+		WorkerAddOns addOns;
+		WorkerStart loaded;
+		BecomeServer(at, 3, paths, &addOns, &loaded);
+		RunWorker(received, request, addOns, loaded);
+	}
+	return pid;
+}
+
+std::unique_ptr<SandboxZygote> SandboxZygote::Start(const std::vector<std::string>& paths,
+	int64 workerMemory)
+{
+	if (!MayFork(workerMemory))
 		return nullptr;
 	int pair[2];
 	if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0)
@@ -255,6 +316,7 @@ SandboxZygote::~SandboxZygote()
 uint64 SandboxZygote::Fork(int socket, int slot0, int slot1, const sandbox_limits& limits)
 {
 	ForkRequest request;
+	request.parent = getpid();
 	request.memoryBytes = limits.memoryBytes;
 	request.outputBytes = limits.outputBytes;
 	request.cpuSeconds = limits.cpuSeconds;

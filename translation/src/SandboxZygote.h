@@ -46,6 +46,13 @@ public:
 	// limits, without waiting: the ticket to collect it by, 0 when the
 	// server is gone.
 	uint64 Fork(int socket, int slot0, int slot1, const sandbox_limits& limits);
+	// Forks one worker on the add-ons at paths straight from this process,
+	// with no server, on the socket and the two memory slots (copied to 3, 4
+	// and 5 in the worker) with the limits: its pid, a child of this
+	// process; -1 where a server could not be started either (threads, much
+	// address space) or the fork failed.
+	static pid_t ForkWorker(const std::vector<std::string>& paths, int socket, int slot0, int slot1,
+		const sandbox_limits& limits);
 	// The pid of the worker of ticket, a child of this process, or -1 when
 	// it could not be forked. Each ticket is collected once.
 	pid_t Collect(uint64 ticket);

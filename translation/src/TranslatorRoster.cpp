@@ -140,12 +140,12 @@ struct BTranslatorRoster::Data {
 	// keep leaves what it writes there (see SandboxSession).
 	status_t TranslateOne(SandboxSession* session, const AddOn* addOn, BPositionIO* source,
 		const translator_info* info, BMessage* extension, uint32 outType, BPositionIO* destination,
-		bool keep = false) const
+		bool keep = false, uint32 thenType = 0) const
 	{
 		if (session == nullptr)
 			return addOn->Translate(source, info, extension, outType, destination);
 		return session->Translate(size_t(IdOf(addOn) - 1), source, info, extension, outType,
-			destination, keep);
+			destination, keep, thenType);
 	}
 
 	// Called with the lock held.
@@ -469,9 +469,10 @@ status_t BTranslatorRoster::Data::Translate(BPositionIO* source, const translato
 	// the reader already holds its canvas in memory.
 	BSpoolIO bits;
 	source->Seek(start, SEEK_SET);
-	// Sandboxed, the bitmap stays in the worker for the writer.
+	// Sandboxed, the bitmap stays in the worker for the writer, which the
+	// worker then looks for in the same call (the Accepting below).
 	status_t status = TranslateOne(session.get(), reader->addOn, source, &reader->info, ioExtension,
-		B_TRANSLATOR_BITMAP, &bits, true);
+		B_TRANSLATOR_BITMAP, &bits, true, wantOutType);
 	if (status != B_OK) {
 		// The reader reports the temporary file's failure as its own.
 		route->spoolStatus = bits.SpoolError();

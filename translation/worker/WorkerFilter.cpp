@@ -136,19 +136,23 @@ bool FilterWorker(bool lateMissing, std::string* error)
 	const int slotA = sandbox::kSlotDescriptors[0];
 	const int slotB = sandbox::kSlotDescriptors[1];
 	const int file = sandbox::kSlotDescriptors[sandbox::kFileSlot];
+	// The output file a Translate writes straight into, open only during
+	// that call (the roster's temporary, empty when it is sent).
+	const int output = sandbox::kOutputDescriptor;
 	// The descriptors it was given, and nothing else: the source file only
 	// read (it is opened read-only besides).
 	for (int call : {SCMP_SYS(read), SCMP_SYS(readv), SCMP_SYS(write), SCMP_SYS(writev)})
-		filter.AllowOn(call, {socket, slotA, slotB});
+		filter.AllowOn(call, {socket, slotA, slotB, output});
 	filter.AllowOn(SCMP_SYS(recvmsg), {socket});
 	for (int call : {SCMP_SYS(pwrite64), SCMP_SYS(ftruncate)})
-		filter.AllowOn(call, {slotA, slotB});
+		filter.AllowOn(call, {slotA, slotB, output});
 	for (int call : {SCMP_SYS(pread64), SCMP_SYS(lseek), SCMP_SYS(fstat), SCMP_SYS(newfstatat)})
-		filter.AllowOn(call, {slotA, slotB, file});
+		filter.AllowOn(call, {slotA, slotB, file, output});
 	filter.AllowOn(SCMP_SYS(read), {file});
 	// A source file sent over the socket arrives on any free descriptor and
-	// is moved onto slot 2's.
+	// is moved onto slot 2's, an output file onto slot 3's.
 	filter.Rule(SCMP_ACT_ALLOW, SCMP_SYS(dup3), Argument(1, SCMP_CMP_EQ, scmp_datum_t(file)));
+	filter.Rule(SCMP_ACT_ALLOW, SCMP_SYS(dup3), Argument(1, SCMP_CMP_EQ, scmp_datum_t(output)));
 	filter.Allow(SCMP_SYS(close));
 	// Memory.
 	for (int call : {SCMP_SYS(brk), SCMP_SYS(mmap), SCMP_SYS(munmap), SCMP_SYS(mremap),

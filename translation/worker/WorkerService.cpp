@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "CountedOutput.h"
 #include "File.h"
 #include "GrowingSource.h"
 #include "Message.h"
@@ -25,8 +26,20 @@ using sandbox::Reason;
 using sandbox::Reply;
 using sandbox::Request;
 
-// A descriptor the roster sent along with a request, or -1.
-int gReceived = -1;
+// The descriptors the roster sent along with a request, in order (the
+// source file, the output file), -1 past them.
+int gReceived[2] = {-1, -1};
+int gReceivedCount = 0;
+
+void CloseReceived()
+{
+	for (int& fd : gReceived) {
+		if (fd >= 0)
+			close(fd);
+		fd = -1;
+	}
+	gReceivedCount = 0;
+}
 
 // What came over the socket and is not yet taken: gInbox[gInStart, gInEnd).
 constexpr size_t kInboxSize = 64 << 10;
@@ -34,12 +47,12 @@ char gInbox[kInboxSize];
 size_t gInStart = 0;
 size_t gInEnd = 0;
 
-// One receive of at most size bytes, keeping a descriptor that comes with
-// them (one at most; any other is closed).
+// One receive of at most size bytes, keeping the descriptors that come
+// with them (two at most; any other is closed).
 ssize_t ReceiveSome(char* at, size_t size)
 {
 	struct iovec part = {at, size};
-	alignas(struct cmsghdr) char control[CMSG_SPACE(sizeof(int))];
+	alignas(struct cmsghdr) char control[CMSG_SPACE(3 * sizeof(int))];
 	struct msghdr message { };
 	message.msg_iov = &part;
 	message.msg_iovlen = 1;
@@ -52,11 +65,15 @@ ssize_t ReceiveSome(char* at, size_t size)
 		 header = CMSG_NXTHDR(&message, header)) {
 		if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS)
 			continue;
-		int fd;
-		memcpy(&fd, CMSG_DATA(header), sizeof(fd));
-		if (gReceived >= 0)
-			close(gReceived);
-		gReceived = fd;
+		size_t count = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+		for (size_t i = 0; i < count; i++) {
+			int fd;
+			memcpy(&fd, CMSG_DATA(header) + i * sizeof(int), sizeof(fd));
+			if (gReceivedCount < 2)
+				gReceived[gReceivedCount++] = fd;
+			else
+				close(fd);
+		}
 	}
 	return got;
 }
@@ -171,35 +188,149 @@ private:
 	BPositionIO* fStream = nullptr;
 };
 
-// A memory slot, emptied, as the add-on's destination.
+// A memory slot, emptied, as the add-on's destination; or the roster's
+// output file (slot 3, empty when sent), written from its start, counted,
+// and closed after the call.
 class DestinationSlot {
 public:
-	explicit DestinationSlot(uint32 index)
+	DestinationSlot(uint32 index, int32 outputMode) :
+		fCounted(&fFile)
 	{
+		if (index == sandbox::kOutputSlot) {
+			fOutput = true;
+			fFile.SetToDescriptor(sandbox::kOutputDescriptor,
+				outputMode == B_WRITE_ONLY ? B_WRITE_ONLY : B_READ_WRITE);
+			fFile.Seek(0, SEEK_SET);
+			return;
+		}
 		int fd = sandbox::kSlotDescriptors[index];
 		ftruncate(fd, 0);
 		lseek(fd, 0, SEEK_SET);
 		fFile.SetToDescriptor(fd, B_READ_WRITE);
 	}
-	BFile* Stream() { return &fFile; }
+	~DestinationSlot()
+	{
+		fFile.Unset();
+		if (fOutput)
+			close(sandbox::kOutputDescriptor);
+	}
+	DestinationSlot(const DestinationSlot&) = delete;
+	DestinationSlot& operator=(const DestinationSlot&) = delete;
+
+	BPositionIO* Stream() { return fOutput ? static_cast<BPositionIO*>(&fCounted) : &fFile; }
+	status_t Sync() { return fFile.Sync(); }
+	// What the roster's output stream learns of the call.
+	void Tell(Reply* reply) const
+	{
+		if (!fOutput)
+			return;
+		reply->outputPosition = fFile.Position();
+		reply->outputReach = fCounted.Reach();
+		reply->outputError = fCounted.WriteError();
+	}
 
 private:
 	BFile fFile;
+	CountedOutput fCounted;
+	bool fOutput = false;
 };
+
+// Moves a descriptor the roster sent onto the one it stands for.
+bool Install(int received, int onto)
+{
+	if (received == onto)
+		return true;
+	int installed = dup3(received, onto, O_CLOEXEC);
+	close(received);
+	return installed >= 0;
+}
+
+// Every add-on's Identify of request's source for request.outType, then for
+// request.alsoType when it is not 0 (each add-on's answers after the
+// other's), each with its own copy of extension as kAnswer* fields.
+BMessage IdentifyEach(const WorkerAddOns& addOns, const Request& request, const BMessage& extension)
+{
+	BMessage answers;
+	std::string flat;
+	// One stream for all, its read-ahead shared, each add-on from the
+	// source's start.
+	SourceSlot source(request);
+	for (uint32 outType : {request.outType, request.alsoType}) {
+		for (const auto& addOn : addOns) {
+			source.Stream()->Seek(request.sourceOffset, SEEK_SET);
+			BMessage own(extension);
+			translator_info info{};
+			status_t status
+				= addOn->Identify(source.Stream(), request.hasHint != 0 ? &request.hint : nullptr,
+					request.forEach != 0 ? &own : nullptr, &info, outType);
+			flat.clear();
+			if (request.forEach != 0)
+				own.Flatten(&flat);
+			answers.AddInt32(SANDBOX_ANSWER_STATUS, status);
+			answers.AddData(SANDBOX_ANSWER_INFO, B_RAW_TYPE, &info, sizeof(info));
+			answers.AddData(SANDBOX_ANSWER_SETTINGS, B_RAW_TYPE, flat.data(), ssize_t(flat.size()));
+		}
+		if (request.alsoType == 0)
+			break;
+	}
+	return answers;
+}
+
+// After a Translate into a memory slot that returned B_OK, the roster's next
+// question where the request names one (alsoType): every add-on's Identify
+// of what it wrote, for that type, with the settings as the Translate left
+// them, its answers in extension as SANDBOX_ANSWER_AHEAD. An add-on that
+// stops the worker here fails that Translate, with why: asked apart, the
+// bitmap would have died with the worker all the same (SandboxSession's
+// lost streams), the file failing with "the bitmap it made was lost with
+// it" instead.
+void IdentifyWritten(const WorkerAddOns& addOns, const Request& request, BMessage* extension)
+{
+	Request ahead;
+	ahead.op = sandbox::Op::kIdentifyAll;
+	ahead.sourceSlot = request.destinationSlot;
+	ahead.outType = request.alsoType;
+	ahead.forEach = 1;
+	GrowingState& state = gGrowing[request.destinationSlot];
+	state = GrowingState{};
+	BMessage answers = IdentifyEach(addOns, ahead, *extension);
+	std::string flat;
+	answers.Flatten(&flat);
+	extension->AddData(SANDBOX_ANSWER_AHEAD, B_RAW_TYPE, flat.data(), ssize_t(flat.size()));
+}
 
 status_t Serve(const WorkerAddOns& addOns, const Request& request, BMessage* extension,
 	Reply* reply)
 {
-	// A source file sent with the request becomes slot 2.
-	if (gReceived >= 0) {
-		int installed = dup3(gReceived, sandbox::kSlotDescriptors[sandbox::kFileSlot], O_CLOEXEC);
-		close(gReceived);
-		gReceived = -1;
-		if (installed < 0)
-			return B_NO_MORE_FDS;
+	// A source file sent with the request becomes slot 2, an output file
+	// slot 3.
+	int next = 0;
+	bool installed = true;
+	bool output = false;
+	for (uint32 bit : {sandbox::kHandedSource, sandbox::kHandedOutput}) {
+		if ((request.handed & bit) == 0)
+			continue;
+		int onto = bit == sandbox::kHandedSource ? sandbox::kSlotDescriptors[sandbox::kFileSlot]
+												 : sandbox::kOutputDescriptor;
+		if (next >= gReceivedCount || !Install(gReceived[next], onto))
+			installed = false;
+		else
+			output = output || bit == sandbox::kHandedOutput;
+		if (next < gReceivedCount)
+			gReceived[next] = -1;
+		next++;
 	}
+	CloseReceived();
+	// An output file that is not written by this call is not kept.
+	bool writesOutput
+		= request.op == sandbox::Op::kTranslate && request.destinationSlot == sandbox::kOutputSlot;
+	if (output && (!installed || !writesOutput))
+		close(sandbox::kOutputDescriptor);
+	if (!installed)
+		return B_NO_MORE_FDS;
 	if (request.addOn >= addOns.size() || request.sourceSlot > sandbox::kFileSlot
-		|| request.destinationSlot > 1 || request.sourceOffset < 0 || request.sourceFilled < 0)
+		|| (request.destinationSlot > 1 && !(writesOutput && output)) || request.sourceOffset < 0
+		|| request.sourceFilled < 0)
 		return B_BAD_VALUE;
 	if (request.sourceSlot != sandbox::kFileSlot) {
 		GrowingState& state = gGrowing[request.sourceSlot];
@@ -211,33 +342,7 @@ status_t Serve(const WorkerAddOns& addOns, const Request& request, BMessage* ext
 	if (request.op == sandbox::Op::kIdentifyAll) {
 		if (extension == nullptr)
 			return B_BAD_VALUE;
-		BMessage answers;
-		std::string flat;
-		// One stream for all, its read-ahead shared, each add-on from the
-		// source's start.
-		SourceSlot source(request);
-		// The wanted type, then the one asked for besides (alsoType), each
-		// add-on's answers after the other's.
-		for (uint32 outType : {request.outType, request.alsoType}) {
-			for (const auto& addOn : addOns) {
-				source.Stream()->Seek(request.sourceOffset, SEEK_SET);
-				BMessage own(*extension);
-				translator_info info{};
-				status_t status = addOn->Identify(source.Stream(),
-					request.hasHint != 0 ? &request.hint : nullptr,
-					request.forEach != 0 ? &own : nullptr, &info, outType);
-				flat.clear();
-				if (request.forEach != 0)
-					own.Flatten(&flat);
-				answers.AddInt32(SANDBOX_ANSWER_STATUS, status);
-				answers.AddData(SANDBOX_ANSWER_INFO, B_RAW_TYPE, &info, sizeof(info));
-				answers.AddData(SANDBOX_ANSWER_SETTINGS, B_RAW_TYPE, flat.data(),
-					ssize_t(flat.size()));
-			}
-			if (request.alsoType == 0)
-				break;
-		}
-		*extension = answers;
+		*extension = IdentifyEach(addOns, request, *extension);
 		return B_OK;
 	}
 	const AddOn& addOn = *addOns[request.addOn];
@@ -253,10 +358,14 @@ status_t Serve(const WorkerAddOns& addOns, const Request& request, BMessage* ext
 			if (request.sourceSlot == request.destinationSlot)
 				return B_BAD_VALUE;
 			SourceSlot source(request);
-			DestinationSlot destination(request.destinationSlot);
+			DestinationSlot destination(request.destinationSlot, request.outputMode);
 			status_t status = addOn.Translate(source.Stream(), &request.info, extension,
 				request.outType, destination.Stream());
-			status_t synced = destination.Stream()->Sync();
+			status_t synced = destination.Sync();
+			destination.Tell(reply);
+			if (status == B_OK && synced == B_OK && request.alsoType != 0 && extension != nullptr
+				&& request.destinationSlot != sandbox::kOutputSlot)
+				IdentifyWritten(addOns, request, extension);
 			return status != B_OK ? status : synced;
 		}
 		case sandbox::Op::kGetConfigMessage:
