@@ -125,9 +125,7 @@ status_t ReduceColours(const std::vector<uint32>& colours, const std::vector<uin
 FrameOptimizer::FrameOptimizer(BPositionIO* source, const GifSettings& settings,
 	const ColorMapper* mapper, bool composed, int32 level) :
 	fSource(source),
-	fSettings(settings),
 	fMapper(mapper),
-	fComposed(composed),
 	fLevel(level),
 	fMaker(settings, mapper, composed)
 {

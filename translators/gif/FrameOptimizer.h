@@ -115,9 +115,7 @@ private:
 	void _NameUnusedTransparent(CodedImage* image) const;
 
 	BPositionIO* fSource;
-	const GifSettings& fSettings;
 	const ColorMapper* fMapper;
-	bool fComposed;
 	int32 fLevel;
 	int32 fLossy = 0;
 	int32 fMaxColors = 256;
