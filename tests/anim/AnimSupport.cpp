@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include <gtest/gtest.h>
 #include <png.h>
 
 #include "AnimatedBitmapFormat.h"
 #include "BitmapStreamFormat.h"
 #include "DataIO.h"
+#include "TranslatorExtensions.h"
 
 namespace {
 
@@ -234,4 +236,15 @@ CommandResult RunShell(const std::string& command)
 	int status = pclose(pipe);
 	result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 	return result;
+}
+
+KmedFrames ComposeBack(const LoadedAddOn& wicket, const std::vector<uint8>& gif)
+{
+	BMessage message;
+	message.AddBool(B_TRANSLATOR_EXT_COMPOSED, true);
+	Translated kmed = TranslateWith(wicket, gif, FourCC("GIF "), FourCC("kmed"), &message);
+	KmedFrames frames;
+	EXPECT_EQ(kmed.status, B_OK);
+	EXPECT_TRUE(ParseKmed(kmed.bytes, &frames));
+	return frames;
 }

@@ -50,6 +50,10 @@ struct KmedFrames {
 };
 bool ParseKmed(const std::vector<uint8>& bytes, KmedFrames* frames);
 
+// A GIF's frames composed again through the add-on, read back from the
+// 'kmed' stream it writes; a failed translation or parse fails the test.
+KmedFrames ComposeBack(const LoadedAddOn& wicket, const std::vector<uint8>& gif);
+
 // A GIF as giflib's whole-file reader sees it.
 struct GifFrame {
 	int left = 0;

@@ -62,18 +62,6 @@ protected:
 		ASSERT_TRUE(fWicket.IsLoaded());
 	}
 
-	// The GIF's frames composed again, through the add-on.
-	KmedFrames ComposeBack(const std::vector<uint8>& gif)
-	{
-		BMessage message;
-		message.AddBool(B_TRANSLATOR_EXT_COMPOSED, true);
-		Translated kmed = TranslateWith(fWicket, gif, kGif, kKmed, &message);
-		KmedFrames frames;
-		EXPECT_EQ(kmed.status, B_OK);
-		EXPECT_TRUE(ParseKmed(kmed.bytes, &frames));
-		return frames;
-	}
-
 	void ExpectFrames(const KmedFrames& got, const std::vector<Picture>& want,
 		const std::vector<uint32>& times)
 	{
@@ -119,7 +107,7 @@ TEST_F(AnimatedGifTest, FramesAreCroppedDisposedAndComeBackTheSame)
 		EXPECT_EQ(info.frames[1].disposal, 2);
 		EXPECT_EQ(info.frames[1].left + info.frames[1].width, 36);
 		EXPECT_EQ(info.frames[0].disposal, 1);
-		ExpectFrames(ComposeBack(gif.bytes), pictures, times);
+		ExpectFrames(ComposeBack(fWicket, gif.bytes), pictures, times);
 	}
 }
 
@@ -138,7 +126,7 @@ TEST_F(AnimatedGifTest, RealAnimationsSurviveTheRoundTripThroughComposedFrames)
 	for (const auto& [file, leavesAll] : files) {
 		SCOPED_TRACE(file);
 		const std::vector<uint8> original = ReadFileBytes(file);
-		KmedFrames composed = ComposeBack(original);
+		KmedFrames composed = ComposeBack(fWicket, original);
 		BMessage composedMessage;
 		composedMessage.AddBool(B_TRANSLATOR_EXT_COMPOSED, true);
 		Translated kmed = TranslateWith(fWicket, original, kGif, kKmed, &composedMessage);
@@ -147,7 +135,7 @@ TEST_F(AnimatedGifTest, RealAnimationsSurviveTheRoundTripThroughComposedFrames)
 			BMessage message = Settings(palette);
 			Translated gif = TranslateWith(fWicket, kmed.bytes, kKmed, kGif, &message);
 			ASSERT_EQ(gif.status, B_OK);
-			ExpectFrames(ComposeBack(gif.bytes), composed.frames, composed.times);
+			ExpectFrames(ComposeBack(fWicket, gif.bytes), composed.frames, composed.times);
 		}
 		// The specified frames (each image's own rectangle), painted over
 		// each other as a GIF's images are, give the same animation.
@@ -155,7 +143,7 @@ TEST_F(AnimatedGifTest, RealAnimationsSurviveTheRoundTripThroughComposedFrames)
 		Translated raw = TranslateWith(fWicket, original, kGif, kKmed, nullptr);
 		Translated gif = TranslateWith(fWicket, raw.bytes, kKmed, kGif, &painted);
 		ASSERT_EQ(gif.status, B_OK);
-		KmedFrames again = ComposeBack(gif.bytes);
+		KmedFrames again = ComposeBack(fWicket, gif.bytes);
 		if (leavesAll)
 			ExpectFrames(again, composed.frames, composed.times);
 	}
@@ -182,7 +170,7 @@ TEST_F(AnimatedGifTest, FixedPalettesShareOneGlobalTableAndTheLoopIsASetting)
 			EXPECT_FALSE(frame.localTable);
 			EXPECT_EQ(frame.delay, 5);
 		}
-		EXPECT_EQ(ComposeBack(gif.bytes).frames.size(), 3u);
+		EXPECT_EQ(ComposeBack(fWicket, gif.bytes).frames.size(), 3u);
 	}
 }
 
@@ -236,7 +224,7 @@ TEST_F(AnimatedGifTest, OnlyAlphaBelowTheThresholdIsTransparent)
 			Translated gif
 				= TranslateWith(fWicket, KmedOf(2, 1, {frame}, {10}), kKmed, kGif, &message);
 			ASSERT_EQ(gif.status, B_OK);
-			KmedFrames back = ComposeBack(gif.bytes);
+			KmedFrames back = ComposeBack(fWicket, gif.bytes);
 			ASSERT_EQ(back.frames.size(), 1u);
 			ASSERT_EQ(back.frames[0].rgba.size(), 8u);
 			EXPECT_EQ(back.frames[0].rgba[3], 255);
