@@ -27,6 +27,23 @@ void Append(std::vector<uint8>* bytes, const uint8* data, size_t size)
 
 }  // namespace
 
+Picture Solid(uint32 width, uint32 height, std::array<uint8, 4> rgba)
+{
+	Picture picture{width, height, {}};
+	for (uint32 i = 0; i < width * height; i++)
+		picture.rgba.insert(picture.rgba.end(), rgba.begin(), rgba.end());
+	return picture;
+}
+
+void Paint(Picture* picture, uint32 x0, uint32 y0, uint32 x1, uint32 y1, std::array<uint8, 4> rgba)
+{
+	for (uint32 y = y0; y < y1; y++) {
+		for (uint32 x = x0; x < x1; x++)
+			std::copy(rgba.begin(), rgba.end(),
+				&picture->rgba[(size_t(y) * picture->width + x) * 4]);
+	}
+}
+
 bool LooksTheSame(const Picture& a, const Picture& b, std::string* where)
 {
 	if (a.width != b.width || a.height != b.height || a.rgba.size() != b.rgba.size()) {

@@ -4,6 +4,7 @@
 #ifndef ANIM_SUPPORT_H
 #define ANIM_SUPPORT_H
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,12 @@ struct Picture {
 
 	bool operator==(const Picture& other) const = default;
 };
+
+// A picture of one colour.
+Picture Solid(uint32 width, uint32 height, std::array<uint8, 4> rgba);
+
+// Paints the rectangle from (x0, y0) up to, not including, (x1, y1).
+void Paint(Picture* picture, uint32 x0, uint32 y0, uint32 x1, uint32 y1, std::array<uint8, 4> rgba);
 
 // Equal as a viewer shows them: every alpha equal and the colours equal
 // where the pixel is not transparent.

@@ -15,23 +15,6 @@ constexpr uint32 kBits = FourCC("bits");
 constexpr uint32 kGif = FourCC("GIF ");
 constexpr uint32 kKmed = FourCC("kmed");
 
-Picture Solid(uint32 width, uint32 height, std::array<uint8, 4> rgba)
-{
-	Picture picture{width, height, {}};
-	for (uint32 i = 0; i < width * height; i++)
-		picture.rgba.insert(picture.rgba.end(), rgba.begin(), rgba.end());
-	return picture;
-}
-
-void Paint(Picture* picture, uint32 x0, uint32 y0, uint32 x1, uint32 y1, std::array<uint8, 4> rgba)
-{
-	for (uint32 y = y0; y < y1; y++) {
-		for (uint32 x = x0; x < x1; x++)
-			std::copy(rgba.begin(), rgba.end(),
-				&picture->rgba[(size_t(y) * picture->width + x) * 4]);
-	}
-}
-
 // Three pictures: a background, a square moved, then a hole cut through to
 // transparency (which only a restore to background can show).
 std::vector<Picture> MovingSquare()

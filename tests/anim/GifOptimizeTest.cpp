@@ -19,23 +19,6 @@ constexpr uint32 kBits = FourCC("bits");
 constexpr uint32 kGif = FourCC("GIF ");
 constexpr uint32 kKmed = FourCC("kmed");
 
-Picture Solid(uint32 width, uint32 height, std::array<uint8, 4> rgba)
-{
-	Picture picture{width, height, {}};
-	for (uint32 i = 0; i < width * height; i++)
-		picture.rgba.insert(picture.rgba.end(), rgba.begin(), rgba.end());
-	return picture;
-}
-
-void Paint(Picture* picture, uint32 x0, uint32 y0, uint32 x1, uint32 y1, std::array<uint8, 4> rgba)
-{
-	for (uint32 y = y0; y < y1; y++) {
-		for (uint32 x = x0; x < x1; x++)
-			std::copy(rgba.begin(), rgba.end(),
-				picture->rgba.begin() + (y * picture->width + x) * 4);
-	}
-}
-
 // A background of 192 colours with a sprite that comes and goes: leaving the
 // screen as it was before the sprite (restore to previous) is cheapest.
 std::vector<Picture> BlinkingSprite()
