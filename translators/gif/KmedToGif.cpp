@@ -14,6 +14,7 @@
 #include "FrameOptimizer.h"
 #include "GifErrors.h"
 #include "GifExtraSettings.h"
+#include "GifFileClose.h"
 #include "GifInterlace.h"
 #include "GifSettings.h"
 #include "GifSizeTarget.h"
@@ -295,9 +296,7 @@ private:
 
 // The whole file: its screen of width x height with the global table (none
 // when table is null), the loop block, the images writeImages writes (it
-// returns how that ended), and the trailer the close writes. A giflib
-// failure reports the writer's error, else the first failing step's status
-// stands, else the close's.
+// returns how that ended), and the close (GifFileClose.h).
 template<typename WriteImages>
 status_t WriteGifFile(BPositionIO* outDestination, const GifExtraSettings& extra, uint32 width,
 	uint32 height, ColorMapObject* table, WriteImages writeImages)
@@ -315,12 +314,7 @@ status_t WriteGifFile(BPositionIO* outDestination, const GifExtraSettings& extra
 		outcome = WriteLoopBlock(writer, extra.loop);
 	if (outcome.status == B_OK)
 		outcome = writeImages(writer);
-	bool closed = writer.Close();
-	if (outcome.giflibFailed)
-		return ReportGifError(writer.Error());
-	if (outcome.status != B_OK)
-		return outcome.status;
-	return closed ? B_OK : ReportGifError(writer.Error());
+	return CloseGifFile(writer, outcome.status, outcome.giflibFailed);
 }
 
 // The whole file from the optimizer's plan: its global table, the loop
