@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include <gtest/gtest.h>
 #include <png.h>
 
 #include "AnimatedBitmapFormat.h"
 #include "BitmapStreamFormat.h"
 #include "DataIO.h"
+#include "TranslatorExtensions.h"
 
 namespace {
 
@@ -24,6 +26,23 @@ void Append(std::vector<uint8>* bytes, const uint8* data, size_t size)
 }
 
 }  // namespace
+
+Picture Solid(uint32 width, uint32 height, std::array<uint8, 4> rgba)
+{
+	Picture picture{width, height, {}};
+	for (uint32 i = 0; i < width * height; i++)
+		picture.rgba.insert(picture.rgba.end(), rgba.begin(), rgba.end());
+	return picture;
+}
+
+void Paint(Picture* picture, uint32 x0, uint32 y0, uint32 x1, uint32 y1, std::array<uint8, 4> rgba)
+{
+	for (uint32 y = y0; y < y1; y++) {
+		for (uint32 x = x0; x < x1; x++)
+			std::copy(rgba.begin(), rgba.end(),
+				&picture->rgba[(size_t(y) * picture->width + x) * 4]);
+	}
+}
 
 bool LooksTheSame(const Picture& a, const Picture& b, std::string* where)
 {
@@ -234,4 +253,15 @@ CommandResult RunShell(const std::string& command)
 	int status = pclose(pipe);
 	result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 	return result;
+}
+
+KmedFrames ComposeBack(const LoadedAddOn& wicket, const std::vector<uint8>& gif)
+{
+	BMessage message;
+	message.AddBool(B_TRANSLATOR_EXT_COMPOSED, true);
+	Translated kmed = TranslateWith(wicket, gif, FourCC("GIF "), FourCC("kmed"), &message);
+	KmedFrames frames;
+	EXPECT_EQ(kmed.status, B_OK);
+	EXPECT_TRUE(ParseKmed(kmed.bytes, &frames));
+	return frames;
 }

@@ -4,6 +4,7 @@
 #ifndef ANIM_SUPPORT_H
 #define ANIM_SUPPORT_H
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,12 @@ struct Picture {
 
 	bool operator==(const Picture& other) const = default;
 };
+
+// A picture of one colour.
+Picture Solid(uint32 width, uint32 height, std::array<uint8, 4> rgba);
+
+// Paints the rectangle from (x0, y0) up to, not including, (x1, y1).
+void Paint(Picture* picture, uint32 x0, uint32 y0, uint32 x1, uint32 y1, std::array<uint8, 4> rgba);
 
 // Equal as a viewer shows them: every alpha equal and the colours equal
 // where the pixel is not transparent.
@@ -49,6 +56,10 @@ struct KmedFrames {
 	std::vector<uint32> times;
 };
 bool ParseKmed(const std::vector<uint8>& bytes, KmedFrames* frames);
+
+// A GIF's frames composed again through the add-on, read back from the
+// 'kmed' stream it writes; a failed translation or parse fails the test.
+KmedFrames ComposeBack(const LoadedAddOn& wicket, const std::vector<uint8>& gif);
 
 // A GIF as giflib's whole-file reader sees it.
 struct GifFrame {

@@ -15,23 +15,6 @@ constexpr uint32 kBits = FourCC("bits");
 constexpr uint32 kGif = FourCC("GIF ");
 constexpr uint32 kKmed = FourCC("kmed");
 
-Picture Solid(uint32 width, uint32 height, std::array<uint8, 4> rgba)
-{
-	Picture picture{width, height, {}};
-	for (uint32 i = 0; i < width * height; i++)
-		picture.rgba.insert(picture.rgba.end(), rgba.begin(), rgba.end());
-	return picture;
-}
-
-void Paint(Picture* picture, uint32 x0, uint32 y0, uint32 x1, uint32 y1, std::array<uint8, 4> rgba)
-{
-	for (uint32 y = y0; y < y1; y++) {
-		for (uint32 x = x0; x < x1; x++)
-			std::copy(rgba.begin(), rgba.end(),
-				&picture->rgba[(size_t(y) * picture->width + x) * 4]);
-	}
-}
-
 // Three pictures: a background, a square moved, then a hole cut through to
 // transparency (which only a restore to background can show).
 std::vector<Picture> MovingSquare()
@@ -60,18 +43,6 @@ protected:
 	{
 		setenv("XDG_CONFIG_HOME", MakeTempDir("anim-config").c_str(), 1);
 		ASSERT_TRUE(fWicket.IsLoaded());
-	}
-
-	// The GIF's frames composed again, through the add-on.
-	KmedFrames ComposeBack(const std::vector<uint8>& gif)
-	{
-		BMessage message;
-		message.AddBool(B_TRANSLATOR_EXT_COMPOSED, true);
-		Translated kmed = TranslateWith(fWicket, gif, kGif, kKmed, &message);
-		KmedFrames frames;
-		EXPECT_EQ(kmed.status, B_OK);
-		EXPECT_TRUE(ParseKmed(kmed.bytes, &frames));
-		return frames;
 	}
 
 	void ExpectFrames(const KmedFrames& got, const std::vector<Picture>& want,
@@ -119,7 +90,7 @@ TEST_F(AnimatedGifTest, FramesAreCroppedDisposedAndComeBackTheSame)
 		EXPECT_EQ(info.frames[1].disposal, 2);
 		EXPECT_EQ(info.frames[1].left + info.frames[1].width, 36);
 		EXPECT_EQ(info.frames[0].disposal, 1);
-		ExpectFrames(ComposeBack(gif.bytes), pictures, times);
+		ExpectFrames(ComposeBack(fWicket, gif.bytes), pictures, times);
 	}
 }
 
@@ -138,7 +109,7 @@ TEST_F(AnimatedGifTest, RealAnimationsSurviveTheRoundTripThroughComposedFrames)
 	for (const auto& [file, leavesAll] : files) {
 		SCOPED_TRACE(file);
 		const std::vector<uint8> original = ReadFileBytes(file);
-		KmedFrames composed = ComposeBack(original);
+		KmedFrames composed = ComposeBack(fWicket, original);
 		BMessage composedMessage;
 		composedMessage.AddBool(B_TRANSLATOR_EXT_COMPOSED, true);
 		Translated kmed = TranslateWith(fWicket, original, kGif, kKmed, &composedMessage);
@@ -147,7 +118,7 @@ TEST_F(AnimatedGifTest, RealAnimationsSurviveTheRoundTripThroughComposedFrames)
 			BMessage message = Settings(palette);
 			Translated gif = TranslateWith(fWicket, kmed.bytes, kKmed, kGif, &message);
 			ASSERT_EQ(gif.status, B_OK);
-			ExpectFrames(ComposeBack(gif.bytes), composed.frames, composed.times);
+			ExpectFrames(ComposeBack(fWicket, gif.bytes), composed.frames, composed.times);
 		}
 		// The specified frames (each image's own rectangle), painted over
 		// each other as a GIF's images are, give the same animation.
@@ -155,7 +126,7 @@ TEST_F(AnimatedGifTest, RealAnimationsSurviveTheRoundTripThroughComposedFrames)
 		Translated raw = TranslateWith(fWicket, original, kGif, kKmed, nullptr);
 		Translated gif = TranslateWith(fWicket, raw.bytes, kKmed, kGif, &painted);
 		ASSERT_EQ(gif.status, B_OK);
-		KmedFrames again = ComposeBack(gif.bytes);
+		KmedFrames again = ComposeBack(fWicket, gif.bytes);
 		if (leavesAll)
 			ExpectFrames(again, composed.frames, composed.times);
 	}
@@ -182,7 +153,7 @@ TEST_F(AnimatedGifTest, FixedPalettesShareOneGlobalTableAndTheLoopIsASetting)
 			EXPECT_FALSE(frame.localTable);
 			EXPECT_EQ(frame.delay, 5);
 		}
-		EXPECT_EQ(ComposeBack(gif.bytes).frames.size(), 3u);
+		EXPECT_EQ(ComposeBack(fWicket, gif.bytes).frames.size(), 3u);
 	}
 }
 
@@ -236,7 +207,7 @@ TEST_F(AnimatedGifTest, OnlyAlphaBelowTheThresholdIsTransparent)
 			Translated gif
 				= TranslateWith(fWicket, KmedOf(2, 1, {frame}, {10}), kKmed, kGif, &message);
 			ASSERT_EQ(gif.status, B_OK);
-			KmedFrames back = ComposeBack(gif.bytes);
+			KmedFrames back = ComposeBack(fWicket, gif.bytes);
 			ASSERT_EQ(back.frames.size(), 1u);
 			ASSERT_EQ(back.frames[0].rgba.size(), 8u);
 			EXPECT_EQ(back.frames[0].rgba[3], 255);

@@ -78,17 +78,6 @@ protected:
 		ASSERT_TRUE(fWicket.IsLoaded());
 	}
 
-	KmedFrames Compose(const std::vector<uint8>& gif)
-	{
-		BMessage message;
-		message.AddBool(B_TRANSLATOR_EXT_COMPOSED, true);
-		Translated kmed = TranslateWith(fWicket, gif, kGif, kKmed, &message);
-		KmedFrames frames;
-		EXPECT_EQ(kmed.status, B_OK);
-		EXPECT_TRUE(ParseKmed(kmed.bytes, &frames));
-		return frames;
-	}
-
 	// The GIF of composed frames with the settings; its composed frames
 	// against the input's: the same count and times, every one within
 	// allowed (0: the same).
@@ -97,7 +86,7 @@ protected:
 	{
 		Translated gif = TranslateWith(fWicket, kmed, kKmed, kGif, message);
 		EXPECT_EQ(gif.status, B_OK);
-		const KmedFrames got = Compose(gif.bytes);
+		const KmedFrames got = ComposeBack(fWicket, gif.bytes);
 		EXPECT_EQ(got.frames.size(), want.frames.size());
 		EXPECT_EQ(got.times, want.times);
 		for (size_t i = 0; i < std::min(got.frames.size(), want.frames.size()); i++) {
@@ -138,8 +127,8 @@ TEST_F(GifOptimizeLossyTest, RealAnimationsStayWithinTheErrorAndShrinkMoreThanEi
 		ASSERT_EQ(kmed.status, B_OK);
 		// What the plain writer shows: the input's frames in the palette.
 		BMessage plainMessage = Settings(test.palette, 0, 0);
-		const KmedFrames want
-			= Compose(TranslateWith(fWicket, kmed.bytes, kKmed, kGif, &plainMessage).bytes);
+		const KmedFrames want = ComposeBack(fWicket,
+			TranslateWith(fWicket, kmed.bytes, kKmed, kGif, &plainMessage).bytes);
 		ASSERT_FALSE(want.frames.empty());
 
 		BMessage optimizedMessage = Settings(test.palette, 3, 0);
@@ -194,7 +183,7 @@ TEST_F(GifOptimizeLossyTest, ErrorsDoNotAddUpOverFramesTheOptimizerLeaves)
 		SCOPED_TRACE("palette " + std::to_string(palette));
 		BMessage plainMessage = Settings(palette, 0, 0);
 		const KmedFrames want
-			= Compose(TranslateWith(fWicket, kmed, kKmed, kGif, &plainMessage).bytes);
+			= ComposeBack(fWicket, TranslateWith(fWicket, kmed, kKmed, kGif, &plainMessage).bytes);
 		for (int32 level : {0, 1, 3}) {
 			SCOPED_TRACE("optimize " + std::to_string(level));
 			BMessage message = Settings(palette, level, 80);
@@ -216,7 +205,8 @@ TEST_F(GifOptimizeLossyTest, ZeroDelaysAreKept)
 	}
 	const std::vector<uint8> kmed = KmedOf(6, 4, frames, {0, 0, 100, 100});
 	BMessage plainMessage = Settings(2, 0, 0);
-	const KmedFrames want = Compose(TranslateWith(fWicket, kmed, kKmed, kGif, &plainMessage).bytes);
+	const KmedFrames want
+		= ComposeBack(fWicket, TranslateWith(fWicket, kmed, kKmed, kGif, &plainMessage).bytes);
 	EXPECT_EQ(want.times, (std::vector<uint32>{0, 0, 100, 100}));
 	for (int32 level : {1, 3}) {
 		for (int32 lossy : {0, 80}) {
@@ -246,7 +236,7 @@ TEST_F(GifOptimizeLossyTest, LossyZeroIsTheOptimizerAloneAndStillsTakeBoth)
 	EXPECT_EQ(TranslateWith(fWicket, kmed.bytes, kKmed, kGif, &zero).bytes,
 		TranslateWith(fWicket, kmed.bytes, kKmed, kGif, &alone).bytes);
 
-	const KmedFrames frames = Compose(ReadFileBytes(pixbuf + "/aero.gif"));
+	const KmedFrames frames = ComposeBack(fWicket, ReadFileBytes(pixbuf + "/aero.gif"));
 	ASSERT_FALSE(frames.frames.empty());
 	const std::vector<uint8> bits = BitsOf(frames.frames.back());
 	for (int32 palette : {4, 2}) {
@@ -282,8 +272,8 @@ TEST_F(GifOptimizeLossyTest, ASizeTargetIsMetWithTheOptimizersFiles)
 		kKmed, &composed);
 	ASSERT_EQ(kmed.status, B_OK);
 	BMessage plainMessage = Settings(2, 0, 0);
-	const KmedFrames want
-		= Compose(TranslateWith(fWicket, kmed.bytes, kKmed, kGif, &plainMessage).bytes);
+	const KmedFrames want = ComposeBack(fWicket,
+		TranslateWith(fWicket, kmed.bytes, kKmed, kGif, &plainMessage).bytes);
 	BMessage optimizedMessage = Settings(2, 3, 0);
 	const size_t optimized
 		= TranslateWith(fWicket, kmed.bytes, kKmed, kGif, &optimizedMessage).bytes.size();
@@ -329,7 +319,7 @@ TEST_F(GifOptimizeLossyTest, FewerColoursAreFittedByTheOptimizerToo)
 	composed.AddBool(B_TRANSLATOR_EXT_COMPOSED, true);
 	Translated kmed = TranslateWith(fWicket, input, kGif, kKmed, &composed);
 	ASSERT_EQ(kmed.status, B_OK);
-	const size_t frames = Compose(input).frames.size();
+	const size_t frames = ComposeBack(fWicket, input).frames.size();
 	const int32 target = int32(input.size() / 4);
 	auto colours = [&](int32 optimize) {
 		BMessage message = Settings(2, optimize, 0);
@@ -338,7 +328,7 @@ TEST_F(GifOptimizeLossyTest, FewerColoursAreFittedByTheOptimizerToo)
 		Translated gif = TranslateWith(fWicket, kmed.bytes, kKmed, kGif, &message);
 		EXPECT_EQ(gif.status, B_OK);
 		EXPECT_LE(gif.bytes.size(), size_t(target));
-		EXPECT_EQ(Compose(gif.bytes).frames.size(), frames);
+		EXPECT_EQ(ComposeBack(fWicket, gif.bytes).frames.size(), frames);
 		const char* note = nullptr;
 		EXPECT_EQ(message.FindString(B_TRANSLATOR_EXT_NOTE, &note), B_OK);
 		const std::string text = note != nullptr ? note : "";

@@ -19,23 +19,6 @@ constexpr uint32 kBits = FourCC("bits");
 constexpr uint32 kGif = FourCC("GIF ");
 constexpr uint32 kKmed = FourCC("kmed");
 
-Picture Solid(uint32 width, uint32 height, std::array<uint8, 4> rgba)
-{
-	Picture picture{width, height, {}};
-	for (uint32 i = 0; i < width * height; i++)
-		picture.rgba.insert(picture.rgba.end(), rgba.begin(), rgba.end());
-	return picture;
-}
-
-void Paint(Picture* picture, uint32 x0, uint32 y0, uint32 x1, uint32 y1, std::array<uint8, 4> rgba)
-{
-	for (uint32 y = y0; y < y1; y++) {
-		for (uint32 x = x0; x < x1; x++)
-			std::copy(rgba.begin(), rgba.end(),
-				picture->rgba.begin() + (y * picture->width + x) * 4);
-	}
-}
-
 // A background of 192 colours with a sprite that comes and goes: leaving the
 // screen as it was before the sprite (restore to previous) is cheapest.
 std::vector<Picture> BlinkingSprite()
@@ -96,17 +79,6 @@ protected:
 		ASSERT_TRUE(fWicket.IsLoaded());
 	}
 
-	KmedFrames ComposeBack(const std::vector<uint8>& gif)
-	{
-		BMessage message;
-		message.AddBool(B_TRANSLATOR_EXT_COMPOSED, true);
-		Translated kmed = TranslateWith(fWicket, gif, kGif, kKmed, &message);
-		KmedFrames frames;
-		EXPECT_EQ(kmed.status, B_OK);
-		EXPECT_TRUE(ParseKmed(kmed.bytes, &frames));
-		return frames;
-	}
-
 	void ExpectSameFrames(const KmedFrames& got, const KmedFrames& want)
 	{
 		ASSERT_EQ(got.frames.size(), want.frames.size());
@@ -127,7 +99,7 @@ protected:
 		BMessage plainMessage = Settings(palette, -1, interlace, dither);
 		Translated plain = TranslateWith(fWicket, kmed, kKmed, kGif, &plainMessage);
 		EXPECT_EQ(plain.status, B_OK);
-		const KmedFrames want = ComposeBack(plain.bytes);
+		const KmedFrames want = ComposeBack(fWicket, plain.bytes);
 		std::vector<size_t> sizes;
 		for (int32 level = 0; level <= 3; level++) {
 			SCOPED_TRACE("optimize " + std::to_string(level));
@@ -138,7 +110,7 @@ protected:
 				EXPECT_EQ(gif.bytes, plain.bytes);
 			}
 			EXPECT_LE(gif.bytes.size(), plain.bytes.size());
-			ExpectSameFrames(ComposeBack(gif.bytes), want);
+			ExpectSameFrames(ComposeBack(fWicket, gif.bytes), want);
 			sizes.push_back(gif.bytes.size());
 		}
 		return sizes;
@@ -230,10 +202,11 @@ TEST_F(GifOptimizeTest, ImageMagickCoalescesTheSameFrames)
 			ASSERT_EQ(gif.status, B_OK);
 			// The frames as the add-on's own reader composes them, the
 			// palette's mapping included.
-			const KmedFrames want = ComposeBack(gif.bytes);
+			const KmedFrames want = ComposeBack(fWicket, gif.bytes);
 			BMessage plainMessage = Settings(palette, -1);
 			ExpectSameFrames(want,
-				ComposeBack(TranslateWith(fWicket, kmed, kKmed, kGif, &plainMessage).bytes));
+				ComposeBack(fWicket,
+					TranslateWith(fWicket, kmed, kKmed, kGif, &plainMessage).bytes));
 			const std::string stem = directory + "/" + entry.name + std::to_string(palette);
 			WriteFileBytes(stem + ".gif", gif.bytes);
 			CommandResult convert = RunShell(
@@ -269,7 +242,7 @@ TEST_F(GifOptimizeTest, UncomposedFramesAreOptimizedToo)
 		Translated gif = TranslateWith(fWicket, raw.bytes, kKmed, kGif, &message);
 		ASSERT_EQ(gif.status, B_OK);
 		EXPECT_LE(gif.bytes.size(), plain.bytes.size());
-		ExpectSameFrames(ComposeBack(gif.bytes), ComposeBack(plain.bytes));
+		ExpectSameFrames(ComposeBack(fWicket, gif.bytes), ComposeBack(fWicket, plain.bytes));
 	}
 }
 

@@ -13,6 +13,7 @@
 #include "BitmapRowReader.h"
 #include "GifErrors.h"
 #include "GifExtraSettings.h"
+#include "GifFileClose.h"
 #include "GifInterlace.h"
 #include "GifSettings.h"
 #include "GifSizeTarget.h"
@@ -325,12 +326,7 @@ status_t WriteBitmapGif(BPositionIO* inSource, BPositionIO* outDestination, BMes
 		else
 			outcome = WriteImage(writer, settings, *mapper, inSource, extent, header.rowBytes);
 	}
-	bool closed = writer.Close();
-	if (outcome.giflibFailed)
-		return ReportGifError(writer.Error());
-	if (outcome.status != B_OK)
-		return outcome.status;
-	return closed ? B_OK : ReportGifError(writer.Error());
+	return CloseGifFile(writer, outcome.status, outcome.giflibFailed);
 }
 
 }  // namespace

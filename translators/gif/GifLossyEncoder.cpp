@@ -1,7 +1,6 @@
 #include "GifLossyEncoder.h"
 
 #include <cstring>
-#include <initializer_list>
 
 namespace {
 
@@ -16,20 +15,8 @@ constexpr uint32 kNever = 0xFFFFFFFF;
 void GifLossyEncoder::Start(int bitsPerPixel, uint64 pixelCount, const GifColorType* colors,
 	int colorCount, int transparentIndex, int32 lossy, WriteFunction write, void* context)
 {
-	fWrite = write;
-	fContext = context;
-	fRemaining = pixelCount;
-	fFailed = false;
-	fCodeSize = bitsPerPixel < 2 ? 2 : uint32(bitsPerPixel);
-	fMask = uint8((1u << fCodeSize) - 1);
-	fClearCode = 1u << fCodeSize;
-	fRunningBits = fCodeSize + 1;
-	fRunningCode = fClearCode + 2;
-	fMaxCode = 1u << fRunningBits;
+	_StartCodes(bitsPerPixel, pixelCount, write, context);
 	fCurrent = kNone;
-	fBits = fClearCode;
-	fBitCount = fRunningBits;
-	fPendingCount = 0;
 	fTransparent = transparentIndex;
 	fAllowed = LossyAllowedError(lossy);
 	memset(fRed, 0, sizeof(fRed));
@@ -58,62 +45,6 @@ uint32 GifLossyEncoder::_Error(uint32 a, uint32 b) const
 	int32 green = int32(fGreen[a]) - fGreen[b];
 	int32 blue = int32(fBlue[a]) - fBlue[b];
 	return uint32(red * red + green * green + blue * blue);
-}
-
-void GifLossyEncoder::_Put(uint32 code)
-{
-	fBits |= uint64(code) << fBitCount;
-	fBitCount += fRunningBits;
-	while (fBitCount >= 8) {
-		fPending[fPendingCount++] = uint8(fBits);
-		fBits >>= 8;
-		fBitCount -= 8;
-	}
-	if (fRunningCode >= fMaxCode && fRunningBits < 12)
-		fMaxCode = 1u << ++fRunningBits;
-}
-
-bool GifLossyEncoder::_Write(const uint8* buffer, int length)
-{
-	if (fWrite(fContext, buffer, length) != length) {
-		fFailed = true;
-		return false;
-	}
-	return true;
-}
-
-// The whole blocks that a byte follows; with all, every waiting byte, the
-// last block part-filled.
-bool GifLossyEncoder::_WriteBlocks(bool all)
-{
-	uint32 start = 0;
-	uint8 block[kBlockData + 1];
-	while (fPendingCount - start > kBlockData || (all && fPendingCount > start)) {
-		uint32 length = fPendingCount - start > kBlockData ? kBlockData : fPendingCount - start;
-		block[0] = uint8(length);
-		memcpy(block + 1, fPending + start, length);
-		if (!_Write(block, int(length) + 1))
-			return false;
-		start += length;
-	}
-	fPendingCount -= start;
-	memmove(fPending, fPending + start, fPendingCount);
-	return true;
-}
-
-bool GifLossyEncoder::_Finish()
-{
-	for (uint32 code : {fCurrent, fClearCode + 1})
-		_Put(code);
-	if (fBitCount > 0) {
-		fPending[fPendingCount++] = uint8(fBits);
-		fBits = 0;
-		fBitCount = 0;
-	}
-	if (!_WriteBlocks(true))
-		return false;
-	const uint8 end = 0;
-	return _Write(&end, 1);
 }
 
 uint32 GifLossyEncoder::_Follow(uint32 code, uint32 pixel, uint32* error) const
@@ -190,13 +121,8 @@ uint32 GifLossyEncoder::_Choose(uint32 code, const uint8* pixels, size_t at, siz
 
 int GifLossyEncoder::PutPixels(uint8* pixels, size_t count)
 {
-	if (fFailed)
-		return E_GIF_ERR_DISK_IS_FULL;
-	if (count > fRemaining)
-		return E_GIF_ERR_DATA_TOO_BIG;
-	if (count == 0)
-		return 0;
-	fRemaining -= count;
+	if (int status; !_AdmitPixels(count, &status))
+		return status;
 	size_t i = 0;
 	if (fCurrent == kNone) {
 		pixels[0] &= fMask;
@@ -211,9 +137,9 @@ int GifLossyEncoder::PutPixels(uint8* pixels, size_t count)
 			continue;
 		}
 		pixels[i] = uint8(pixel);
-		_Put(fCurrent);
+		_PutCode(fCurrent);
 		if (fRunningCode >= kFullTable) {
-			_Put(fClearCode);
+			_PutCode(fClearCode);
 			fRunningCode = fClearCode + 2;
 			fRunningBits = fCodeSize + 1;
 			fMaxCode = 1u << fRunningBits;
@@ -230,6 +156,6 @@ int GifLossyEncoder::PutPixels(uint8* pixels, size_t count)
 			return E_GIF_ERR_DISK_IS_FULL;
 	}
 	if (fRemaining == 0)
-		return _Finish() ? 0 : E_GIF_ERR_DISK_IS_FULL;
+		return _FinishCodes(fCurrent) ? 0 : E_GIF_ERR_DISK_IS_FULL;
 	return 0;
 }

@@ -47,9 +47,9 @@ constexpr uint32 LossyAllowedError(int32 lossy)
 	return reach * reach;
 }
 
-class GifLossyEncoder {
+class GifLossyEncoder : private GifCodeWriter {
 public:
-	using WriteFunction = GifLzwEncoder::WriteFunction;
+	using WriteFunction = GifCodeWriter::WriteFunction;
 
 	GifLossyEncoder() = default;
 	GifLossyEncoder(const GifLossyEncoder&) = delete;
@@ -71,36 +71,17 @@ public:
 private:
 	static constexpr uint32 kCodes = 4096;
 	static constexpr uint16 kNone = 0xFFFF;
-	static constexpr uint32 kBlockData = 255;
 
 	void _ClearTable();
-	void _Put(uint32 code);
-	bool _WriteBlocks(bool all);
-	bool _Write(const uint8* buffer, int length);
-	bool _Finish();
 	uint32 _Error(uint32 a, uint32 b) const;
 	uint32 _Follow(uint32 code, uint32 pixel, uint32* error) const;
 	uint32 _Choose(uint32 code, const uint8* pixels, size_t at, size_t count) const;
 	static constexpr uint32 kLookCandidates = 4;
 	static constexpr size_t kLookAhead = 12;
 
-	WriteFunction fWrite = nullptr;
-	void* fContext = nullptr;
-	uint64 fRemaining = 0;
-	bool fFailed = false;
-	uint8 fMask = 0xFF;
-	uint32 fCodeSize = 0;
-	uint32 fClearCode = 0;
-	uint32 fRunningBits = 0;
-	uint32 fRunningCode = 0;
-	uint32 fMaxCode = 0;
 	uint32 fCurrent = kNone;  // the held code; kNone before the first pixel
 	uint32 fAllowed = 0;  // the largest error taken
 	int fTransparent = -1;
-	uint64 fBits = 0;
-	uint32 fBitCount = 0;
-	uint32 fPendingCount = 0;
-	uint8 fPending[2 * kBlockData + 16];
 	// The table as a tree: each code's first following entry, the next entry
 	// after the same code, and the pixel the entry adds.
 	uint16 fFirstChild[kCodes];

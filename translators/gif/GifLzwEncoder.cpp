@@ -1,7 +1,6 @@
 #include "GifLzwEncoder.h"
 
 #include <cstring>
-#include <initializer_list>
 
 #include <gif_lib.h>
 
@@ -9,9 +8,6 @@ namespace {
 
 // The next free code at which the table counts as full.
 constexpr uint32 kFullTable = 4095;
-
-// A sub-block's data bytes.
-constexpr uint32 kBlockData = 255;
 
 // The table works on codes in another order: a code c is held as
 // (c * kScramble) mod 4096, a one-to-one map undone by kUnscramble, so that
@@ -49,20 +45,8 @@ void GifLzwEncoder::Start(int bitsPerPixel, uint64 pixelCount, WriteFunction wri
 	fFrozen = false;
 	fSegmentPixel = 0;
 	fSegmentBits = 0;
-	fWrite = write;
-	fContext = context;
-	fRemaining = pixelCount;
-	fFailed = false;
-	fCodeSize = bitsPerPixel < 2 ? 2 : uint32(bitsPerPixel);
-	fMask = uint8((1u << fCodeSize) - 1);
-	fClearCode = 1u << fCodeSize;
-	fRunningBits = fCodeSize + 1;
-	fRunningCode = fClearCode + 2;
-	fMaxCode = 1u << fRunningBits;
+	_StartCodes(bitsPerPixel, pixelCount, write, context);
 	fCurrent = kEmpty;
-	fBits = fClearCode;
-	fBitCount = fRunningBits;
-	fPendingCount = 0;
 	_ClearTable();
 }
 
@@ -96,77 +80,10 @@ bool GifLzwEncoder::_TimeToClear(uint64 pixel, uint64 bits)
 	return false;
 }
 
-void GifLzwEncoder::_TakeBytes()
-{
-	while (fBitCount >= 8) {
-		fPending[fPendingCount++] = uint8(fBits);
-		fBits >>= 8;
-		fBitCount -= 8;
-	}
-}
-
-bool GifLzwEncoder::_Write(const uint8* buffer, int length)
-{
-	if (fWrite(fContext, buffer, length) != length) {
-		fFailed = true;
-		return false;
-	}
-	return true;
-}
-
-bool GifLzwEncoder::_WriteBlocks()
-{
-	uint32 start = 0;
-	uint8 block[kBlockData + 1];
-	block[0] = kBlockData;
-	while (fPendingCount - start > kBlockData) {
-		memcpy(block + 1, fPending + start, kBlockData);
-		if (!_Write(block, sizeof(block)))
-			return false;
-		start += kBlockData;
-	}
-	fPendingCount -= start;
-	memmove(fPending, fPending + start, fPendingCount);
-	return true;
-}
-
-bool GifLzwEncoder::_Finish()
-{
-	for (uint32 code : {CodeOf(fCurrent), fClearCode + 1}) {
-		fBits |= uint64(code) << fBitCount;
-		fBitCount += fRunningBits;
-		_TakeBytes();
-		if (fRunningCode >= fMaxCode && fRunningBits < 12)
-			fMaxCode = 1u << ++fRunningBits;
-	}
-	if (fBitCount > 0) {
-		fPending[fPendingCount++] = uint8(fBits);
-		fBits = 0;
-		fBitCount = 0;
-	}
-	if (!_WriteBlocks())
-		return false;
-	if (fPendingCount > 0) {
-		uint8 block[kBlockData + 1];
-		block[0] = uint8(fPendingCount);
-		memcpy(block + 1, fPending, fPendingCount);
-		if (!_Write(block, int(fPendingCount) + 1))
-			return false;
-		fPendingCount = 0;
-	}
-	const uint8 end = 0;
-	return _Write(&end, 1);
-}
-
 int GifLzwEncoder::PutPixels(uint8* pixels, size_t count)
 {
-	if (fFailed)
-		return E_GIF_ERR_DISK_IS_FULL;
-	if (count > fRemaining)
-		return E_GIF_ERR_DATA_TOO_BIG;
-	if (count == 0)
-		return 0;
-	fRemaining -= count;
+	if (int status; !_AdmitPixels(count, &status))
+		return status;
 	if (fMask != 0xFF) {
 		for (size_t i = 0; i < count; i++)
 			pixels[i] &= fMask;
@@ -247,6 +164,6 @@ int GifLzwEncoder::PutPixels(uint8* pixels, size_t count)
 	fPixelsDone += count;
 	_TakeBytes();
 	if (fRemaining == 0)
-		return _Finish() ? 0 : E_GIF_ERR_DISK_IS_FULL;
+		return _FinishCodes(CodeOf(fCurrent)) ? 0 : E_GIF_ERR_DISK_IS_FULL;
 	return _WriteBlocks() ? 0 : E_GIF_ERR_DISK_IS_FULL;
 }

@@ -28,13 +28,12 @@
 
 #include <cstddef>
 
+#include "GifCodeWriter.h"
 #include "SupportDefs.h"
 
-class GifLzwEncoder {
+class GifLzwEncoder : private GifCodeWriter {
 public:
-	// Where the bytes go: returns the count written (less, or negative, on
-	// failure), as giflib's output functions do.
-	using WriteFunction = int (*)(void* context, const uint8* buffer, int length);
+	using WriteFunction = GifCodeWriter::WriteFunction;
 
 	// When the code table starts again.
 	enum class ClearPolicy { kWhenFull, kWhenItPays };
@@ -64,39 +63,17 @@ private:
 	// Coded bytes wait here until a byte follows a whole block of them; the
 	// blocks go out when this many wait.
 	static constexpr uint32 kPendingFlush = 4096;
+	static_assert(kPendingFlush + 64 <= kPendingRoom);
 
 	void _ClearTable();
 	// With kWhenItPays, at a code that found the table full: whether the
 	// clear code should go out now (pixel is the position of the pixel
 	// after the code, bits the bits written so far).
 	bool _TimeToClear(uint64 pixel, uint64 bits);
-	// Moves the whole bytes of the bit buffer to the waiting bytes.
-	void _TakeBytes();
-	// Writes the waiting blocks that a byte follows. False when a write
-	// failed.
-	bool _WriteBlocks();
-	bool _Write(const uint8* buffer, int length);
-	bool _Finish();
 
-	WriteFunction fWrite = nullptr;
-	void* fContext = nullptr;
-	uint64 fRemaining = 0;
-	bool fFailed = false;
-	uint8 fMask = 0xFF;
-	uint32 fCodeSize = 0;
-	uint32 fClearCode = 0;
-	uint32 fRunningBits = 0;
-	uint32 fRunningCode = 0;
-	uint32 fMaxCode = 0;
 	// The held code of the pixels seen since the last code went out; kEmpty
 	// before the first pixel.
 	uint32 fCurrent = kEmpty;
-	uint64 fBits = 0;
-	uint32 fBitCount = 0;
-	// The waiting bytes, and room for the codes of a pixel run (4 bytes at a
-	// time) past kPendingFlush.
-	uint32 fPendingCount = 0;
-	uint8 fPending[kPendingFlush + 64];
 	// Each slot holds (held prefix << 8 | pixel) << 12 | held code (see
 	// Held in the .cpp), or kEmpty, which no entry can be: a code is never
 	// its own prefix. 64 KiB, wiped at each clear code.

@@ -14,6 +14,7 @@
 #include "FrameOptimizer.h"
 #include "GifErrors.h"
 #include "GifExtraSettings.h"
+#include "GifFileClose.h"
 #include "GifInterlace.h"
 #include "GifSettings.h"
 #include "GifSizeTarget.h"
@@ -293,10 +294,12 @@ private:
 	std::vector<uint8> fPixels;
 };
 
-// The whole file from the optimizer's plan: its global table, the loop
-// block, its images.
-status_t WriteOptimized(FrameOptimizer& optimizer, BPositionIO* outDestination,
-	const GifExtraSettings& extra, bool interlace)
+// The whole file: its screen of width x height with the global table (none
+// when table is null), the loop block, the images writeImages writes (it
+// returns how that ended), and the close (GifFileClose.h).
+template<typename WriteImages>
+status_t WriteGifFile(BPositionIO* outDestination, const GifExtraSettings& extra, uint32 width,
+	uint32 height, ColorMapObject* table, WriteImages writeImages)
 {
 	GifWriter writer;
 	if (!writer.Open(outDestination))
@@ -305,27 +308,32 @@ status_t WriteOptimized(FrameOptimizer& optimizer, BPositionIO* outDestination,
 	Outcome outcome;
 	GifFileType* gif = writer.Handle();
 	EGifSetGifVersion(gif, true);
-	ColorMapObject table = optimizer.GlobalTable();
-	if (!PutOk(writer,
-			EGifPutScreenDesc(gif, int(optimizer.ScreenWidth()), int(optimizer.ScreenHeight()), 8,
-				0, &table)))
+	if (!PutOk(writer, EGifPutScreenDesc(gif, int(width), int(height), 8, 0, table)))
 		outcome = GiflibFailed(writer);
 	if (outcome.status == B_OK && extra.loop != kNoLoopBlock)
 		outcome = WriteLoopBlock(writer, extra.loop);
-	if (outcome.status == B_OK) {
-		status_t status = optimizer.WriteAll([&](CodedImage& image) {
-			outcome = WriteCodedImage(writer, image, interlace);
-			return outcome.status;
+	if (outcome.status == B_OK)
+		outcome = writeImages(writer);
+	return CloseGifFile(writer, outcome.status, outcome.giflibFailed);
+}
+
+// The whole file from the optimizer's plan: its global table, the loop
+// block, its images.
+status_t WriteOptimized(FrameOptimizer& optimizer, BPositionIO* outDestination,
+	const GifExtraSettings& extra, bool interlace)
+{
+	ColorMapObject table = optimizer.GlobalTable();
+	return WriteGifFile(outDestination, extra, optimizer.ScreenWidth(), optimizer.ScreenHeight(),
+		&table, [&](GifWriter& writer) {
+			Outcome outcome;
+			status_t status = optimizer.WriteAll([&](CodedImage& image) {
+				outcome = WriteCodedImage(writer, image, interlace);
+				return outcome.status;
+			});
+			if (outcome.status == B_OK && status != B_OK)
+				outcome = Outcome{status, false};
+			return outcome;
 		});
-		if (outcome.status == B_OK && status != B_OK)
-			outcome = Outcome{status, false};
-	}
-	bool closed = writer.Close();
-	if (outcome.giflibFailed)
-		return ReportGifError(writer.Error());
-	if (outcome.status != B_OK)
-		return outcome.status;
-	return closed ? B_OK : ReportGifError(writer.Error());
 }
 
 // The GIF of the animation with the settings of the call and extra, which
@@ -384,27 +392,9 @@ status_t WriteAnimationGif(BPositionIO* inSource, BPositionIO* outDestination,
 	if (status_t status = animation.Start(); status != B_OK)
 		return status;
 
-	GifWriter writer;
-	if (!writer.Open(outDestination))
-		return ReportGifError(writer.Error());
-	writer.SetLossy(extra.lossy);
-	Outcome outcome;
-	GifFileType* gif = writer.Handle();
-	EGifSetGifVersion(gif, true);
-	if (!PutOk(writer,
-			EGifPutScreenDesc(gif, int(reader.ScreenWidth()), int(reader.ScreenHeight()), 8, 0,
-				mapper ? &mapper->fColorMap : nullptr)))
-		outcome = GiflibFailed(writer);
-	if (outcome.status == B_OK && extra.loop != kNoLoopBlock)
-		outcome = WriteLoopBlock(writer, extra.loop);
-	if (outcome.status == B_OK)
-		outcome = animation.WriteAll(writer);
-	bool closed = writer.Close();
-	if (outcome.giflibFailed)
-		return ReportGifError(writer.Error());
-	if (outcome.status != B_OK)
-		return outcome.status;
-	return closed ? B_OK : ReportGifError(writer.Error());
+	return WriteGifFile(outDestination, extra, reader.ScreenWidth(), reader.ScreenHeight(),
+		mapper ? &mapper->fColorMap : nullptr,
+		[&](GifWriter& writer) { return animation.WriteAll(writer); });
 }
 
 }  // namespace
