@@ -80,6 +80,13 @@ Outcome WriteCodedImage(GifWriter& writer, CodedImage& image, bool interlace)
 	const int screenBits = screen != nullptr ? screen->BitsPerPixel : 0;
 	if (image.codeBits > 0 && image.localColors.empty() && screen != nullptr)
 		screen->BitsPerPixel = image.codeBits;
+	// giflib replaces the previous image's own table by a copy of the next
+	// one's, but forgets it (without freeing) where the next image has none:
+	// it is freed here first.
+	if (image.localColors.empty() && gif->Image.ColorMap != nullptr) {
+		GifFreeMapObject(gif->Image.ColorMap);
+		gif->Image.ColorMap = nullptr;
+	}
 	const bool described = PutOk(writer,
 		EGifPutImageDesc(gif, int(image.area.x0), int(image.area.y0), int(width), int(height),
 			interlace, image.localColors.empty() ? nullptr : &table));
