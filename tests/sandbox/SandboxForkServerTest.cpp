@@ -52,17 +52,13 @@ std::vector<Forbidden> Cases()
 	};
 }
 
-// The file names of the programs this process's children run: this test
-// program for the fork server and the workers it forked, transkit-worker
-// for a spawned worker; *count, when given, the children.
-std::set<std::string> ChildPrograms(size_t* count = nullptr)
+// The process ids of this process's children, as /proc shows them.
+std::vector<std::string> ChildPids()
 {
-	if (count != nullptr)
-		*count = 0;
-	std::set<std::string> programs;
+	std::vector<std::string> children;
 	DIR* processes = opendir("/proc");
 	if (processes == nullptr)
-		return programs;
+		return children;
 	std::string parent = std::to_string(getpid());
 	while (struct dirent* entry = readdir(processes)) {
 		std::string pid = entry->d_name;
@@ -74,6 +70,21 @@ std::set<std::string> ChildPrograms(size_t* count = nullptr)
 		// After the name: the state, then the parent's pid.
 		if (end == std::string::npos || text.compare(end + 4, parent.size() + 1, parent + " ") != 0)
 			continue;
+		children.push_back(pid);
+	}
+	closedir(processes);
+	return children;
+}
+
+// The file names of the programs this process's children run: this test
+// program for the fork server and the workers it forked, transkit-worker
+// for a spawned worker; *count, when given, the children.
+std::set<std::string> ChildPrograms(size_t* count = nullptr)
+{
+	if (count != nullptr)
+		*count = 0;
+	std::set<std::string> programs;
+	for (const std::string& pid : ChildPids()) {
 		char program[4096];
 		ssize_t length = readlink(("/proc/" + pid + "/exe").c_str(), program, sizeof(program) - 1);
 		if (length <= 0)
@@ -83,7 +94,6 @@ std::set<std::string> ChildPrograms(size_t* count = nullptr)
 		if (count != nullptr)
 			(*count)++;
 	}
-	closedir(processes);
 	return programs;
 }
 
@@ -92,19 +102,7 @@ std::set<std::string> ChildPrograms(size_t* count = nullptr)
 std::vector<std::string> ChildEnvironments()
 {
 	std::vector<std::string> entries;
-	DIR* processes = opendir("/proc");
-	if (processes == nullptr)
-		return entries;
-	std::string parent = std::to_string(getpid());
-	while (struct dirent* entry = readdir(processes)) {
-		std::string pid = entry->d_name;
-		if (pid.find_first_not_of("0123456789") != std::string::npos)
-			continue;
-		std::ifstream stat("/proc/" + pid + "/stat");
-		std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-		size_t end = text.rfind(')');
-		if (end == std::string::npos || text.compare(end + 4, parent.size() + 1, parent + " ") != 0)
-			continue;
+	for (const std::string& pid : ChildPids()) {
 		std::ifstream environ("/proc/" + pid + "/environ");
 		std::string one;
 		while (std::getline(environ, one, '\0')) {
@@ -112,7 +110,6 @@ std::vector<std::string> ChildEnvironments()
 				entries.push_back(one);
 		}
 	}
-	closedir(processes);
 	std::sort(entries.begin(), entries.end());
 	return entries;
 }
