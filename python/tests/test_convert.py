@@ -97,3 +97,16 @@ def test_fail_fast_hands_out_no_more_files_after_a_failure(samples, tmp_path):
     assert not (tmp_path / "out").exists() or not any((tmp_path / "out").iterdir())
     kept_going = transkit.convert(folder, "png", tmp_path / "out", jobs=1, sync=False)
     assert kept_going.converted == 6
+
+
+def test_threads_writing_into_one_new_folder_all_find_it(samples, tmp_path):
+    # Each output folder is made once; a thread that finds it named by
+    # another must not write before it exists.
+    root = tmp_path / "many"
+    for folder in range(8):
+        (root / f"f{folder}").mkdir(parents=True)
+        for i in range(6):
+            shutil.copy(samples / "plain.gif", root / f"f{folder}" / f"p{i}.gif")
+    report = transkit.convert(root, "png", tmp_path / "out", recursive=True, jobs=16)
+    assert [r.message for r in report.failed] == []
+    assert report.converted == 48

@@ -359,11 +359,12 @@ class Roster:
             try:
                 folder = os.path.dirname(output)
                 if folder:
+                    # Made under the lock: a thread that finds the folder
+                    # named must also find it made.
                     with lock:
-                        known = folder in made_dirs
-                        made_dirs.add(folder)
-                    if not known:
-                        os.makedirs(folder, exist_ok=True)
+                        if folder not in made_dirs:
+                            os.makedirs(folder, exist_ok=True)
+                            made_dirs.add(folder)
                 self._roster.translate(source, "", to, output, texts, given, bool(sync))
                 return ConvertResult(source, output, 0, "B_OK", "", os.path.getsize(output))
             except TranslationError as error:
