@@ -62,13 +62,8 @@ protected:
 
 TEST_F(AnimationSpool, ManyLargeFramesFitWhereAFewWouldFillMemory)
 {
-#if defined(__SANITIZE_ADDRESS__)
-	GTEST_SKIP() << "an address-space limit does not suit the sanitizer";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-	GTEST_SKIP() << "an address-space limit does not suit the sanitizer";
-#endif
-#endif
+	if (kAddressSanitizer)
+		GTEST_SKIP() << "an address-space limit does not suit the sanitizer";
 	ASSERT_EQ(RunShell("mkdir free capped", fDir).exitCode, 0);
 	MakeAnimation();
 	// 100 MB of address space: 32 frames of 4 MiB held at once (or their

@@ -106,13 +106,8 @@ TEST_F(EdgeCases, InputsThatCannotSeekAreReadWhole)
 
 TEST_F(EdgeCases, AnInputTooLargeToHoldIsNoMemory)
 {
-#if defined(__SANITIZE_ADDRESS__)
-	GTEST_SKIP() << "an address-space limit does not suit the sanitizer";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-	GTEST_SKIP() << "an address-space limit does not suit the sanitizer";
-#endif
-#endif
+	if (kAddressSanitizer)
+		GTEST_SKIP() << "an address-space limit does not suit the sanitizer";
 	// Standard input is held as far as it is read: a copy of a bitmap
 	// stream of 256 MiB reads it all, more than the address space allows,
 	// and ends in a message, not an abort.
@@ -140,13 +135,8 @@ TEST_F(EdgeCases, PanelFailsWithAStatusNeverAnAbort)
 		EXPECT_EQ(result.exitCode, 2) << "'" << action << "': " << result.err;
 		EXPECT_NE(result.err.find("transkit: "), std::string::npos);
 	}
-#if defined(__SANITIZE_ADDRESS__)
-	GTEST_SKIP() << "an address-space limit does not suit the sanitizer";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-	GTEST_SKIP() << "an address-space limit does not suit the sanitizer";
-#endif
-#endif
+	if (kAddressSanitizer)
+		GTEST_SKIP() << "an address-space limit does not suit the sanitizer";
 	// Too little address space for the window thread's stack.
 	CommandResult starved
 		= RunShell("export XDG_CONFIG_HOME=$PWD; ulimit -v 20000; $TRANSKIT panel Wicket", fDir);

@@ -30,17 +30,7 @@ protected:
 			fDir);
 	}
 
-	static const char* AddressLimit()
-	{
-#if defined(__SANITIZE_ADDRESS__)
-		return "";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-		return "";
-#endif
-#endif
-		return "ulimit -v 4000000; ";
-	}
+	static const char* AddressLimit() { return kAddressSanitizer ? "" : "ulimit -v 4000000; "; }
 
 	// A bitmap stream's header for 1024 x 1024 RGBA: 4 MiB of pixels follow.
 	void WriteLargeBitsHeader()
