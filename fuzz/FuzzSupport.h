@@ -14,6 +14,7 @@
 #include "FuzzCheck.h"
 #include "Message.h"
 #include "TranslationLimits.h"
+#include "TranslatorExtensions.h"
 #include "TranslatorAddOn.h"
 
 // The limits every target hands the add-ons: a frame or canvas of at most
@@ -91,6 +92,20 @@ inline void IdentifyAll(const uint8* data, size_t size, std::initializer_list<ui
 		FuzzCheck(Identify(&source, nullptr, nullptr, &info, outType) <= 0,
 			"Identify returned a positive status");
 	}
+}
+
+// Identify asked for its details (under the fuzzing limits, into details):
+// B_OK only where the data is identified as type.
+inline status_t IdentifyAsWithDetails(const uint8* data, size_t size, uint32 type,
+	BMessage* details)
+{
+	details->AddBool(B_TRANSLATOR_EXT_DETAILS, true);
+	AddFuzzLimits(details);
+	BMemoryIO source(static_cast<const void*>(data), size);
+	translator_info info{};
+	status_t identified = Identify(&source, nullptr, details, &info, 0);
+	FuzzCheck(identified <= 0, "Identify returned a positive status");
+	return identified == B_OK && info.type != type ? B_NO_TRANSLATOR : identified;
 }
 
 // One Translate call from inType to outType into output.

@@ -66,17 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8* data, size_t size)
 {
 	IdentifyAll(data, size, {0, kBits, kJpeg});
 	BMessage details;
-	details.AddBool(B_TRANSLATOR_EXT_DETAILS, true);
-	AddFuzzLimits(&details);
-	status_t identified;
-	{
-		BMemoryIO source(static_cast<const void*>(data), size);
-		translator_info info{};
-		identified = Identify(&source, nullptr, &details, &info, 0);
-		FuzzCheck(identified <= 0, "Identify returned a positive status");
-		if (identified == B_OK && info.type != kJpeg)
-			identified = B_NO_TRANSLATOR;
-	}
+	const status_t identified = IdentifyAsWithDetails(data, size, kJpeg, &details);
 
 	CaptureIO copy;
 	if (TranslateOnce(data, size, kJpeg, kJpeg, nullptr, &copy) == B_OK) {

@@ -75,17 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8* data, size_t size)
 {
 	IdentifyAll(data, size, {0, kBits, kKmed, kWebp});
 	BMessage details;
-	details.AddBool(B_TRANSLATOR_EXT_DETAILS, true);
-	AddFuzzLimits(&details);
-	status_t identified;
-	{
-		BMemoryIO source(static_cast<const void*>(data), size);
-		translator_info info{};
-		identified = Identify(&source, nullptr, &details, &info, 0);
-		FuzzCheck(identified <= 0, "Identify returned a positive status");
-		if (identified == B_OK && info.type != kWebp)
-			identified = B_NO_TRANSLATOR;
-	}
+	const status_t identified = IdentifyAsWithDetails(data, size, kWebp, &details);
 
 	// WebP to bits, of the size Identify told; the bitmap written again.
 	BMessage limits;
