@@ -14,8 +14,8 @@
 #include "FuzzCheck.h"
 #include "Message.h"
 #include "TranslationLimits.h"
-#include "TranslatorExtensions.h"
 #include "TranslatorAddOn.h"
+#include "TranslatorExtensions.h"
 
 // The limits every target hands the add-ons: a frame or canvas of at most
 // 2^22 pixels (16 MiB of bitmap), at most 1,000 frames. With them the
